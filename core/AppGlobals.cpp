@@ -1,0 +1,21 @@
+#include "core/AppGlobals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace app {
+
+QString RootFolder;
+QString UserName;
+bool MainWindowLoaded = false;
+Settings settings;
+
+QString resolveRootFolder() {
+  QString root = qEnvironmentVariable("VEXO_ROOT");
+  if (root.isEmpty()) root = QCoreApplication::applicationDirPath();
+  root = QDir(root).absolutePath();
+  if (!root.endsWith(u'/')) root += u'/';
+  return root;
+}
+
+}  // namespace app

@@ -1,0 +1,133 @@
+#include "core/IniFile.h"
+
+#include "platform/base/TextFile.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace ini {
+
+namespace {
+
+struct Line {
+  enum Kind { Other, Section, Key } kind = Other;
+  QString name;   // section or key name, trimmed
+  QString value;  // for keys: the raw text after "="
+};
+
+Line classify(const QString& raw) {
+  Line l;
+  const QString t = raw.trimmed();
+  if (t.startsWith(u'[')) {
+    const qsizetype close = t.indexOf(u']');
+    l.kind = Line::Section;
+    l.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return l;
+  }
+  const qsizetype eq = raw.indexOf(u'=');
+  if (eq > 0 && !t.startsWith(u';')) {
+    l.kind = Line::Key;
+    l.name = raw.left(eq).trimmed();
+    l.value = raw.mid(eq + 1);
+  }
+  return l;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString cleanValue(const QString& raw) {
+  QString v = raw.trimmed();
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
+  return v;
+}
+
+QStringList readLinesOrEmpty(const QString& file) {
+  QStringList lines;
+  if (!textfile::readLines(file, lines)) lines.clear();
+  return lines;
+}
+
+// Index range [begin, end) of the first section with that name; begin = -1 when missing.
+std::pair<int, int> findSection(const QStringList& lines, const QString& section) {
+  const QString want = section.trimmed();
+  int begin = -1;
+  for (int i = 0; i < lines.size(); ++i) {
+    const Line l = classify(lines[i]);
+    if (l.kind != Line::Section) continue;
+    if (begin >= 0) return {begin, i};
+    if (sameName(l.name, want)) begin = i + 1;
+  }
+  return {begin, static_cast<int>(lines.size())};
+}
+
+int findKey(const QStringList& lines, std::pair<int, int> range, const QString& key) {
+  const QString want = key.trimmed();
+  for (int i = range.first; i < range.second; ++i) {
+    const Line l = classify(lines[i]);
+    if (l.kind == Line::Key && sameName(l.name, want)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+QString read(const QString& file, const QString& section, const QString& key) {
+  const QStringList lines = readLinesOrEmpty(file);
+  const auto range = findSection(lines, section);
+  if (range.first < 0) return {};
+  const int at = findKey(lines, range, key);
+  return at < 0 ? QString() : cleanValue(classify(lines[at]).value);
+}
+
+bool contains(const QString& file, const QString& section, const QString& key) {
+  const QStringList lines = readLinesOrEmpty(file);
+  const auto range = findSection(lines, section);
+  return range.first >= 0 && findKey(lines, range, key) >= 0;
+}
+
+bool write(const QString& file, const QString& section, const QString& key, const QString& value) {
+  if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
+  QLockFile lock(file + QStringLiteral(".lock"));
+  lock.setStaleLockTime(10000);
+  // A folder we cannot create a lock in is one we cannot write the file in either.
+  if (!lock.tryLock(5000)) return false;
+
+  QStringList lines;
+  if (QFileInfo::exists(file) && !textfile::readLines(file, lines)) return false;  // unreadable: never truncate it
+  const QString entry = key.trimmed() + u'=' + value;
+  const auto range = findSection(lines, section);
+  if (range.first < 0) {
+    lines << u'[' + section.trimmed() + u']' << entry;
+  } else if (const int at = findKey(lines, range, key); at >= 0) {
+    lines[at] = entry;
+  } else {
+    // After the section's last non-blank line, so the blank line before the next section stays.
+    int insertAt = range.second;
+    while (insertAt > range.first && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
+    lines.insert(insertAt, entry);
+  }
+  return textfile::writeLines(file, lines);
+}
+
+QStringList keys(const QString& file, const QString& section) {
+  const QStringList lines = readLinesOrEmpty(file);
+  const auto range = findSection(lines, section);
+  QStringList out;
+  if (range.first < 0) return out;
+  for (int i = range.first; i < range.second; ++i) {
+    const Line l = classify(lines[i]);
+    if (l.kind == Line::Key) out << l.name;
+  }
+  return out;
+}
+
+QStringList sections(const QString& file) {
+  QStringList out;
+  for (const QString& raw : readLinesOrEmpty(file)) {
+    const Line l = classify(raw);
+    if (l.kind == Line::Section) out << l.name;
+  }
+  return out;
+}
+
+}  // namespace ini

@@ -1,0 +1,24 @@
+#pragma once
+// INI files with the Windows profile rules: section and key names match without regard to case
+// or surrounding blanks; values come back trimmed, without one pair of enclosing quotes; a write
+// replaces the key in place, appends it to its section or appends the section, creating the
+// file when missing; nothing is ever deleted. Every call reads the file afresh, so another
+// program's writes are seen; writes are atomic and serialised across processes by a lock file.
+
+#include <QString>
+#include <QStringList>
+
+namespace ini {
+
+// The value, or the empty text when the file, section or key is missing.
+QString read(const QString& file, const QString& section, const QString& key);
+// True when the key is present (even with an empty value).
+bool contains(const QString& file, const QString& section, const QString& key);
+// False when the file could not be written; the old file is then left as it was.
+bool write(const QString& file, const QString& section, const QString& key, const QString& value);
+// The key names of the section in file order (empty when the section is missing).
+QStringList keys(const QString& file, const QString& section);
+// The section names in file order.
+QStringList sections(const QString& file);
+
+}  // namespace ini

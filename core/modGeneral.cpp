@@ -1,0 +1,198 @@
+#include "core/modGeneral.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modIni.h"
+#include "core/modLog.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTime>
+#include <cmath>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace modGeneral {
+
+namespace {
+int errorCount = 0;
+QString lastErrorDescription;
+
+const char* const kDefaultWebsite = "https://vexo.sourceforge.io";
+
+QString crlf() { return QStringLiteral("\r\n"); }
+
+QString websiteAddress() {
+  const QString site = modIni::GetINI(QStringLiteral("options"), QStringLiteral("website"));
+  return site.isEmpty() ? QString::fromLatin1(kDefaultWebsite) : site;
+}
+}  // namespace
+
+QString ProgramTitle() {
+  const QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? QStringLiteral("vexo2") : name;
+}
+
+void Report_Error(const QString& text, bool count) {
+  const vb::ErrObject& err = vb::Err();
+  if (err.Number == 0 || !app::settings.ShowErrors) return;
+
+  if (!count) {
+    errorCount = 0;
+    lastErrorDescription.clear();
+  } else {
+    ++errorCount;
+    lastErrorDescription = err.Description;
+    if (errorCount > 10) {
+      const QString warning =
+          QString::number(errorCount) + u' ' + lastErrorDescription.toUpper() + crlf() +
+          QStringLiteral(" Consecutive errors have been detected.  Please check that the music folders and the "
+                         "library database can be read and written.  ") +
+          crlf() + QStringLiteral("For Further Technical support please visit the Vexo Website. ") + crlf() + crlf() +
+          crlf() + u' ' + websiteAddress() + crlf() + QStringLiteral("Do you still want to continue?");
+      if (ui::dialogs().message(warning, QStringLiteral("Errors"), ui::Buttons::YesNo, ui::Icon::Warning) ==
+          ui::Answer::No) {
+        modLog::CloseErrorLogFile();
+        app::hooks().unloadAndEnd();
+        return;
+      }
+    }
+  }
+
+  ui::dialogs().message(text, QStringLiteral("ERROR:"), ui::Buttons::OK, ui::Icon::Critical);
+  const QDateTime now = QDateTime::currentDateTime();
+  const QLocale locale = QLocale::system();
+  modLog::Write_ErrorLog(locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
+                         locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral(" | ") + app::UserName +
+                         QStringLiteral(" | ") + text);
+}
+
+void Report_Failure(const QString& procedure, const QString& owner, bool isForm, bool count) {
+  vb::captureCurrentException();
+  Report_Error(vb::errorText(procedure, owner, isForm), count);
+  vb::Err().Clear();
+}
+
+int ConsecutiveErrorCount() { return errorCount; }
+
+void ResetErrorCount() {
+  errorCount = 0;
+  lastErrorDescription.clear();
+}
+
+void Set_StatusText(const QString& text, int panel) {
+  if (app::MainWindowLoaded) app::hooks().setStatusText(panel, text);
+}
+
+void Set_SplashStatus(const QString& text) {
+  app::hooks().setSplashStatus(text);
+  QCoreApplication::processEvents();
+}
+
+void Progress_Bar(qint64 value, qint64 maximum, app::ProgressTarget& bar) {
+  // A maximum of 0 has no percentage: leave the bar as it is.
+  if (maximum == 0) return;
+  if (!bar.isVisible()) bar.setVisible(true);
+  bar.setMaximum(100);
+  const double p = vb::roundHalfEven(static_cast<double>(value) / static_cast<double>(maximum) * 100.0);
+  if (p > 100 || std::isnan(p)) return;
+  if (p >= 0) {
+    bar.setValue(static_cast<int>(p));
+    if (app::MainWindowLoaded) app::hooks().showPercent(QString::number(static_cast<int>(p)) + QStringLiteral(" %"));
+  }
+  QCoreApplication::processEvents();
+}
+
+QString Get_WindowsUserName() {
+  QString name;
+  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) name = QString::fromLocal8Bit(pw->pw_name);
+  if (name.isEmpty()) name = qEnvironmentVariable("USER");
+  name.remove(u'\'');
+  return name;
+}
+
+QString CDOpen(const QString& title, const QString& filter, const QString& startFolder) {
+  try {
+    return ui::dialogs().openFile(title, filter, startFolder.isEmpty() ? app::RootFolder : startFolder);
+  } catch (...) {
+    Report_Failure(QStringLiteral("CDOpen"), QStringLiteral("modGeneral"));
+    return {};
+  }
+}
+
+QString CDSave(const QString& title, const QString& filter, const QString& startFolder, const QString& fileName) {
+  try {
+    const QString chosen =
+        ui::dialogs().saveFile(title, filter, startFolder.isEmpty() ? app::RootFolder : startFolder, fileName);
+    if (chosen.isEmpty() || !modFileFunctions::FileExists(chosen)) return chosen;
+    const bool overwrite =
+        ui::dialogs().message(QStringLiteral("Overwrite Existing File?") + crlf() + crlf() + chosen, ProgramTitle(),
+                              ui::Buttons::YesNo, ui::Icon::Warning) == ui::Answer::Yes;
+    return overwrite ? chosen : QString();
+  } catch (...) {
+    Report_Failure(QStringLiteral("CDSave"), QStringLiteral("modGeneral"));
+    return {};
+  }
+}
+
+QString Get_randomFile(const QString& folder, const QString& extension, const QString& prefix) {
+  try {
+    QString candidate;
+    do {
+      QString letters;
+      for (int i = 0; i < 12; ++i) letters += QChar(Get_RandomNumber(90, 65));
+      candidate = folder + prefix + letters + u'.' + extension;
+    } while (modFileFunctions::FileExists(candidate));
+    return candidate;
+  } catch (...) {
+    Report_Failure(QStringLiteral("Get_randomFile"), QStringLiteral("modGeneral"));
+    return {};
+  }
+}
+
+int Get_RandomNumber(int upper, int lower) {
+  // One generator for the run, seeded once; draws never repeat a sequence.
+  const double r = QRandomGenerator::global()->generateDouble();
+  const int n = static_cast<int>(std::floor((upper - lower + 1) * r + lower));
+  return n > upper && upper >= lower ? upper : n;
+}
+
+QString Get_TimeString(qint64 seconds) {
+  const qint64 r = seconds % 3600;
+  const qint64 m = r / 60;
+  const qint64 s = r % 60;
+  auto two = [](qint64 v) {
+    if (v >= 10) return QString::number(v);
+    if (v >= 1) return QStringLiteral("0") + QString::number(v);
+    return QStringLiteral("00");
+  };
+  return two(m) + u':' + two(s);
+}
+
+bool IsInIDE() { return false; }
+
+}  // namespace modGeneral
+
+namespace modTreeview {
+
+QString Get_VersionString(bool withDate) {
+  QString text = QStringLiteral(" BUILD :  %1.%2.%3").arg(VEXO_VERSION_MAJOR).arg(VEXO_VERSION_MINOR).arg(VEXO_VERSION_PATCH);
+  if (withDate) {
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    if (exe.exists()) {
+      const QLocale locale = QLocale::system();
+      const QDateTime when = exe.lastModified();
+      text += QStringLiteral(" Build Date: ") + locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+              locale.toString(when.time(), QLocale::ShortFormat);
+    }
+  }
+  return text;
+}
+
+}  // namespace modTreeview

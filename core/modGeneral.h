@@ -1,0 +1,42 @@
+#pragma once
+// Services every window and module of vexo2 shares: the error reporter, status and splash
+// texts, the progress bar, file dialogs, random names and numbers, the time text.
+
+#include "core/UiHooks.h"
+
+#include <QString>
+
+namespace modGeneral {
+
+// Reports the pending failure (vb::Err()) with the caller's error text. Does nothing unless a
+// failure is pending and "showerrors" is on. With count, consecutive counted failures above 10
+// ask whether to go on; No ends the program.
+void Report_Error(const QString& text, bool count = false);
+// For a procedure's failure block: call inside a catch; builds "Error N (...) in procedure P of
+// Module M" from the exception in flight, reports it and clears the pending failure.
+void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);
+
+int ConsecutiveErrorCount();
+void ResetErrorCount();
+
+void Set_StatusText(const QString& text, int panel = 1);
+void Set_SplashStatus(const QString& text);
+void Progress_Bar(qint64 value, qint64 maximum, app::ProgressTarget& bar);
+
+QString Get_WindowsUserName();
+QString CDOpen(const QString& title, const QString& filter, const QString& startFolder = QString());
+QString CDSave(const QString& title, const QString& filter, const QString& startFolder, const QString& fileName);
+QString Get_randomFile(const QString& folder, const QString& extension, const QString& prefix);
+int Get_RandomNumber(int upper, int lower);
+QString Get_TimeString(qint64 seconds);
+bool IsInIDE();
+
+// The name shown in the title of boxes for which no title is given.
+QString ProgramTitle();
+
+}  // namespace modGeneral
+
+namespace modTreeview {
+// " BUILD :  2.0.0", and " Build Date: " with the program file's date when withDate is true.
+QString Get_VersionString(bool withDate = true);
+}  // namespace modTreeview

@@ -1,0 +1,60 @@
+#include "core/modIni.h"
+
+#include "core/AppGlobals.h"
+#include "core/IniFile.h"
+
+#include <QFile>
+
+namespace modIni {
+
+QString IniFile;
+QVector<IniKeyValue> INISection;
+
+namespace {
+bool initialised = false;
+QString fileOrDefault(const QString& file) {
+  return file.isEmpty() ? app::RootFolder + QStringLiteral("vexo.ini") : file;
+}
+}  // namespace
+
+QString GetINI(const QString& section, const QString& key, const QString& file) {
+  if (!initialised) return {};
+  return ini::read(fileOrDefault(file), section, key);
+}
+
+void WriteINI(const QString& section, const QString& key, const QString& value, const QString& file) {
+  ini::write(fileOrDefault(file), section, key, value);
+}
+
+int GetINISection(const QString& section) {
+  const QStringList names = ini::keys(IniFile, section);
+  if (names.isEmpty()) return 0;
+  QVector<IniKeyValue> entries(1);
+  for (const QString& name : names) entries.append({name, GetINI(section, name)});
+  INISection = entries;
+  return static_cast<int>(names.size());
+}
+
+void InitINI() {
+  initialised = true;
+  IniFile = app::RootFolder + QStringLiteral("vexo.ini");
+  BackupINI();
+}
+
+void BackupINI() {
+  const QString backup = app::RootFolder + QStringLiteral("vexo.ini.bak");
+  if (!QFile::exists(IniFile)) return;
+  const QString fresh = backup + QStringLiteral(".new");
+  QFile::remove(fresh);
+  if (!QFile::copy(IniFile, fresh)) return;
+  QFile::remove(backup);
+  QFile::rename(fresh, backup);
+}
+
+void resetForTests() {
+  initialised = false;
+  IniFile.clear();
+  INISection.clear();
+}
+
+}  // namespace modIni

@@ -1,0 +1,31 @@
+#pragma once
+// vexo2's settings: "vexo.ini" in the program folder unless another INI file is named.
+
+#include <QString>
+#include <QVector>
+
+namespace modIni {
+
+struct IniKeyValue {
+  QString key;
+  QString value;
+};
+
+// Full path of the settings file, set by InitINI.
+extern QString IniFile;
+// 1-based (slot 0 empty), refilled by GetINISection when the section has keys.
+extern QVector<IniKeyValue> INISection;
+
+// Empty text before InitINI has run, and when the file, section or key is missing.
+QString GetINI(const QString& section, const QString& key, const QString& file = QString());
+void WriteINI(const QString& section, const QString& key, const QString& value, const QString& file = QString());
+// Fills INISection 1..n with the section's keys of IniFile in file order; a missing or empty
+// section answers 0 and leaves INISection as it was.
+int GetINISection(const QString& section);
+void InitINI();
+void BackupINI();
+
+// For tests: back to the state before InitINI.
+void resetForTests();
+
+}  // namespace modIni

@@ -1,0 +1,33 @@
+#pragma once
+// The suite's line files: written as UTF-8 with CR LF, read with CR LF, LF or CR endings.
+// Files from older installations may be in Windows-1252; invalid UTF-8 falls back to it.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace textfile {
+
+// Bytes as text: UTF-8 (a BOM is dropped), or Windows-1252 when the bytes are not valid UTF-8.
+QString decode(const QByteArray& bytes);
+QString decodeCp1252(const QByteArray& bytes);
+
+// Splits at CR LF, LF or CR. A final line break does not make an empty last line.
+QStringList splitLines(const QString& text);
+
+// Reads the file; false when it cannot be read (missing, a folder, no permission).
+bool readText(const QString& path, QString& text);
+bool readLines(const QString& path, QStringList& lines);
+
+// Writes bytes to a temporary file beside the target and renames it over the target, so a
+// crash or a full disk never leaves half a file. False on any failure (the old file stays).
+bool writeAtomic(const QString& path, const QByteArray& bytes);
+
+// Each line followed by CR LF, UTF-8.
+QByteArray joinLines(const QStringList& lines);
+bool writeLines(const QString& path, const QStringList& lines);
+
+// Appends one line and CR LF, creating the file when missing.
+bool appendLine(const QString& path, const QString& line);
+
+}  // namespace textfile

@@ -1,0 +1,72 @@
+#pragma once
+// The failure type every layer of the suite raises: a VB-style number and description,
+// so that a procedure's failure block can build the program's error text from it.
+
+#include <QString>
+#include <exception>
+#include <string>
+
+namespace vb {
+
+// The numbers callers test for.
+enum ErrNo : int {
+  ErrNone = 0,
+  ErrIllegalCall = 5,
+  ErrOverflow = 6,
+  ErrOutOfMemory = 7,
+  ErrSubscript = 9,
+  ErrDivisionByZero = 11,
+  ErrTypeMismatch = 13,
+  ErrBadFileNameOrNumber = 52,
+  ErrFileNotFound = 53,
+  ErrBadFileMode = 54,
+  ErrFileAlreadyOpen = 55,
+  ErrFileExists = 58,
+  ErrDiskFull = 61,
+  ErrInputPastEnd = 62,
+  ErrPermissionDenied = 70,
+  ErrPathFileAccess = 75,
+  ErrPathNotFound = 76,
+  ErrObjectNotSet = 91,
+  ErrInvalidNull = 94,
+  ErrNoCurrentRecord = 3021,
+};
+
+// The standard description of a number ("File not found" for 53); empty when unknown.
+QString standardDescription(int number);
+
+class VbError : public std::exception {
+public:
+  VbError(int number, QString description = QString(), QString source = QString());
+
+  int number() const noexcept { return number_; }
+  const QString& description() const noexcept { return description_; }
+  const QString& source() const noexcept { return source_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+  int number_;
+  QString description_;
+  QString source_;
+  std::string what_;
+};
+
+[[noreturn]] void raise(int number, const QString& description = QString(), const QString& source = QString());
+
+// The pending failure, as a procedure's failure block sees it. Number 0 means none.
+struct ErrObject {
+  int Number = 0;
+  QString Description;
+  QString Source;
+  void Clear() { Number = 0; Description.clear(); Source.clear(); }
+};
+
+ErrObject& Err();
+
+// Converts the exception in flight (call only inside a catch block) into Err().
+void captureCurrentException();
+
+// "Error N (description) in procedure P of Module M" (or "of Form M" when isForm).
+QString errorText(const QString& procedure, const QString& owner, bool isForm = false);
+
+}  // namespace vb

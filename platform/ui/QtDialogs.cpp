@@ -1,0 +1,90 @@
+#include "platform/ui/QtDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon) {
+  switch (icon) {
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+struct ButtonAnswer {
+  QMessageBox::StandardButton button;
+  Answer answer;
+};
+
+QList<ButtonAnswer> buttonSet(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK: return {{QMessageBox::Ok, Answer::OK}};
+    case Buttons::OKCancel: return {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::AbortRetryIgnore:
+      return {{QMessageBox::Abort, Answer::Abort}, {QMessageBox::Retry, Answer::Retry}, {QMessageBox::Ignore, Answer::Ignore}};
+    case Buttons::YesNoCancel:
+      return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::YesNo: return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::RetryCancel: return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+  }
+  return {{QMessageBox::Ok, Answer::OK}};
+}
+
+}  // namespace
+
+Answer QtDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+  QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
+  const QList<ButtonAnswer> set = buttonSet(buttons);
+  QMessageBox::StandardButtons flags;
+  for (const auto& b : set) flags |= b.button;
+  box.setStandardButtons(flags);
+  const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const auto& b : set)
+    if (b.button == pressed) return b.answer;
+  // Closed with Esc or the title bar: the answer of the cancelling button.
+  if (buttons == Buttons::YesNo) return Answer::No;
+  if (buttons == Buttons::OK) return Answer::OK;
+  return Answer::Cancel;
+}
+
+int QtDialogs::choose(const QString& text, const QString& title, const QStringList& buttons, Icon icon) {
+  QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
+  QList<QAbstractButton*> added;
+  for (const QString& caption : buttons) added << box.addButton(caption, QMessageBox::AcceptRole);
+  box.exec();
+  return static_cast<int>(added.indexOf(box.clickedButton()));
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Normal, defaultText, &ok);
+  return ok ? text : QString();
+}
+
+QString QtDialogs::openFile(const QString& title, const QString& filter, const QString& startFolder) {
+  return QFileDialog::getOpenFileName(owner_, title, startFolder, qtFilter(filter));
+}
+
+QString QtDialogs::saveFile(const QString& title, const QString& filter, const QString& startFolder,
+                            const QString& fileName) {
+  const QString start = fileName.isEmpty() ? startFolder : QDir(startFolder).filePath(fileName);
+  // The callers ask their own overwrite question.
+  return QFileDialog::getSaveFileName(owner_, title, start, qtFilter(filter), nullptr,
+                                      QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtDialogs::pickFolder(const QString& title, const QString& startFolder) {
+  return QFileDialog::getExistingDirectory(owner_, title, startFolder);
+}
+
+}  // namespace ui

@@ -1,0 +1,30 @@
+#include "platform/ui/StatusPanels.h"
+
+#include "platform/base/VbError.h"
+
+namespace ui {
+
+StatusPanels::StatusPanels(int panelCount, QWidget* parent) : QStatusBar(parent) {
+  setSizeGripEnabled(true);
+  for (int i = 1; i <= panelCount; ++i) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("Panel%1").arg(i));
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
+    // Panel 1 carries the messages and takes the spare width.
+    if (i == 1) addWidget(label, 1);
+    else addPermanentWidget(label);
+    panels_.append(label);
+  }
+}
+
+QLabel* StatusPanels::panel(int panel) const {
+  if (panel < 1 || panel > panels_.size()) vb::raise(vb::ErrSubscript);
+  return panels_[panel - 1];
+}
+
+void StatusPanels::setPanelText(int panelNo, const QString& text) { panel(panelNo)->setText(text); }
+
+QString StatusPanels::panelText(int panelNo) const { return panel(panelNo)->text(); }
+
+}  // namespace ui

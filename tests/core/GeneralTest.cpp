@@ -1,0 +1,220 @@
+#include "core/AppGlobals.h"
+#include "core/modGeneral.h"
+#include "core/modLog.h"
+#include "platform/base/VbError.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+
+using testing_support::Prompt;
+using testing_support::RootTest;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+class FakeBar : public app::ProgressTarget {
+public:
+  bool isVisible() const override { return visible; }
+  void setVisible(bool v) override { visible = v; }
+  void setMaximum(int m) override { maximum = m; }
+  void setValue(int v) override { val = v; }
+  int value() const override { return val; }
+  bool visible = false;
+  int maximum = 0;
+  int val = -1;
+};
+
+class RecordingWindow : public app::MainWindowHooks {
+public:
+  RecordingWindow() { app::setHooks(this); }
+  ~RecordingWindow() override { app::setHooks(nullptr); }
+  void setStatusText(int panel, const QString& text) override { status[panel] = text; }
+  void setSplashStatus(const QString& text) override { splash = text; }
+  void showPercent(const QString& caption) override { percent = caption; }
+  void unloadAndEnd() override { ended = true; }
+  QMap<int, QString> status;
+  QString splash, percent;
+  bool ended = false;
+};
+
+void failWith(int number) {
+  try {
+    vb::raise(number);
+  } catch (...) {
+    vb::captureCurrentException();
+  }
+}
+
+}  // namespace
+
+class ReporterTest : public RootTest {
+protected:
+  void SetUp() override {
+    QDir().mkpath(root.file("logs"));
+    modLog::OpenErrorLogFile();
+    app::settings.ShowErrors = true;
+  }
+  QStringList logLines() {
+    modLog::CloseErrorLogFile();
+    QStringList lines = QString::fromUtf8(root.read("logs/errorlog.txt")).split("\r\n", Qt::SkipEmptyParts);
+    modLog::OpenErrorLogFile();
+    return lines;
+  }
+  ScriptedDialogs dialogs;
+  RecordingWindow window;
+};
+
+TEST_F(ReporterTest, SilentWithoutPendingErrorOrWithShowErrorsOff) {
+  modGeneral::Report_Error("Error 0 () in procedure X of Module Y");
+  failWith(53);
+  app::settings.ShowErrors = false;
+  modGeneral::Report_Error("text", true);
+  EXPECT_TRUE(dialogs.prompts().empty());
+  EXPECT_TRUE(logLines().isEmpty());
+  EXPECT_EQ(modGeneral::ConsecutiveErrorCount(), 0);
+}
+
+TEST_F(ReporterTest, ShowsTheErrorAndLogsOneLine) {
+  app::UserName = "bob";
+  failWith(53);
+  modGeneral::Report_Error("Error 53 (File not found) in procedure P of Module M");
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].title, "ERROR:");
+  EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Critical);
+  const QStringList lines = logLines();
+  ASSERT_EQ(lines.size(), 1);
+  const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+  EXPECT_TRUE(lines[0].startsWith(today + ' ')) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(" | bob | Error 53 (File not found) in procedure P of Module M")) << lines[0].toStdString();
+}
+
+TEST_F(ReporterTest, EleventhCountedErrorAsksAndNoEndsTheProgram) {
+  failWith(75);
+  for (int i = 0; i < 10; ++i) modGeneral::Report_Error("e", true);
+  EXPECT_EQ(dialogs.prompts().size(), 10u);
+  dialogs.answer(ui::Answer::Yes);
+  modGeneral::Report_Error("e", true);
+  ASSERT_EQ(dialogs.prompts().size(), 12u);
+  const Prompt& warning = dialogs.prompts()[10];
+  EXPECT_EQ(warning.title, "Errors");
+  EXPECT_EQ(warning.buttons, ui::Buttons::YesNo);
+  EXPECT_TRUE(warning.text.startsWith("11 PATH/FILE ACCESS ERROR\r\n")) << warning.text.toStdString();
+  EXPECT_TRUE(warning.text.endsWith("\r\nDo you still want to continue?"));
+  EXPECT_FALSE(warning.text.contains("MDAC"));
+  EXPECT_EQ(dialogs.prompts()[11].title, "ERROR:");
+
+  dialogs.answer(ui::Answer::No);
+  modGeneral::Report_Error("e", true);
+  EXPECT_TRUE(window.ended);
+  EXPECT_FALSE(modLog::IsOpen());
+  EXPECT_EQ(dialogs.prompts().size(), 13u);  // no error box after giving up
+}
+
+TEST_F(ReporterTest, UncountedReportResetsTheCount) {
+  failWith(75);
+  for (int i = 0; i < 10; ++i) modGeneral::Report_Error("e", true);
+  modGeneral::Report_Error("plain");
+  EXPECT_EQ(modGeneral::ConsecutiveErrorCount(), 0);
+  for (int i = 0; i < 10; ++i) modGeneral::Report_Error("e", true);
+  EXPECT_EQ(dialogs.prompts().size(), 21u);  // no warning among them
+}
+
+TEST_F(RootTest, MissingOrUnwritableLogFolderLeavesTheProgramRunning) {
+  ScriptedDialogs dialogs;
+  app::settings.ShowErrors = true;
+  modLog::OpenErrorLogFile();  // no logs/ folder
+  EXPECT_FALSE(modLog::IsOpen());
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_TRUE(dialogs.prompts()[0].text.endsWith("in procedure OpenErrorLogFile of Module modLog"));
+  modLog::Write_ErrorLog("ignored");
+  EXPECT_EQ(vb::Err().Number, 0);
+}
+
+TEST_F(RootTest, StatusTextsFollowMainWindowLoaded) {
+  RecordingWindow window;
+  modGeneral::Set_StatusText("early");
+  EXPECT_TRUE(window.status.isEmpty());
+  app::MainWindowLoaded = true;
+  modGeneral::Set_StatusText("late");
+  modGeneral::Set_StatusText("bob", 2);
+  EXPECT_EQ(window.status[1], "late");
+  EXPECT_EQ(window.status[2], "bob");
+  modGeneral::Set_SplashStatus("Opening DB");
+  EXPECT_EQ(window.splash, "Opening DB");
+}
+
+TEST_F(RootTest, ProgressBarRoundsHalvesToEven) {
+  RecordingWindow window;
+  app::MainWindowLoaded = true;
+  struct Row { qint64 value, maximum; int bar; const char* label; } rows[] = {
+      {1, 3, 33, "33 %"}, {1, 8, 12, "12 %"}, {3, 8, 38, "38 %"}, {8, 8, 100, "100 %"}, {0, 5, 0, "0 %"},
+  };
+  for (const auto& r : rows) {
+    FakeBar bar;
+    modGeneral::Progress_Bar(r.value, r.maximum, bar);
+    EXPECT_TRUE(bar.visible);
+    EXPECT_EQ(bar.maximum, 100);
+    EXPECT_EQ(bar.val, r.bar) << r.value << "/" << r.maximum;
+    EXPECT_EQ(window.percent, r.label);
+  }
+  FakeBar untouched;
+  window.percent.clear();
+  modGeneral::Progress_Bar(1, 0, untouched);
+  modGeneral::Progress_Bar(9, 8, untouched);  // above 100: the value stays
+  EXPECT_EQ(untouched.val, -1);
+  EXPECT_TRUE(window.percent.isEmpty());
+}
+
+TEST(General, TimeStringShowsMinutesAndSecondsOfTheHour) {
+  struct Row { qint64 seconds; const char* text; } rows[] = {
+      {0, "00:00"}, {9, "00:09"}, {59, "00:59"}, {60, "01:00"}, {3599, "59:59"}, {3600, "00:00"}, {3725, "02:05"}, {-5, "00:00"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(modGeneral::Get_TimeString(r.seconds), r.text) << r.seconds;
+}
+
+TEST(General, RandomNumbersStayInTheirBounds) {
+  bool low = false, high = false;
+  for (int i = 0; i < 5000; ++i) {
+    const int n = modGeneral::Get_RandomNumber(90, 65);
+    ASSERT_GE(n, 65);
+    ASSERT_LE(n, 90);
+    low |= n == 65;
+    high |= n == 90;
+  }
+  EXPECT_TRUE(low && high);
+  EXPECT_EQ(modGeneral::Get_RandomNumber(1, 1), 1);
+}
+
+TEST_F(RootTest, RandomFileIsNewAndWellFormed) {
+  const QString name = modGeneral::Get_randomFile(root.path(), "m3u", "p");
+  EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(root.path()) + "p[A-Z]{12}\\.m3u$").match(name).hasMatch());
+}
+
+TEST_F(RootTest, SaveDialogAsksBeforeOverwritingAFileWithContent) {
+  ScriptedDialogs dialogs;
+  const QString existing = root.write("old.m3u", "x");
+  const QString empty = root.write("empty.m3u", "");
+  dialogs.answerText(existing);
+  dialogs.answer(ui::Answer::No);
+  EXPECT_EQ(modGeneral::CDSave("Save", "Playlist|*.m3u", QString(), "old.m3u"), QString());
+  EXPECT_EQ(dialogs.prompts()[1].text, "Overwrite Existing File?\r\n\r\n" + existing);
+  dialogs.answerText(existing);
+  dialogs.answer(ui::Answer::Yes);
+  EXPECT_EQ(modGeneral::CDSave("Save", "Playlist|*.m3u", QString(), "old.m3u"), existing);
+  dialogs.answerText(empty);
+  EXPECT_EQ(modGeneral::CDSave("Save", "Playlist|*.m3u", QString(), QString()), empty);
+  dialogs.answerText(QString());
+  EXPECT_EQ(modGeneral::CDOpen("Open", "All|*.*"), QString());
+  EXPECT_EQ(dialogs.prompts().back().text, root.path());
+}
+
+TEST(General, VersionAndUserName) {
+  EXPECT_EQ(modTreeview::Get_VersionString(false), QStringLiteral(" BUILD :  %1.%2.%3").arg(VEXO_VERSION_MAJOR).arg(VEXO_VERSION_MINOR).arg(VEXO_VERSION_PATCH));
+  EXPECT_TRUE(modTreeview::Get_VersionString(true).contains(" Build Date: "));
+  EXPECT_FALSE(modGeneral::Get_WindowsUserName().contains('\''));
+  EXPECT_FALSE(modGeneral::IsInIDE());
+}

@@ -1,0 +1,137 @@
+#include "core/IniFile.h"
+#include "core/modIni.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testing_support::RootTest;
+
+namespace {
+const QByteArray kSample =
+    "[Options]\r\n"
+    "  ShowErrors = 1 \r\n"
+    "quoted=\"  padded  \"\r\n"
+    "empty=\r\n"
+    "\r\n"
+    "[ MRU Files ]\r\n"
+    "FileMRU1=a.mp3\r\n"
+    "FileMRU1=second copy is ignored\r\n";
+}
+
+TEST_F(RootTest, IniReadRules) {
+  const QString f = root.write("vexo.ini", kSample);
+  struct Row { const char* section; const char* key; const char* expected; } rows[] = {
+      {"options", "showerrors", "1"},         // case of names
+      {" Options ", " ShowErrors", "1"},      // blanks around names
+      {"options", "quoted", "  padded  "},    // one pair of quotes removed, inside kept
+      {"options", "empty", ""},               // "key=" reads as empty
+      {"options", "missing", ""},
+      {"nosection", "x", ""},
+      {"mru files", "filemru1", "a.mp3"},     // first of two wins
+  };
+  for (const auto& r : rows) EXPECT_EQ(modIni::GetINI(r.section, r.key), QString::fromUtf8(r.expected)) << r.section << "/" << r.key;
+  EXPECT_TRUE(ini::contains(f, "options", "empty"));
+  EXPECT_FALSE(ini::contains(f, "options", "missing"));
+}
+
+TEST_F(RootTest, IniWriteReplacesInPlaceAppendsAndNeverDeletes) {
+  root.write("vexo.ini", kSample);
+  modIni::WriteINI("OPTIONS", "showerrors", "0");
+  modIni::WriteINI("options", "newkey", "v");
+  modIni::WriteINI("Brand New", "k", "");
+  modIni::WriteINI("mru files", "FileMRU2", "b.mp3");
+  EXPECT_EQ(root.read("vexo.ini"),
+            QByteArray("[Options]\r\n"
+                       "showerrors=0\r\n"
+                       "quoted=\"  padded  \"\r\n"
+                       "empty=\r\n"
+                       "newkey=v\r\n"
+                       "\r\n"
+                       "[ MRU Files ]\r\n"
+                       "FileMRU1=a.mp3\r\n"
+                       "FileMRU1=second copy is ignored\r\n"
+                       "FileMRU2=b.mp3\r\n"
+                       "[Brand New]\r\n"
+                       "k=\r\n"));
+}
+
+TEST_F(RootTest, IniCreatesTheFileAndKeepsLongValuesWhole) {
+  const QString longValue(300, u'x');
+  const QString other = root.file("other/settings.ini");
+  modIni::WriteINI("s", "long", longValue);
+  modIni::WriteINI("s", "k", "ünï", other);  // missing folder: lost silently
+  EXPECT_EQ(modIni::GetINI("s", "long"), longValue);
+  EXPECT_EQ(modIni::GetINI("s", "k", other), QString());
+  EXPECT_FALSE(QFile::exists(other));
+  const QString there = root.file("settings.ini");
+  modIni::WriteINI("s", "k", "ünï", there);
+  EXPECT_EQ(modIni::GetINI("s", "k", there), QStringLiteral("ünï"));
+}
+
+TEST_F(RootTest, IniReadsNothingBeforeInit) {
+  root.write("vexo.ini", "[options]\r\nshowerrors=1\r\n");
+  modIni::resetForTests();
+  EXPECT_EQ(modIni::GetINI("options", "showerrors"), QString());
+  modIni::InitINI();
+  EXPECT_EQ(modIni::GetINI("options", "showerrors"), QStringLiteral("1"));
+}
+
+TEST_F(RootTest, IniSectionListsKeysInOrderAndKeepsOldListForMissingSection) {
+  root.write("vexo.ini", "[three]\r\nb=2\r\na=1\r\nc=\r\n[empty]\r\n");
+  ASSERT_EQ(modIni::GetINISection("three"), 3);
+  ASSERT_EQ(modIni::INISection.size(), 4);
+  EXPECT_EQ(modIni::INISection[1].key, "b");
+  EXPECT_EQ(modIni::INISection[2].value, "1");
+  EXPECT_EQ(modIni::INISection[3].key, "c");
+  EXPECT_EQ(modIni::GetINISection("missing"), 0);
+  EXPECT_EQ(modIni::GetINISection("empty"), 0);
+  EXPECT_EQ(modIni::INISection.size(), 4);
+}
+
+TEST_F(RootTest, IniBackupIsRefreshedAtEveryStart) {
+  root.write("vexo.ini", "[a]\r\nk=1\r\n");
+  modIni::InitINI();
+  EXPECT_EQ(root.read("vexo.ini.bak"), root.read("vexo.ini"));
+  modIni::WriteINI("a", "k", "2");
+  modIni::InitINI();
+  EXPECT_EQ(root.read("vexo.ini.bak"), QByteArray("[a]\r\nk=2\r\n"));
+}
+
+TEST_F(RootTest, IniUnreadableFileReadsEmptyAndIsNeverTruncated) {
+  const QString folder = root.file("folder.ini");
+  QDir().mkpath(folder);
+  EXPECT_EQ(ini::read(folder, "a", "k"), QString());
+  EXPECT_FALSE(ini::write(folder, "a", "k", "v"));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  if (geteuid() == 0) return;  // root reads every file: the permission case needs a normal user
+  const QString f = root.write("locked.ini", "[a]\r\nk=1\r\n");
+  QFile::setPermissions(f, QFileDevice::Permissions());
+  EXPECT_EQ(ini::read(f, "a", "k"), QString());
+  EXPECT_FALSE(ini::write(f, "a", "x", "y"));
+  QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(root.read("locked.ini"), QByteArray("[a]\r\nk=1\r\n"));
+}
+
+TEST_F(RootTest, IniSeesAnotherProcessAndTwoWritersLoseNothing) {
+  const QString f = root.file("shared.ini");
+  ini::write(f, "s", "first", "1");
+  EXPECT_EQ(ini::read(f, "s", "first"), "1");
+  const int n = 60;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < n; ++i) ini::write(f, "child", QStringLiteral("k%1").arg(i), QString::number(i));
+    _exit(0);
+  }
+  for (int i = 0; i < n; ++i) ini::write(f, "parent", QStringLiteral("k%1").arg(i), QString::number(i));
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(ini::keys(f, "child").size(), n);
+  EXPECT_EQ(ini::keys(f, "parent").size(), n);
+  EXPECT_EQ(ini::read(f, "child", "k59"), "59");
+  EXPECT_EQ(ini::read(f, "s", "first"), "1");
+}

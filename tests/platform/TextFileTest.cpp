@@ -1,0 +1,39 @@
+#include "platform/base/Dialogs.h"
+#include "platform/base/TextFile.h"
+#include "tests/support/TempRoot.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testing_support::RootTest;
+
+TEST(TextFile, SplitsEveryLineEnding) {
+  EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\n")), QStringList{"a"});
+  EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\n\r\nb")), (QStringList{"a", "", "b"}));
+  EXPECT_TRUE(textfile::splitLines(QString()).isEmpty());
+}
+
+TEST(TextFile, DecodesUtf8AndFallsBackToWindows1252) {
+  EXPECT_EQ(textfile::decode(QByteArray("\xC3\x84" "bc")), QStringLiteral("Äbc"));
+  EXPECT_EQ(textfile::decode(QByteArray("\xEF\xBB\xBFx")), QStringLiteral("x"));
+  EXPECT_EQ(textfile::decode(QByteArray("\xC4" "bc \x80 \x93q\x94")), QString::fromUtf8("Äbc € “q”"));
+}
+
+TEST_F(RootTest, WritesCrLfAtomicallyAndAppends) {
+  const QString path = root.file("list.txt");
+  ASSERT_TRUE(textfile::writeLines(path, {"one", "zwei ß"}));
+  EXPECT_EQ(root.read("list.txt"), QByteArray("one\r\nzwei \xC3\x9F\r\n"));
+  ASSERT_TRUE(textfile::appendLine(path, "three"));
+  QStringList lines;
+  ASSERT_TRUE(textfile::readLines(path, lines));
+  EXPECT_EQ(lines, (QStringList{"one", "zwei ß", "three"}));
+  EXPECT_FALSE(textfile::readLines(root.file("missing.txt"), lines));
+  EXPECT_FALSE(textfile::writeLines(root.file("no/such/folder/x.txt"), {"x"}));
+}
+
+TEST(Dialogs, VbFiltersBecomeQtFilters) {
+  EXPECT_EQ(ui::qtFilter(QStringLiteral("Text Files (.txt)|*.txt")), QStringLiteral("Text Files (.txt) (*.txt)"));
+  EXPECT_EQ(ui::qtFilter(QStringLiteral("Music|*.mp3;*.wav|All|*.*")), QStringLiteral("Music (*.mp3 *.wav);;All (*.*)"));
+  EXPECT_EQ(ui::qtFilter(QString()), QString());
+}
