@@ -13,15 +13,28 @@ extern QString UserName;
 // True once the main window has finished its start-up (false again while the search window loads).
 extern bool MainWindowLoaded;
 
-// The flags the settings loader reads from section "options" of "vexo.ini".
+// The option values the settings loader reads from section "options" of "vexo.ini" at start-up
+// and the options window changes; False, 0 or empty until loaded.
 struct Settings {
-  bool ShowErrors = false;
-  bool ShowFolders = false;
-  bool CheckForNewFiles = true;
-  bool BackupDB = false;
-  bool UseCRC = false;
-  QString MusicEditor;
-  QString PlayCount;
+  QString WinampPath;
+  int PlayerMode = 0;  // 0 embedded player, 1 Winamp, 2 Windows Media Player
+  bool ShowFoldersEnabled = false;
+  bool PlayCountEnabled = false;
+  bool CreateArtistFoldersEnabled = false;
+  bool AutoSavePlaylistsEnabled = false;
+  bool UseFilterEnabled = false;
+  bool ShowBookmarkButtonEnabled = false;
+  bool UseGridLinesEnabled = false;
+  bool UseCheckBoxesEnabled = false;
+  bool BackupDBEnabled = false;
+  bool ShowErrorsEnabled = false;
+  bool StripDriveLetterEnabled = false;
+  bool CheckForNewFilesEnabled = false;
+  QString MusicEditorPath;
+  QString PlaylistPrefix;
+  bool PlayNonRatedSongsEnabled = false;
+  // Set by the options window's "Enable CRC Checking"; false until that window has been opened.
+  bool UseCRCEnabled = false;
 };
 extern Settings settings;
 

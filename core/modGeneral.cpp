@@ -41,7 +41,7 @@ QString ProgramTitle() {
 
 void Report_Error(const QString& text, bool count) {
   const vb::ErrObject& err = vb::Err();
-  if (err.Number == 0 || !app::settings.ShowErrors) return;
+  if (err.Number == 0 || !app::settings.ShowErrorsEnabled) return;
 
   if (!count) {
     errorCount = 0;

@@ -34,11 +34,11 @@ frmMain::~frmMain() = default;
 
 bool frmMain::Form_Load() {
   splash_ = new frmSplash(this);
-  splash_->lblVersion->setText(modTreeview::Get_VersionString());
+  splash_->lblVer->setText(modTreeview::Get_VersionString());
   splash_->show();
   app::RootFolder = app::resolveRootFolder();
   modIni::InitINI();
-  app::settings.ShowErrors = vb::Val(modIni::GetINI(QStringLiteral("options"), QStringLiteral("showerrors"))) != 0;
+  app::settings.ShowErrorsEnabled = vb::Val(modIni::GetINI(QStringLiteral("options"), QStringLiteral("showerrors"))) != 0;
   // The log folder must exist before the log opens, or a first run loses its log.
   QDir().mkpath(app::RootFolder + QStringLiteral("logs"));
   modLog::OpenErrorLogFile();

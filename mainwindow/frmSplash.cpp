@@ -19,9 +19,9 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
   big.setBold(true);
   title->setFont(big);
   title->setAlignment(Qt::AlignCenter);
-  lblVersion = new QLabel(this);
-  lblVersion->setObjectName(QStringLiteral("lblVersion"));
-  lblVersion->setAlignment(Qt::AlignCenter);
+  lblVer = new QLabel(this);
+  lblVer->setObjectName(QStringLiteral("lblVer"));
+  lblVer->setAlignment(Qt::AlignCenter);
   lblStatus = new QLabel(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   ProgressBar1 = new QProgressBar(this);
@@ -30,7 +30,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
   cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   layout->addWidget(title);
-  layout->addWidget(lblVersion);
+  layout->addWidget(lblVer);
   layout->addStretch();
   layout->addWidget(lblStatus);
   layout->addWidget(ProgressBar1);

@@ -12,7 +12,7 @@ class frmSplash : public QDialog {
 public:
   explicit frmSplash(QWidget* parent = nullptr);
 
-  QLabel* lblVersion;
+  QLabel* lblVer;
   QLabel* lblStatus;
   QProgressBar* ProgressBar1;
   QPushButton* cmdCancel;

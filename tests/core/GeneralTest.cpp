@@ -56,7 +56,7 @@ protected:
   void SetUp() override {
     QDir().mkpath(root.file("logs"));
     modLog::OpenErrorLogFile();
-    app::settings.ShowErrors = true;
+    app::settings.ShowErrorsEnabled = true;
   }
   QStringList logLines() {
     modLog::CloseErrorLogFile();
@@ -71,7 +71,7 @@ protected:
 TEST_F(ReporterTest, SilentWithoutPendingErrorOrWithShowErrorsOff) {
   modGeneral::Report_Error("Error 0 () in procedure X of Module Y");
   failWith(53);
-  app::settings.ShowErrors = false;
+  app::settings.ShowErrorsEnabled = false;
   modGeneral::Report_Error("text", true);
   EXPECT_TRUE(dialogs.prompts().empty());
   EXPECT_TRUE(logLines().isEmpty());
@@ -125,7 +125,7 @@ TEST_F(ReporterTest, UncountedReportResetsTheCount) {
 
 TEST_F(RootTest, MissingOrUnwritableLogFolderLeavesTheProgramRunning) {
   ScriptedDialogs dialogs;
-  app::settings.ShowErrors = true;
+  app::settings.ShowErrorsEnabled = true;
   modLog::OpenErrorLogFile();  // no logs/ folder
   EXPECT_FALSE(modLog::IsOpen());
   ASSERT_EQ(dialogs.prompts().size(), 1u);
