@@ -7,6 +7,8 @@ namespace app {
 
 QString RootFolder;
 QString UserName;
+QString UserPlaylistFolder;
+QStringList MusicFolders;
 bool MainWindowLoaded = false;
 Settings settings;
 

@@ -3,6 +3,7 @@
 // the current user, whether the main window has finished loading, and the settings flags.
 
 #include <QString>
+#include <QStringList>
 
 namespace app {
 
@@ -10,6 +11,10 @@ namespace app {
 extern QString RootFolder;
 // The current user; it names the per-user tables, settings section and folders.
 extern QString UserName;
+// RootFolder + "playlists/" + UserName + "/": the user's playlists and generated lists.
+extern QString UserPlaylistFolder;
+// The existing music folders of "Musicfolders" ("folder 0" to "folder 5"), in key order.
+extern QStringList MusicFolders;
 // True once the main window has finished its start-up (false again while the search window loads).
 extern bool MainWindowLoaded;
 
