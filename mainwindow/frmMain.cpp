@@ -9,9 +9,14 @@
 #include "platform/base/VbConv.h"
 #include "platform/ui/StatusPanels.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
@@ -27,6 +32,37 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   lblPercent->setVisible(false);
   StatusBar1->addPermanentWidget(ProgressBar1);
   StatusBar1->addPermanentWidget(lblPercent);
+
+  auto* body = new QWidget(this);
+  body->setObjectName(QStringLiteral("body"));
+  bodyLayout = new QVBoxLayout(body);
+  bodyLayout->setContentsMargins(2, 2, 2, 2);
+
+  picFilter = new QWidget(body);
+  picFilter->setObjectName(QStringLiteral("picFilter"));
+  auto* filterRow = new QHBoxLayout(picFilter);
+  filterRow->setContentsMargins(0, 0, 0, 0);
+  cbofilter = new QComboBox(picFilter);
+  cbofilter->setObjectName(QStringLiteral("cbofilter"));
+  cboFilterOp = new QComboBox(picFilter);
+  cboFilterOp->setObjectName(QStringLiteral("cboFilterOp"));
+  cboBookmark = new QComboBox(picFilter);
+  cboBookmark->setObjectName(QStringLiteral("cboBookmark"));
+  cboBookmark->setMinimumContentsLength(20);
+  cmdBookmark = new QPushButton(QStringLiteral("Bookmark"), picFilter);
+  cmdBookmark->setObjectName(QStringLiteral("cmdBookmark"));
+  filterRow->addWidget(cbofilter);
+  filterRow->addWidget(cboFilterOp);
+  filterRow->addStretch(1);
+  filterRow->addWidget(cboBookmark);
+  filterRow->addWidget(cmdBookmark);
+  picFilter->setVisible(false);
+  bodyLayout->addWidget(picFilter);
+
+  splitter = new QSplitter(Qt::Horizontal, body);
+  splitter->setObjectName(QStringLiteral("splitter"));
+  bodyLayout->addWidget(splitter, 1);
+  setCentralWidget(body);
   resize(800, 600);
 }
 
@@ -45,6 +81,29 @@ bool frmMain::Form_Load() {
   splash_->close();
   app::MainWindowLoaded = true;
   return !splash_->cancelRequested();
+}
+
+void frmMain::Setup_Bookmarks() {
+  const int n = modIni::GetINISection(QStringLiteral("bookmarks"));
+  if (n == 0) return;
+  cboBookmark->clear();
+  for (int i = 1; i <= n; ++i) {
+    // A removed bookmark keeps its key with an empty value.
+    if (!modIni::INISection[i].value.isEmpty()) cboBookmark->addItem(modIni::INISection[i].value);
+  }
+}
+
+void frmMain::Setup_Filter() {
+  cbofilter->addItems({QStringLiteral("Rating "), QStringLiteral("Is Favorite"), QStringLiteral("Playcount="),
+                       QStringLiteral("Artist"), QStringLiteral("Year="), QStringLiteral("Album"),
+                       QStringLiteral("Genre"), QStringLiteral("Order By ")});
+  cbofilter->setCurrentIndex(0);
+}
+
+void frmMain::Load_FilterOpCombo() {
+  cboFilterOp->addItems({QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                         QStringLiteral(">=")});
+  cboFilterOp->setCurrentIndex(0);
 }
 
 void frmMain::Form_Unload() {

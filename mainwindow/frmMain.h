@@ -3,8 +3,12 @@
 
 #include <QMainWindow>
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QVBoxLayout;
 class frmSplash;
 namespace ui {
 class StatusPanels;
@@ -19,6 +23,24 @@ public:
   ui::StatusPanels* StatusBar1;
   QProgressBar* ProgressBar1;
   QLabel* lblPercent;
+
+  // The window's body: the filter bar above, then the tree and the result list side by side.
+  QVBoxLayout* bodyLayout;
+  QSplitter* splitter;
+
+  // Filter bar and bookmarks.
+  QWidget* picFilter;
+  QComboBox* cbofilter;
+  QComboBox* cboFilterOp;
+  QComboBox* cboBookmark;
+  QPushButton* cmdBookmark;
+
+  // Fill the bookmark combo from section "bookmarks" (left alone when the section has no keys).
+  void Setup_Bookmarks();
+  // The filter fields, first one selected.
+  void Setup_Filter();
+  // The filter operators, first one selected.
+  void Load_FilterOpCombo();
 
   frmSplash* splash() const { return splash_; }
 

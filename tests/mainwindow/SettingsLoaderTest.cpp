@@ -112,3 +112,29 @@ TEST_F(RootTest, UserFoldersAndCacheReset) {
   EXPECT_FALSE(QFile::exists(root.file("dat/artist.dat")));
   EXPECT_TRUE(QFile::exists(root.file("dat/album.dat")));  // an empty cache stays
 }
+
+#include "mainwindow/frmMain.h"
+
+#include <QComboBox>
+
+TEST_F(RootTest, BookmarksAndFilterCombos) {
+  frmMain window;
+  window.cboBookmark->addItem("kept");
+  window.Setup_Bookmarks();  // no section: the combo keeps what it had
+  EXPECT_EQ(window.cboBookmark->count(), 1);
+  root.write("vexo.ini", "[bookmarks]\r\nb1=Artist\\A\r\nb2=\r\nb3=Year\\80's\r\n");
+  window.Setup_Bookmarks();
+  ASSERT_EQ(window.cboBookmark->count(), 2);
+  EXPECT_EQ(window.cboBookmark->itemText(1), "Year\\80's");
+  root.write("vexo.ini", "[bookmarks]\r\nb1=\r\n");
+  window.Setup_Bookmarks();  // only removed bookmarks: emptied
+  EXPECT_EQ(window.cboBookmark->count(), 0);
+
+  window.Setup_Filter();
+  window.Load_FilterOpCombo();
+  EXPECT_EQ(window.cbofilter->count(), 8);
+  EXPECT_EQ(window.cbofilter->currentText(), "Rating ");
+  EXPECT_EQ(window.cbofilter->itemText(7), "Order By ");
+  EXPECT_EQ(window.cboFilterOp->currentText(), "=");
+  EXPECT_EQ(window.cboFilterOp->count(), 5);
+}
