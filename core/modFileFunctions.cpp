@@ -1,8 +1,48 @@
 #include "core/modFileFunctions.h"
 
+#include "core/modGeneral.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/TextFile.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace modFileFunctions {
+
+QStringList FileLines;
+QString FileText;
+
+namespace {
+
+const QString kModule = QStringLiteral("modFileFunctions");
+
+FolderTagSource& tagSource() {
+  static FolderTagSource source;
+  return source;
+}
+
+// Start of the file-name part: the position after the last "/".
+qsizetype nameStart(const QString& path) { return path.lastIndexOf(u'/') + 1; }
+
+bool isUnknown(const QString& value) {
+  return value.isEmpty() || value == QLatin1String("Unknown") || value == QLatin1String("<Unknown>");
+}
+
+}  // namespace
 
 bool FileExists(const QString& path) {
   if (path.isEmpty()) return false;
@@ -17,4 +57,347 @@ bool FolderExists(const QString& path) {
   return info.exists();
 }
 
+QString Get_FileName(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return slash < 0 ? QString() : path.mid(slash + 1);
+}
+
+QString Get_FolderPath(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString Get_LastFolderName(const QString& path) {
+  if (path.size() < 2) return {};
+  const qsizetype slash = path.lastIndexOf(u'/', path.size() - 2);
+  if (slash < 0) return {};
+  QString last = path.mid(slash + 1);
+  last.remove(u'/');
+  return last;
+}
+
+QString GetDrive(const QString& path) {
+  try {
+    if (path.isEmpty()) return {};
+    QString probe = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(probe) && probe.size() > 1) probe = QFileInfo(probe).absolutePath();
+    const QStorageInfo volume(probe);
+    QString root = volume.isValid() ? volume.rootPath() : QStringLiteral("/");
+    if (!root.endsWith(u'/')) root += u'/';
+    return root;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("GetDrive"), kModule);
+    return {};
+  }
+}
+
+QString Remove_LastBackSlash(const QString& path) {
+  try {
+    if (path.isEmpty()) vb::raise(vb::ErrIllegalCall);
+    if (path == QLatin1String("/") || !path.endsWith(u'/')) return path;
+    return path.left(path.size() - 1);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Remove_LastBackSlash"), kModule);
+    return {};
+  }
+}
+
+QString Get_FileExt(const QString& path) {
+  const qsizetype start = nameStart(path);
+  const qsizetype dot = path.lastIndexOf(u'.');
+  if (dot < start) return {};
+  return path.mid(dot + 1).toLower();
+}
+
+int Get_DotPosition(const QString& name) {
+  const qsizetype dot = name.indexOf(u'.', nameStart(name));
+  return dot < 0 ? 0 : static_cast<int>(dot + 1);
+}
+
+QString Remove_FileExt(const QString& name) {
+  const int dot = Get_DotPosition(name);
+  return dot == 0 ? QString() : name.left(dot - 1);
+}
+
+QString Set_File_Ext(QString& name, const QString& extension) {
+  if (Get_DotPosition(name) == 0) name += u'.';
+  return name.left(Get_DotPosition(name)) + extension;
+}
+
+QString findIgnoringCase(const QString& path) {
+  if (path.isEmpty()) return {};
+  if (QFileInfo::exists(path)) return path;
+  const bool trailing = path.endsWith(u'/') && path.size() > 1;
+  const QString bare = trailing ? path.left(path.size() - 1) : path;
+  const qsizetype slash = bare.lastIndexOf(u'/');
+  const QString name = bare.mid(slash + 1);
+  if (name.isEmpty()) return {};
+  QString folder = slash < 0 ? QString() : bare.left(slash + 1);
+  if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+    folder = findIgnoringCase(folder);
+    if (folder.isEmpty()) return {};
+    if (!folder.endsWith(u'/')) folder += u'/';
+  }
+  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+  for (const QString& entry : entries) {
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + entry + (trailing ? QStringLiteral("/") : QString());
+  }
+  return {};
+}
+
+QString Get_FileSize2(double bytes) {
+  try {
+    struct Unit {
+      double low, high, divisor;
+      const char* text;
+    };
+    static const Unit units[] = {
+        {0, 1023, 1, "  Bytes "},
+        {1024, 1048575, 1024, " KB "},
+        {1048576, 1073741823, 1048576, " MB"},
+        {1073741824, 1e300, 1073741824, " GB"},
+    };
+    for (const Unit& unit : units) {
+      if (bytes < unit.low || bytes > unit.high) continue;
+      const double shown = vb::roundHalfEven(bytes / unit.divisor * 100.0) / 100.0;
+      QString number = vb::numberText(shown);
+      number.replace(u'.', QLocale::system().decimalPoint());
+      return number + QLatin1String(unit.text);
+    }
+    return {};
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_FileSize2"), kModule);
+    return {};
+  }
+}
+
+QString GetFileSize(const QString& path) {
+  try {
+    const QFileInfo info(path);
+    if (!info.isFile()) vb::raise(vb::ErrFileNotFound);
+    return Get_FileSize2(static_cast<double>(info.size()));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("GetFileSize"), kModule);
+    return {};
+  }
+}
+
+double Get_FileSizeArray(const QStringList& paths) {
+  double total = 0;
+  for (qsizetype i = 1; i < paths.size(); ++i) {
+    const QFileInfo info(paths[i]);
+    if (!paths[i].isEmpty() && info.isFile()) total += static_cast<double>(info.size());
+  }
+  return total;
+}
+
+QString Get_DirList(const QString& folder) {
+  try {
+    QStringList found;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+      it.next();
+      found.append(folder + it.fileName() + u'/');
+    }
+    return found.join(u'|');
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_DirList"), kModule);
+    return {};
+  }
+}
+
+void ExecuteFile(const QString& target) {
+  // A web address or a local path; never through a shell.
+  const QUrl url = QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile);
+  if (!url.isValid() || !QDesktopServices::openUrl(url)) {
+    vb::Err().Number = vb::ErrFileNotFound;
+    vb::Err().Description = QStringLiteral("Cannot open ") + target;
+    modGeneral::Report_Error(vb::Err().Description);
+    vb::Err().Clear();
+  }
+}
+
+void ExecuteFileinApp(const QString& programPath, const QString& filePath) {
+  try {
+    if (programPath.isEmpty() || !FileExists(programPath)) {
+      ui::msgBox(QStringLiteral("Cannot Run the Application ") + QStringLiteral("\r\n") + programPath,
+                 modGeneral::ProgramTitle(), ui::Icon::Warning);
+      return;
+    }
+    if (!QProcess::startDetached(programPath, {filePath})) vb::raise(vb::ErrFileNotFound);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("ExecuteFileinApp"), kModule);
+  }
+}
+
+void AppendToFile(const QString& file, const QString& line) {
+  try {
+    if (!textfile::appendLine(file, line)) vb::raise(vb::ErrPathNotFound);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("AppendToFile"), kModule);
+  }
+}
+
+bool Read_FileLines(const QString& file) {
+  FileLines.clear();
+  QStringList lines;
+  if (!textfile::readLines(file, lines)) return false;
+  for (const QString& line : lines)
+    if (!line.isEmpty()) FileLines.append(line);
+  return true;
+}
+
+bool Read_FileText(const QString& file) {
+  FileText.clear();
+  QStringList lines;
+  if (!textfile::readLines(file, lines)) return false;
+  FileText = lines.join(QString());
+  return true;
+}
+
+bool Read_FileToArray(const QString& file, QStringList& lines) {
+  lines.clear();
+  QStringList read;
+  if (!textfile::readLines(file, read)) return false;
+  lines.append(QString());
+  for (const QString& line : read)
+    if (!line.isEmpty()) lines.append(line);
+  return true;
+}
+
+bool Write_FileLines(const QString& file, const QStringList& lines) {
+  QStringList kept;
+  for (const QString& line : lines)
+    if (!line.isEmpty()) kept.append(line);
+  return textfile::writeLines(file, kept);
+}
+
+void RemoveLineFromFile(const QString& file, const QString& line, const QString& replacement) {
+  try {
+    if (!Read_FileLines(file)) return;
+    const qsizetype at = FileLines.indexOf(line);
+    if (at >= 0) FileLines[at] = replacement;
+    if (!Write_FileLines(file, FileLines)) vb::raise(vb::ErrPathFileAccess);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("RemoveLineFromFile"), kModule);
+  }
+}
+
+bool IsFileInUse(const QString& path) {
+  if (path.isEmpty()) return true;
+  const QFileInfo info(path);
+  if (!info.exists()) return !QFileInfo(info.absolutePath()).isDir();
+  if (!info.isFile()) return true;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;  // read-only file or medium, no permission
+  bool inUse = false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    inUse = true;
+  } else {
+    ::flock(fd, LOCK_UN);
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) inUse = true;
+  }
+  ::close(fd);
+  return inUse;
+}
+
+void setFolderTagSource(FolderTagSource source) { tagSource() = std::move(source); }
+
+QString safeName(const QString& text, bool strictNames) {
+  QString name = text;
+  for (QChar& c : name) {
+    if (c == u'/' || c.unicode() == 0) c = u'_';
+    else if (strictNames && (c.unicode() < 32 || QStringView(u"<>:\"\\|?*").contains(c))) c = u'_';
+  }
+  if (strictNames) {
+    while (!name.isEmpty() && (name.endsWith(u'.') || name.endsWith(u' '))) name.chop(1);
+  }
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return {};
+  return name;
+}
+
+bool needsStrictNames(const QString& folder) {
+  QString probe = folder;
+  while (!probe.isEmpty() && !QFileInfo::exists(probe)) probe = Get_FolderPath(Remove_LastBackSlash(probe));
+  if (probe.isEmpty()) return false;
+  const QByteArray type = QStorageInfo(probe).fileSystemType().toLower();
+  return type == "vfat" || type == "msdos" || type == "exfat" || type == "ntfs" || type == "ntfs3" ||
+         type == "fuseblk";
+}
+
+QString Create_Artist_Folders(const QString& mp3File, const QString& destination, int mode) {
+  try {
+    auto pick = [mode](const FolderTagValues& v, bool fromTag) -> QString {
+      switch (mode) {
+        case 1: return modGeneral::Clean_FileName(v.artist);
+        case 2: {
+          const QString artist = modGeneral::Clean_FileName(v.artist);
+          const QString album = modGeneral::Clean_FileName(v.album);
+          if (!fromTag) return album;
+          return (!album.isEmpty() && !artist.isEmpty()) ? artist + QStringLiteral(" -  ") + album : artist;
+        }
+        case 3: return modGeneral::Clean_FileName(v.year);
+        case 4: return modGeneral::Clean_FileName(v.genre);
+        default: return {};
+      }
+    };
+    const FolderTagSource& source = tagSource();
+    QString value;
+    FolderTagValues values;
+    if (source.readTag && source.readTag(mp3File, values)) value = pick(values, true);
+    if (isUnknown(value) && source.parseFileName) value = pick(source.parseFileName(mp3File), false);
+    value = modGeneral::Clean_FileName(value);
+    if (isUnknown(value)) return {};
+
+    const QString name = safeName(value, needsStrictNames(destination));
+    if (name.isEmpty()) return {};
+    const QString folder = destination + name + u'/';
+    if (!FolderExists(folder) && !QDir().mkdir(Remove_LastBackSlash(folder))) vb::raise(vb::ErrPathNotFound);
+    return folder;
+  } catch (...) {
+    vb::captureCurrentException();
+    modGeneral::Report_Error(vb::errorText(QStringLiteral("Create_Artist_Folders"), kModule) + QStringLiteral("\r\n") +
+                             mp3File);
+    vb::Err().Clear();
+    return {};
+  }
+}
+
 }  // namespace modFileFunctions
+
+namespace mdlArray {
+
+int Find_StringIndex(const QStringList& list, const QString& text) {
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (!list[i].isEmpty() && list[i].contains(text)) return static_cast<int>(i);
+  return -1;
+}
+
+void Sort_StringArray(QStringList& list, bool descending) {
+  const qsizetype n = list.size();
+  if (n < 2) return;
+  qsizetype h = 1;
+  while (h <= n) h = 3 * h + 1;
+  do {
+    h /= 3;
+    for (qsizetype i = h; i < n; ++i) {
+      QString t = std::move(list[i]);
+      qsizetype j = i;
+      while (true) {
+        const bool greater = QString::compare(list[j - h], t, Qt::CaseSensitive) > 0;
+        if (greater == descending) break;
+        list[j] = std::move(list[j - h]);
+        j -= h;
+        if (j - h < 0) break;
+      }
+      list[j] = std::move(t);
+    }
+  } while (h > 1);
+}
+
+}  // namespace mdlArray

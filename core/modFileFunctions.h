@@ -1,9 +1,22 @@
 #pragma once
-// File and path helpers shared by the suite's programs.
+// File and path helpers shared by the suite's programs. Paths use "/"; a folder path handed
+// between modules ends with "/". Text compares are exact and positions count from 1.
+// Operations with a failure block report through modGeneral::Report_Error; the others are
+// silent and answer the stated result.
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace modFileFunctions {
+
+// The non-empty lines of the last file read by Read_FileLines, in file order (0-based).
+extern QStringList FileLines;
+// The non-empty lines of the last file read by Read_FileText, joined without a separator.
+extern QString FileText;
+
+// --- existence, names and paths -------------------------------------------------------------
 
 // True only for a regular, visible file with a name and a length above 0: an empty file,
 // a hidden file and a folder count as missing.
@@ -11,4 +24,117 @@ bool FileExists(const QString& path);
 // True when the path names an existing folder (or file).
 bool FolderExists(const QString& path);
 
+// The text after the last "/"; empty when there is none or the path ends with one.
+QString Get_FileName(const QString& path);
+// The path up to and including its last "/"; empty when there is none.
+QString Get_FolderPath(const QString& path);
+// The last component, a trailing "/" ignored: "/music/abba/" and "/music/abba" give "abba".
+QString Get_LastFolderName(const QString& path);
+// The root ("/" or a mount point, with a trailing "/") of the volume that holds the path;
+// a path that does not exist yet answers for its nearest existing folder. Empty for "".
+QString GetDrive(const QString& path);
+// The path without its final "/". A path without one comes back unchanged, and "/" stays "/".
+QString Remove_LastBackSlash(const QString& path);
+
+// The extension helpers look at the file-name part only: a dot in a folder name never counts.
+// The text after the last "." of the file name, in lower case; empty when the name has none.
+QString Get_FileExt(const QString& path);
+// Position (from 1) in the text of the first "." of the file name; 0 when there is none.
+int Get_DotPosition(const QString& name);
+// The text before the first "." of the file name (the folder part kept); empty when the name
+// has no "." or is empty.
+QString Remove_FileExt(const QString& name);
+// The name up to and including the first "." of its file name, then the extension. A name
+// without "." gets one appended first, and the caller's variable keeps that change.
+QString Set_File_Ext(QString& name, const QString& extension);
+
+// The existing entry that the path names when letter case is ignored: the path itself when it
+// exists as written, else the entry whose name differs from it in case only (each folder of
+// the path is matched the same way). Empty when there is none. For every place where the
+// program relies on names being found whatever their case.
+QString findIgnoringCase(const QString& path);
+
+// --- sizes and folder lists ---------------------------------------------------------------
+
+// The size text: "512  Bytes ", "1.5 KB ", "1 MB", "3 GB" (two places at most, halves to even,
+// the user's decimal separator). Empty for a negative number.
+QString Get_FileSize2(double bytes);
+// The size text of the file's length; empty (and reported) when the file cannot be read.
+QString GetFileSize(const QString& path);
+// The sum of the lengths of the files at positions 1 to the last (position 0 is not counted);
+// missing or unreadable files count 0.
+double Get_FileSizeArray(const QStringList& paths);
+// The visible sub-folders of the folder as folder + name + "/", joined by "|", in listing order.
+QString Get_DirList(const QString& folder);
+
+// --- starting programs -----------------------------------------------------------------------
+
+// Opens the target (a path or a web address) with the program associated with it.
+void ExecuteFile(const QString& target);
+// Starts the program with the file as its one argument, or warns "Cannot Run the Application".
+void ExecuteFileinApp(const QString& programPath, const QString& filePath);
+
+// --- line files and file tests -------------------------------------------------------------
+
+void AppendToFile(const QString& file, const QString& line);
+bool Read_FileLines(const QString& file);
+bool Read_FileText(const QString& file);
+// Non-empty lines at positions 1..n; position 0 stays empty.
+bool Read_FileToArray(const QString& file, QStringList& lines);
+// Every non-empty entry as one line (CR LF); written to a temporary file and renamed over the
+// old one.
+bool Write_FileLines(const QString& file, const QStringList& lines);
+// Replaces the first line equal to `line` and rewrites the file without its empty lines.
+void RemoveLineFromFile(const QString& file, const QString& line, const QString& replacement = QString());
+// True when another process holds an exclusive lock on the file, or it cannot be opened for
+// writing (read-only file or medium, missing folder). Never creates the file: a missing file in
+// an existing folder is not in use.
+bool IsFileInUse(const QString& path);
+
+// --- folders from tags -------------------------------------------------------------------------
+
+// The tag values a folder can be named after. The tag engine installs the reader.
+struct FolderTagValues {
+  QString artist, album, year, genre;
+};
+struct FolderTagSource {
+  // Reads the file's tag; false when it cannot be read.
+  std::function<bool(const QString& file, FolderTagValues& values)> readTag;
+  // The values the file name gives (artist, album; year and genre when the name has them).
+  std::function<FolderTagValues(const QString& file)> parseFileName;
+};
+void setFolderTagSource(FolderTagSource source);
+
+// A name for one folder or file made from outside text (tags): "/" and NUL replaced by "_",
+// "." and ".." refused (empty text). On a FAT, exFAT or NTFS target (strictNames) the
+// characters those file systems refuse (control characters and <>:"\|?*) are replaced too,
+// and trailing dots and blanks dropped.
+QString safeName(const QString& text, bool strictNames);
+// True when the folder lies on a file system with the FAT/NTFS naming rules.
+bool needsStrictNames(const QString& folder);
+
+// The sub-folder of destination (ending with "/") named after the file's artist (mode 1),
+// "artist -  album" (2), year (3) or genre (4), created when missing; empty when there is no
+// usable value or the folder cannot be made (reported).
+QString Create_Artist_Folders(const QString& mp3File, const QString& destination, int mode);
+
 }  // namespace modFileFunctions
+
+namespace mdlArray {
+
+// The first index whose element equals the value; -1 when none.
+template <class List, class T>
+int Find_VariantIndex(const List& list, const T& value) {
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (list[i] == value) return static_cast<int>(i);
+  return -1;
+}
+
+// The first index whose element contains the text (exact); -1 when none. An empty element
+// never matches.
+int Find_StringIndex(const QStringList& list, const QString& text);
+
+// Shell sort with Knuth's gaps, by character codes; descending when asked.
+void Sort_StringArray(QStringList& list, bool descending);
+
+}  // namespace mdlArray

@@ -177,6 +177,12 @@ QString Get_TimeString(qint64 seconds) {
 
 bool IsInIDE() { return false; }
 
+QString Clean_FileName(const QString& text) {
+  QString cleaned = text;
+  cleaned.remove(QChar(0));
+  return vb::Trim(cleaned);
+}
+
 }  // namespace modGeneral
 
 namespace modTreeview {

@@ -34,9 +34,23 @@ bool IsInIDE();
 // The name shown in the title of boxes for which no title is given.
 QString ProgramTitle();
 
+// The text with every NUL removed and the blanks at both ends trimmed.
+QString Clean_FileName(const QString& text);
+
 }  // namespace modGeneral
 
 namespace modTreeview {
 // " BUILD :  2.0.0", and " Build Date: " with the program file's date when withDate is true.
 QString Get_VersionString(bool withDate = true);
+
+// The upper bound of a list: its last index, -1 when it has no elements.
+template <class List>
+int Get_UBound(const List& list) {
+  return static_cast<int>(list.size()) - 1;
+}
+// The upper bound of a list, 0 when it has no elements.
+template <class List>
+int Get_UBoundOrZero(const List& list) {
+  return list.isEmpty() ? 0 : static_cast<int>(list.size()) - 1;
+}
 }  // namespace modTreeview

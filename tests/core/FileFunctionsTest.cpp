@@ -1,0 +1,345 @@
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modLog.h"
+#include "platform/base/VbError.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace modFileFunctions;
+using testing_support::RootTest;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+struct PathCase {
+  const char* path;
+  const char* fileName;
+  const char* folderPath;
+  const char* lastFolder;
+  const char* ext;
+};
+
+}  // namespace
+
+TEST(PathHelpers, SplitAtSlash) {
+  const PathCase cases[] = {
+      {"song.mp3", "", "", "", "mp3"},
+      {"/a/", "", "/a/", "a", ""},
+      {"/a/b.mp3", "b.mp3", "/a/", "b.mp3", "mp3"},
+      {"/music/abba/", "", "/music/abba/", "abba", ""},
+      {"/music/abba", "abba", "/music/", "abba", ""},
+      {"/x.y/name", "name", "/x.y/", "name", ""},
+      {"/a/Song.MP3", "Song.MP3", "/a/", "Song.MP3", "mp3"},
+      {"/a/.hidden", ".hidden", "/a/", ".hidden", "hidden"},
+      {"abba/", "", "abba/", "", ""},
+      {"", "", "", "", ""},
+  };
+  for (const PathCase& c : cases) {
+    const QString path = QString::fromUtf8(c.path);
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Get_FileName(path), QString::fromUtf8(c.fileName));
+    EXPECT_EQ(Get_FolderPath(path), QString::fromUtf8(c.folderPath));
+    EXPECT_EQ(Get_LastFolderName(path), QString::fromUtf8(c.lastFolder));
+    EXPECT_EQ(Get_FileExt(path), QString::fromUtf8(c.ext));
+  }
+}
+
+TEST(PathHelpers, ExtensionRulesStayInTheFileName) {
+  // A dot in a folder name never moves a side file out of its folder.
+  QString song = QStringLiteral("/x.y/song.mp3");
+  EXPECT_EQ(Set_File_Ext(song, QStringLiteral("lrc")), QStringLiteral("/x.y/song.lrc"));
+  QString noDot = QStringLiteral("/x.y/song");
+  EXPECT_EQ(Set_File_Ext(noDot, QStringLiteral("ini")), QStringLiteral("/x.y/song.ini"));
+  EXPECT_EQ(noDot, QStringLiteral("/x.y/song."));  // the caller's text keeps the added dot
+  // The first dot of the name counts.
+  QString twoDots = QStringLiteral("/m/a.b.mp3");
+  EXPECT_EQ(Set_File_Ext(twoDots, QStringLiteral("lrc")), QStringLiteral("/m/a.lrc"));
+
+  EXPECT_EQ(Remove_FileExt(QStringLiteral("song")), QString());
+  EXPECT_EQ(Remove_FileExt(QString()), QString());
+  EXPECT_EQ(Remove_FileExt(QStringLiteral("song.remix.mp3")), QStringLiteral("song"));
+  EXPECT_EQ(Remove_FileExt(QStringLiteral("/x.y/song")), QString());
+  EXPECT_EQ(Remove_FileExt(QStringLiteral("/x.y/song.mp3")), QStringLiteral("/x.y/song"));
+  EXPECT_EQ(Get_DotPosition(QStringLiteral("ab.c")), 3);
+  EXPECT_EQ(Get_DotPosition(QStringLiteral("abc")), 0);
+  EXPECT_EQ(Get_DotPosition(QStringLiteral("/x.y/ab.c")), 8);
+}
+
+TEST(PathHelpers, TrailingSlashAndDrive) {
+  EXPECT_EQ(Remove_LastBackSlash(QStringLiteral("/music/")), QStringLiteral("/music"));
+  EXPECT_EQ(Remove_LastBackSlash(QStringLiteral("/music")), QStringLiteral("/music"));
+  EXPECT_EQ(Remove_LastBackSlash(QStringLiteral("/")), QStringLiteral("/"));
+  EXPECT_EQ(GetDrive(QStringLiteral("/")), QStringLiteral("/"));
+  EXPECT_TRUE(GetDrive(QDir::tempPath() + QStringLiteral("/not/there/x.mp3")).endsWith(u'/'));
+  EXPECT_EQ(GetDrive(QString()), QString());
+}
+
+TEST(PathHelpers, CleanFileNameAndUBound) {
+  EXPECT_EQ(modGeneral::Clean_FileName(QStringLiteral("  blink 182 - 1 ") + QChar(0) + QChar(0)),
+            QStringLiteral("blink 182 - 1"));
+  EXPECT_EQ(modGeneral::Clean_FileName(QStringLiteral("\ta ")), QStringLiteral("\ta"));
+  EXPECT_EQ(modTreeview::Get_UBound(QStringList{}), -1);
+  EXPECT_EQ(modTreeview::Get_UBound(QStringList{"a", "b"}), 1);
+  EXPECT_EQ(modTreeview::Get_UBoundOrZero(QList<int>{}), 0);
+  // A library of more than 32,767 entries keeps its real bound.
+  EXPECT_EQ(modTreeview::Get_UBound(QStringList(40000)), 39999);
+}
+
+TEST(SizeText, Ranges) {
+  const struct {
+    double bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0  Bytes "},
+      {1023, "1023  Bytes "},
+      {1024, "1 KB "},
+      {1536, "1.5 KB "},
+      {1048575, "1024 KB "},
+      {1048576, "1 MB"},
+      {1152, "1.12 KB "},  // 1.125: halves go to the even neighbour
+      {1408, "1.38 KB "},  // 1.375
+      {1572864, "1.5 MB"},
+      {3.0 * 1073741824, "3 GB"},
+      {-1, ""},
+      {1023.5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(Get_FileSize2(c.bytes), QString::fromUtf8(c.text));
+  }
+}
+
+TEST_F(RootTest, FileSizesAreSixtyFourBit) {
+  const QString big = root.file("big.bin");
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(3LL * 1073741824));  // sparse: no disk space used
+  }
+  EXPECT_EQ(GetFileSize(big), QStringLiteral("3 GB"));
+  const QString small = root.write("small.mp3", QByteArray(1536, 'x'));
+  EXPECT_EQ(GetFileSize(small), QStringLiteral("1.5 KB "));
+  EXPECT_EQ(GetFileSize(root.file("gone.mp3")), QString());
+  // Position 0 is not counted; a missing file counts 0 instead of spoiling the sum.
+  EXPECT_EQ(Get_FileSizeArray({big, small, root.file("gone.mp3"), big}), 1536.0 + 3.0 * 1073741824);
+  EXPECT_EQ(Get_FileSizeArray({}), 0.0);
+}
+
+TEST_F(RootTest, ExistenceTests) {
+  const QString full = root.write("a.mp3", "x");
+  const QString empty = root.write("empty.mp3", "");
+  const QString dotFile = root.write(".hidden.mp3", "x");
+  QDir().mkpath(root.file("folder"));
+  EXPECT_TRUE(FileExists(full));
+  EXPECT_FALSE(FileExists(empty));
+  EXPECT_FALSE(FileExists(dotFile));
+  EXPECT_FALSE(FileExists(root.file("folder")));
+  EXPECT_FALSE(FileExists(QString()));
+  EXPECT_TRUE(FolderExists(root.file("folder")));
+  EXPECT_TRUE(FolderExists(root.file("folder/")));
+  EXPECT_TRUE(FolderExists(full));
+  EXPECT_FALSE(FolderExists(root.file("nothing/")));
+  EXPECT_FALSE(FolderExists(QString()));
+}
+
+TEST_F(RootTest, FindsNamesWhateverTheirCase) {
+  const QString real = root.write("Music/ABBA/Waterloo.MP3", "x");
+  EXPECT_EQ(findIgnoringCase(real), real);
+  EXPECT_EQ(findIgnoringCase(root.file("music/abba/waterloo.mp3")), real);
+  EXPECT_EQ(findIgnoringCase(root.file("MUSIC/abba/")), root.file("Music/ABBA/"));
+  EXPECT_EQ(findIgnoringCase(root.file("music/abba/other.mp3")), QString());
+  EXPECT_EQ(findIgnoringCase(QString()), QString());
+}
+
+TEST_F(RootTest, DirListSkipsFilesAndHiddenFolders) {
+  QDir().mkpath(root.file("m/a"));
+  QDir().mkpath(root.file("m/b"));
+  QDir().mkpath(root.file("m/.cache"));
+  root.write("m/file.mp3", "x");
+  QStringList dirs = Get_DirList(root.file("m/")).split(u'|');
+  dirs.sort();
+  EXPECT_EQ(dirs, (QStringList{root.file("m/a/"), root.file("m/b/")}));
+  EXPECT_EQ(Get_DirList(root.file("m/a/")), QString());
+}
+
+TEST(ArrayHelpers, SearchAndSort) {
+  EXPECT_EQ(mdlArray::Find_StringIndex({"rock", "pop"}, "o"), 0);
+  EXPECT_EQ(mdlArray::Find_StringIndex({"rock", "pop"}, "p"), 1);
+  EXPECT_EQ(mdlArray::Find_StringIndex({"rock", "pop"}, "O"), -1);  // exact case
+  EXPECT_EQ(mdlArray::Find_StringIndex({}, "o"), -1);
+  // A 1-based list with its empty slot 0 finds from slot 1; the empty slot never matches.
+  EXPECT_EQ(mdlArray::Find_StringIndex({"", "a"}, ""), 1);
+  EXPECT_EQ(mdlArray::Find_VariantIndex(QList<int>{3, 5, 5}, 5), 1);
+  EXPECT_EQ(mdlArray::Find_VariantIndex(QStringList{"a"}, QStringLiteral("b")), -1);
+
+  QStringList list{"b", "B", "a"};
+  mdlArray::Sort_StringArray(list, false);
+  EXPECT_EQ(list, (QStringList{"B", "a", "b"}));
+  mdlArray::Sort_StringArray(list, true);
+  EXPECT_EQ(list, (QStringList{"b", "a", "B"}));
+
+  QStringList many;
+  for (int i = 0; i < 200; ++i) many.append(QString::number((i * 7919) % 200).rightJustified(3, u'0'));
+  QStringList expected = many;
+  std::sort(expected.begin(), expected.end());
+  mdlArray::Sort_StringArray(many, false);
+  EXPECT_EQ(many, expected);
+  QStringList one{"x"};
+  mdlArray::Sort_StringArray(one, true);
+  EXPECT_EQ(one, QStringList{"x"});
+}
+
+TEST_F(RootTest, LineFilesReadEveryEndingAndSkipEmptyLines) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } files[] = {
+      {"crlf.txt", "one\r\n\r\ntw\xC3\xB6\r\n"},
+      {"lf.txt", "one\n\ntw\xC3\xB6"},
+      {"cp1252.txt", "one\r\ntw\xF6\r\n\r\n"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const QString path = root.write(f.name, f.bytes);
+    ASSERT_TRUE(Read_FileLines(path));
+    EXPECT_EQ(FileLines, (QStringList{"one", QStringLiteral("twö")}));
+    ASSERT_TRUE(Read_FileText(path));
+    EXPECT_EQ(FileText, QStringLiteral("onetwö"));
+    QStringList lines{"stale"};
+    ASSERT_TRUE(Read_FileToArray(path, lines));
+    EXPECT_EQ(lines, (QStringList{"", "one", QStringLiteral("twö")}));
+  }
+  FileLines = QStringList{"stale"};
+  EXPECT_FALSE(Read_FileLines(root.file("missing.txt")));
+  EXPECT_TRUE(FileLines.isEmpty());
+  QStringList lines{"stale"};
+  EXPECT_FALSE(Read_FileToArray(root.file("missing.txt"), lines));
+  EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(RootTest, WriteAndRemoveLines) {
+  const QString path = root.file("list.txt");
+  ASSERT_TRUE(Write_FileLines(path, {"a", "", "b"}));
+  EXPECT_EQ(root.read("list.txt"), QByteArray("a\r\nb\r\n"));
+  ASSERT_TRUE(Write_FileLines(path, {}));
+  EXPECT_EQ(root.read("list.txt"), QByteArray());
+  EXPECT_FALSE(Write_FileLines(root.file("no/folder/list.txt"), {"a"}));
+
+  root.write("list.txt", "x\r\n\r\nb\r\nx\r\n");
+  RemoveLineFromFile(path, "x", "y");
+  EXPECT_EQ(root.read("list.txt"), QByteArray("y\r\nb\r\nx\r\n"));
+  RemoveLineFromFile(path, "nothing");
+  EXPECT_EQ(root.read("list.txt"), QByteArray("y\r\nb\r\nx\r\n"));
+  root.write("one.txt", "only\r\n");
+  RemoveLineFromFile(root.file("one.txt"), "only");
+  EXPECT_EQ(root.read("one.txt"), QByteArray());
+  // No stray temporary files beside the rewritten file.
+  EXPECT_EQ(QDir(root.path()).entryList({"list.txt*"}, QDir::Files | QDir::Hidden), QStringList{"list.txt"});
+
+  AppendToFile(path, "z");
+  EXPECT_EQ(root.read("list.txt"), QByteArray("y\r\nb\r\nx\r\nz\r\n"));
+}
+
+TEST_F(RootTest, AppendFailureGoesToTheReporter) {
+  QDir().mkpath(root.file("logs"));
+  modLog::OpenErrorLogFile();
+  app::settings.ShowErrorsEnabled = true;
+  ScriptedDialogs dialogs;
+  AppendToFile(root.file("no/folder/x.txt"), "z");
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text,
+            QStringLiteral("Error 76 (Path not found) in procedure AppendToFile of Module modFileFunctions"));
+  EXPECT_EQ(vb::Err().Number, 0);
+}
+
+TEST_F(RootTest, FileInUseNeverCreatesTheFile) {
+  const QString missing = root.file("new.mp3");
+  EXPECT_FALSE(IsFileInUse(missing));
+  EXPECT_FALSE(QFileInfo::exists(missing));
+  EXPECT_TRUE(IsFileInUse(root.file("no/folder/new.mp3")));
+
+  const QString file = root.write("song.mp3", "x");
+  EXPECT_FALSE(IsFileInUse(file));
+  // Another holder of an exclusive lock (its own open file description).
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(IsFileInUse(file));
+  ::close(fd);
+  EXPECT_FALSE(IsFileInUse(file));
+
+  if (::geteuid() != 0) {  // root writes read-only files anyway
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    EXPECT_TRUE(IsFileInUse(file));
+  }
+}
+
+TEST_F(RootTest, ProgramsStartWithoutAShell) {
+  ScriptedDialogs dialogs;
+  ExecuteFileinApp(root.file("no-such-player"), root.file("a b.mp3"));
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Cannot Run the Application \r\n") + root.file("no-such-player"));
+  EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
+
+  // The file name reaches the program as one argument, quotes and all.
+  const QString script = root.write("echo.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out\"\n");
+  QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString odd = root.file("it's \"odd\"; $(x).mp3");
+  ExecuteFileinApp(script, odd);
+  for (int i = 0; i < 200 && !QFileInfo::exists(script + ".out"); ++i) QThread::msleep(10);
+  QThread::msleep(20);
+  EXPECT_EQ(QString::fromUtf8(root.read("echo.sh.out")), odd);
+  EXPECT_EQ(dialogs.prompts().size(), 1u);
+}
+
+TEST_F(RootTest, SafeNamesFromTagText) {
+  EXPECT_EQ(safeName(QStringLiteral("AC/DC"), false), QStringLiteral("AC_DC"));
+  EXPECT_EQ(safeName(QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false), QStringLiteral("a_b"));
+  EXPECT_EQ(safeName(QStringLiteral("."), false), QString());
+  EXPECT_EQ(safeName(QStringLiteral(".."), false), QString());
+  EXPECT_EQ(safeName(QStringLiteral("What?: \"Live\" <1>*"), false), QStringLiteral("What?: \"Live\" <1>*"));
+  EXPECT_EQ(safeName(QStringLiteral("What?: \"Live\" <1>*"), true), QStringLiteral("What__ _Live_ _1__"));
+  EXPECT_EQ(safeName(QStringLiteral("Mr. "), true), QStringLiteral("Mr"));
+  EXPECT_EQ(safeName(QStringLiteral(".."), true), QString());
+  EXPECT_FALSE(needsStrictNames(root.path()));
+}
+
+TEST_F(RootTest, ArtistFoldersFromTagsOrFileName) {
+  FolderTagValues tag{QStringLiteral(" AC/DC "), QStringLiteral("Back in Black"), QStringLiteral("1980"),
+                      QStringLiteral("Rock")};
+  bool tagReadable = true;
+  setFolderTagSource({[&](const QString&, FolderTagValues& v) {
+                        v = tag;
+                        return tagReadable;
+                      },
+                      [](const QString&) {
+                        return FolderTagValues{QStringLiteral("Name Artist"), QStringLiteral("Name Album"), {}, {}};
+                      }});
+  const QString dest = root.path();
+  const QString mp3 = root.write("x.mp3", "x");
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 1), dest + QStringLiteral("AC_DC/"));
+  EXPECT_TRUE(QFileInfo(dest + QStringLiteral("AC_DC")).isDir());
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 2), dest + QStringLiteral("AC_DC -  Back in Black/"));
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 3), dest + QStringLiteral("1980/"));
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 4), dest + QStringLiteral("Rock/"));
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 5), QString());
+  tag.artist = QStringLiteral("<Unknown>");
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 1), dest + QStringLiteral("Name Artist/"));
+  tagReadable = false;
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 2), dest + QStringLiteral("Name Album/"));
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 3), QString());  // the name gives no year
+  tagReadable = true;
+  tag.artist = QStringLiteral("..");
+  EXPECT_EQ(Create_Artist_Folders(mp3, dest, 1), QString());
+  EXPECT_EQ(Create_Artist_Folders(mp3, root.file("missing/"), 4), QString());  // reported, no crash
+  setFolderTagSource({});
+}
