@@ -1,0 +1,407 @@
+#include "core/ShellFileOperation.h"
+
+#include "core/modGeneral.h"
+#include "platform/base/Dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fileops {
+
+namespace {
+
+ProgressFactory& progressFactory() {
+  static ProgressFactory factory;
+  return factory;
+}
+
+int systemRename(const QString& from, const QString& to) {
+  return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+RenameFunction& renameFunction() {
+  static RenameFunction rename = systemRename;
+  return rename;
+}
+
+QString crlf() { return QStringLiteral("\r\n"); }
+
+// Gives dest the access and modification times of source, to the nanosecond.
+void copyTimes(const QString& source, const QString& dest) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(source).constData(), &st) != 0) return;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::utimensat(AT_FDCWD, QFile::encodeName(dest).constData(), times, 0);
+}
+
+// A progress view that shows nothing, for Silent operations and programs without one.
+class NoProgress : public Progress {
+public:
+  void start(const QString&, qint64) override {}
+  void setFile(const QString&, const QString&) override {}
+  void setDone(qint64) override {}
+  bool cancelled() override { return false; }
+  void finish() override {}
+};
+
+qint64 treeSize(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isDir() || info.isSymLink()) return info.size();
+  qint64 total = 0;
+  QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    total += it.fileInfo().size();
+  }
+  return total;
+}
+
+// "name (2).ext", "name (3).ext"...: the first free name in the folder.
+QString freeName(const QString& path) {
+  const QFileInfo info(path);
+  const QString folder = info.absolutePath() + u'/';
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString stem = dot > 0 ? name.left(dot) : name;
+  const QString ext = dot > 0 ? name.mid(dot) : QString();
+  for (int n = 2;; ++n) {
+    const QString candidate = folder + stem + QStringLiteral(" (%1)").arg(n) + ext;
+    if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+  }
+}
+
+class Operation {
+public:
+  Operation(Func func, int flags) : func_(func), flags_(flags) {
+    if (!(flags & Silent) && progressFactory()) progress_ = progressFactory()();
+    if (!progress_) progress_ = std::make_unique<NoProgress>();
+  }
+
+  int run(const QStringList& sources, const QString& target) {
+    QStringList present;
+    for (const QString& source : sources) {
+      if (QFileInfo::exists(source) || QFileInfo(source).isSymLink()) present.append(source);
+      else fail(QStringLiteral("Cannot find '") + source + QStringLiteral("'. Make sure the path is correct."), ENOENT);
+    }
+    if (present.isEmpty()) return result_;
+    switch (func_) {
+      case Func::Delete: deleteAll(present); break;
+      case Func::Rename: renameOne(present.first(), target); break;
+      case Func::Copy:
+      case Func::Move: transferAll(present, target); break;
+    }
+    progress_->finish();
+    return result_;
+  }
+
+private:
+  bool has(int flag) const { return (flags_ & flag) != 0; }
+  bool stopped() {
+    if (result_ != Cancelled && progress_->cancelled()) result_ = Cancelled;
+    return result_ == Cancelled;
+  }
+  void fail(const QString& text, int code) {
+    if (result_ == 0) result_ = code ? code : Failed;
+    ui::msgBox(text, title(), ui::Icon::Warning);
+  }
+  QString title() const {
+    switch (func_) {
+      case Func::Copy: return QStringLiteral("Error Copying File or Folder");
+      case Func::Move: return QStringLiteral("Error Moving File or Folder");
+      case Func::Delete: return QStringLiteral("Error Deleting File or Folder");
+      case Func::Rename: return QStringLiteral("Error Renaming File or Folder");
+    }
+    return {};
+  }
+  void showFile(const QString& from, const QString& to) {
+    if (has(SimpleProgress) || from == shownFile_) return;
+    shownFile_ = from;
+    progress_->setFile(from, to);
+  }
+  void advance(qint64 by) {
+    done_ += by;
+    progress_->setDone(done_);
+  }
+
+  // --- copy and move --------------------------------------------------------------------------
+
+  void transferAll(const QStringList& sources, const QString& target) {
+    const bool intoFolder = sources.size() > 1 || target.endsWith(u'/') || QFileInfo(target).isDir();
+    QString folder = intoFolder ? target : QFileInfo(target).absolutePath();
+    if (!folder.endsWith(u'/')) folder += u'/';
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+      fail(QStringLiteral("Cannot create the folder '") + folder + QStringLiteral("'."), EACCES);
+      return;
+    }
+    qint64 total = 0;
+    for (const QString& s : sources) total += treeSize(s);
+    progress_->start(func_ == Func::Copy ? QStringLiteral("Copying...") : QStringLiteral("Moving..."), total);
+    for (const QString& source : sources) {
+      if (stopped()) return;
+      const QString dest = intoFolder ? folder + QFileInfo(source).fileName() : target;
+      transferOne(source, dest);
+    }
+  }
+
+  // Decides what happens when the target name is taken: the path to write, or empty to skip.
+  QString resolveCollision(const QString& source, const QString& dest) {
+    if (!QFileInfo::exists(dest) && !QFileInfo(dest).isSymLink()) return dest;
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(dest).canonicalFilePath()) {
+      return func_ == Func::Copy ? freeName(dest) : QString();
+    }
+    if (func_ == Func::Move && has(RenameOnCollision)) return freeName(dest);
+    if (QFileInfo(dest).isDir() != QFileInfo(source).isDir()) {
+      fail(QStringLiteral("Cannot replace '") + dest + QStringLiteral("': a file and a folder have the same name."),
+           EEXIST);
+      return {};
+    }
+    if (has(NoConfirmation) || replaceAll_) return dest;
+    const QStringList buttons{QStringLiteral("Yes"), QStringLiteral("Yes to All"), QStringLiteral("No"),
+                              QStringLiteral("Cancel")};
+    const int answer = ui::dialogs().choose(
+        QStringLiteral("This folder already contains a file named '") + QFileInfo(dest).fileName() +
+            QStringLiteral("'.") + crlf() + crlf() +
+            QStringLiteral("Would you like to replace the existing file with this one?"),
+        QStringLiteral("Confirm File Replace"), buttons, ui::Icon::Question);
+    switch (answer) {
+      case 0: return dest;
+      case 1: replaceAll_ = true; return dest;
+      case 2: return {};
+      default: result_ = Cancelled; return {};
+    }
+  }
+
+  void transferOne(const QString& source, const QString& wanted) {
+    showFile(source, wanted);
+    const QString dest = resolveCollision(source, wanted);
+    if (dest.isEmpty()) {
+      advance(treeSize(source));
+      return;
+    }
+    if (func_ == Func::Copy) {
+      copyTree(source, dest);
+      return;
+    }
+    moveTree(source, dest);
+  }
+
+  void moveTree(const QString& source, const QString& dest) {
+    const qint64 size = treeSize(source);
+    const bool replacing = QFileInfo::exists(dest);
+    if (replacing && QFileInfo(dest).isDir()) {
+      // Folders merge: each entry moves on its own.
+      const QDir dir(source);
+      for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (stopped()) return;
+        transferOne(source + u'/' + entry, dest + u'/' + entry);
+      }
+      QDir().rmdir(source);
+      return;
+    }
+    const int err = renameFunction()(source, dest);
+    if (err == 0) {
+      advance(size);
+      return;
+    }
+    if (err != EXDEV) {
+      fail(QStringLiteral("Cannot move '") + source + QStringLiteral("': ") + QString::fromLocal8Bit(strerror(err)), err);
+      return;
+    }
+    // Another file system: copy with the file times, then remove the source once all is there.
+    if (copyTree(source, dest)) removeTree(source);
+  }
+
+  bool copyTree(const QString& source, const QString& dest) {
+    const QFileInfo info(source);
+    if (info.isSymLink()) {
+      QFile::remove(dest);
+      const bool ok = QFile::link(info.symLinkTarget(), dest);
+      if (!ok) fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("'."), EACCES);
+      return ok;
+    }
+    if (!info.isDir()) return copyFile(source, dest);
+    if (!QFileInfo(dest).isDir() && !QDir().mkpath(dest)) {
+      fail(QStringLiteral("Cannot create the folder '") + dest + QStringLiteral("'."), EACCES);
+      return false;
+    }
+    bool ok = true;
+    const QDir dir(source);
+    for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+      if (stopped()) return false;
+      const QString from = source + u'/' + entry;
+      QString to = dest + u'/' + entry;
+      if (QFileInfo::exists(to) && !QFileInfo(to).isDir()) {
+        to = resolveCollision(from, to);
+        if (to.isEmpty()) {
+          ok = false;
+          continue;
+        }
+      }
+      ok = copyTree(from, to) && ok;
+    }
+    copyTimes(source, dest);
+    return ok;
+  }
+
+  // Writes a temporary file beside the target and renames it over the target when complete,
+  // so a stopped or failed copy never leaves half a file. Permissions and times go along.
+  bool copyFile(const QString& source, const QString& dest) {
+    showFile(source, dest);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+      fail(QStringLiteral("Cannot read '") + source + QStringLiteral("': ") + in.errorString(), EACCES);
+      return false;
+    }
+    QSaveFile out(dest);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly)) {
+      fail(QStringLiteral("Cannot write '") + dest + QStringLiteral("': ") + out.errorString(), EACCES);
+      return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (true) {
+      const qint64 n = in.read(buffer.data(), buffer.size());
+      if (n == 0) break;
+      if (n < 0 || out.write(buffer.constData(), n) != n) {
+        out.cancelWriting();
+        out.commit();
+        fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("': ") +
+                 (n < 0 ? in.errorString() : out.errorString()),
+             ENOSPC);
+        return false;
+      }
+      advance(n);
+      if (stopped()) {
+        out.cancelWriting();
+        out.commit();
+        return false;
+      }
+    }
+    if (!out.commit()) {
+      fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("': ") + out.errorString(), ENOSPC);
+      return false;
+    }
+    QFile::setPermissions(dest, in.permissions());
+    copyTimes(source, dest);
+    return true;
+  }
+
+  void removeTree(const QString& path) {
+    const QFileInfo info(path);
+    const bool ok = (info.isDir() && !info.isSymLink()) ? QDir(path).removeRecursively() : QFile::remove(path);
+    if (!ok) fail(QStringLiteral("Cannot remove '") + path + QStringLiteral("' after moving it."), EACCES);
+  }
+
+  // --- delete ---------------------------------------------------------------------------------
+
+  void deleteAll(const QStringList& sources) {
+    const bool toTrash = has(AllowUndo);
+    if (!has(NoConfirmation)) {
+      const QString where = toTrash ? QStringLiteral("move") : QStringLiteral("permanently delete");
+      const QString tail = toTrash ? QStringLiteral(" to the Trash?") : QStringLiteral("?");
+      const bool yes =
+          sources.size() == 1
+              ? ui::askYesNo(QStringLiteral("Are you sure you want to ") + where + QStringLiteral(" '") +
+                                 QFileInfo(sources.first()).fileName() + u'\'' + tail,
+                             QStringLiteral("Confirm File Delete"))
+              : ui::askYesNo(QStringLiteral("Are you sure you want to ") + where + QStringLiteral(" these ") +
+                                 QString::number(sources.size()) + QStringLiteral(" items") + tail,
+                             QStringLiteral("Confirm Multiple File Delete"));
+      if (!yes) {
+        result_ = Cancelled;
+        return;
+      }
+    }
+    progress_->start(QStringLiteral("Deleting..."), sources.size());
+    for (const QString& source : sources) {
+      if (stopped()) return;
+      showFile(source, QString());
+      if (toTrash) trash(source);
+      else removeTree(source);
+      advance(1);
+    }
+  }
+
+  void trash(const QString& path) {
+    // Without the data folder Qt puts its "trash" into the current folder; make it first and
+    // take a relative trash path as the failure it is.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool moved = QFile::moveToTrash(absolute, &inTrash);
+    if (moved && QDir::isAbsolutePath(inTrash)) return;
+    if (moved) QFile::rename(QDir::current().absoluteFilePath(inTrash), absolute);
+    fail(QStringLiteral("Cannot move '") + path + QStringLiteral("' to the Trash."), EACCES);
+  }
+
+  // --- rename ---------------------------------------------------------------------------------
+
+  void renameOne(const QString& source, const QString& newName) {
+    if (newName.isEmpty()) {
+      fail(QStringLiteral("Cannot rename '") + source + QStringLiteral("': no new name was given."), EINVAL);
+      return;
+    }
+    QString dest = newName.contains(u'/') ? newName : QFileInfo(source).absolutePath() + u'/' + newName;
+    progress_->start(QStringLiteral("Renaming..."), 1);
+    showFile(source, dest);
+    if (QFileInfo::exists(dest) && QFileInfo(source).canonicalFilePath() != QFileInfo(dest).canonicalFilePath()) {
+      if (!has(RenameOnCollision)) {
+        fail(QStringLiteral("Cannot rename '") + QFileInfo(source).fileName() +
+                 QStringLiteral("': a file with the name you specified already exists."),
+             EEXIST);
+        return;
+      }
+      dest = freeName(dest);
+    }
+    if (const int err = renameFunction()(source, dest); err != 0)
+      fail(QStringLiteral("Cannot rename '") + source + QStringLiteral("': ") + QString::fromLocal8Bit(strerror(err)), err);
+    advance(1);
+  }
+
+  Func func_;
+  int flags_;
+  std::unique_ptr<Progress> progress_;
+  int result_ = 0;
+  qint64 done_ = 0;
+  bool replaceAll_ = false;
+  QString shownFile_;
+};
+
+}  // namespace
+
+ProgressFactory setProgressFactory(ProgressFactory factory) {
+  ProgressFactory previous = std::move(progressFactory());
+  progressFactory() = std::move(factory);
+  return previous;
+}
+
+RenameFunction setRenameFunctionForTests(RenameFunction rename) {
+  RenameFunction previous = renameFunction();
+  renameFunction() = rename ? std::move(rename) : RenameFunction(systemRename);
+  return previous;
+}
+
+QStringList splitSourceList(const QString& list) {
+  QStringList paths;
+  for (const QString& part : list.split(QChar(0)))
+    if (!part.isEmpty()) paths.append(part);
+  return paths;
+}
+
+int run(Func func, const QStringList& sources, const QString& target, int flags) {
+  Operation op(func, flags);
+  return op.run(sources, target);
+}
+
+}  // namespace fileops

@@ -1,0 +1,311 @@
+#include "core/APIFile.h"
+#include "core/ShellFileOperation.h"
+#include "core/modLog.h"
+#include "platform/base/VbError.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using testing_support::Prompt;
+using testing_support::RootTest;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+const QDateTime kOldTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+void setModified(const QString& path, const QDateTime& when) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+QDateTime modified(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
+
+struct ProgressLog {
+  int created = 0;
+  QString title;
+  qint64 total = -1, done = 0;
+  QStringList files;
+  bool finished = false;
+  qint64 cancelAfter = -1;  // bytes or items done before the view's Cancel is pressed
+};
+
+class RecordingProgress : public fileops::Progress {
+public:
+  explicit RecordingProgress(ProgressLog& log) : log_(log) {}
+  void start(const QString& title, qint64 total) override {
+    log_.title = title;
+    log_.total = total;
+  }
+  void setFile(const QString& from, const QString&) override { log_.files.append(QFileInfo(from).fileName()); }
+  void setDone(qint64 done) override { log_.done = done; }
+  bool cancelled() override { return log_.cancelAfter >= 0 && log_.done >= log_.cancelAfter; }
+  void finish() override { log_.finished = true; }
+
+private:
+  ProgressLog& log_;
+};
+
+class FileOpTest : public RootTest {
+protected:
+  void SetUp() override {
+    previous_ = fileops::setProgressFactory([this] {
+      ++log.created;
+      return std::make_unique<RecordingProgress>(log);
+    });
+  }
+  void TearDown() override {
+    fileops::setProgressFactory(previous_);
+    fileops::setRenameFunctionForTests({});
+  }
+  ProgressLog log;
+  APIFile api;
+
+private:
+  fileops::ProgressFactory previous_;
+};
+
+}  // namespace
+
+TEST_F(FileOpTest, CopyAsksBeforeReplacing) {
+  const QString a = root.write("src/a.mp3", "new a");
+  const QString b = root.write("src/b.mp3", "new b");
+  const QString c = root.write("src/c.mp3", "new c");
+  setModified(a, kOldTime);
+  root.write("dst/a.mp3", "old a");
+  root.write("dst/b.mp3", "old b");
+  root.write("dst/c.mp3", "old c");
+  const QString list = a + QChar(0) + b + QChar(0) + c + QChar(0);
+
+  ScriptedDialogs dialogs;
+  dialogs.answerChoice(2);  // No for a
+  dialogs.answerChoice(1);  // Yes to All from b on
+  api.CopyFile(list, root.file("dst"));
+  ASSERT_EQ(dialogs.prompts().size(), 2u);
+  const Prompt& asked = dialogs.prompts()[0];
+  EXPECT_EQ(asked.kind, Prompt::Choice);
+  EXPECT_EQ(asked.title, QStringLiteral("Confirm File Replace"));
+  EXPECT_EQ(asked.choices, (QStringList{"Yes", "Yes to All", "No", "Cancel"}));
+  EXPECT_TRUE(asked.text.contains(QStringLiteral("'a.mp3'")));
+  EXPECT_EQ(root.read("dst/a.mp3"), QByteArray("old a"));
+  EXPECT_EQ(root.read("dst/b.mp3"), QByteArray("new b"));
+  EXPECT_EQ(root.read("dst/c.mp3"), QByteArray("new c"));
+  EXPECT_EQ(log.title, QStringLiteral("Copying..."));
+  EXPECT_TRUE(log.finished);
+
+  // Yes replaces and keeps the source's modification time; Cancel stops the whole list.
+  dialogs.clear();
+  dialogs.answerChoice(0);
+  api.CopyFile(a, root.file("dst/"));
+  EXPECT_EQ(root.read("dst/a.mp3"), QByteArray("new a"));
+  EXPECT_EQ(modified(root.file("dst/a.mp3")), kOldTime);
+  root.write("src/b.mp3", "newer b");
+  root.write("src/c.mp3", "newer c");
+  dialogs.answerChoice(3);
+  api.CopyFile(list, root.file("dst"));
+  EXPECT_EQ(root.read("dst/b.mp3"), QByteArray("new b"));
+  EXPECT_EQ(root.read("dst/c.mp3"), QByteArray("new c"));
+
+  // NoConfirm replaces without a question; a new folder is made.
+  dialogs.clear();
+  api.NoConfirm = true;
+  api.CopyFile(list, root.file("dst"));
+  api.CopyFile(a, root.file("new/deeper"));
+  EXPECT_TRUE(dialogs.prompts().empty());
+  EXPECT_EQ(root.read("dst/c.mp3"), QByteArray("newer c"));
+  EXPECT_EQ(root.read("new/deeper/a.mp3"), QByteArray("new a"));
+  EXPECT_TRUE(QFileInfo::exists(a));  // a copy leaves the source
+}
+
+TEST_F(FileOpTest, MoveRenamesOnCollision) {
+  const QString a = root.write("src/a.mp3", "moving");
+  root.write("dst/a.mp3", "staying");
+  root.write("dst/a (2).mp3", "staying too");
+  ScriptedDialogs dialogs;
+  api.MoveFile(a, root.file("dst/"));
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_EQ(root.read("dst/a.mp3"), QByteArray("staying"));
+  EXPECT_EQ(root.read("dst/a (3).mp3"), QByteArray("moving"));
+  EXPECT_TRUE(dialogs.prompts().empty());
+  EXPECT_EQ(log.title, QStringLiteral("Moving..."));
+
+  // A full target path; without RenameOnCollision the question comes instead.
+  const QString b = root.write("src/b.mp3", "b");
+  api.MoveFile(b, root.file("dst/renamed.mp3"));
+  EXPECT_EQ(root.read("dst/renamed.mp3"), QByteArray("b"));
+  const QString c = root.write("src/c.mp3", "c");
+  api.RenameOnCollision = false;
+  dialogs.answerChoice(0);
+  api.MoveFile(c, root.file("dst/renamed.mp3"));
+  EXPECT_EQ(root.read("dst/renamed.mp3"), QByteArray("c"));
+  EXPECT_EQ(dialogs.prompts().size(), 1u);
+}
+
+TEST_F(FileOpTest, MoveAcrossFileSystemsKeepsTimes) {
+  // The system says "another file system": the move copies, keeps the times, removes the source.
+  fileops::setRenameFunctionForTests([](const QString&, const QString&) { return EXDEV; });
+  const QString a = root.write("src/a.mp3", QByteArray(3 << 20, 'a'));
+  const QString tree = root.write("src/album/inner/t.mp3", "track");
+  setModified(a, kOldTime);
+  setModified(tree, kOldTime);
+  api.MoveFile(a, root.file("dst/"));
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_EQ(root.read("dst/a.mp3").size(), 3 << 20);
+  EXPECT_EQ(modified(root.file("dst/a.mp3")), kOldTime);
+  EXPECT_EQ(log.done, 3 << 20);
+  EXPECT_EQ(fileops::run(fileops::Func::Move, {root.file("src/album")}, root.file("dst/"), fileops::Silent), 0);
+  EXPECT_FALSE(QFileInfo::exists(root.file("src/album")));
+  EXPECT_EQ(root.read("dst/album/inner/t.mp3"), QByteArray("track"));
+  EXPECT_EQ(modified(root.file("dst/album/inner/t.mp3")), kOldTime);
+  fileops::setRenameFunctionForTests({});
+
+  // A real second file system when the machine has one at hand.
+  struct stat here {}, shm {};
+  if (::stat(QFile::encodeName(root.path()).constData(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev)
+    return;
+  QTemporaryDir other(QStringLiteral("/dev/shm/vexo-move-XXXXXX"));
+  if (!other.isValid()) return;
+  const QString b = root.write("src/b.mp3", "bee");
+  setModified(b, kOldTime);
+  api.MoveFile(b, other.path() + u'/');
+  EXPECT_FALSE(QFileInfo::exists(b));
+  EXPECT_EQ(modified(other.path() + QStringLiteral("/b.mp3")), kOldTime);
+}
+
+TEST_F(FileOpTest, StoppedCopyLeavesNoHalfFile) {
+  const QString a = root.write("src/a.mp3", QByteArray(3 << 20, 'a'));
+  QDir().mkpath(root.file("dst"));
+  log.cancelAfter = 1 << 20;
+  EXPECT_EQ(fileops::run(fileops::Func::Copy, {a}, root.file("dst/"), 0), fileops::Cancelled);
+  EXPECT_TRUE(QDir(root.file("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(FileOpTest, SilentAndSimpleProgress) {
+  const QString a = root.write("src/a.mp3", "a");
+  api.Silent = true;
+  api.CopyFile(a, root.file("one"));
+  EXPECT_EQ(log.created, 0);
+  api.Silent = false;
+  api.SimpleProgress = true;
+  api.CopyFile(a, root.file("two"));
+  EXPECT_EQ(log.created, 1);
+  EXPECT_TRUE(log.files.isEmpty());
+  api.SimpleProgress = false;
+  api.CopyFile(a, root.file("three"));
+  EXPECT_EQ(log.files, QStringList{"a.mp3"});
+}
+
+TEST_F(FileOpTest, DeleteGoesToTheTrash) {
+  QTemporaryDir home;
+  const QByteArray savedHome = qgetenv("HOME"), savedData = qgetenv("XDG_DATA_HOME");
+  // The data folder does not exist yet: the delete makes it instead of trashing elsewhere.
+  const QString data = home.path() + QStringLiteral("/data");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+  const QString a = home.path() + QStringLiteral("/a.mp3");
+  const QString b = home.path() + QStringLiteral("/b.mp3");
+  for (const QString& p : {a, b}) {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+
+  ScriptedDialogs dialogs;
+  dialogs.answer(ui::Answer::No);
+  api.DeleteFile(a);
+  EXPECT_TRUE(QFileInfo::exists(a));
+  dialogs.answer(ui::Answer::Yes);
+  api.DeleteFile(a + QChar(0) + b + QChar(0));
+  ASSERT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Are you sure you want to move 'a.mp3' to the Trash?"));
+  EXPECT_EQ(dialogs.prompts()[1].title, QStringLiteral("Confirm Multiple File Delete"));
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_FALSE(QFileInfo::exists(b));
+  EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Trash/files/a.mp3")));
+  QFile info(data + QStringLiteral("/Trash/info/b.mp3.trashinfo"));
+  ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(info.readAll().contains("Path="));
+  EXPECT_EQ(log.title, QStringLiteral("Deleting..."));
+
+  qputenv("HOME", savedHome);
+  if (savedData.isNull()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", savedData);
+}
+
+TEST_F(FileOpTest, RenameInTheSameFolder) {
+  const QString a = root.write("m/a.mp3", "a");
+  root.write("m/b.mp3", "b");
+  api.RenameFile(a, QStringLiteral("b.mp3"));
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_EQ(root.read("m/b (2).mp3"), QByteArray("a"));
+  EXPECT_EQ(root.read("m/b.mp3"), QByteArray("b"));
+}
+
+TEST_F(FileOpTest, MissingSourcesRaiseTheirErrors) {
+  const struct {
+    void (APIFile::*op)(const QString&, const QString&);
+    int number;
+    const char* start;
+  } cases[] = {
+      {&APIFile::MoveFile, APIFile::ErrMoveSourceMissing,
+       "APIFileOperations.MoveFile cannot execute because the file to move ("},
+      {&APIFile::RenameFile, APIFile::ErrRenameSourceMissing,
+       "APIFileOperations.CopyFile cannot execute because the file to be renamed ("},
+  };
+  const QString missing = root.file("gone.mp3");
+  const QString folder = root.path();
+  for (const auto& c : cases) {
+    for (const QString& source : {missing, QString(), folder, QString(QChar(0)) + missing}) {
+      try {
+        (api.*c.op)(source, root.file("x.mp3"));
+        ADD_FAILURE() << "no failure for " << source.toStdString();
+      } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.description(), QString::fromUtf8(c.start) + source + QStringLiteral(") cannot be found."));
+        EXPECT_EQ(e.source(), QStringLiteral("FileOperations::CopyFile"));
+      }
+    }
+  }
+  try {
+    api.DeleteFile(missing);
+    ADD_FAILURE() << "no failure for delete";
+  } catch (const vb::VbError& e) {
+    EXPECT_EQ(e.number(), APIFile::ErrDeleteSourceMissing);
+    EXPECT_EQ(e.description(), QStringLiteral("APIFileOperations.DeleteFile cannot execute because the file to be "
+                                              "deleted (") + missing + QStringLiteral(") cannot be found."));
+  }
+  EXPECT_EQ(APIFile::ErrCopySourceMissing, static_cast<int>(0x800403E8u));
+}
+
+TEST_F(FileOpTest, CopyReportsItsOwnFailures) {
+  QDir().mkpath(root.file("logs"));
+  modLog::OpenErrorLogFile();
+  app::settings.ShowErrorsEnabled = true;
+  ScriptedDialogs dialogs;
+  const QString missing = root.file("gone.mp3");
+  api.CopyFile(missing, root.file("dst"));
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text,
+            QStringLiteral("Error: -2147220504 (APIFileOperations.CopyFile cannot execute because the file to copy "
+                           "from (") + missing + QStringLiteral(") cannot be found.) in procedure CopyFile() of Class "
+                                                                "Module APIFile"));
+  EXPECT_EQ(vb::Err().Number, 0);
+
+  // Only the first path of a list is tested first; a later missing one is shown and skipped.
+  dialogs.clear();
+  const QString a = root.write("src/a.mp3", "a");
+  api.CopyFile(a + QChar(0) + missing + QChar(0), root.file("dst"));
+  EXPECT_EQ(root.read("dst/a.mp3"), QByteArray("a"));
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_TRUE(dialogs.prompts()[0].text.startsWith(QStringLiteral("Cannot find '") + missing));
+}
