@@ -16,6 +16,16 @@ const QString kSource = QStringLiteral("FileOperations::CopyFile");
 
 }  // namespace
 
+int APIFile::flagsHonoured(int honoured) const {
+  int flags = 0;
+  if (SimpleProgress) flags |= fileops::SimpleProgress;
+  if (Silent) flags |= fileops::Silent;
+  if (RenameOnCollision) flags |= fileops::RenameOnCollision;
+  if (NoConfirmMakeDir) flags |= fileops::NoConfirmMkDir;
+  if (NoConfirm) flags |= fileops::NoConfirmation;
+  return flags & honoured;
+}
+
 bool APIFile::Source_Exists(const QString& path) const {
   const QStringList paths = fileops::splitSourceList(path);
   if (paths.isEmpty() || !path.startsWith(paths.first())) return false;
@@ -25,11 +35,8 @@ bool APIFile::Source_Exists(const QString& path) const {
 
 void APIFile::CopyFile(const QString& fileName, const QString& toDir) {
   try {
-    int flags = 0;
-    if (NoConfirm) flags |= fileops::NoConfirmation;
-    if (NoConfirmMakeDir) flags |= fileops::NoConfirmMkDir;
-    if (Silent) flags |= fileops::Silent;
-    if (SimpleProgress) flags |= fileops::SimpleProgress;
+    const int flags = flagsHonoured(fileops::NoConfirmation | fileops::NoConfirmMkDir | fileops::Silent |
+                                    fileops::SimpleProgress);
     if (!Source_Exists(fileName))
       raiseMissing(ErrCopySourceMissing,
                    QStringLiteral("APIFileOperations.CopyFile cannot execute because the file to copy from ("), fileName);
@@ -45,10 +52,9 @@ void APIFile::CopyFile(const QString& fileName, const QString& toDir) {
 }
 
 void APIFile::DeleteFile(const QString& fileName) {
-  int flags = fileops::AllowUndo;
-  if (NoConfirm) flags |= fileops::NoConfirmation;
-  if (Silent) flags |= fileops::Silent;
-  if (SimpleProgress) flags |= fileops::SimpleProgress;
+  // Never past the trash, whatever the properties hold.
+  const int flags =
+      fileops::AllowUndo | flagsHonoured(fileops::NoConfirmation | fileops::Silent | fileops::SimpleProgress);
   if (!Source_Exists(fileName))
     raiseMissing(ErrDeleteSourceMissing,
                  QStringLiteral("APIFileOperations.DeleteFile cannot execute because the file to be deleted ("), fileName);
@@ -56,12 +62,8 @@ void APIFile::DeleteFile(const QString& fileName) {
 }
 
 void APIFile::MoveFile(const QString& fileName, const QString& destName) {
-  int flags = 0;
-  if (NoConfirm) flags |= fileops::NoConfirmation;
-  if (NoConfirmMakeDir) flags |= fileops::NoConfirmMkDir;
-  if (RenameOnCollision) flags |= fileops::RenameOnCollision;
-  if (Silent) flags |= fileops::Silent;
-  if (SimpleProgress) flags |= fileops::SimpleProgress;
+  const int flags = flagsHonoured(fileops::NoConfirmation | fileops::NoConfirmMkDir | fileops::RenameOnCollision |
+                                  fileops::Silent | fileops::SimpleProgress);
   if (!Source_Exists(fileName))
     raiseMissing(ErrMoveSourceMissing,
                  QStringLiteral("APIFileOperations.MoveFile cannot execute because the file to move ("), fileName);
@@ -69,9 +71,7 @@ void APIFile::MoveFile(const QString& fileName, const QString& destName) {
 }
 
 void APIFile::RenameFile(const QString& fileName, const QString& newName) {
-  int flags = 0;
-  if (RenameOnCollision) flags |= fileops::RenameOnCollision;
-  if (Silent) flags |= fileops::Silent;
+  const int flags = flagsHonoured(fileops::RenameOnCollision | fileops::Silent);
   if (!Source_Exists(fileName))
     raiseMissing(ErrRenameSourceMissing,
                  QStringLiteral("APIFileOperations.CopyFile cannot execute because the file to be renamed ("), fileName);

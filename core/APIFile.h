@@ -30,6 +30,8 @@ public:
   void RenameFile(const QString& fileName, const QString& newName);
 
 private:
+  // The flags of the properties that hold True, of those the operation honours.
+  int flagsHonoured(int honoured) const;
   // True when the first path of the list is an existing file (empty and hidden files too).
   bool Source_Exists(const QString& path) const;
 };
