@@ -309,7 +309,7 @@ RegistryCollection<RegistryValueItem> clsREg::EnumRegistryValues(int32_t hkey, Q
   RegistryCollection<RegistryValueItem> items;
   Store store = load();
   const StoredKey* key = findKey(store, fullPath(hkey, KeyName));
-  if (!key) return items;  // also a hive root: no values are kept there
+  if (!key) return items;  // a missing key, or a hive root that never held a value
   for (const StoredValue& value : key->values) {
     QVariant converted;
     switch (value.type) {
