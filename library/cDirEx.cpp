@@ -1,0 +1,328 @@
+#include "library/cDirEx.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- pattern matching ----
+
+struct Token {
+  enum Kind { Star, AnyChar, Digit, Literal, Set } kind;
+  explicit Token(Kind k, char32_t c = 0) : kind(k), ch(c) {}
+  char32_t ch = 0;
+  bool negated = false;
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+};
+
+// Every token but Star stands for exactly one character.
+std::vector<Token> tokenize(const std::u32string& pattern, bool likeSyntax) {
+  std::vector<Token> tokens;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char32_t c = pattern[i];
+    if (c == U'*') {
+      if (tokens.empty() || tokens.back().kind != Token::Star) tokens.emplace_back(Token::Star);
+    } else if (c == U'?') {
+      tokens.emplace_back(Token::AnyChar);
+    } else if (likeSyntax && c == U'#') {
+      tokens.emplace_back(Token::Digit);
+    } else if (likeSyntax && c == U'[' && pattern.find(U']', i + 1) != std::u32string::npos) {
+      const std::size_t close = pattern.find(U']', i + 1);
+      Token set(Token::Set);
+      std::size_t j = i + 1;
+      if (j < close && pattern[j] == U'!') {
+        set.negated = true;
+        ++j;
+      }
+      // "[]" stands for no character at all: it adds no token.
+      const bool empty = j == close && !set.negated;
+      for (; j < close; ++j) {
+        if (j + 2 < close && pattern[j + 1] == U'-') {
+          set.ranges.emplace_back(pattern[j], pattern[j + 2]);
+          j += 2;
+        } else {
+          set.ranges.emplace_back(pattern[j], pattern[j]);
+        }
+      }
+      if (!empty) tokens.push_back(std::move(set));
+      i = close;
+    } else {
+      tokens.emplace_back(Token::Literal, c);
+    }
+  }
+  return tokens;
+}
+
+bool tokenTakes(const Token& t, char32_t c) {
+  switch (t.kind) {
+    case Token::AnyChar: return true;
+    case Token::Digit: return c >= U'0' && c <= U'9';
+    case Token::Literal: return t.ch == c;
+    case Token::Set: {
+      const bool inList = std::any_of(t.ranges.begin(), t.ranges.end(),
+                                      [c](const auto& r) { return c >= r.first && c <= r.second; });
+      return inList != t.negated;
+    }
+    case Token::Star: break;
+  }
+  return false;
+}
+
+// Greedy match with a return to the last star: enough because every other token takes one character.
+bool matchTokens(const std::vector<Token>& tokens, const std::u32string& name) {
+  std::size_t t = 0, n = 0;
+  std::size_t starToken = std::u32string::npos, starName = 0;
+  while (n < name.size()) {
+    if (t < tokens.size() && tokens[t].kind == Token::Star) {
+      starToken = t++;
+      starName = n;
+    } else if (t < tokens.size() && tokenTakes(tokens[t], name[n])) {
+      ++t;
+      ++n;
+    } else if (starToken != std::u32string::npos) {
+      t = starToken + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (t < tokens.size() && tokens[t].kind == Token::Star) ++t;
+  return t == tokens.size();
+}
+
+std::u32string codePoints(const QString& text) {
+  const QList<uint> ucs4 = text.toUcs4();
+  return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+// A search pattern prepared once per search: the system's case-blind match (with the rule that
+// "name.*" also takes "name") and the case-sensitive one.
+struct CompiledPattern {
+  bool takesEveryName = false;
+  std::vector<Token> folded;
+  std::vector<Token> foldedWithoutExtension;  // empty unless the pattern ends with ".*"
+  bool hasExtensionRule = false;
+  std::vector<Token> like;
+
+  explicit CompiledPattern(const QString& pattern) {
+    takesEveryName = pattern == u"*.*" || pattern == u"*";
+    folded = tokenize(codePoints(pattern.toCaseFolded()), false);
+    hasExtensionRule = pattern.endsWith(u".*");
+    if (hasExtensionRule) foldedWithoutExtension = tokenize(codePoints(pattern.chopped(2).toCaseFolded()), false);
+    like = tokenize(codePoints(pattern), true);
+  }
+  bool systemMatch(const QString& name) const {
+    if (takesEveryName) return true;
+    const std::u32string foldedName = codePoints(name.toCaseFolded());
+    return matchTokens(folded, foldedName) || (hasExtensionRule && matchTokens(foldedWithoutExtension, foldedName));
+  }
+  bool likeMatch(const QString& name) const { return matchTokens(like, codePoints(name)); }
+};
+
+// ---- file system ----
+
+QString normaliseFolder(const QString& path) {
+  if (path.size() > 1 && path.endsWith(u'/')) return path.chopped(1);
+  return path;
+}
+
+bool isFolder(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool pathExists(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+struct Entry {
+  QByteArray raw;
+  QString name;
+  bool isFolder = false;  // a real folder, not a link to one: the only kind the walk enters
+};
+
+bool listedBefore(const Entry& a, const Entry& b) {
+  const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+  if (folded != 0) return folded < 0;
+  return a.raw < b.raw;
+}
+
+// Closes the folder listing on every path out of a level.
+struct DirHandle {
+  DIR* dir = nullptr;
+  ~DirHandle() { close(); }
+  void close() {
+    if (dir) ::closedir(dir);
+    dir = nullptr;
+  }
+};
+
+// The entry's attributes, or -1 when it vanished since the listing.
+qint32 attributesOf(int folderFd, const Entry& entry) {
+  struct stat info {};
+  if (::fstatat(folderFd, entry.raw.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  qint32 attributes = 0;
+  if (S_ISLNK(info.st_mode)) {
+    attributes |= cDirEx::AttrReparsePoint;
+    struct stat target {};
+    // A dangling link keeps only the link bit.
+    if (::fstatat(folderFd, entry.raw.constData(), &target, 0) == 0) info = target;
+    else info.st_mode = S_IFLNK | S_IWUSR;
+  }
+  if (S_ISDIR(info.st_mode)) attributes |= cDirEx::AttrDirectory;
+  if (!(info.st_mode & S_IWUSR)) attributes |= cDirEx::AttrReadOnly;
+  if (entry.name.startsWith(u'.')) attributes |= cDirEx::AttrHidden;
+  return attributes;
+}
+
+}  // namespace
+
+// The folders on the way from the start folder down to the current one, by device and inode:
+// a bind mount that shows a folder inside itself is not entered a second time.
+struct cDirEx::Walk {
+  explicit Walk(const QString& pattern) : pattern(pattern) {}
+  CompiledPattern pattern;
+  std::set<std::pair<dev_t, ino_t>> ancestors;
+};
+
+cDirEx::cDirEx(QObject* parent) : QObject(parent) {}
+
+cDirEx::~cDirEx() = default;
+
+void cDirEx::StopSearch() { status_ = StatusStopped; }
+
+bool cDirEx::matchesSystemPattern(const QString& name, const QString& pattern) {
+  return CompiledPattern(pattern).systemMatch(name);
+}
+
+bool cDirEx::matchesLikePattern(const QString& name, const QString& pattern) {
+  return CompiledPattern(pattern).likeMatch(name);
+}
+
+bool cDirEx::poll() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  return status_ == StatusOk;
+}
+
+void cDirEx::SearchFile(const QString& Pathname, qint32 Attributes, qint32 NotAttributes) {
+  if (Pathname.isEmpty()) {
+    status_ = StatusPathMissing;
+  } else {
+    try {
+      fileCount_ = 0;
+      status_ = StatusOk;
+      attributes_ = Attributes;
+      notAttributes_ = NotAttributes;
+      QString folder;
+      if (splitPath(Pathname, folder)) {
+        Walk walk(pattern_);
+        walkFolder(walk, folder, QFile::encodeName(folder));
+        if (fileCount_ == 0 && status_ == StatusOk) status_ = StatusNothingFound;
+      }
+    } catch (...) {
+      status_ = StatusError;
+    }
+  }
+  Q_EMIT Finished(fileCount_, status_);
+}
+
+bool cDirEx::splitPath(const QString& pathname, QString& folder) {
+  const bool trailingSlash = pathname.endsWith(u'/');
+  QString full = QDir::cleanPath(QDir::isAbsolutePath(pathname) ? pathname : QDir::currentPath() + u'/' + pathname);
+  if (trailingSlash && !full.endsWith(u'/')) full += u'/';
+
+  const qsizetype slash = full.lastIndexOf(u'/');
+  const QString name = full.mid(slash + 1);
+  const QString head = slash <= 0 ? QStringLiteral("/") : full.left(slash);
+
+  if (trailingSlash && isFolder(full)) {
+    folder = normaliseFolder(full);
+    pattern_ = QStringLiteral("*.*");
+    return true;
+  }
+  if (!trailingSlash && pathExists(full)) {
+    folder = normaliseFolder(head);
+    pattern_ = name;
+    return true;
+  }
+  pattern_ = name.isEmpty() ? QStringLiteral("*.*") : name;
+  folder = normaliseFolder(head);
+  if (!isFolder(folder)) {
+    status_ = StatusPathMissing;
+    return false;
+  }
+  return true;
+}
+
+// The folder's path travels as text for the events and as the file system's own bytes for the
+// listing, so a name that is not valid in the locale's encoding is still entered.
+void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& rawFolder) {
+  if (!poll()) return;
+  const QString folderPath = folder.endsWith(u'/') ? folder : folder + u'/';
+  const QByteArray rawFolderPath = rawFolder.endsWith('/') ? rawFolder : rawFolder + '/';
+
+  // The full listing: every entry, then sorted, so reports and descent share one order.
+  // A folder that cannot be read is still visited; it simply has no entries.
+  DirHandle listing;
+  listing.dir = ::opendir(rawFolder.constData());
+  std::vector<Entry> entries;
+  std::pair<dev_t, ino_t> identity{};
+  if (listing.dir) {
+    struct stat self {};
+    if (::fstat(::dirfd(listing.dir), &self) == 0) {
+      identity = {self.st_dev, self.st_ino};
+      if (!walk.ancestors.insert(identity).second) return;
+    }
+    errno = 0;
+    while (const dirent* item = ::readdir(listing.dir)) {
+      if (!poll()) return;
+      const QByteArray raw(item->d_name);
+      if (raw == "." || raw == "..") continue;
+      Entry entry{raw, QFile::decodeName(raw)};
+      if (item->d_type == DT_DIR) {
+        entry.isFolder = true;
+      } else if (item->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        entry.isFolder = ::fstatat(::dirfd(listing.dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISDIR(info.st_mode);
+      }
+      entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), listedBefore);
+  }
+
+  Q_EMIT CurrentFolder(folder);
+
+  for (const Entry& entry : entries) {
+    if (!poll()) return;
+    if (!walk.pattern.systemMatch(entry.name)) continue;
+    if (caseSensitive_ && !walk.pattern.likeMatch(entry.name)) continue;
+    const qint32 attributes = attributesOf(::dirfd(listing.dir), entry);
+    if (attributes < 0) continue;
+    if (attributes_ != 0 && (attributes & attributes_) != attributes_) continue;
+    if (notAttributes_ != 0 && (attributes & notAttributes_) != 0) continue;
+    ++fileCount_;
+    Q_EMIT CurrentFile(folderPath, entry.name, attributes & ~AttrNormal);
+  }
+  listing.close();
+
+  if (recursive_) {
+    for (const Entry& entry : entries) {
+      if (entry.isFolder) walkFolder(walk, folderPath + entry.name, rawFolderPath + entry.raw);
+      if (status_ != StatusOk) break;
+    }
+  }
+  if (identity != std::pair<dev_t, ino_t>{}) walk.ancestors.erase(identity);
+}
