@@ -1,0 +1,45 @@
+#pragma once
+// The SQLite connection shared by a database object and the recordsets opened on it; closing
+// the database empties it, so a recordset used afterwards raises 3420.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace db::detail {
+
+struct Connection {
+  sqlite3* handle = nullptr;
+  QString path;
+
+  // The handle, or 3420 when the database was closed.
+  sqlite3* live() const;
+};
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+  Statement() = default;
+  // Prepares exactly one statement of sqlite (already translated) text; 3142 when more
+  // follows. jetText is the caller's text, for error descriptions.
+  Statement(sqlite3* handle, const QString& sqliteText, const QString& jetText);
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(Statement&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
+  Statement& operator=(Statement&& o) noexcept {
+    if (this != &o) { sqlite3_finalize(stmt_); stmt_ = o.stmt_; o.stmt_ = nullptr; }
+    return *this;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The column names of a table in their order; 3078 when there is no such table.
+QStringList tableColumns(sqlite3* handle, const QString& table);
+
+// Binds a Qt value the way the database stores it (dates as "yyyy-MM-dd" text).
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+
+}  // namespace db::detail

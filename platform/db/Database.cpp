@@ -1,0 +1,363 @@
+#include "platform/db/Database.h"
+
+#include "platform/base/VbError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/JetError.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetSql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVariant>
+
+namespace db {
+
+namespace detail {
+
+sqlite3* Connection::live() const {
+  if (!handle) raiseJet(ErrObjectInvalid);
+  return handle;
+}
+
+Statement::Statement(sqlite3* handle, const QString& sqliteText, const QString& jetText) {
+  const QByteArray utf8 = sqliteText.toUtf8();
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()) + 1, &stmt_, &tail);
+  if (rc != SQLITE_OK) raiseSqlite(handle, rc, jetText);
+  if (!stmt_) raiseJet(ErrInvalidSql);  // nothing but blanks
+  if (tail) {
+    for (const char* p = tail; *p; ++p) {
+      if (!QChar::isSpace(uchar(*p))) raiseJet(ErrCharactersAfterEnd);
+    }
+  }
+}
+
+QStringList tableColumns(sqlite3* h, const QString& table) {
+  Statement st(h, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), QString());
+  bindValue(st.get(), 1, table);
+  QStringList names;
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+    names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+  if (rc != SQLITE_DONE) raiseSqlite(h, rc);
+  if (names.isEmpty()) raiseJet(ErrNoSuchTable, table);
+  return names;
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+  if (!value.isValid() || value.isNull()) {
+    sqlite3_bind_null(stmt, index);
+    return;
+  }
+  switch (value.typeId()) {
+    case QMetaType::Bool: sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0); break;  // Jet's True
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: sqlite3_bind_int64(stmt, index, value.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(stmt, index, value.toDouble()); break;
+    case QMetaType::QDate: {
+      const QByteArray t = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+      sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case QMetaType::QDateTime: {
+      const QByteArray t = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+      sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case QMetaType::QByteArray: {
+      const QByteArray b = value.toByteArray();
+      sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    default: {
+      const QByteArray t = value.toString().toUtf8();
+      sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+QString quoteName(const QString& name) {
+  QString out = name;
+  out.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + out + u'"';
+}
+
+// The first 16 bytes of every SQLite database file.
+bool hasDatabaseHeader(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return true;  // let SQLite say why it cannot be read
+  return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+void run(sqlite3* handle, const char* sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &error);
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) raiseSqlite(handle, rc, QString::fromUtf8(sql));
+}
+
+void step(sqlite3* handle, detail::Statement& st, const QString& jetText) {
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) raiseSqlite(handle, rc, jetText);
+}
+
+// Makes several schema changes one change: all or none.
+class SchemaTransaction {
+public:
+  explicit SchemaTransaction(sqlite3* h) : h_(h) { run(h_, "SAVEPOINT vexo_schema"); }
+  ~SchemaTransaction() {
+    if (!done_) {
+      sqlite3_exec(h_, "ROLLBACK TO vexo_schema", nullptr, nullptr, nullptr);
+      sqlite3_exec(h_, "RELEASE vexo_schema", nullptr, nullptr, nullptr);
+    }
+  }
+  void commit() {
+    run(h_, "RELEASE vexo_schema");
+    done_ = true;
+  }
+
+private:
+  sqlite3* h_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+Database::Database() = default;
+Database::~Database() { close(); }
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&& other) noexcept {
+  if (this != &other) {
+    close();
+    conn_ = std::move(other.conn_);
+    changes_ = other.changes_;
+  }
+  return *this;
+}
+
+void Database::open(const QString& path) {
+  close();
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.exists() || info.isDir()) raiseJet(ErrFileNotFound, path);
+  if (info.size() == 0 || !hasDatabaseHeader(path)) raiseJet(ErrUnrecognizedFormat, path);
+
+  sqlite3* handle = nullptr;
+  const QByteArray file = path.toUtf8();
+  const int rc = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+  auto conn = std::make_shared<detail::Connection>();
+  conn->handle = handle;
+  conn->path = path;
+  auto fail = [&](int code) {
+    try {
+      raiseSqlite(handle, code);
+    } catch (...) {
+      sqlite3_close_v2(handle);
+      conn->handle = nullptr;
+      throw;
+    }
+  };
+  if (rc != SQLITE_OK) fail(rc);
+  sqlite3_extended_result_codes(handle, 1);
+  sqlite3_busy_timeout(handle, 5000);
+  try {
+    registerJetFunctions(handle);
+    // Reading the schema proves the file is a database; WAL lets other connections share it.
+    run(handle, "SELECT count(*) FROM sqlite_master");
+    if (!sqlite3_db_readonly(handle, "main")) run(handle, "PRAGMA journal_mode=WAL");
+  } catch (...) {
+    sqlite3_close_v2(handle);
+    conn->handle = nullptr;
+    throw;
+  }
+  conn_ = std::move(conn);
+  changes_ = 0;
+}
+
+void Database::close() noexcept {
+  if (!conn_) return;
+  if (conn_->handle) sqlite3_close_v2(conn_->handle);
+  conn_->handle = nullptr;
+  conn_.reset();
+}
+
+bool Database::isOpen() const { return conn_ && conn_->handle; }
+QString Database::path() const { return conn_ ? conn_->path : QString(); }
+sqlite3* Database::handle() const { return conn_ ? conn_->handle : nullptr; }
+
+void Database::execute(const QString& sql) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  sqlite3* h = conn_->live();
+  detail::Statement st(h, translateJetSql(sql), sql);
+  if (sqlite3_column_count(st.get()) > 0 && sqlite3_stmt_readonly(st.get())) raiseJet(ErrCannotExecuteSelect);
+  step(h, st, sql);
+  changes_ = sqlite3_changes(h);
+}
+
+int Database::recordsAffected() const { return changes_; }
+
+Recordset Database::openRecordset(const QString& source, RecordsetType type) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  if (type == RecordsetType::Table) return Recordset::openTable(conn_, source);
+  QString sql = source.trimmed();
+  static const QRegularExpression bareName(QStringLiteral("^\\[?[A-Za-z_][A-Za-z0-9_ ]*\\]?$"));
+  if (bareName.match(sql).hasMatch() && !sql.contains(u' ')) sql = QStringLiteral("SELECT * FROM ") + sql;
+  return Recordset::openQuery(conn_, sql, type);
+}
+
+bool Database::tableExists(const QString& name) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  sqlite3* h = conn_->live();
+  detail::Statement st(h,
+                       QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 "
+                                      "COLLATE NOCASE"),
+                       QString());
+  detail::bindValue(st.get(), 1, name);
+  const int rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(h, rc);
+  return rc == SQLITE_ROW;
+}
+
+QStringList Database::columnNames(const QString& table) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  return detail::tableColumns(conn_->live(), table);
+}
+
+void Database::createTable(const TableDef& def) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  sqlite3* h = conn_->live();
+  if (tableExists(def.name)) raiseJet(ErrTableExists, def.name);
+  QStringList columns;
+  bool keyDone = false;
+  for (const FieldDef& f : def.fields) {
+    QString column = quoteName(f.name) + u' ';
+    switch (f.type) {
+      case FieldType::Long: column += QStringLiteral("INTEGER"); break;
+      case FieldType::Double: column += QStringLiteral("REAL"); break;
+      case FieldType::Date: column += QStringLiteral("DATE"); break;
+      case FieldType::Text:
+      case FieldType::Memo:
+        column += QStringLiteral("TEXT");
+        if (f.caseInsensitive) column += QStringLiteral(" COLLATE NOCASE");
+        break;
+    }
+    const bool isKey = !def.primaryKey.isEmpty() && f.name.compare(def.primaryKey, Qt::CaseInsensitive) == 0;
+    if (f.autoIncrement) {
+      if (f.type != FieldType::Long || (!def.primaryKey.isEmpty() && !isKey)) raiseJet(ErrOperationNotSupported);
+      column += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");  // numbers are never reused
+      keyDone = true;
+    }
+    columns << column;
+  }
+  if (!def.primaryKey.isEmpty() && !keyDone) {
+    bool known = false;
+    for (const FieldDef& f : def.fields) known = known || f.name.compare(def.primaryKey, Qt::CaseInsensitive) == 0;
+    if (!known) raiseJet(ErrItemNotFound);
+    columns << QStringLiteral("PRIMARY KEY (%1)").arg(quoteName(def.primaryKey));
+  }
+  const QString sql = QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(def.name), columns.join(QStringLiteral(", ")));
+  detail::Statement st(h, sql, sql);
+  step(h, st, sql);
+}
+
+void Database::createRelation(const Relation& r) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  sqlite3* h = conn_->live();
+
+  auto hasField = [&](const QString& table, const QString& field) {
+    for (const QString& c : columnNames(table)) {  // 3078 for a missing table
+      if (c.compare(field, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+  };
+  if (!hasField(r.table, r.field) || !hasField(r.foreignTable, r.foreignField)) raiseJet(ErrItemNotFound);
+
+  // The relation is a set of triggers named after it; their presence is the relation.
+  const QString prefix = r.name + QStringLiteral("__rel_");
+  {
+    detail::Statement st(h,
+                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?2) = "
+                                        "?1 COLLATE NOCASE"),
+                         QString());
+    detail::bindValue(st.get(), 1, prefix);
+    detail::bindValue(st.get(), 2, prefix.toUtf8().size());
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) raiseJet(ErrObjectExists, r.name);
+    if (rc != SQLITE_DONE) raiseSqlite(h, rc);
+  }
+
+  const QString t = quoteName(r.table), ft = quoteName(r.foreignTable);
+  const QString f = quoteName(r.field), ff = quoteName(r.foreignField);
+  auto trig = [&](const QString& suffix) { return quoteName(prefix + suffix); };
+  auto raiseText = [&](int number, const QString& table) {
+    QString text = QLatin1String(kJetRaisePrefix) + QString::number(number) + u':' + jetDescription(number, table);
+    return QStringLiteral("SELECT RAISE(ABORT, '%1')").arg(text.replace(u'\'', QStringLiteral("''")));
+  };
+
+  QStringList ddl;
+  const bool enforce = !(r.attributes & RelationDontEnforce);
+  if (enforce) {
+    const QString orphan =
+        QStringLiteral(" WHERE NEW.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.%1); END").arg(ff, t, f);
+    ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN ").arg(trig(QStringLiteral("insert")), ft) +
+               raiseText(ErrRelatedRecordRequired, r.table) + orphan;
+    ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 BEGIN ").arg(trig(QStringLiteral("change")), ff, ft) +
+               raiseText(ErrRelatedRecordRequired, r.table) + orphan;
+  }
+  if (r.attributes & RelationDeleteCascade) {
+    ddl << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4 = OLD.%5; END")
+               .arg(trig(QStringLiteral("delete")), t, ft, ff, f);
+  } else if (enforce) {
+    ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 BEGIN ").arg(trig(QStringLiteral("delete")), t) +
+               raiseText(ErrRelatedRecordsExist, r.foreignTable) +
+               QStringLiteral(" WHERE EXISTS (SELECT 1 FROM %1 WHERE %2 = OLD.%3); END").arg(ft, ff, f);
+  }
+  if (r.attributes & RelationUpdateCascade) {
+    ddl << QStringLiteral(
+               "CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN OLD.%2 IS NOT NEW.%2 BEGIN UPDATE %4 SET %5 = NEW.%2 "
+               "WHERE %5 = OLD.%2; END")
+               .arg(trig(QStringLiteral("update")), f, t, ft, ff);
+  } else if (enforce) {
+    ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN OLD.%2 IS NOT NEW.%2 BEGIN ")
+                   .arg(trig(QStringLiteral("update")), f, t) +
+               raiseText(ErrRelatedRecordsExist, r.foreignTable) +
+               QStringLiteral(" WHERE EXISTS (SELECT 1 FROM %1 WHERE %2 = OLD.%3); END").arg(ft, ff, f);
+  }
+  if (ddl.isEmpty()) {  // a relation that enforces nothing still exists as a name
+    ddl << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 WHEN 0 BEGIN SELECT 1; END")
+               .arg(trig(QStringLiteral("name")), t);
+  }
+
+  SchemaTransaction tx(h);
+  if (enforce) {  // existing rows must already keep the rule, as Jet checks
+    const QString check = QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %3 "
+                                         "WHERE %4 = %1.%2) LIMIT 1")
+                              .arg(ft, ff, t, f);
+    detail::Statement st(h, check, check);
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) raiseJet(ErrRelatedRecordRequired, r.table);
+    if (rc != SQLITE_DONE) raiseSqlite(h, rc);
+  }
+  for (const QString& sql : ddl) {
+    detail::Statement st(h, sql, sql);
+    step(h, st, sql);
+  }
+  tx.commit();
+}
+
+}  // namespace db

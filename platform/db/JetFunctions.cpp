@@ -1,0 +1,245 @@
+#include "platform/db/JetFunctions.h"
+
+#include "platform/base/VbError.h"
+#include "platform/db/JetError.h"
+
+#include <QVector>
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+// One element of a compiled pattern. Text is already case-folded.
+struct PatternItem {
+  enum Kind { Literal, AnyRun, AnyOne, Digit, Set } kind = Literal;
+  char32_t ch = 0;
+  bool negated = false;
+  QVector<QPair<char32_t, char32_t>> ranges;  // for Set; an empty list matches the empty text
+};
+
+using Pattern = QVector<PatternItem>;
+
+char32_t foldChar(char32_t c) {
+  if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  return QChar::toCaseFolded(c);
+}
+
+std::u32string foldedUcs4(QStringView text) {
+  std::u32string out;
+  out.reserve(size_t(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+      ++i;
+    }
+    out.push_back(foldChar(c));
+  }
+  return out;
+}
+
+[[noreturn]] void badPattern() { raiseJet(ErrInvalidPattern); }
+
+Pattern compile(const std::u32string& p) {
+  Pattern out;
+  size_t i = 0;
+  while (i < p.size()) {
+    const char32_t c = p[i];
+    PatternItem item;
+    if (c == U'*') {
+      item.kind = PatternItem::AnyRun;
+      if (!out.isEmpty() && out.last().kind == PatternItem::AnyRun) { ++i; continue; }
+      ++i;
+    } else if (c == U'?') {
+      item.kind = PatternItem::AnyOne;
+      ++i;
+    } else if (c == U'#') {
+      item.kind = PatternItem::Digit;
+      ++i;
+    } else if (c == U'[') {
+      size_t j = i + 1;
+      item.kind = PatternItem::Set;
+      if (j < p.size() && p[j] == U'!') { item.negated = true; ++j; }
+      bool closed = false;
+      while (j < p.size()) {
+        if (p[j] == U']') { closed = true; break; }
+        char32_t lo = p[j];
+        if (j + 2 < p.size() && p[j + 1] == U'-' && p[j + 2] != U']') {
+          const char32_t hi = p[j + 2];
+          if (hi < lo) badPattern();  // Jet wants ranges in ascending order
+          item.ranges.append({lo, hi});
+          j += 3;
+        } else {
+          item.ranges.append({lo, lo});
+          ++j;
+        }
+      }
+      if (!closed) badPattern();
+      i = j + 1;
+      if (item.ranges.isEmpty()) {
+        if (!item.negated) continue;  // "[]" is the empty text
+        item.kind = PatternItem::AnyOne;  // "[!]"
+      }
+    } else if (c == U']') {
+      item.ch = c;  // a lone "]" is itself
+      ++i;
+    } else {
+      item.ch = c;
+      ++i;
+    }
+    out.append(item);
+  }
+  return out;
+}
+
+bool inSet(const PatternItem& item, char32_t c) {
+  bool found = false;
+  for (const auto& r : item.ranges) {
+    if (c >= r.first && c <= r.second) { found = true; break; }
+  }
+  return found != item.negated;
+}
+
+bool matchOne(const PatternItem& item, char32_t c) {
+  switch (item.kind) {
+    case PatternItem::AnyOne: return true;
+    case PatternItem::Digit: return c >= U'0' && c <= U'9';
+    case PatternItem::Set: return inSet(item, c);
+    case PatternItem::Literal: return c == item.ch;
+    case PatternItem::AnyRun: break;
+  }
+  return false;
+}
+
+// Every item but "*" takes exactly one character, so one back-track point (the last "*")
+// is enough and the match is linear in practice.
+bool matchPattern(const Pattern& pattern, const std::u32string& text) {
+  const int m = int(pattern.size());
+  int p = 0;
+  size_t t = 0;
+  int starP = -1;
+  size_t starT = 0;
+  while (t < text.size()) {
+    if (p < m && pattern[p].kind == PatternItem::AnyRun) {
+      starP = p++;
+      starT = t;
+    } else if (p < m && matchOne(pattern[p], text[t])) {
+      ++p;
+      ++t;
+    } else if (starP >= 0) {
+      p = starP + 1;
+      t = ++starT;
+    } else {
+      return false;
+    }
+  }
+  while (p < m && pattern[p].kind == PatternItem::AnyRun) ++p;
+  return p == m;
+}
+
+void destroyPattern(void* p) { delete static_cast<Pattern*>(p); }
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  // The pattern is usually constant: it is compiled once per statement.
+  const Pattern* pattern = static_cast<const Pattern*>(sqlite3_get_auxdata(ctx, 0));
+  Pattern local;
+  if (!pattern) {
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    try {
+      local = compile(foldedUcs4(QString::fromUtf8(raw, sqlite3_value_bytes(argv[0]))));
+    } catch (const vb::VbError& e) {
+      const QByteArray msg = e.description().toUtf8();
+      sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+      return;
+    }
+    pattern = &local;
+    sqlite3_set_auxdata(ctx, 0, new Pattern(local), destroyPattern);
+  }
+  const auto* v = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  const int bytes = sqlite3_value_bytes(argv[1]);
+  std::u32string folded;
+  folded.reserve(size_t(bytes));
+  bool ascii = true;
+  for (int k = 0; k < bytes; ++k) {
+    if (static_cast<unsigned char>(v[k]) >= 128) { ascii = false; break; }
+  }
+  if (ascii) {
+    for (int k = 0; k < bytes; ++k) folded.push_back(foldChar(static_cast<unsigned char>(v[k])));
+  } else {
+    folded = foldedUcs4(QString::fromUtf8(v, bytes));
+  }
+  sqlite3_result_int(ctx, matchPattern(*pattern, folded) ? 1 : 0);
+}
+
+// The letters of a text without accents and case, for the first level of the order.
+QString baseLetters(QStringView text) {
+  const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+  QString out;
+  out.reserve(decomposed.size());
+  for (const QChar c : decomposed) {
+    if (c.category() == QChar::Mark_NonSpacing) continue;
+    out += c;
+  }
+  return out.toCaseFolded();
+}
+
+int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+int asciiCompare(const unsigned char* a, int na, const unsigned char* b, int nb) {
+  const int n = na < nb ? na : nb;
+  for (int i = 0; i < n; ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+bool isAscii(const void* p, int n) {
+  const auto* s = static_cast<const unsigned char*>(p);
+  for (int i = 0; i < n; ++i) {
+    if (s[i] >= 128) return false;
+  }
+  return true;
+}
+
+int nocaseCollation(void*, int na, const void* a, int nb, const void* b) {
+  if (isAscii(a, na) && isAscii(b, nb))
+    return asciiCompare(static_cast<const unsigned char*>(a), na, static_cast<const unsigned char*>(b), nb);
+  const QString x = QString::fromUtf8(static_cast<const char*>(a), na);
+  const QString y = QString::fromUtf8(static_cast<const char*>(b), nb);
+  return jetCompareText(x, y);
+}
+
+}  // namespace
+
+int jetCompareText(QStringView a, QStringView b) {
+  const QString fa = a.toString().toCaseFolded();
+  const QString fb = b.toString().toCaseFolded();
+  if (fa == fb) return 0;
+  const int base = sign(baseLetters(a).compare(baseLetters(b)));
+  if (base != 0) return base;
+  return sign(fa.compare(fb));
+}
+
+bool jetLike(const QString& value, const QString& pattern) {
+  return matchPattern(compile(foldedUcs4(pattern)), foldedUcs4(value));
+}
+
+void registerJetFunctions(sqlite3* handle) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  if (sqlite3_create_function(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr) != SQLITE_OK)
+    raiseSqlite(handle, sqlite3_errcode(handle));
+  if (sqlite3_create_collation(handle, "NOCASE", SQLITE_UTF8, nullptr, nocaseCollation) != SQLITE_OK)
+    raiseSqlite(handle, sqlite3_errcode(handle));
+}
+
+}  // namespace db

@@ -1,0 +1,30 @@
+#pragma once
+// What a connection adds to SQLite so that the library's SQL keeps Jet's meaning:
+// - like(pattern, value): Jet's Like. "*" any run of characters, "?" one character, "#" one
+//   digit, "[abc]" / "[a-z]" one of a list or range, "[!...]" none of them; "[*]", "[?]",
+//   "[#]", "[[]" match the character itself. Case is ignored with Unicode case folding;
+//   numbers are compared as their text (year like '1984*'). Null gives Null. A "[" without
+//   its "]" fails with 93 "Invalid pattern string".
+// - the collation NOCASE is replaced by a Unicode-aware one: equal when the case-folded texts
+//   are equal ("ÄBC" = "äbc"), ordered by the letters without accents first, so "Äbc" sorts
+//   between "abc" and "abd" as in Jet. On plain ASCII text it agrees with SQLite's own NOCASE,
+//   so the file stays readable by any SQLite tool.
+// No Jet function beyond those SQLite has with the same meaning (Count) appears in the
+// library's SQL texts, so none other is registered.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace db {
+
+void registerJetFunctions(sqlite3* handle);
+
+// The Like match itself (for tests and for code that filters in memory).
+// Raises 93 for a malformed pattern.
+bool jetLike(const QString& value, const QString& pattern);
+
+// The NOCASE collation's comparison: <0, 0, >0.
+int jetCompareText(QStringView a, QStringView b);
+
+}  // namespace db

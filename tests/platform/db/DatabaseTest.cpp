@@ -1,0 +1,278 @@
+// The database object, recordsets, relations and Jet's errors on real SQLite files.
+
+#include "platform/base/VbError.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlQuote.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+// Expects body to raise the Jet error number.
+void expectError(int number, const std::function<void()>& body, const char* what = "") {
+  try {
+    body();
+    ADD_FAILURE() << "no error, expected " << number << " " << what;
+  } catch (const vb::VbError& e) {
+    EXPECT_EQ(e.number(), number) << what << ": " << e.description().toStdString();
+  }
+}
+
+class DatabaseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    path = dir.filePath(QStringLiteral("lib.mdb"));
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    const char* schema =
+        "CREATE TABLE mytable (ID INTEGER PRIMARY KEY AUTOINCREMENT, File TEXT, Artist TEXT COLLATE NOCASE, "
+        "Year INTEGER, mood INTEGER, AddedDate DATE);"
+        "CREATE TABLE stats (id integer, playcount integer, CONSTRAINT ID PRIMARY KEY (ID));";
+    ASSERT_EQ(sqlite3_exec(h, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    lib.open(path);
+  }
+
+  void addTrack(const QString& file, const QString& artist, const QVariant& year = QVariant(),
+                const QVariant& added = QVariant()) {
+    db::Recordset rs = lib.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
+    rs.addNew();
+    rs.setValue(QStringLiteral("file"), file);
+    rs.setValue(QStringLiteral("ARTIST"), artist);
+    rs.setValue(QStringLiteral("Year"), year);
+    rs.setValue(QStringLiteral("AddedDate"), added);
+    rs.update();
+  }
+
+  QStringList column(const QString& sql, int index = 0) {
+    QStringList out;
+    db::Recordset rs = lib.openRecordset(sql);
+    for (; !rs.eof(); rs.moveNext()) out << (rs.field(index).isNull() ? QStringLiteral("<null>") : rs.field(index).text());
+    return out;
+  }
+
+  QTemporaryDir dir;
+  QString path;
+  db::Database lib;
+};
+
+TEST_F(DatabaseTest, OpenNeverCreatesAndRejectsOtherFiles) {
+  const QString missing = dir.filePath(QStringLiteral("none.mdb"));
+  db::Database other;
+  expectError(3024, [&] { other.open(missing); }, "missing");
+  EXPECT_FALSE(QFile::exists(missing));
+
+  const QString text = dir.filePath(QStringLiteral("text.mdb"));
+  QFile f(text);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Standard Jet DB, or rather not a database at all.............................................");
+  f.close();
+  expectError(3343, [&] { other.open(text); }, "not a database");
+
+  const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+  QFile e(empty);
+  ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+  e.close();
+  expectError(3343, [&] { other.open(empty); }, "empty file");
+  EXPECT_FALSE(other.isOpen());
+}
+
+TEST_F(DatabaseTest, ExecuteRunsExactlyOneActionStatement) {
+  addTrack(QStringLiteral("/a.mp3"), QStringLiteral("A"));
+  expectError(3142, [&] { lib.execute(QStringLiteral("delete * from mytable; drop table stats")); }, "second");
+  EXPECT_TRUE(lib.tableExists(QStringLiteral("STATS")));
+  EXPECT_EQ(column(QStringLiteral("select count(*) from mytable")), QStringList{QStringLiteral("1")});
+  expectError(3065, [&] { lib.execute(QStringLiteral("select * from mytable")); }, "select");
+  expectError(3142, [&] { lib.openRecordset(QStringLiteral("select 1; select 2")); }, "recordset");
+
+  lib.execute(QStringLiteral("update mytable set mood = 3 where artist = 'a';"));  // a final ";" is fine
+  EXPECT_EQ(lib.recordsAffected(), 1);
+  lib.execute(QStringLiteral("update mytable set mood = 3 where artist = 'none'"));
+  EXPECT_EQ(lib.recordsAffected(), 0);
+}
+
+TEST_F(DatabaseTest, FailuresCarryJetNumbers) {
+  expectError(3078, [&] { lib.openRecordset(QStringLiteral("select * from nosuch")); }, "table");
+  expectError(3078, [&] { lib.openRecordset(QStringLiteral("nosuch"), db::RecordsetType::Table); }, "table type");
+  expectError(3061, [&] { lib.openRecordset(QStringLiteral("select nosuch from mytable")); }, "column");
+  expectError(3075, [&] { lib.openRecordset(QStringLiteral("select * from mytable where")); }, "syntax");
+  expectError(3144, [&] { lib.execute(QStringLiteral("update mytable set where")); }, "update syntax");
+  expectError(3010, [&] { lib.execute(QStringLiteral("CREATE TABLE stats(id integer)")); }, "exists");
+  lib.execute(QStringLiteral("insert into stats values('1','0')"));
+  expectError(3022, [&] { lib.execute(QStringLiteral("insert into stats values('1','0')")); }, "duplicate");
+  addTrack(QStringLiteral("/a.mp3"), QStringLiteral("A"));
+  expectError(93, [&] { lib.openRecordset(QStringLiteral("select * from mytable where artist like '[a'")); }, "pattern");
+}
+
+TEST_F(DatabaseTest, DynasetMovesAndCountsLikeDao) {
+  db::Recordset none = lib.openRecordset(QStringLiteral("select * from mytable"));
+  EXPECT_TRUE(none.bof());
+  EXPECT_TRUE(none.eof());
+  EXPECT_EQ(none.recordCount(), 0);
+  expectError(3021, [&] { none.moveFirst(); }, "first");
+  expectError(3021, [&] { none.moveLast(); }, "last");
+  expectError(3021, [&] { none.field(QStringLiteral("file")); }, "field");
+
+  for (int i = 1; i <= 3; ++i) addTrack(QStringLiteral("/%1.mp3").arg(i), QStringLiteral("Artist %1").arg(i));
+  db::Recordset rs = lib.openRecordset(QStringLiteral("select * from mytable order by id"));
+  EXPECT_EQ(rs.recordCount(), 1);
+  rs.moveLast();
+  EXPECT_EQ(rs.recordCount(), 3);
+  EXPECT_EQ(rs.field(QStringLiteral("FILE")).text(), QStringLiteral("/3.mp3"));
+  rs.moveNext();
+  EXPECT_TRUE(rs.eof());
+  expectError(3021, [&] { rs.moveNext(); }, "past end");
+  rs.moveFirst();
+  rs.movePrevious();
+  EXPECT_TRUE(rs.bof());
+  expectError(3021, [&] { rs.field(0); }, "at BOF");
+  rs.moveNext();
+  EXPECT_EQ(rs.field(0).toInt(), 1);
+  expectError(3265, [&] { rs.field(QStringLiteral("nosuch")); }, "unknown field");
+}
+
+TEST_F(DatabaseTest, FieldsNullEmptyAndFirstNameWins) {
+  addTrack(QStringLiteral("/a.mp3"), QString(QLatin1String("")), QVariant());
+  lib.execute(QStringLiteral("insert into stats values(1, 7)"));
+  db::Recordset rs =
+      lib.openRecordset(QStringLiteral("select * from mytable INNER JOIN stats ON mytable.ID = stats.ID"));
+  EXPECT_FALSE(rs.field(QStringLiteral("artist")).isNull());
+  EXPECT_EQ(rs.field(QStringLiteral("artist")).text(), QString());
+  EXPECT_TRUE(rs.field(QStringLiteral("year")).isNull());
+  expectError(94, [&] { rs.field(QStringLiteral("year")).text(); }, "null as text");
+  expectError(94, [&] { rs.field(QStringLiteral("year")).toInt(); }, "null as number");
+  EXPECT_EQ(rs.fieldIndex(QStringLiteral("id")), 0);  // mytable.ID, not stats.id
+  EXPECT_EQ(rs.field(QStringLiteral("PLAYCOUNT")).toInt(), 7);
+}
+
+TEST_F(DatabaseTest, TableTypeAddsRowsWithNumbersNeverReused) {
+  db::Recordset rs = lib.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
+  expectError(3020, [&] { rs.update(); }, "update without addnew");
+  rs.addNew();
+  rs.setValue(QStringLiteral("file"), QStringLiteral("/x.mp3"));
+  rs.setValue(QStringLiteral("AddedDate"), QDate(2007, 3, 5));
+  const qint64 first = rs.update();
+  expectError(3265, [&] {
+    rs.addNew();
+    rs.setValue(QStringLiteral("nosuch"), 1);
+  });
+  rs.cancelUpdate();
+  lib.execute(QStringLiteral("delete * from mytable where id= ") + db::sqlInteger(first));
+  rs.addNew();
+  const qint64 second = rs.update();
+  EXPECT_GT(second, first);
+  lib.execute(QStringLiteral("update mytable set ID = 40000 where ID = ") + db::sqlInteger(second));
+  rs.addNew();
+  EXPECT_EQ(rs.update(), 40001);
+  EXPECT_EQ(column(QStringLiteral("select AddedDate from mytable where AddedDate is not null")), QStringList());
+  addTrack(QStringLiteral("/d.mp3"), QStringLiteral("D"), 1999, QDate(2007, 3, 5));
+  EXPECT_EQ(column(QStringLiteral("select AddedDate from mytable where AddedDate = #3/5/2007#")),
+            QStringList{QStringLiteral("2007-03-05")});
+}
+
+TEST_F(DatabaseTest, TextComparesWithoutCaseAndLikeFollowsJet) {
+  addTrack(QStringLiteral("/1.mp3"), QStringLiteral("ÄBC"), 1984);
+  addTrack(QStringLiteral("/2.mp3"), QStringLiteral("äbc"), 1999);
+  addTrack(QStringLiteral("/3.mp3"), QStringLiteral("abd"));
+  addTrack(QStringLiteral("/4.MP3"), QStringLiteral("Abc"));
+  EXPECT_EQ(column(QStringLiteral("select file from mytable where artist = 'äBc' order by id")),
+            (QStringList{QStringLiteral("/1.mp3"), QStringLiteral("/2.mp3")}));
+  EXPECT_EQ(column(QStringLiteral("select distinct artist from mytable where artist like 'ä*'")).size(), 1);
+  EXPECT_EQ(column(QStringLiteral("select file from mytable where year like '1984*'")),
+            QStringList{QStringLiteral("/1.mp3")});
+  EXPECT_EQ(column(QStringLiteral("select file from mytable where file = '/4.mp3'")), QStringList());  // exact
+  EXPECT_EQ(column(QStringLiteral("select file from mytable where file like '/4.mp3'")),
+            QStringList{QStringLiteral("/4.MP3")});  // Like ignores case everywhere
+  EXPECT_EQ(column(QStringLiteral("select file from mytable where artist is not null order by artist, file")),
+            (QStringList{QStringLiteral("/4.MP3"), QStringLiteral("/1.mp3"), QStringLiteral("/2.mp3"),
+                         QStringLiteral("/3.mp3")}));
+  EXPECT_EQ(column(QStringLiteral("select top 2 file from mytable order by file desc")),
+            (QStringList{QStringLiteral("/4.MP3"), QStringLiteral("/3.mp3")}));
+}
+
+TEST_F(DatabaseTest, FindFirstSearchesTheSnapshot) {
+  for (const char* a : {"Beatles", "ABBA", "abc", "Zappa"}) addTrack(QStringLiteral("/x.mp3"), QString::fromUtf8(a));
+  db::Recordset rs = lib.openRecordset(QStringLiteral("Select Distinct artist from mytable"), db::RecordsetType::Snapshot);
+  EXPECT_TRUE(rs.findFirst(QStringLiteral("artist like 'ab*'")));
+  EXPECT_FALSE(rs.noMatch());
+  EXPECT_EQ(rs.field(0).text(), QStringLiteral("ABBA"));
+  EXPECT_TRUE(rs.findFirst(QStringLiteral("artist = 'ZAPPA'")));
+  EXPECT_EQ(rs.field(0).text(), QStringLiteral("Zappa"));
+  EXPECT_FALSE(rs.findFirst(QStringLiteral("artist like ") + db::sqlQuote(QStringLiteral("x*"))));
+  EXPECT_TRUE(rs.noMatch());
+  EXPECT_EQ(rs.field(0).text(), QStringLiteral("Zappa"));
+}
+
+TEST_F(DatabaseTest, RelationCascadesAndExistsOnce) {
+  addTrack(QStringLiteral("/1.mp3"), QStringLiteral("A"));
+  addTrack(QStringLiteral("/2.mp3"), QStringLiteral("B"));
+  const db::Relation rel{QStringLiteral("tester_Relation"), QStringLiteral("mytable"), QStringLiteral("stats"),
+                         QStringLiteral("ID"), QStringLiteral("ID"), 4353};
+  lib.createRelation(rel);
+  expectError(3012, [&] { lib.createRelation(rel); }, "twice");
+  expectError(3078, [&] { lib.createRelation({QStringLiteral("r2"), QStringLiteral("mytable"), QStringLiteral("none"),
+                                              QStringLiteral("ID"), QStringLiteral("ID"), 4353}); });
+  lib.execute(QStringLiteral("insert into stats values('1','0')"));
+  lib.execute(QStringLiteral("insert into stats values('2','5')"));
+  expectError(3201, [&] { lib.execute(QStringLiteral("insert into stats values('9','0')")); }, "orphan");
+
+  lib.execute(QStringLiteral("delete * from mytable where id= 1"));
+  EXPECT_EQ(column(QStringLiteral("select id from stats")), QStringList{QStringLiteral("2")});
+  lib.execute(QStringLiteral("update mytable set ID = 40002 where ID = 2"));
+  EXPECT_EQ(column(QStringLiteral("select id from stats")), QStringList{QStringLiteral("40002")});
+}
+
+TEST_F(DatabaseTest, SecondConnectionSharesTheFile) {
+  db::Database second;
+  second.open(path);
+  addTrack(QStringLiteral("/1.mp3"), QStringLiteral("A"));
+  db::Recordset seen = second.openRecordset(QStringLiteral("select count(*) from mytable"));
+  EXPECT_EQ(seen.field(0).toInt(), 1);
+  second.execute(QStringLiteral("insert into stats values(5, 1)"));  // writes while the first is open
+  EXPECT_EQ(column(QStringLiteral("select id from stats")), QStringList{QStringLiteral("5")});
+  second.close();
+  EXPECT_FALSE(second.isOpen());
+  expectError(3420, [&] { seen.moveFirst(); }, "closed");
+}
+
+TEST_F(DatabaseTest, QuotedValuesAreStoredAndFoundAsTheyAre) {
+  const QStringList values{QStringLiteral("O'Brien"), QStringLiteral("Up\\Down"), QStringLiteral("50%"),
+                           QStringLiteral("[Live]"), QStringLiteral("'; delete * from mytable; --"),
+                           QStringLiteral("a*b?#")};
+  for (const QString& v : values)
+    lib.execute(QStringLiteral("insert into mytable (file, artist) values(") + db::sqlQuote(v) + u',' +
+                db::sqlQuote(v) + u')');
+  for (const QString& v : values) {
+    EXPECT_EQ(column(QStringLiteral("select file from mytable where artist = ") + db::sqlQuote(v)), QStringList{v});
+    EXPECT_EQ(column(QStringLiteral("select file from mytable where artist like ") +
+                     db::sqlQuote(u'*' + db::sqlLikeLiteral(v) + u'*')),
+              QStringList{v});
+  }
+}
+
+TEST_F(DatabaseTest, CreateTableFromDefinition) {
+  db::TableDef def{QStringLiteral("tester_playhistory"),
+                   {{QStringLiteral("ID"), db::FieldType::Long, true},
+                    {QStringLiteral("mytableID"), db::FieldType::Long},
+                    {QStringLiteral("file"), db::FieldType::Text, false, false},
+                    {QStringLiteral("dateplayed"), db::FieldType::Date}},
+                   QStringLiteral("ID")};
+  lib.createTable(def);
+  expectError(3010, [&] { lib.createTable(def); });
+  db::Recordset rs = lib.openRecordset(QStringLiteral("tester_playhistory"), db::RecordsetType::Table);
+  rs.addNew();
+  rs.setValue(QStringLiteral("file"), QStringLiteral("/A.mp3"));
+  rs.setValue(QStringLiteral("dateplayed"), QDate(2007, 3, 5));
+  rs.setValue(QStringLiteral("mytableID"), 40001);
+  EXPECT_EQ(rs.update(), 1);
+  EXPECT_EQ(column(QStringLiteral("SELECT distinct dateplayed FROM tester_playhistory where dateplayed = #3/5/2007#")),
+            QStringList{QStringLiteral("2007-03-05")});
+  EXPECT_EQ(column(QStringLiteral("select file from tester_playhistory where file = '/a.mp3'")), QStringList());
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The Jet dialect: the translation of statement texts, Like patterns and the text order.
+
+#include "platform/base/VbError.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/SqlQuote.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TranslateCase {
+  const char* name;
+  const char* jet;
+  const char* sqlite;
+};
+
+TEST(JetSql, TranslatesOutsideLiteralsOnly) {
+  const TranslateCase cases[] = {
+      {"date literal", "select * from t where d = #3/5/2007#", "select * from t where d = '2007-03-05'"},
+      {"date range", "where a <= #12/13/2026# and a >= #1/1/26#", "where a <= '2026-12-13' and a >= '2026-01-01'"},
+      {"date with time", "where a = #3/5/2007 1:02:03 PM#", "where a = '2007-03-05 13:02:03'"},
+      {"delete star", "DELETE * from cds where cdid = 'x'", "DELETE from cds where cdid = 'x'"},
+      {"delete table star", "delete mytable.* from mytable", "delete from mytable"},
+      {"ampersand", "select a & 'x' from t", "select a || 'x' from t"},
+      {"top", "select top 5 * from t order by a", "select * from t order by a LIMIT 5"},
+      {"top distinct in subquery", "select * from t where a in (select distinct top 2 a from u) order by a",
+       "select * from t where a in (select distinct a from u LIMIT 2) order by a"},
+      {"double-quoted text", "select * from t where l <> \"\" and n = \"O'Brien\"",
+       "select * from t where l <> '' and n = 'O''Brien'"},
+      {"true false", "update t set a = True, b = FALSE", "update t set a = -1, b = 0"},
+      {"qualified true stays", "select t.true from t", "select t.true from t"},
+      {"trailing semicolon", "SELECT [crc] FROM [mytable] ORDER BY [crc];  ", "SELECT [crc] FROM [mytable] ORDER BY [crc]"},
+      {"inner semicolon stays", "select 1; select 2", "select 1; select 2"},
+      {"literal untouched", "select * from t where a = '#1/2/2003# & * top 3 \"x\" True;' and b like '[*]*'",
+       "select * from t where a = '#1/2/2003# & * top 3 \"x\" True;' and b like '[*]*'"},
+      {"doubled apostrophe", "where a = 'O''Brien' & 'x'", "where a = 'O''Brien' || 'x'"},
+      {"brackets", "SELECT * From cd_files WHERE [filename] In (SELECT [filename] FROM [cd_files] As Tmp  GROUP BY "
+                   "[filename] HAVING Count(*)>1 ) ORDER BY [filename];",
+       "SELECT * From cd_files WHERE [filename] In (SELECT [filename] FROM [cd_files] As Tmp  GROUP BY [filename] "
+       "HAVING Count(*)>1 ) ORDER BY [filename]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::translateJetSql(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite)) << c.name;
+  }
+}
+
+TEST(JetSql, MalformedLiteralsAreSyntaxErrors) {
+  for (const char* bad : {"select * from t where d = #13/45/2007#", "select * from t where d = #3/5/2007",
+                          "select * from t where a = 'open", "select [open from t"}) {
+    try {
+      db::translateJetSql(QString::fromUtf8(bad));
+      ADD_FAILURE() << bad;
+    } catch (const vb::VbError& e) {
+      EXPECT_EQ(e.number(), 3075) << bad;
+    }
+  }
+}
+
+struct LikeCase {
+  const char* value;
+  const char* pattern;
+  bool match;
+};
+
+TEST(JetLike, FollowsJetPatternRules) {
+  const LikeCase cases[] = {
+      {"Beatles", "B*", true},         {"beatles", "B*", true},          {"ABBA", "ab*", true},
+      {"Beatles", "*tle*", true},      {"Beatles", "*tle", false},       {"", "*", true},
+      {"Beatles", "B?atles", true},    {"Betles", "B?atles", false},     {"1984", "19#4", true},
+      {"19x4", "19#4", false},         {"1984", "1984*", true},          {"b", "[a-c]", true},
+      {"B", "[a-c]", true},            {"d", "[a-c]", false},            {"d", "[!a-c]", true},
+      {"b", "[!a-c]", false},          {"x", "[xyz]", true},             {"*", "[*]", true},
+      {"a", "[*]", false},             {"a*b", "a[*]b", true},           {"axb", "a[*]b", false},
+      {"?", "[?]", true},              {"#", "[#]", true},               {"[Live]", "[[]Live]", true},
+      {"[Live] Set", "*[[]Live]*", true}, {"Live", "[[]Live]", false},   {"50%", "50%", true},
+      {"500", "50%", false},           {"Up\\Down", "Up\\Down", true},   {"ÄBC", "ä*", true},
+      {"äbc", "Ä*", true},             {"ABC", "ä*", false},             {"Straße", "STRASSE", false},
+      {"a-b", "a[-]b", true},          {"ab", "a[]b", true},             {"a b", "a*b", true},
+      {"aaab", "*a*ab", true},         {"abab", "*ab*ab", true},         {"abc", "a*c*", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::jetLike(QString::fromUtf8(c.value), QString::fromUtf8(c.pattern)), c.match)
+        << c.value << " like " << c.pattern;
+  }
+}
+
+TEST(JetLike, MalformedBracketFailsCleanly) {
+  for (const char* bad : {"[abc", "*[", "a[!b", "[z-a]"}) {
+    try {
+      db::jetLike(QStringLiteral("abc"), QString::fromUtf8(bad));
+      ADD_FAILURE() << bad;
+    } catch (const vb::VbError& e) {
+      EXPECT_EQ(e.number(), 93) << bad;
+      EXPECT_EQ(e.description(), QStringLiteral("Invalid pattern string"));
+    }
+  }
+}
+
+TEST(JetText, ComparesWithoutCaseAndSortsAccentsWithTheirLetter) {
+  EXPECT_EQ(db::jetCompareText(u"ÄBC", u"äbc"), 0);
+  EXPECT_EQ(db::jetCompareText(u"Beatles", u"BEATLES"), 0);
+  EXPECT_LT(db::jetCompareText(u"abc", u"Äbd"), 0);
+  EXPECT_LT(db::jetCompareText(u"Äbc", u"abd"), 0);
+  EXPECT_NE(db::jetCompareText(u"Äbc", u"abc"), 0);
+  EXPECT_LT(db::jetCompareText(u"Zappa", u"zz"), 0);
+}
+
+TEST(SqlQuote, QuotesValuesAndLikeLiterals) {
+  EXPECT_EQ(db::sqlQuote(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+  EXPECT_EQ(db::sqlQuote(QString()), QStringLiteral("''"));
+  EXPECT_EQ(db::sqlLikeLiteral(QStringLiteral("[Live] *?# 50% Up\\Down")),
+            QStringLiteral("[[]Live] [*][?][#] 50% Up\\Down"));
+  EXPECT_TRUE(db::jetLike(QStringLiteral("a*b?[c]#1"), db::sqlLikeLiteral(QStringLiteral("a*b?[c]#1"))));
+  EXPECT_FALSE(db::jetLike(QStringLiteral("aXbY[c]#1"), db::sqlLikeLiteral(QStringLiteral("a*b?[c]#1"))));
+  EXPECT_EQ(db::sqlInteger(QStringLiteral(" 40001 ")), QStringLiteral("40001"));
+  for (const char* bad : {"1 or 1=1", "", "12a", "1;drop table t"}) {
+    try {
+      db::sqlInteger(QString::fromUtf8(bad));
+      ADD_FAILURE() << bad;
+    } catch (const vb::VbError& e) {
+      EXPECT_EQ(e.number(), 13);
+    }
+  }
+}
+
+}  // namespace
