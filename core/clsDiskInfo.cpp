@@ -36,41 +36,29 @@ bool isPseudo(const QString& fs) {
                     "fuse.portal", "fuse.lxcfs"});
 }
 
-// The mount table writes blanks, tabs, line feeds and backslashes as octal escapes.
-QString unescapeMountField(const QByteArray& field) {
+// Decodes the escapes `lead` + `digits` digits in `base`: the mount table writes blanks, tabs,
+// line feeds and backslashes as "\040"..., udev writes unsafe characters as "\x20".
+QByteArray unescape(const QByteArray& in, const QByteArray& lead, int digits, int base) {
   QByteArray out;
-  for (qsizetype i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in.mid(i, lead.size()) == lead && i + lead.size() + digits <= in.size()) {
       bool ok = false;
-      const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+      const int code = in.mid(i + lead.size(), digits).toInt(&ok, base);
       if (ok) {
         out += static_cast<char>(code);
-        i += 3;
+        i += lead.size() + digits - 1;
         continue;
       }
     }
-    out += field[i];
+    out += in[i];
   }
-  return QFile::decodeName(out);
+  return out;
 }
 
-// udev writes characters unsafe in names as "\xHH" (a label "My Disk" is "My\x20Disk").
+QString unescapeMountField(const QByteArray& field) { return QFile::decodeName(unescape(field, "\\", 3, 8)); }
+
 QString unescapeUdevName(const QString& name) {
-  QByteArray bytes = QFile::encodeName(name);
-  QByteArray out;
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\\' && i + 3 < bytes.size() && bytes[i + 1] == 'x') {
-      bool ok = false;
-      const int code = bytes.mid(i + 2, 2).toInt(&ok, 16);
-      if (ok) {
-        out += static_cast<char>(code);
-        i += 3;
-        continue;
-      }
-    }
-    out += bytes[i];
-  }
-  return QString::fromUtf8(out);
+  return QString::fromUtf8(unescape(QFile::encodeName(name), "\\x", 2, 16));
 }
 
 QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
