@@ -1,0 +1,207 @@
+#include "core/modFileJoin.h"
+
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QVector>
+
+namespace modFileJoin {
+
+namespace {
+
+const QString kSection = QStringLiteral("vexojoinedfile");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Two names of one file (links resolved when the file exists).
+bool sameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+  return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// Copies length bytes from in to out in blocks of at most blockSize.
+void copyBytes(QFile& in, QFileDevice& out, qint64 length, qint64 blockSize) {
+  while (length > 0) {
+    const QByteArray block = in.read(qMin(length, blockSize));
+    if (block.isEmpty()) vb::raise(vb::ErrInputPastEnd);  // the file shrank under us
+    if (out.write(block) != block.size())
+      vb::raise(out.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess);
+    length -= block.size();
+  }
+}
+
+void commit(QSaveFile& out) {
+  if (!out.commit()) vb::raise(out.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess);
+}
+
+void openFor(QFileDevice& file, QIODevice::OpenMode mode) {
+  if (file.open(mode)) return;
+  if (!QFileInfo::exists(file.fileName()) && (mode & QIODevice::ReadOnly)) vb::raise(vb::ErrFileNotFound);
+  vb::raise(file.error() == QFileDevice::PermissionsError ? vb::ErrPermissionDenied : vb::ErrPathFileAccess);
+}
+
+// A part's name from the side file, as a plain name in the destination folder: any folder
+// part is dropped, and a name that is then empty, "." or ".." gives way to "<n>.mp3".
+QString partName(const QString& stored, int number) {
+  const int cut = qMax(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\'));
+  const QString name = stored.mid(cut + 1);
+  if (name.isEmpty() || name == u"." || name == u"..") return QString::number(number) + QStringLiteral(".mp3");
+  return name;
+}
+
+void showProgress(app::ProgressTarget* bar, qint64 done, qint64 total) {
+  if (bar && total > 0) {
+    // Whole percents of the bytes copied in whole blocks.
+    modGeneral::Progress_Bar(qMin<qint64>(done * 100 / total, 100), 100, *bar);
+  } else {
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+QString SideFile(const QString& joinedFile) {
+  QString name = joinedFile;
+  return modFileFunctions::Set_File_Ext(name, QStringLiteral("ini"));
+}
+
+bool OverWrite_File(const QString& path) {
+  try {
+    if (!QFileInfo(path).isFile()) return false;
+    if (ui::dialogs().message(QStringLiteral("File Exists") + kCrLf + kCrLf + path + kCrLf +
+                                  QStringLiteral("Do You want to Replace the existing File?"),
+                              modGeneral::ProgramTitle(), ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
+      return false;
+    if (!QFile::remove(path)) vb::raise(vb::ErrPermissionDenied);
+    return true;
+  } catch (...) {
+    vb::captureCurrentException();
+    ui::msgBox(QStringLiteral("Error: OverWrite_File()") + kCrLf + kCrLf + vb::Err().Description,
+               modGeneral::ProgramTitle(), ui::Icon::Warning);
+    vb::Err().Clear();
+    return false;
+  }
+}
+
+qint64 Get_TotalSize(const QStringList& files) {
+  qint64 total = 0;
+  for (int i = 1; i < files.size(); ++i) {
+    const QFileInfo info(files[i]);
+    if (!info.isFile()) vb::raise(vb::ErrFileNotFound);
+    total += info.size();
+  }
+  return total;
+}
+
+void Join_File(const QStringList& files, const QString& target, qint64 blockSize, app::ProgressTarget* bar,
+               bool confirm) {
+  try {
+    if (blockSize <= 0) blockSize = DefaultBlockSize;
+    const QString side = SideFile(target);
+    // Replacing a part (or the side file) with the joined file would destroy it before it is read.
+    bool clash = sameFile(side, target);
+    for (int i = 1; i < files.size() && !clash; ++i) clash = sameFile(files[i], target) || sameFile(files[i], side);
+    if (clash) {
+      ui::msgBox(QStringLiteral("The joined file cannot replace one of the files being joined, nor its list of parts;") +
+                     kCrLf + target,
+                 modGeneral::ProgramTitle(), ui::Icon::Warning);
+      return;
+    }
+    if (confirm && !OverWrite_File(target) && QFileInfo::exists(target)) return;
+
+    const qint64 total = Get_TotalSize(files);
+    const int count = static_cast<int>(files.size()) - 1;
+    modIni::WriteINI(kSection, QStringLiteral("total"), QString::number(qMax(count, 0)), side);
+    QSaveFile out(target);
+    openFor(out, QIODevice::WriteOnly);
+    qint64 copied = 0;
+    for (int i = 1; i <= count; ++i) {
+      QFile part(files[i]);
+      const qint64 length = QFileInfo(part).size();
+      modIni::WriteINI(kSection, QString::number(i), QString::number(length), side);
+      modIni::WriteINI(kSection, QString::number(i) + QStringLiteral("_filename"),
+                       modFileFunctions::Get_FileName(files[i]), side);
+      openFor(part, QIODevice::ReadOnly);
+      const qint64 block = qMin(length, blockSize);
+      const qint64 wholeBlocks = qMax<qint64>(length / blockSize, 1);
+      for (qint64 n = 0; n < wholeBlocks; ++n) {
+        copyBytes(part, out, block, block);
+        copied += block;
+        showProgress(bar, copied, total);
+      }
+      copyBytes(part, out, length - wholeBlocks * block, blockSize);
+    }
+    if (bar) modGeneral::Progress_Bar(100, 100, *bar);
+    commit(out);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Join_File"), QStringLiteral("modFileJoin"));
+  }
+}
+
+int Split_JoinedFiles(const QString& joinedFile, const QString& folder, app::ProgressTarget* bar) {
+  try {
+    const QString side = SideFile(joinedFile);
+    if (!modFileFunctions::FileExists(side)) {
+      ui::msgBox(QStringLiteral("Error: This file cannot be Un-Joined without the following file;") + kCrLf + side,
+                 QStringLiteral("Error"), ui::Icon::Warning);
+      return 0;
+    }
+    const int total = vb::CLng(modIni::GetINI(kSection, QStringLiteral("total"), side));
+    if (!modFileFunctions::FileExists(joinedFile) || total == 0) {
+      ui::msgBox(QStringLiteral("Error Join File ") + side + QStringLiteral("Not Found."), QStringLiteral("Error"),
+                 ui::Icon::Critical);
+      return 0;
+    }
+    if (total < 0) vb::raise(vb::ErrIllegalCall);
+
+    // All lengths first: a joined file shorter than its parts is refused before anything is
+    // written, so no part is ever padded out.
+    // Grown key by key: a "total" far above the keys there ends at the first missing one.
+    QVector<qint64> lengths{0};
+    QStringList names{QString()};
+    qint64 sum = 0;
+    for (int i = 1; i <= total; ++i) {
+      lengths << vb::CLng(modIni::GetINI(kSection, QString::number(i), side));
+      if (lengths[i] < 0) vb::raise(vb::ErrIllegalCall);
+      sum += lengths[i];
+      names << partName(modIni::GetINI(kSection, QString::number(i) + QStringLiteral("_filename"), side), i);
+    }
+    QFile in(joinedFile);
+    openFor(in, QIODevice::ReadOnly);
+    if (sum > in.size()) vb::raise(vb::ErrInputPastEnd);
+
+    qint64 position = 0;
+    for (int i = 1; i <= total; ++i) {
+      const QString target = folder + names[i];
+      if (bar) modGeneral::Progress_Bar(i, total, *bar);
+      modGeneral::Set_StatusText(QStringLiteral("Extracting File ") + QString::number(i) + QStringLiteral(" of ") +
+                                 QString::number(total) + QStringLiteral(" From joined File"));
+      const bool write = !modFileFunctions::FileExists(target) ||
+                         ui::askYesNo(QStringLiteral("File already Exists.  Over Write Existing File?") + kCrLf + target,
+                                      QStringLiteral("Overwrite Files"), ui::Icon::Warning);
+      if (write) {
+        if (!in.seek(position)) vb::raise(vb::ErrPathFileAccess);
+        QSaveFile out(target);
+        openFor(out, QIODevice::WriteOnly);
+        copyBytes(in, out, lengths[i], DefaultBlockSize);
+        commit(out);
+      }
+      position += lengths[i];
+      QCoreApplication::processEvents();
+    }
+    return total;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Split_JoinedFiles"), QStringLiteral("modFileJoin"));
+    return 0;
+  }
+}
+
+}  // namespace modFileJoin
