@@ -1,0 +1,86 @@
+#include "browser/CategoryTree.h"
+
+#include "browser/ImageList.h"
+#include "browser/ReportListView.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace browser {
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+constexpr int ImageRole = Qt::UserRole + 1;
+}  // namespace
+
+CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(1);
+  setHeaderHidden(true);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+bool CategoryTree::addNode(const QString& parentKey, const QString& key, const QString& text, int image) {
+  if (key.isEmpty()) return false;
+  const QString folded = fold(key);
+  if (byKey_.contains(folded)) return false;
+  QTreeWidgetItem* parent = nullptr;
+  if (!parentKey.isEmpty()) {
+    parent = node(parentKey);
+    if (!parent) return false;
+  }
+  auto* item = new QTreeWidgetItem(QStringList{text});
+  item->setData(0, KeyRole, key);
+  item->setData(0, ImageRole, image);
+  if (images_) item->setIcon(0, images_->icon(image));
+  if (parent)
+    parent->addChild(item);
+  else
+    addTopLevelItem(item);
+  byKey_.insert(folded, item);
+  return true;
+}
+
+QTreeWidgetItem* CategoryTree::node(const QString& key) const { return byKey_.value(fold(key), nullptr); }
+
+QString CategoryTree::keyOf(const QTreeWidgetItem* node) { return node ? node->data(0, KeyRole).toString() : QString(); }
+
+int CategoryTree::imageOf(const QTreeWidgetItem* node) { return node ? node->data(0, ImageRole).toInt() : 0; }
+
+void CategoryTree::forget(QTreeWidgetItem* node) {
+  byKey_.remove(fold(keyOf(node)));
+  for (int i = 0; i < node->childCount(); ++i) forget(node->child(i));
+}
+
+void CategoryTree::removeNode(QTreeWidgetItem* node) {
+  if (!node) return;
+  forget(node);
+  delete node;
+}
+
+QString CategoryTree::fullPath(const QTreeWidgetItem* node) {
+  QStringList texts;
+  for (const QTreeWidgetItem* n = node; n; n = n->parent()) texts.prepend(n->text(0));
+  return texts.join(QLatin1Char('\\'));
+}
+
+QTreeWidgetItem* CategoryTree::selectedNode() const {
+  QTreeWidgetItem* cur = currentItem();
+  if (cur && cur->isSelected()) return cur;
+  const QList<QTreeWidgetItem*> sel = selectedItems();
+  return sel.isEmpty() ? nullptr : sel.first();
+}
+
+void CategoryTree::clearNodes() {
+  byKey_.clear();
+  clear();
+}
+
+void CategoryTree::mousePressEvent(QMouseEvent* event) {
+  // The right button leaves the selection alone: the tree's popup acts on the selected node,
+  // not on the one under the pointer.
+  if (event->button() != Qt::RightButton) QTreeWidget::mousePressEvent(event);
+  Q_EMIT mouseDown(mouseButtonCode(event->button()), shiftState(event->modifiers()), event->globalPosition().toPoint());
+}
+
+}  // namespace browser

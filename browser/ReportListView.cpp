@@ -1,0 +1,419 @@
+#include "browser/ReportListView.h"
+
+#include "browser/ImageList.h"
+#include "platform/base/VbError.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace browser {
+
+class ListItemsModel : public QAbstractTableModel {
+public:
+  explicit ListItemsModel(ReportListView* view) : QAbstractTableModel(view), view_(view) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows.size());
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(headers.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rows.size()) return QVariant();
+    const ListItem& it = rows[index.row()];
+    const int c = index.column();
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::ToolTipRole:
+        return cell(it, c + 1);
+      case Qt::DecorationRole:
+        if (c == 0 && view_->images_ && it.smallIcon > 0) return view_->images_->icon(it.smallIcon);
+        return QVariant();
+      case Qt::CheckStateRole:
+        if (c == 0 && view_->checkboxes_) return it.checked ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+      default:
+        return QVariant();
+    }
+  }
+
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0) return false;
+    rows[index.row()].checked = value.toInt() == Qt::Checked;
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemNeverHasChildren;
+    if (index.column() == 0 && view_->checkboxes_) f |= Qt::ItemIsUserCheckable;
+    return f;
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers.size())
+      return headers[section];
+    return QVariant();
+  }
+
+  static QString cell(const ListItem& it, int column) {
+    if (column == 1) return it.text;
+    const int s = column - 2;
+    return (s >= 0 && s < it.subItems.size()) ? it.subItems[s] : QString();
+  }
+
+  void appendRows(QVector<ListItem>& more) {
+    if (more.isEmpty()) return;
+    const int first = static_cast<int>(rows.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(more.size()) - 1);
+    rows.append(std::move(more));
+    more.clear();
+    endInsertRows();
+  }
+
+  // Puts the rows in the order of the column's text, without regard to case; equal texts keep
+  // their order. Selection and current item follow their rows.
+  void sortRows(int column, Qt::SortOrder order) {
+    const int n = static_cast<int>(rows.size());
+    if (n < 2) return;
+    QVector<int> perm(n);
+    std::iota(perm.begin(), perm.end(), 0);
+    QVector<QString> texts(n);
+    for (int i = 0; i < n; ++i) texts[i] = cell(rows[i], column + 1);
+    if (order == Qt::AscendingOrder)
+      std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        return QString::compare(texts[a], texts[b], Qt::CaseInsensitive) < 0;
+      });
+    else
+      std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        return QString::compare(texts[b], texts[a], Qt::CaseInsensitive) < 0;
+      });
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<ListItem> sortedRows;
+    sortedRows.reserve(n);
+    QVector<int> newRowOf(n);
+    for (int i = 0; i < n; ++i) {
+      newRowOf[perm[i]] = i;
+      sortedRows.append(std::move(rows[perm[i]]));
+    }
+    rows = std::move(sortedRows);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before) after.append(index(newRowOf[idx.row()], idx.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  }
+
+  void addHeader(const QString& text) {
+    const int c = static_cast<int>(headers.size());
+    beginInsertColumns(QModelIndex(), c, c);
+    headers.append(text);
+    endInsertColumns();
+  }
+
+  void removeHeaders() {
+    const int c = static_cast<int>(headers.size());
+    if (c == 0) return;
+    beginRemoveColumns(QModelIndex(), 0, c - 1);
+    headers.clear();
+    endRemoveColumns();
+  }
+
+  void changedRows(int first, int last, const QList<int>& roles) {
+    if (first <= last) Q_EMIT dataChanged(index(first, 0), index(last, 0), roles);
+  }
+
+  void resetAll() {
+    beginResetModel();
+    rows.clear();
+    endResetModel();
+  }
+
+  QVector<ListItem> rows;
+  QVector<ListItem> pending;
+  QVector<QString> pendingSelected;  // keys of pending items to select when shown
+  QSet<QString> keys;
+  QStringList headers;
+
+private:
+  ReportListView* view_;
+};
+
+ReportListView::ReportListView(QWidget* parent) : QTreeView(parent), model_(new ListItemsModel(this)) {
+  setModel(model_);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSortingEnabled(false);
+  header()->setStretchLastSection(false);
+  header()->setSectionsClickable(true);
+  header()->setSectionResizeMode(QHeaderView::Interactive);
+  // A header added without a width gets the list control's default of 1440 twips.
+  header()->setDefaultSectionSize(96);
+  connect(header(), &QHeaderView::sectionClicked, this, [this](int logical) { Q_EMIT columnClicked(logical + 1); });
+}
+
+ReportListView::~ReportListView() = default;
+
+void ReportListView::setImageList(const ImageList* images) {
+  images_ = images;
+  viewport()->update();
+}
+
+int ReportListView::columnCount() const { return static_cast<int>(model_->headers.size()); }
+
+void ReportListView::addColumn(const QString& text) {
+  const int c = columnCount();
+  model_->addHeader(text);
+  header()->resizeSection(c, header()->defaultSectionSize());
+}
+
+void ReportListView::clearColumns() {
+  model_->removeHeaders();
+}
+
+QString ReportListView::columnText(int column) const {
+  if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
+  return model_->headers[column - 1];
+}
+
+double ReportListView::columnWidthTwips(int column) const {
+  if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
+  return header()->sectionSize(column - 1) * 15.0;
+}
+
+void ReportListView::setColumnWidthTwips(int column, double twips) {
+  if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
+  // Rounded up, so that a width set from a text length is never below it.
+  header()->resizeSection(column - 1, static_cast<int>(std::ceil(twips / 15.0 - 1e-9)));
+}
+
+int ReportListView::itemCount() const {
+  flush();
+  return static_cast<int>(model_->rows.size());
+}
+
+bool ReportListView::addItem(ListItem item, bool select) {
+  if (!item.key.isEmpty()) {
+    if (model_->keys.contains(item.key)) return false;
+    model_->keys.insert(item.key);
+    if (select) model_->pendingSelected.append(item.key);
+  }
+  model_->pending.append(std::move(item));
+  scheduleFlush();
+  return true;
+}
+
+void ReportListView::clearItems() {
+  model_->pending.clear();
+  model_->pendingSelected.clear();
+  model_->keys.clear();
+  model_->resetAll();
+}
+
+const ListItem& ReportListView::item(int index) const {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  return model_->rows[index - 1];
+}
+
+QString ReportListView::cellText(int index, int column) const { return ListItemsModel::cell(item(index), column); }
+
+bool ReportListView::isSelected(int index) const {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  return selectionModel()->isSelected(model_->index(index - 1, 0));
+}
+
+void ReportListView::setSelected(int index, bool selected) {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  selectionModel()->select(model_->index(index - 1, 0), (selected ? QItemSelectionModel::Select
+                                                                   : QItemSelectionModel::Deselect) |
+                                                          QItemSelectionModel::Rows);
+}
+
+QVector<int> ReportListView::selectedItemIndexes() const {
+  flush();
+  const int n = static_cast<int>(model_->rows.size());
+  QVector<char> mark(n, 0);
+  for (const QItemSelectionRange& r : selectionModel()->selection())
+    for (int row = r.top(); row <= r.bottom() && row < n; ++row) mark[row] = 1;
+  QVector<int> out;
+  for (int i = 0; i < n; ++i)
+    if (mark[i]) out.append(i + 1);
+  return out;
+}
+
+int ReportListView::selectedItem() const {
+  flush();
+  const QModelIndex cur = currentIndex();
+  if (cur.isValid() && selectionModel()->isSelected(model_->index(cur.row(), 0))) return cur.row() + 1;
+  const QVector<int> sel = selectedItemIndexes();
+  return sel.isEmpty() ? 0 : sel.first();
+}
+
+void ReportListView::setCheckboxes(bool on) {
+  if (on == checkboxes_) return;
+  checkboxes_ = on;
+  flush();
+  model_->changedRows(0, static_cast<int>(model_->rows.size()) - 1, {Qt::CheckStateRole});
+  viewport()->update();
+}
+
+bool ReportListView::isChecked(int index) const { return item(index).checked; }
+
+void ReportListView::setChecked(int index, bool checked) {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  model_->rows[index - 1].checked = checked;
+  model_->changedRows(index - 1, index - 1, {Qt::CheckStateRole});
+}
+
+void ReportListView::setGridLines(bool on) {
+  setStyleSheet(on ? QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }")
+                   : QString());
+}
+
+void ReportListView::setSorted(bool on) {
+  if (on == sorted_) return;
+  sorted_ = on;
+  header()->setSortIndicatorShown(on);
+  resort();
+}
+
+void ReportListView::setSortKey(int column) {
+  if (column == sortKey_) return;
+  sortKey_ = column;
+  resort();
+}
+
+void ReportListView::setSortOrder(Qt::SortOrder order) {
+  if (order == sortOrder_) return;
+  sortOrder_ = order;
+  resort();
+}
+
+void ReportListView::setSorting(bool on, int column, Qt::SortOrder order) {
+  if (on == sorted_ && column == sortKey_ && order == sortOrder_) return;
+  sorted_ = on;
+  sortKey_ = column;
+  sortOrder_ = order;
+  header()->setSortIndicatorShown(on);
+  resort();
+}
+
+void ReportListView::resort() {
+  flush();
+  if (!sorted_) return;
+  header()->setSortIndicator(sortKey_, sortOrder_);
+  model_->sortRows(sortKey_, sortOrder_);
+}
+
+ReportListView::Batch::Batch(ReportListView& list) : list_(list) { ++list_.holds_; }
+
+ReportListView::Batch::~Batch() {
+  if (--list_.holds_ == 0) list_.doFlush();
+}
+
+void ReportListView::flush() const { const_cast<ReportListView*>(this)->doFlush(); }
+
+void ReportListView::scheduleFlush() {
+  if (flushScheduled_) return;
+  flushScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    flushScheduled_ = false;
+    if (holds_ == 0) doFlush();
+  });
+}
+
+void ReportListView::doFlush() {
+  if (model_->pending.isEmpty()) return;
+  const int first = static_cast<int>(model_->rows.size());
+  model_->appendRows(model_->pending);
+  if (!model_->pendingSelected.isEmpty()) {
+    QSet<QString> wanted(model_->pendingSelected.begin(), model_->pendingSelected.end());
+    model_->pendingSelected.clear();
+    QItemSelection sel;
+    for (int r = first; r < model_->rows.size(); ++r)
+      if (wanted.contains(model_->rows[r].key)) sel.select(model_->index(r, 0), model_->index(r, 0));
+    selectionModel()->select(sel, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  if (sorted_) model_->sortRows(sortKey_, sortOrder_);
+}
+
+void ReportListView::keyPressEvent(QKeyEvent* event) {
+  Q_EMIT keyDown(virtualKeyCode(event), shiftState(event->modifiers()));
+  QTreeView::keyPressEvent(event);
+}
+
+void ReportListView::mousePressEvent(QMouseEvent* event) {
+  QTreeView::mousePressEvent(event);
+  Q_EMIT mouseDown(mouseButtonCode(event->button()), shiftState(event->modifiers()), event->globalPosition().toPoint());
+}
+
+int virtualKeyCode(const QKeyEvent* event) {
+  const int k = event->key();
+  const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;  // 65..90, as the virtual keys
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return keypad ? 96 + (k - Qt::Key_0) : k;
+  switch (k) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Asterisk: return keypad ? 106 : k;
+    case Qt::Key_Plus: return keypad ? 107 : 187;
+    case Qt::Key_Minus: return keypad ? 109 : 189;
+    case Qt::Key_Slash: return keypad ? 111 : 191;
+    default: break;
+  }
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
+  return k;
+}
+
+int mouseButtonCode(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+  }
+}
+
+int shiftState(Qt::KeyboardModifiers modifiers) {
+  int s = 0;
+  if (modifiers.testFlag(Qt::ShiftModifier)) s |= 1;
+  if (modifiers.testFlag(Qt::ControlModifier)) s |= 2;
+  if (modifiers.testFlag(Qt::AltModifier)) s |= 4;
+  return s;
+}
+
+}  // namespace browser

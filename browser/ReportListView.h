@@ -1,0 +1,125 @@
+#pragma once
+// A report-style list control for lists that can hold a whole library: items with a unique
+// key, a text, sub-items, a small icon and a checked state, numbered from 1 in list order,
+// shown through a model of our own (no widget per row). Sorting follows the control's own
+// switch, sort column and direction, as a list control that keeps its items sorted while
+// they are added.
+
+#include <QStringList>
+#include <QTreeView>
+#include <QVector>
+
+namespace browser {
+
+class ImageList;
+class ListItemsModel;
+
+struct ListItem {
+  QString key;
+  QString text;
+  QStringList subItems;  // sub-item 1 is subItems[0]
+  int smallIcon = 0;     // number in the image list; 0 for none
+  bool checked = false;
+};
+
+class ReportListView : public QTreeView {
+  Q_OBJECT
+public:
+  explicit ReportListView(QWidget* parent = nullptr);
+  ~ReportListView() override;
+
+  void setImageList(const ImageList* images);
+
+  // Column headers (1-based); a header's key is its text. Widths are in twips (15 a pixel).
+  int columnCount() const;
+  void addColumn(const QString& text);
+  void clearColumns();
+  QString columnText(int column) const;
+  double columnWidthTwips(int column) const;
+  void setColumnWidthTwips(int column, double twips);
+
+  // Items, 1-based in list order (the sorted order while sorting is on).
+  int itemCount() const;
+  // False, and nothing added, when the key is already in the list (an empty key is no key).
+  bool addItem(ListItem item, bool select = false);
+  void clearItems();
+  const ListItem& item(int index) const;
+  // The text of column c of item index: the item's text for column 1, sub-item c - 1 after.
+  QString cellText(int index, int column) const;
+
+  bool isSelected(int index) const;
+  void setSelected(int index, bool selected);
+  // The selected items in list order.
+  QVector<int> selectedItemIndexes() const;
+  // The item holding the selection (the current item when it is selected, else the first
+  // selected one); 0 when none is selected.
+  int selectedItem() const;
+
+  bool checkboxes() const { return checkboxes_; }
+  void setCheckboxes(bool on);
+  bool isChecked(int index) const;
+  void setChecked(int index, bool checked);
+  void setGridLines(bool on);
+
+  bool sorted() const { return sorted_; }
+  void setSorted(bool on);
+  int sortKey() const { return sortKey_; }  // 0 = the first column
+  void setSortKey(int column);
+  Qt::SortOrder sortOrder() const { return sortOrder_; }
+  void setSortOrder(Qt::SortOrder order);
+  // All three at once, with one re-sort.
+  void setSorting(bool on, int column, Qt::SortOrder order);
+
+  // While a Batch lives, added items are kept back from the view and shown together when it
+  // ends (one update instead of one per item).
+  class Batch {
+  public:
+    explicit Batch(ReportListView& list);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+  private:
+    ReportListView& list_;
+  };
+
+  // Shows the items added since the last update; every reading call does this first.
+  void flush() const;
+
+Q_SIGNALS:
+  // The clicked header's 1-based index.
+  void columnClicked(int column);
+  // Key codes as the Windows virtual keys (46 Delete, 107 keypad plus, 109 keypad minus,
+  // 27 Esc, letters and digits their character codes); shift holds 1 Shift, 2 Ctrl, 4 Alt.
+  void keyDown(int keyCode, int shift);
+  // Button 1 left, 2 right, 4 middle; emitted after the press has changed the selection.
+  void mouseDown(int button, int shift, const QPoint& globalPos);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+private:
+  friend class ListItemsModel;
+  void doFlush();
+  void scheduleFlush();
+  void resort();
+
+  ListItemsModel* model_;
+  const ImageList* images_ = nullptr;
+  bool checkboxes_ = false;
+  bool sorted_ = false;
+  int sortKey_ = 0;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  int holds_ = 0;
+  bool flushScheduled_ = false;
+};
+
+// The Windows virtual key code of a key event, as the list's and other key handlers test it.
+int virtualKeyCode(const QKeyEvent* event);
+// 1 Shift, 2 Ctrl, 4 Alt, added up.
+int shiftState(Qt::KeyboardModifiers modifiers);
+// 1 left, 2 right, 4 middle; 0 for any other button.
+int mouseButtonCode(Qt::MouseButton button);
+
+}  // namespace browser

@@ -1,0 +1,204 @@
+#include "browser/modTreeview.h"
+
+#include "browser/CategoryTree.h"
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "platform/base/VbError.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QPointer>
+
+namespace modTreeview {
+
+QStringList TreeCategories;
+
+namespace {
+
+QPointer<browser::CategoryTree> tree;
+
+const QChar KeySeparator = QLatin1Char('\\');
+// Stands for a "\" inside a value's key segment.
+const QChar SegmentBackslash = QChar(0x29F5);
+
+// The names of the ratings 0 to 6 and of the moods 0 to 6, as the main window shows them.
+const QStringList& ratingNames() {
+  static const QStringList names{QStringLiteral("NotRated"), QStringLiteral("Awfull"),    QStringLiteral("Poor"),
+                                 QStringLiteral("Average"),  QStringLiteral("Good"),      QStringLiteral("Excellent"),
+                                 QStringLiteral("Classic")};
+  return names;
+}
+
+const QStringList& moodNames() {
+  static const QStringList names = QStringLiteral("None|Aggressive|Sad|Mellow|Romantic|Upbeat|Happy").split(QLatin1Char('|'));
+  return names;
+}
+
+// Hook for the play-history module of the library store: makes sure the user's play-history
+// table exists and answers the days played, as "yyyy-MM-dd" texts in the order the database
+// gives them. Until that module is wired in, the PlayHistory branch has no days.
+QStringList playHistoryDays() { return {}; }
+
+// Hook for the portable player: the drive of a connected player, recorded under [options]
+// "mp3devicedriveletter"; empty when none is connected (no player detection is wired in yet).
+QString mp3DeviceLetter() { return {}; }
+
+// Hook for the portable player's folder nodes under MyMp3Player (not wired in yet).
+void loadDeviceTree(const QString& /*drive*/) {}
+
+QString decadeText(int decade) { return QStringLiteral("%1's").arg(decade % 100, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+void setTreeView(browser::CategoryTree* t) { tree = t; }
+browser::CategoryTree* treeView() { return tree; }
+
+void Setup_TreeCategories() {
+  TreeCategories = QStringLiteral(
+                       "All|Artist|Track|Album|Year|Genre|SearchHistory|Playcount|Ratings|MyPlaylist|Favorites|Modified|"
+                       "PlayHistory")
+                       .split(QLatin1Char('|'));
+}
+
+void Add_Child(const QString& parentKey, const QString& key, const QString& text, int image) {
+  if (tree && !parentKey.isEmpty()) tree->addNode(parentKey, key, text, image);
+}
+
+namespace {
+void addRoot(const QString& key, const QString& text, int image) {
+  if (tree) tree->addNode(QString(), key, text, image);
+}
+}  // namespace
+
+int Get_LetterImage(int code) { return code - 39; }
+
+void Setup_Treeview() {
+  if (!tree) return;
+  if (TreeCategories.size() < 13) Setup_TreeCategories();
+  const QString sep(KeySeparator);
+  const QString newFiles = QStringLiteral("NewFiles");
+
+  // 1. Files added lately.
+  addRoot(newFiles, newFiles, 4);
+  Add_Child(newFiles, newFiles + sep + QStringLiteral("Today"), QStringLiteral("Today"), 1);
+  for (int n = 1; n <= 14; ++n) {
+    const QString text = QString::number(n) + QStringLiteral(" Days");
+    Add_Child(newFiles, newFiles + sep + text, text, 1);
+  }
+  for (int n : {2, 4}) {
+    const QString text = QString::number(n) + QStringLiteral(" Weeks");
+    Add_Child(newFiles, newFiles + sep + text, text, 1);
+  }
+
+  // 2. The plain categories.
+  for (int i = 0; i <= 5; ++i) addRoot(TreeCategories[i], TreeCategories[i], 1);
+
+  // 3, 4. The decades from the fifties to the noughties, each with its ten years.
+  const QString year = TreeCategories[4];
+  const int decades[] = {1950, 1960, 1970, 1980, 1990, 2000};
+  for (int d : decades) Add_Child(year, year + sep + decadeText(d), decadeText(d), 1);
+  for (int d : decades) {
+    const QString decadeKey = year + sep + decadeText(d);
+    for (int y = d; y <= d + 9; ++y) Add_Child(decadeKey, decadeKey + sep + QString::number(y), QString::number(y), 1);
+  }
+
+  // 5. Play counts and ratings.
+  const QString playcount = TreeCategories[7];
+  const QString ratings = TreeCategories[8];
+  addRoot(playcount, playcount, 4);
+  addRoot(ratings, ratings, 4);
+
+  // 6. The letters, filled from the library when first clicked.
+  for (char16_t c = u'A'; c <= u'Z'; ++c) {
+    const QString letter(QChar{c});
+    for (int cat = 1; cat <= 3; ++cat)
+      Add_Child(TreeCategories[cat], TreeCategories[cat] + sep + letter, letter, Get_LetterImage(c));
+  }
+
+  // 7. Ratings.
+  Add_Child(ratings, ratings + sep + ratingNames()[0], ratingNames()[0], 1);
+  for (int r = 1; r <= 6; ++r) Add_Child(ratings, ratings + sep + ratingNames()[r], ratingNames()[r], 1);
+
+  // 8. Never and most played, then the top lists, whose keys are the words alone.
+  for (const QString& w : {QStringLiteral("NeverPlayed"), QStringLiteral("MostPlayed")})
+    Add_Child(playcount, playcount + sep + w, w, 1);
+  for (const QString& when : {QString(), QStringLiteral("_ThisWeek"), QStringLiteral("_ThisMonth")})
+    for (int top : {25, 50, 100}) {
+      const QString w = QStringLiteral("Top") + QString::number(top) + when;
+      Add_Child(playcount, w, w, 1);
+    }
+
+  // 9. Moods.
+  const QString moods = QStringLiteral("Moods");
+  addRoot(moods, moods, 4);
+  for (const QString& m : moodNames()) Add_Child(moods, moods + sep + m, m, 1);
+
+  // 10. The user's playlists and the play history.
+  addRoot(TreeCategories[9], TreeCategories[9], 58);
+  const QString history = TreeCategories[12];
+  addRoot(history, history, 58);
+
+  // 11. One node per day something was played.
+  for (const QString& day : playHistoryDays()) {
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    const QString text = date.isValid() ? QLocale().toString(date, QStringLiteral("dd/MMM/yy")) : day;
+    Add_Child(history, history + sep + keySegment(day), text, 58);
+  }
+
+  // 12. Favourites, with the branches the favourite artists and albums are added to.
+  const QString favorites = TreeCategories[10];
+  addRoot(favorites, favorites, 4);
+  Add_Child(favorites, favorites + sep + QStringLiteral("Artist"), QStringLiteral("Artist"), 4);
+  Add_Child(favorites, favorites + sep + QStringLiteral("Album"), QStringLiteral("Album"), 4);
+
+  // 13, 14. The portable player, when one is connected.
+  if (!mp3DeviceLetter().isEmpty()) addRoot(QStringLiteral("MyMp3Player"), QStringLiteral("myMp3Player"), 4);
+  const QString drive = modIni::GetINI(QStringLiteral("options"), QStringLiteral("mp3devicedriveletter"));
+  if (!drive.isEmpty() && modFileFunctions::FolderExists(drive)) loadDeviceTree(drive);
+}
+
+int Get_ChildCount(const QString& key) {
+  if (!tree) return 0;
+  const QTreeWidgetItem* n = tree->node(key);
+  return n ? n->childCount() : 0;
+}
+
+void Remove_Node() {
+  try {
+    QTreeWidgetItem* n = tree ? tree->selectedNode() : nullptr;
+    if (!n) vb::raise(vb::ErrObjectNotSet);
+    tree->removeNode(n);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Remove_Node"), QStringLiteral("modTreeview"));
+  }
+}
+
+QString Get_SelectedNodePath() {
+  if (!tree) return QString();
+  const QTreeWidgetItem* n = tree->selectedNode();
+  return n ? browser::CategoryTree::fullPath(n) : QString();
+}
+
+QString keySegment(const QString& value) {
+  QString s = value;
+  s.replace(KeySeparator, SegmentBackslash);
+  return s;
+}
+
+QString segmentValue(const QString& segment) {
+  QString s = segment;
+  s.replace(SegmentBackslash, KeySeparator);
+  return s;
+}
+
+QString nodeFileName(const QString& key) {
+  QString name = key;
+  name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  const qsizetype bar = name.indexOf(QLatin1Char('|'));
+  return bar >= 0 ? name.mid(bar + 1) : name;
+}
+
+}  // namespace modTreeview
