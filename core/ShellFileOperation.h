@@ -4,6 +4,8 @@
 // progress view that can stop the job, the trash for deletions, and no half-written files.
 // No widgets here: the program installs the progress view (platform/ui).
 
+#include "platform/base/FileOpProgress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +23,7 @@ enum Flag : int {
   NoConfirmation = 0x10,    // no questions: replace, delete, create folders
   AllowUndo = 0x40,         // deletions go to the trash (without it they are final)
   SimpleProgress = 0x100,   // progress without file names
-  NoConfirmMkDir = 0x200,   // missing target folders are made without a question
+  NoConfirmMkDir = 0x200,   // accepted; missing target folders are always made without a question
 };
 
 // Results: 0 done, Cancelled when the user stopped the job or answered Cancel, another value
@@ -29,18 +31,8 @@ enum Flag : int {
 constexpr int Cancelled = 1223;
 constexpr int Failed = -1;
 
-// The progress view of one operation. `total` and `done` count bytes for copies and moves,
-// items for deletions and renames.
-class Progress {
-public:
-  virtual ~Progress() = default;
-  virtual void start(const QString& title, qint64 total) = 0;
-  // The file being worked on; not called with SimpleProgress.
-  virtual void setFile(const QString& from, const QString& to) = 0;
-  virtual void setDone(qint64 done) = 0;
-  virtual bool cancelled() = 0;
-  virtual void finish() = 0;
-};
+// The progress view of one operation (the window is in platform/ui).
+using Progress = ui::FileOpProgress;
 using ProgressFactory = std::function<std::unique_ptr<Progress>()>;
 // Installs the progress view (none until a program installs one); returns the previous one.
 ProgressFactory setProgressFactory(ProgressFactory factory);

@@ -1,0 +1,20 @@
+#include "core/modBrowseFolder.h"
+
+#include "core/modGeneral.h"
+#include "platform/base/Dialogs.h"
+
+#include <QDir>
+
+namespace modBrowseFolder {
+
+QString pickedFolder(const QString& chosen) {
+  const QString path = modGeneral::Clean_FileName(chosen);
+  if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
+  return path.endsWith(u'/') ? path : path + u'/';
+}
+
+QString Browse_Folder(const QString& title) {
+  return pickedFolder(ui::dialogs().pickFolder(title, QDir::homePath()));
+}
+
+}  // namespace modBrowseFolder
