@@ -1,0 +1,299 @@
+#include "library/modDB.h"
+
+#include "core/AppGlobals.h"
+#include "core/UiHooks.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <optional>
+
+namespace modDB {
+
+db::Database MusicDB;
+db::Recordset MyTableRecordset;
+QString DatabasePath;
+QVector<RecordInfo> ResultRecords(1);
+QVector<QString> ResultFiles(1);
+QString CurrentViewSQL;
+QVector<ViewHistoryEntry> ViewHistory;
+int ViewHistoryIndex = 0;
+bool ViewHistoryReplay = false;
+RecordInfo NewFileRecord;
+
+namespace {
+
+const QString kModule = QStringLiteral("modDB");
+
+void registerShutdownOnce() {
+  static bool registered = false;
+  if (!registered) {
+    app::addShutdownStep(&Close_Database);
+    registered = true;
+  }
+}
+
+// The user name becomes part of table names: only a plain name may (the start-up makes it one).
+void requirePlainName(const QString& user) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+  if (!plain.match(user).hasMatch()) vb::raise(vb::ErrIllegalCall);
+}
+
+QString statsTable(const QString& user) { return user + QStringLiteral("_statstable"); }
+
+// A field value as a whole number the way the common query converts it; nothing for a Null or
+// a value that does not convert.
+std::optional<int> intOf(const QVariant& v) {
+  if (!v.isValid()) return std::nullopt;
+  switch (v.typeId()) {
+    case QMetaType::LongLong: {
+      const qlonglong n = v.toLongLong();
+      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
+      return int(n);
+    }
+    case QMetaType::Double: {
+      const double d = vb::roundHalfEven(v.toDouble());
+      if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
+      return int(d);
+    }
+    default: {
+      const auto number = vb::parseNumber(vb::Trim(v.toString()));
+      if (!number) return std::nullopt;
+      const double d = vb::roundHalfEven(*number);
+      if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
+      return int(d);
+    }
+  }
+}
+
+}  // namespace
+
+bool Open_Database(const QString& path) {
+  registerShutdownOnce();
+  try {
+    MyTableRecordset.close();
+    MusicDB.open(path);
+    MyTableRecordset = MusicDB.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
+    DatabasePath = path;
+    return true;
+  } catch (...) {
+    vb::captureCurrentException();
+    modGeneral::Report_Error(QStringLiteral("Error open DB\r\n") + vb::Err().Description);
+    vb::Err().Clear();
+    return false;
+  }
+}
+
+void Close_Database() {
+  MyTableRecordset.close();
+  MusicDB.close();
+}
+
+int Get_RecordCount() {
+  try {
+    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select count(id) from mytable "));
+    return rs.field(0).toInt();
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_RecordCount"), kModule);
+    return 0;
+  }
+}
+
+bool Create_UserTable(const QString& user) {
+  try {
+    requirePlainName(user);
+    MusicDB.execute(QStringLiteral("CREATE TABLE ") + user +
+                    QStringLiteral("_statstable(id integer, playcount integer, rating integer, fav integer, "
+                                   "CONSTRAINT ID PRIMARY KEY (ID))"));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void Create_Relationship(const QString& user) {
+  try {
+    requirePlainName(user);
+    Close_Database();
+    Relation_Create(user + QStringLiteral("_Relation"), QStringLiteral("mytable"), statsTable(user),
+                    QStringLiteral("ID"), QStringLiteral("ID"),
+                    db::RelationUnique | db::RelationUpdateCascade | db::RelationDeleteCascade);
+    Open_Database(DatabasePath);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Create_Relationship"), kModule);
+  }
+}
+
+void Relation_Create(const QString& name, const QString& table, const QString& foreignTable, const QString& field,
+                     const QString& foreignField, int attributes) {
+  try {
+    db::Database second;
+    second.open(DatabasePath);
+    second.createRelation({name, table, foreignTable, field, foreignField, attributes});
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Relation_Create"), kModule);
+  }
+}
+
+bool Backup_Database(const QString&) { return false; }
+
+bool Init_UserTable() {
+  try {
+    const QString user = app::UserName;
+    requirePlainName(user);
+    // One statement for all tracks without a statistics row of this user.
+    MusicDB.execute(QStringLiteral("insert into ") + statsTable(user) +
+                    QStringLiteral(" (id, playcount, rating, fav) select ID, 0, 0, 0 from mytable where ID not in "
+                                   "(select id from ") +
+                    statsTable(user) + u')');
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void appendViewHistory(const QString& sql) {
+  if (!app::MainWindowLoaded || ViewHistoryReplay) return;
+  const int upper = ViewHistory.isEmpty() ? 1 : int(ViewHistory.size());
+  ViewHistory.resize(upper + 1);
+  ViewHistory[upper].sql = sql;
+  ViewHistoryIndex = upper;
+}
+
+int Get_SQLResults(const QString& sql) {
+  db::Recordset rs;
+  try {
+    rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
+  } catch (...) {
+  }
+  // Each step is guarded on its own: a failed move (no rows) leaves the count at 0.
+  try { rs.moveFirst(); } catch (...) {}
+  try { rs.moveLast(); } catch (...) {}
+  try { rs.moveFirst(); } catch (...) {}
+  int n = 0;
+  try { n = rs.isOpen() ? rs.recordCount() : 0; } catch (...) { n = 0; }
+
+  ResultRecords = QVector<RecordInfo>(n + 1);
+  ResultFiles = QVector<QString>(n + 1);
+
+  if (n > 0) {
+    // The columns are found by name once; a column the query does not deliver is left out.
+    const int cAddedDate = rs.fieldIndex(QStringLiteral("addeddate"));
+    const int cAlbum = rs.fieldIndex(QStringLiteral("album"));
+    const int cArtist = rs.fieldIndex(QStringLiteral("artist"));
+    const int cComment = rs.fieldIndex(QStringLiteral("comment"));
+    const int cFile = rs.fieldIndex(QStringLiteral("file"));
+    const int cGenre = rs.fieldIndex(QStringLiteral("genre"));
+    const int cTrack = rs.fieldIndex(QStringLiteral("track"));
+    const int cYear = rs.fieldIndex(QStringLiteral("year"));
+    const int cMood = rs.fieldIndex(QStringLiteral("mood"));
+    const int cPlaycount = rs.fieldIndex(QStringLiteral("playcount"));
+    const int cRating = rs.fieldIndex(QStringLiteral("rating"));
+    const int cFav = rs.fieldIndex(QStringLiteral("fav"));
+    const int cTrackNumber = rs.fieldIndex(QStringLiteral("TrackNumber"));
+    const int cCrc = rs.fieldIndex(QStringLiteral("crc"));
+    const int cLastplay = rs.fieldIndex(QStringLiteral("lastplay"));
+
+    auto text = [&](int column, QString& into) {
+      if (column < 0) return;
+      const QVariant& v = rs.value(column);
+      if (v.isValid()) into = vb::Trim(v.toString());
+    };
+    auto rawText = [&](int column, QString& into) {
+      if (column < 0) return;
+      const QVariant& v = rs.value(column);
+      if (v.isValid()) into = v.toString();
+    };
+    auto number = [&](int column, int& into) {
+      if (column < 0) return;
+      if (const auto value = intOf(rs.value(column))) into = *value;
+    };
+
+    for (int i = 1; i <= n; ++i) {
+      RecordInfo& r = ResultRecords[i];
+      text(cAddedDate, r.addeddate);
+      text(cAlbum, r.album);
+      text(cArtist, r.artist);
+      text(cComment, r.comment);
+      text(cFile, r.file);
+      text(cGenre, r.genre);
+      text(cTrack, r.track);
+      number(cYear, r.year);
+      number(0, r.id);
+      number(cMood, r.mood);
+      number(cPlaycount, r.playcount);
+      number(cRating, r.rating);
+      number(cFav, r.fav);
+      number(cTrackNumber, r.TrackNumber);
+      rawText(cCrc, r.crc);
+      rawText(cLastplay, r.lastplay);
+      rawText(cFile, ResultFiles[i]);
+      try { rs.moveNext(); } catch (...) {}
+    }
+  }
+
+  CurrentViewSQL = sql;
+  appendViewHistory(sql);
+  return n;
+}
+
+void openLibraryAtStartup(const FirstRunSteps& firstRun) {
+  const QString user = app::UserName;
+  auto newUserTables = [&] {
+    Create_Relationship(user);
+    Init_UserTable();
+  };
+  const QString configured = modIni::GetINI(QStringLiteral("options"), QStringLiteral("database"));
+  int n = 0;
+  if (!configured.isEmpty() && modFileFunctions::FileExists(configured)) {
+    if (app::settings.BackupDBEnabled) {
+      modGeneral::Set_SplashStatus(QStringLiteral("Backing up Database"));
+      Backup_Database(configured);
+    }
+    modGeneral::Set_SplashStatus(QStringLiteral("Opening DB"));
+    Open_Database(configured);
+    n = Get_RecordCount();
+    if (Create_UserTable(user)) newUserTables();
+  } else {
+    const QString library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
+    // A library already in its place is the user's: it is opened, never replaced.
+    const bool fromTemplate = !modFileFunctions::FileExists(library);
+    if (fromTemplate) {
+      const QString templ = app::RootFolder + QStringLiteral("db/backup/vexonewdb.mdb");
+      if (!QFileInfo::exists(templ)) vb::raise(vb::ErrFileNotFound, QString(), templ);
+      QDir().mkpath(app::RootFolder + QStringLiteral("db"));
+      const QString temp = library + QStringLiteral(".new");
+      QFile::remove(temp);
+      if (!QFile::copy(templ, temp)) vb::raise(vb::ErrPathFileAccess);
+      QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
+      QFile::remove(library);  // an empty file counts as no library
+      if (!QFile::rename(temp, library)) {
+        QFile::remove(temp);
+        vb::raise(vb::ErrPathFileAccess);
+      }
+    }
+    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), library);
+    Open_Database(library);
+    n = Get_RecordCount();
+    if (fromTemplate) {
+      if (firstRun.deleteValueCaches) firstRun.deleteValueCaches();
+      Create_UserTable(user);
+      newUserTables();
+      if (firstRun.showMusicFolderSetup) firstRun.showMusicFolderSetup();
+    } else if (Create_UserTable(user)) {
+      newUserTables();
+    }
+  }
+  if (n != 0) {
+    modGeneral::Set_SplashStatus(QStringLiteral("Initializing User Table: ") + user + QStringLiteral(" ..Please Wait."));
+    Init_UserTable();
+  }
+}
+
+}  // namespace modDB

@@ -1,0 +1,149 @@
+// Opening and first-run creation of the library, the statistics table and relation, and the
+// common query's rules.
+
+#include "core/UiHooks.h"
+#include "core/modIni.h"
+#include "platform/db/SqlQuote.h"
+#include "tests/library/LibraryFixture.h"
+
+namespace {
+
+using testing_support::LibraryTest;
+
+int count(const QString& sql) {
+  db::Recordset rs = modDB::MusicDB.openRecordset(sql);
+  return rs.field(0).toInt();
+}
+
+TEST_F(LibraryTest, FirstRunCreatesTheLibraryWithTheUsersTableRelationAndRows) {
+  int cachesDeleted = 0, setupShown = 0;
+  modDB::openLibraryAtStartup({[&] { ++cachesDeleted; }, [&] { ++setupShown; }});
+  const QString library = root.file(QStringLiteral("db/vexodb.mdb"));
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), library);
+  EXPECT_EQ(modDB::DatabasePath, library);
+  ASSERT_TRUE(modDB::MusicDB.isOpen());
+  EXPECT_TRUE(modDB::MusicDB.tableExists(QStringLiteral("tester_StatsTable")));
+  EXPECT_TRUE(modDB::MusicDB.tableExists(QStringLiteral("cds")));
+  EXPECT_TRUE(modDB::MusicDB.tableExists(QStringLiteral("cd_files")));
+  EXPECT_EQ(cachesDeleted, 1);
+  EXPECT_EQ(setupShown, 1);
+
+  // The table recordset adds tracks; the relation gives them statistics rows to delete with them.
+  for (int i = 0; i < 3; ++i) {
+    modDB::MyTableRecordset.addNew();
+    modDB::MyTableRecordset.setValue(QStringLiteral("File"), QStringLiteral("/m/%1.mp3").arg(i));
+    modDB::MyTableRecordset.update();
+  }
+  EXPECT_EQ(modDB::Get_RecordCount(), 3);
+  EXPECT_TRUE(modDB::Init_UserTable());
+  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable where playcount = 0 and rating = 0 and fav = 0")), 3);
+  EXPECT_TRUE(modDB::Init_UserTable());  // nothing missing, nothing doubled
+  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable")), 3);
+  modDB::MusicDB.execute(QStringLiteral("delete * from mytable where id= 2"));
+  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable")), 2);
+}
+
+TEST_F(LibraryTest, SecondStartCreatesNothingAndANewUserGetsRows) {
+  modDB::openLibraryAtStartup();
+  modDB::MusicDB.execute(QStringLiteral("insert into mytable (File) values('/m/a.mp3')"));
+  modDB::MusicDB.execute(QStringLiteral("insert into tester_statstable values('1','4','5','1')"));
+  modDB::Close_Database();
+
+  int firstRunSteps = 0;
+  modDB::openLibraryAtStartup({[&] { ++firstRunSteps; }, [&] { ++firstRunSteps; }});
+  EXPECT_EQ(firstRunSteps, 0);
+  EXPECT_FALSE(modDB::Create_UserTable(QStringLiteral("tester")));
+  EXPECT_EQ(count(QStringLiteral("select playcount from tester_statstable where id = 1")), 4);
+
+  modDB::Close_Database();
+  app::UserName = QStringLiteral("second_user");
+  modDB::openLibraryAtStartup();
+  EXPECT_EQ(count(QStringLiteral("select count(*) from second_user_statstable where playcount = 0")), 1);
+  modDB::MusicDB.execute(QStringLiteral("delete * from mytable"));
+  EXPECT_EQ(count(QStringLiteral("select count(*) from second_user_statstable")), 0);
+  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable")), 0);
+}
+
+TEST_F(LibraryTest, AnExistingLibraryIsNeverOverwritten) {
+  modDB::openLibraryAtStartup();
+  modDB::MusicDB.execute(QStringLiteral("insert into mytable (File) values('/m/keep.mp3')"));
+  modDB::Close_Database();
+  // The settings lose the path (or name a file that is gone): the library in its place is kept.
+  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), root.file(QStringLiteral("db/gone.mdb")));
+  int firstRunSteps = 0;
+  modDB::openLibraryAtStartup({[&] { ++firstRunSteps; }, [&] { ++firstRunSteps; }});
+  EXPECT_EQ(firstRunSteps, 0);
+  EXPECT_EQ(modDB::Get_RecordCount(), 1);
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")),
+            root.file(QStringLiteral("db/vexodb.mdb")));
+}
+
+TEST_F(LibraryTest, OpenFailsCleanlyAndCloseIsAShutdownStep) {
+  root.write(QStringLiteral("db/notalibrary.mdb"), "just text, no database here at all");
+  EXPECT_FALSE(modDB::Open_Database(root.file(QStringLiteral("db/notalibrary.mdb"))));
+  EXPECT_FALSE(modDB::Open_Database(root.file(QStringLiteral("db/missing.mdb"))));
+  EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("db/missing.mdb"))));
+  EXPECT_EQ(modDB::Get_SQLResults(QStringLiteral("select * from mytable")), 0);
+  modDB::Close_Database();
+  modDB::Close_Database();  // twice, and with nothing open: no failure
+  EXPECT_FALSE(modDB::Backup_Database(QStringLiteral("x")));
+
+  modDB::openLibraryAtStartup();
+  ASSERT_TRUE(modDB::MusicDB.isOpen());
+  app::runShutdownSteps();
+  EXPECT_FALSE(modDB::MusicDB.isOpen());
+}
+
+TEST_F(LibraryTest, CommonQueryFillsRecordsWithItsGuardsAndHistory) {
+  modDB::openLibraryAtStartup();
+  modDB::MusicDB.execute(QStringLiteral(
+      "insert into mytable (ID, File, Artist, Track, Year, mood, TrackNumber, crc, AddedDate) values "
+      "(40000, ' /m/a.mp3 ', 'Artist  ', ' Title', NULL, NULL, NULL, NULL, #3/5/2007#)"));
+  modDB::MusicDB.execute(QStringLiteral("insert into tester_statstable values(40000, 3, 4, 1)"));
+
+  // Before the main window has loaded nothing enters the history.
+  EXPECT_EQ(modDB::Get_SQLResults(QStringLiteral("select * from mytable")), 1);
+  EXPECT_TRUE(modDB::ViewHistory.isEmpty());
+  const RecordInfo& r = modDB::ResultRecords[1];
+  EXPECT_EQ(modDB::ResultRecords.size(), 2);
+  EXPECT_EQ(r.id, 40000);
+  EXPECT_EQ(r.artist, QStringLiteral("Artist"));
+  EXPECT_EQ(r.track, QStringLiteral("Title"));
+  EXPECT_EQ(r.file, QStringLiteral("/m/a.mp3"));
+  EXPECT_EQ(modDB::ResultFiles[1], QStringLiteral(" /m/a.mp3 "));
+  EXPECT_EQ(r.addeddate, QStringLiteral("2007-03-05"));
+  EXPECT_EQ(r.year, 0);
+  EXPECT_EQ(r.mood, 0);
+  EXPECT_EQ(r.crc, QString());
+  EXPECT_EQ(r.rating + r.playcount + r.fav, 0);  // no statistics in this query
+
+  app::MainWindowLoaded = true;
+  const QString joined = QStringLiteral(
+      "select * from mytable INNER JOIN tester_StatsTable ON mytable.ID = tester_StatsTable.ID ");
+  EXPECT_EQ(modDB::Get_SQLResults(joined), 1);
+  EXPECT_EQ(modDB::ResultRecords[1].rating, 4);
+  EXPECT_EQ(modDB::ResultRecords[1].playcount, 3);
+  EXPECT_EQ(modDB::ResultRecords[1].fav, 1);
+  EXPECT_EQ(modDB::ViewHistory.size(), 2);
+  EXPECT_EQ(modDB::ViewHistoryIndex, 1);
+  EXPECT_EQ(modDB::ViewHistory[1].sql, joined);
+
+  // An empty result and a failing text both answer 0, keep slot 0 only and still become the view.
+  const QString none = joined + QStringLiteral("where artist = 'nobody'");
+  EXPECT_EQ(modDB::Get_SQLResults(none), 0);
+  EXPECT_EQ(modDB::ResultRecords.size(), 1);
+  EXPECT_EQ(modDB::ResultFiles.size(), 1);
+  EXPECT_EQ(modDB::CurrentViewSQL, none);
+  EXPECT_EQ(modDB::Get_SQLResults(QStringLiteral("select * from mytable where artist = 'O'Brien'")), 0);
+  EXPECT_EQ(modDB::ViewHistoryIndex, 3);
+  EXPECT_EQ(modDB::Get_SQLResults(none), 0);  // the same SQL again is a new entry
+  EXPECT_EQ(modDB::ViewHistoryIndex, 4);
+
+  modDB::ViewHistoryReplay = true;
+  modDB::Get_SQLResults(joined);
+  EXPECT_EQ(modDB::ViewHistory.size(), 5);
+  EXPECT_EQ(modDB::CurrentViewSQL, joined);
+  modDB::ViewHistoryReplay = false;
+}
+
+}  // namespace
