@@ -5,6 +5,7 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "core/modLog.h"
+#include "core/modMRU.h"
 #include "mainwindow/frmSplash.h"
 #include "platform/base/VbConv.h"
 #include "platform/ui/StatusPanels.h"
@@ -63,6 +64,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   splitter->setObjectName(QStringLiteral("splitter"));
   bodyLayout->addWidget(splitter, 1);
   setCentralWidget(body);
+  createRecentAndToolMenus();
   resize(800, 600);
 }
 
@@ -78,6 +80,13 @@ bool frmMain::Form_Load() {
   // The log folder must exist before the log opens, or a first run loses its log.
   QDir().mkpath(app::RootFolder + QStringLiteral("logs"));
   modLog::OpenErrorLogFile();
+  modGeneral::Set_SplashStatus(QStringLiteral("Loading MRU"));
+  FileMRU.clear();
+  modMRU::Load_FileMRU();
+  FileMRU2.clear();
+  modMRU::Load_FileMRU2();
+  FileMRU3.clear();
+  modMRU::Load_FileMRU3();
   splash_->close();
   app::MainWindowLoaded = true;
   return !splash_->cancelRequested();

@@ -2,9 +2,13 @@
 // vexo2's main window.
 
 #include <QMainWindow>
+#include <QStringList>
+#include <QVector>
 
+class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
@@ -42,6 +46,25 @@ public:
   // The filter operators, first one selected.
   void Load_FilterOpCombo();
 
+  // The recent files, playlists and views (newest first) and their menus under "&File":
+  // "&Recent Files", "Recent Playlists" (never shown), "Recent Views"; items 1 to 20, slot 0 empty.
+  QStringList FileMRU;
+  QStringList FileMRU2;
+  QStringList FileMRU3;
+  QMenu* mnuRecentFiles;
+  QMenu* mnuPlaylists;
+  QMenu* mnRecentViews;
+  QVector<QAction*> mnuFileMRU;
+  QVector<QAction*> mnuFileMRU2;
+  QVector<QAction*> mnuFileMRU3;
+
+  // "&Tools": "Join And Split Files" > "Split Files From Joined File", and "Screenshot" (F12).
+  QMenu* mnuJoinSplit;
+  QAction* mnuSplitFromJoinedFile;
+  QAction* mnuScreenshot;
+  void mnuSplitFromJoinedFile_Click();
+  void mnuScreenshot_Click();
+
   frmSplash* splash() const { return splash_; }
 
   // The start-up; false when it was abandoned (Cancel on the splash window).
@@ -49,5 +72,8 @@ public:
   void Form_Unload();
 
 private:
+  // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).
+  void createRecentAndToolMenus();
+
   frmSplash* splash_ = nullptr;
 };

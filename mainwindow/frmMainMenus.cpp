@@ -1,0 +1,127 @@
+// The main window's recent-list menus and its screenshot and split commands.
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modFileJoin.h"
+#include "core/modGeneral.h"
+#include "core/modMRU.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/modScreenshot.h"
+#include "platform/base/Dialogs.h"
+#include "platform/ui/ProgressBarTarget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+using modMRU::RecentList;
+
+// The window's side of the recent lists: its three lists and the items of their menus.
+class RecentMenus : public QObject, public modMRU::Host {
+public:
+  explicit RecentMenus(frmMain* window) : QObject(window), window_(window) { modMRU::setHost(this); }
+  ~RecentMenus() override {
+    if (modMRU::host() == this) modMRU::setHost(nullptr);
+  }
+  QStringList* recentList(RecentList which) override {
+    switch (which) {
+      case RecentList::Files: return &window_->FileMRU;
+      case RecentList::Playlists: return &window_->FileMRU2;
+      case RecentList::Views: break;
+    }
+    return &window_->FileMRU3;
+  }
+  void showMenuItem(RecentList which, int index, const QString& caption, const QString& tag) override {
+    QAction* item = items(which).at(index);
+    item->setText(caption);
+    item->setData(tag);
+    item->setVisible(true);
+  }
+  void hideMenuItem(RecentList which, int index) override { items(which).at(index)->setVisible(false); }
+
+private:
+  const QVector<QAction*>& items(RecentList which) const {
+    switch (which) {
+      case RecentList::Files: return window_->mnuFileMRU;
+      case RecentList::Playlists: return window_->mnuFileMRU2;
+      case RecentList::Views: break;
+    }
+    return window_->mnuFileMRU3;
+  }
+  frmMain* window_;
+};
+
+QMenu* topMenu(QMenuBar* bar, const QString& name, const QString& caption) {
+  for (QMenu* menu : bar->findChildren<QMenu*>(name, Qt::FindDirectChildrenOnly)) return menu;
+  QMenu* menu = bar->addMenu(caption);
+  menu->setObjectName(name);
+  return menu;
+}
+
+QMenu* subMenu(QMenu* parent, const QString& name, const QString& caption) {
+  QMenu* menu = parent->addMenu(caption);
+  menu->setObjectName(name);
+  return menu;
+}
+
+// Items 1 to 20 with empty captions, hidden until a list fills them; slot 0 stays empty.
+QVector<QAction*> recentItems(QMenu* menu, const QString& name) {
+  QVector<QAction*> items{nullptr};
+  for (int i = 1; i <= modMRU::MaxEntries; ++i) {
+    QAction* item = menu->addAction(QString());
+    item->setObjectName(name + u'_' + QString::number(i));
+    item->setVisible(false);
+    items << item;
+  }
+  return items;
+}
+
+}  // namespace
+
+void frmMain::createRecentAndToolMenus() {
+  QMenu* file = topMenu(menuBar(), QStringLiteral("mnuFile"), QStringLiteral("&File"));
+  mnuRecentFiles = subMenu(file, QStringLiteral("mnuRecentFiles"), QStringLiteral("&Recent Files"));
+  mnuFileMRU = recentItems(mnuRecentFiles, QStringLiteral("mnuFileMRU"));
+  mnuPlaylists = subMenu(file, QStringLiteral("mnuPlaylists"), QStringLiteral("Recent Playlists"));
+  mnuPlaylists->menuAction()->setVisible(false);
+  mnuFileMRU2 = recentItems(mnuPlaylists, QStringLiteral("mnuFileMRU2"));
+  mnRecentViews = subMenu(file, QStringLiteral("mnRecentViews"), QStringLiteral("Recent Views"));
+  mnuFileMRU3 = recentItems(mnRecentViews, QStringLiteral("mnuFileMRU3"));
+  new RecentMenus(this);
+
+  QMenu* tools = topMenu(menuBar(), QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
+  mnuJoinSplit = subMenu(tools, QStringLiteral("mnuJoinSplit"), QStringLiteral("Join And Split Files"));
+  mnuSplitFromJoinedFile = mnuJoinSplit->addAction(QStringLiteral("Split Files From Joined File"));
+  mnuSplitFromJoinedFile->setObjectName(QStringLiteral("mnuSplitFromJoinedFile"));
+  connect(mnuSplitFromJoinedFile, &QAction::triggered, this, [this] { mnuSplitFromJoinedFile_Click(); });
+  mnuScreenshot = tools->addAction(QStringLiteral("Screenshot"));
+  mnuScreenshot->setObjectName(QStringLiteral("mnuScreenshot"));
+  mnuScreenshot->setShortcut(QKeySequence(Qt::Key_F12));
+  connect(mnuScreenshot, &QAction::triggered, this, [this] { mnuScreenshot_Click(); });
+}
+
+void frmMain::mnuSplitFromJoinedFile_Click() {
+  try {
+    const QString joined = modGeneral::CDOpen(QStringLiteral("Select file to Extract Joined Files From."),
+                                              QStringLiteral("Mp3 Files (.mp3)|*.mp3"));
+    if (joined.isEmpty()) return;
+    const QString folder = modFileFunctions::Get_FolderPath(joined);
+    ui::ProgressBarTarget bar(ProgressBar1);
+    const int n = modFileJoin::Split_JoinedFiles(joined, folder, &bar);
+    if (n != 0)
+      ui::msgBox(QString::number(n) + QStringLiteral(" Files Extracted successfully to Folder;\r\n") + folder,
+                 QStringLiteral("Extract Files"), ui::Icon::Information);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuSplitFromJoinedFile_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuScreenshot_Click() {
+  // Said only when the picture was saved.
+  if (!modScreenshot::Take_Screenshot(*this)) return;
+  QApplication::beep();
+  modGeneral::Set_StatusText(QStringLiteral("Screenshot Taken"));
+}

@@ -1,0 +1,38 @@
+#include "mainwindow/modScreenshot.h"
+
+#include "core/AppGlobals.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace modScreenshot {
+
+bool Take_Screenshot(QWidget& window) {
+  try {
+    // The counter's leading number; a missing key or other text counts as 0.
+    const qint64 n = static_cast<qint64>(vb::Val(modIni::GetINI(QStringLiteral("screenshot"), QStringLiteral("count")))) + 1;
+    // The window as it is drawn (menus, body and status bar); the frame belongs to the window
+    // manager and is not ours to read.
+    const QImage image = window.grab().toImage();
+    if (image.isNull()) vb::raise(vb::ErrOutOfMemory);
+    const QString folder = app::RootFolder + QStringLiteral("screenshots/");
+    if (!QFileInfo(folder).isDir()) vb::raise(vb::ErrPathNotFound);
+    QSaveFile file(folder + QStringLiteral("vexoscreenshot_") + QString::number(n) + QStringLiteral(".bmp"));
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP")) vb::raise(vb::ErrPathFileAccess);
+    if (!file.commit()) vb::raise(file.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess);
+    modIni::WriteINI(QStringLiteral("screenshot"), QStringLiteral("count"), QString::number(n));
+    return true;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Take_Screenshot"), QStringLiteral("modScreenshot"));
+    return false;
+  }
+}
+
+}  // namespace modScreenshot
