@@ -202,12 +202,12 @@ int Get_SQLResults(const QString& sql) {
 
     auto text = [&](int column, QString& into) {
       if (column < 0) return;
-      const QVariant& v = rs.value(column);
+      const QVariant v = rs.value(column);
       if (v.isValid()) into = vb::Trim(v.toString());
     };
     auto rawText = [&](int column, QString& into) {
       if (column < 0) return;
-      const QVariant& v = rs.value(column);
+      const QVariant v = rs.value(column);
       if (v.isValid()) into = v.toString();
     };
     auto number = [&](int column, int& into) {

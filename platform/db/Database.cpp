@@ -159,7 +159,7 @@ void Database::open(const QString& path) {
 
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
-  const int rc = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+  const int rc = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto conn = std::make_shared<detail::Connection>();
   conn->handle = handle;
   conn->path = path;
@@ -180,6 +180,9 @@ void Database::open(const QString& path) {
     // Reading the schema proves the file is a database; WAL lets other connections share it.
     run(handle, "SELECT count(*) FROM sqlite_master");
     if (!sqlite3_db_readonly(handle, "main")) run(handle, "PRAGMA journal_mode=WAL");
+    // A whole library's pages stay in memory, so a view run again reads no file.
+    run(handle, "PRAGMA cache_size=-65536");
+    run(handle, "PRAGMA mmap_size=268435456");
   } catch (...) {
     sqlite3_close_v2(handle);
     conn->handle = nullptr;

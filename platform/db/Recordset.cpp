@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace db {
 
@@ -56,7 +58,48 @@ struct Recordset::Impl {
   // Dynaset and snapshot: the rows, row after row.
   QStringList names;
   QHash<QString, int> byName;  // lower-cased name -> first position
-  QVector<QVariant> cells;
+  // The values, row after row: numbers in the cell, texts and blobs as UTF-8 bytes in a text
+  // store, made into Qt values only when read (most columns of a wide join are never read).
+  // Both grow in blocks of a fixed size, so a large result is never copied to grow and its
+  // memory is reused by the next query.
+  struct Cell {
+    union {
+      qint64 i;
+      double d;
+      const char* bytes;
+    };
+    quint32 length;
+    int type;
+  };
+  static constexpr int kCellBlockBits = 16;
+  static constexpr size_t kCellBlock = size_t(1) << kCellBlockBits;
+  static constexpr size_t kTextBlock = size_t(1) << 20;
+  std::vector<std::unique_ptr<Cell[]>> cellBlocks;
+  size_t cellCount = 0;
+  std::vector<std::unique_ptr<char[]>> textBlocks;
+  size_t textUsed = kTextBlock;  // in the last text block
+  std::vector<std::unique_ptr<char[]>> longTexts;
+
+  Cell& newCell() {
+    if ((cellCount & (kCellBlock - 1)) == 0) cellBlocks.emplace_back(new Cell[kCellBlock]);
+    return cellBlocks.back()[cellCount++ & (kCellBlock - 1)];
+  }
+  const Cell& cell(size_t k) const { return cellBlocks[k >> kCellBlockBits][k & (kCellBlock - 1)]; }
+  const char* storeText(const char* bytes, size_t length) {
+    if (length > kTextBlock / 4) {  // a long text gets a block of its own
+      longTexts.emplace_back(new char[length]);
+      std::memcpy(longTexts.back().get(), bytes, length);
+      return longTexts.back().get();
+    }
+    if (textUsed + length > kTextBlock) {
+      textBlocks.emplace_back(new char[kTextBlock]);
+      textUsed = 0;
+    }
+    char* at = textBlocks.back().get() + textUsed;
+    std::memcpy(at, bytes, length);
+    textUsed += length;
+    return at;
+  }
   QVector<QString> collations;  // per column, for findFirst
   int columns = 0;
   int rows = 0;
@@ -115,18 +158,22 @@ Recordset Recordset::openQuery(std::shared_ptr<detail::Connection> conn, const Q
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     for (int c = 0; c < d.columns; ++c) {
-      switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER: d.cells.append(QVariant(qlonglong(sqlite3_column_int64(s, c)))); break;
-        case SQLITE_FLOAT: d.cells.append(QVariant(sqlite3_column_double(s, c))); break;
+      Impl::Cell& cell = d.newCell();
+      cell.type = sqlite3_column_type(s, c);
+      cell.i = 0;
+      cell.length = 0;
+      switch (cell.type) {
+        case SQLITE_INTEGER: cell.i = sqlite3_column_int64(s, c); break;
+        case SQLITE_FLOAT: cell.d = sqlite3_column_double(s, c); break;
         case SQLITE_TEXT:
-          d.cells.append(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                                    sqlite3_column_bytes(s, c))));
+        case SQLITE_BLOB: {
+          const char* bytes = cell.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, c))
+                                                       : static_cast<const char*>(sqlite3_column_blob(s, c));
+          cell.length = quint32(sqlite3_column_bytes(s, c));
+          cell.bytes = d.storeText(bytes, cell.length);
           break;
-        case SQLITE_BLOB:
-          d.cells.append(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
-                                             sqlite3_column_bytes(s, c))));
-          break;
-        default: d.cells.append(QVariant()); break;
+        }
+        default: break;
       }
     }
     ++d.rows;
@@ -234,17 +281,49 @@ int Recordset::fieldIndex(const QString& name) const {
   return d->byName.value(name.toLower(), -1);
 }
 
-const QVariant& Recordset::currentValue(int index) const {
+namespace {
+
+QVariant cellValue(const Recordset::Impl& d, const Recordset::Impl::Cell& cell) {
+  switch (cell.type) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(cell.i));
+    case SQLITE_FLOAT: return QVariant(cell.d);
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(cell.bytes, cell.length));
+    case SQLITE_BLOB: return QVariant(QByteArray(cell.bytes, cell.length));
+    default: return QVariant();
+  }
+}
+
+void bindCell(sqlite3_stmt* st, int index, const Recordset::Impl& d, const Recordset::Impl::Cell& cell) {
+  switch (cell.type) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(st, index, cell.i); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(st, index, cell.d); break;
+    case SQLITE_TEXT: sqlite3_bind_text(st, index, cell.bytes, int(cell.length), SQLITE_STATIC); break;
+    case SQLITE_BLOB: sqlite3_bind_blob(st, index, cell.bytes, int(cell.length), SQLITE_STATIC); break;
+    default: sqlite3_bind_null(st, index); break;
+  }
+}
+
+}  // namespace
+
+QVariant Recordset::currentValue(int index) const {
   if (!d) raiseJet(ErrObjectInvalid);
   d->requireQuery();
   if (index < 0 || index >= d->columns) raiseJet(ErrItemNotFound);
   if (d->position < 0 || d->position >= d->rows) raiseJet(ErrNoCurrentRecord);
-  return d->cells.at(qsizetype(d->position) * d->columns + index);
+  return cellValue(*d, d->cell(size_t(d->position) * size_t(d->columns) + size_t(index)));
 }
 
-const QVariant& Recordset::value(int index) const { return currentValue(index); }
+bool Recordset::isNull(int index) const {
+  if (!d) raiseJet(ErrObjectInvalid);
+  d->requireQuery();
+  if (index < 0 || index >= d->columns) raiseJet(ErrItemNotFound);
+  if (d->position < 0 || d->position >= d->rows) raiseJet(ErrNoCurrentRecord);
+  return d->cell(size_t(d->position) * size_t(d->columns) + size_t(index)).type == SQLITE_NULL;
+}
 
-const QVariant& Recordset::value(const QString& name) const {
+QVariant Recordset::value(int index) const { return currentValue(index); }
+
+QVariant Recordset::value(const QString& name) const {
   const int index = fieldIndex(name);
   if (index < 0) raiseJet(ErrItemNotFound);
   return currentValue(index);
@@ -275,7 +354,7 @@ bool Recordset::findFirst(const QString& condition) {
   detail::Statement st(h, sql, condition);
   for (int r = 0; r < d->rows; ++r) {
     sqlite3_reset(st.get());
-    for (int c = 0; c < d->columns; ++c) detail::bindValue(st.get(), c + 1, d->cells.at(qsizetype(r) * d->columns + c));
+    for (int c = 0; c < d->columns; ++c) bindCell(st.get(), c + 1, *d, d->cell(size_t(r) * size_t(d->columns) + size_t(c)));
     const int rc = sqlite3_step(st.get());
     if (rc == SQLITE_ROW) {
       d->position = r;

@@ -78,8 +78,10 @@ public:
   // Raise 3021 without a current row, 3265 for an unknown name or position.
   Field field(const QString& name) const;
   Field field(int index) const;
-  const QVariant& value(int index) const;
-  const QVariant& value(const QString& name) const;
+  QVariant value(int index) const;
+  QVariant value(const QString& name) const;
+  // True when the field of the current row is Null (without making its value).
+  bool isNull(int index) const;
 
   // Makes the first row for which the Jet condition holds current ("artist like 'ab*'");
   // noMatch() tells when none does (the current row then stays).
@@ -93,13 +95,14 @@ public:
   qint64 update();
   void cancelUpdate();
 
+  struct Impl;  // the rows (private to the implementation)
+
 private:
   friend class Database;
-  struct Impl;
   std::unique_ptr<Impl> d;
   static Recordset openTable(std::shared_ptr<detail::Connection> conn, const QString& table);
   static Recordset openQuery(std::shared_ptr<detail::Connection> conn, const QString& sql, RecordsetType type);
-  const QVariant& currentValue(int index) const;
+  QVariant currentValue(int index) const;
 };
 
 }  // namespace db

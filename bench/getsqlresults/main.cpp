@@ -1,0 +1,154 @@
+// The common query over the join view of a 100,000-track library, beside the same statement
+// read through the bare SQLite API into the same records. Prints the layer's overhead ratio
+// (goal: at most 1.5).
+
+#include "core/AppGlobals.h"
+#include "library/modDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* const kView =
+    "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ";
+
+QTemporaryDir* workDir = nullptr;
+
+bool makeLibrary() {
+  workDir = new QTemporaryDir;
+  const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
+  if (!QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), path)) {
+    std::fprintf(stderr, "template missing: %s\n", VEXO_DB_TEMPLATE);
+    return false;
+  }
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  app::UserName = QStringLiteral("bench");
+  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  modDB::Create_Relationship(app::UserName);
+
+  sqlite3* h = modDB::MusicDB.handle();
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(h,
+                     "insert into mytable (File, Artist, Track, Album, Year, Genre, Comment, AddedDate, ModifiedDate, "
+                     "TrackNumber, mood, crc) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, '2007-03-05', '2007-03-05', ?8, ?9, ?10)",
+                     -1, &ins, nullptr);
+  for (int i = 0; i < kRows; ++i) {
+    const std::string file = "/music/Artist " + std::to_string(i % 997) + "/Album " + std::to_string(i % 4001) +
+                             "/" + std::to_string(i) + " Some Title.mp3";
+    const std::string artist = "Artist " + std::to_string(i % 997);
+    const std::string track = "Some Title " + std::to_string(i);
+    const std::string album = "Album " + std::to_string(i % 4001);
+    sqlite3_bind_text(ins, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, artist.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 3, track.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 4, album.c_str(), -1, SQLITE_TRANSIENT);
+    if (i % 10 == 0) sqlite3_bind_null(ins, 5); else sqlite3_bind_int(ins, 5, 1960 + i % 60);
+    sqlite3_bind_text(ins, 6, "Rock", -1, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 7, "a comment", -1, SQLITE_STATIC);
+    sqlite3_bind_int(ins, 8, i % 20);
+    if (i % 3 == 0) sqlite3_bind_null(ins, 9); else sqlite3_bind_int(ins, 9, i % 7);
+    sqlite3_bind_text(ins, 10, "1A2B3C4D", -1, SQLITE_STATIC);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  return modDB::Init_UserTable();
+}
+
+void BM_GetSQLResults(benchmark::State& state) {
+  const QString sql = QString::fromLatin1(kView);
+  int n = 0;
+  for (auto _ : state) {
+    n = modDB::Get_SQLResults(sql);
+    benchmark::DoNotOptimize(modDB::ResultRecords.data());
+  }
+  if (n != kRows) state.SkipWithError("wrong row count");
+}
+
+// What a caller would write against SQLite itself to fill the same records.
+void BM_BareSQLite(benchmark::State& state) {
+  sqlite3* h = modDB::MusicDB.handle();
+  QVector<RecordInfo> records;
+  QVector<QString> files;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, kView, -1, &st, nullptr);
+    std::map<std::string, int> col;
+    for (int c = sqlite3_column_count(st) - 1; c >= 0; --c) {
+      std::string name = sqlite3_column_name(st, c);
+      for (char& ch : name) ch = char(tolower(ch));
+      col[name] = c;
+    }
+    auto text = [&](int c) {
+      return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    };
+    auto number = [&](int c, int& into) {
+      if (sqlite3_column_type(st, c) != SQLITE_NULL) into = sqlite3_column_int(st, c);
+    };
+    records.resize(1);
+    files.resize(1);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      RecordInfo r;
+      r.id = sqlite3_column_int(st, 0);
+      r.file = text(col["file"]).trimmed();
+      r.artist = text(col["artist"]).trimmed();
+      r.track = text(col["track"]).trimmed();
+      r.album = text(col["album"]).trimmed();
+      r.genre = text(col["genre"]).trimmed();
+      r.comment = text(col["comment"]).trimmed();
+      r.addeddate = text(col["addeddate"]).trimmed();
+      r.crc = text(col["crc"]);
+      r.lastplay = text(col["lastplay"]);
+      number(col["year"], r.year);
+      number(col["mood"], r.mood);
+      number(col["tracknumber"], r.TrackNumber);
+      number(col["playcount"], r.playcount);
+      number(col["rating"], r.rating);
+      number(col["fav"], r.fav);
+      files.append(text(col["file"]));
+      records.append(std::move(r));
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(records.data());
+  }
+  if (records.size() != kRows + 1) state.SkipWithError("wrong row count");
+}
+
+BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!makeLibrary()) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double layer = reporter.times["BM_GetSQLResults"];
+  const double bare = reporter.times["BM_BareSQLite"];
+  if (layer > 0 && bare > 0)
+    std::printf("Get_SQLResults overhead over bare SQLite: %.2fx (goal: at most 1.50x)\n", layer / bare);
+  modDB::Close_Database();
+  delete workDir;
+  return 0;
+}
