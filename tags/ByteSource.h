@@ -1,0 +1,38 @@
+#pragma once
+// Where the tag readers get their bytes: a file read in a few large pieces, or bytes in memory
+// (tests, the fuzz target). A read outside the source gives fewer bytes or none, never fails.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class ByteSource {
+public:
+  virtual ~ByteSource() = default;
+  virtual qint64 size() const = 0;
+  // Up to len bytes from offset; fewer at the end, none for a range outside the source.
+  virtual QByteArray read(qint64 offset, qint64 len) = 0;
+};
+
+class MemorySource : public ByteSource {
+public:
+  explicit MemorySource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+  qint64 size() const override { return bytes_.size(); }
+  QByteArray read(qint64 offset, qint64 len) override;
+
+private:
+  QByteArray bytes_;
+};
+
+class FileSource : public ByteSource {
+public:
+  // Opens the file for reading; false when it cannot be opened (missing, empty name, no access,
+  // a folder).
+  bool open(const QString& path);
+  qint64 size() const override { return size_; }
+  QByteArray read(qint64 offset, qint64 len) override;
+
+private:
+  QFile file_;
+  qint64 size_ = 0;
+};

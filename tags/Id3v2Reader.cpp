@@ -1,0 +1,349 @@
+#include "tags/Id3v2Reader.h"
+
+#include "platform/base/VbConv.h"
+#include "tags/GenreTable.h"
+#include "tags/TagText.h"
+
+#include <QHash>
+#include <cstring>
+#include <zlib.h>
+
+namespace id3v2 {
+
+namespace {
+
+// 2.2 ID, the 2.3/2.4 ID it stands for.
+const char* const kShortIds[][2] = {
+  {"COM", "COMM"}, {"PIC", "APIC"}, {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"},
+  {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TEN", "TENC"}, {"TXT", "TEXT"}, {"TT2", "TIT2"},
+  {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TOT", "TOAL"}, {"TOF", "TOFN"}, {"TOL", "TOLY"},
+  {"TOA", "TOPE"}, {"TOR", "TORY"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"},
+  {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRK", "TRCK"}, {"TRC", "TSRC"},
+  {"TYE", "TYER"}, {"ULT", "USLT"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WAF", "WOAF"},
+  {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WPB", "WPUB"}};
+
+// What a frame does to the values.
+enum class Role { Text, YearDate, Genre, Track, Disc, CommercialUrl, ArtistUrl, Picture, Comment, Lyrics };
+struct Target {
+  Role role;
+  TagField field;
+};
+
+const QHash<QByteArray, Target>& targets() {
+  static const QHash<QByteArray, Target> map = {
+    {"COMM", {Role::Comment, TagField::Comments}},
+    {"USLT", {Role::Lyrics, TagField::Lyrics}},
+    {"APIC", {Role::Picture, TagField::Count}},
+    {"TCON", {Role::Genre, TagField::Genre}},
+    {"TRCK", {Role::Track, TagField::TrackNumber}},
+    {"TPOS", {Role::Disc, TagField::DiscNumber}},
+    {"WCOM", {Role::CommercialUrl, TagField::Count}},
+    {"WOAR", {Role::ArtistUrl, TagField::Count}},
+    {"TDRC", {Role::YearDate, TagField::Year}},
+    {"TDOR", {Role::YearDate, TagField::OriginalReleaseYear}},
+    {"TALB", {Role::Text, TagField::Album}},
+    {"TBPM", {Role::Text, TagField::BeatsPerMinute}},
+    {"TCOM", {Role::Text, TagField::Composer}},
+    {"TCOP", {Role::Text, TagField::Copyright}},
+    {"TENC", {Role::Text, TagField::EncodedBy}},
+    {"TEXT", {Role::Text, TagField::Lyricist}},
+    {"TIT2", {Role::Text, TagField::Title}},
+    {"TKEY", {Role::Text, TagField::InitialKey}},
+    {"TLAN", {Role::Text, TagField::Languages}},
+    {"TOAL", {Role::Text, TagField::OriginalAlbum}},
+    {"TOFN", {Role::Text, TagField::OriginalFileName}},
+    {"TOLY", {Role::Text, TagField::OriginalLyricist}},
+    {"TOPE", {Role::Text, TagField::OriginalArtist}},
+    {"TORY", {Role::Text, TagField::OriginalReleaseYear}},
+    {"TOWN", {Role::Text, TagField::FileOwner}},
+    {"TPE1", {Role::Text, TagField::Artist}},
+    {"TPE2", {Role::Text, TagField::Band}},
+    {"TPE3", {Role::Text, TagField::Conductor}},
+    {"TPE4", {Role::Text, TagField::InterpretedBy}},
+    {"TPUB", {Role::Text, TagField::Publisher}},
+    {"TRSN", {Role::Text, TagField::InternetRadioStationName}},
+    {"TRSO", {Role::Text, TagField::InternetRadioStationOwner}},
+    {"TSRC", {Role::Text, TagField::ISRC}},
+    {"TYER", {Role::Text, TagField::Year}},
+    {"WCOP", {Role::Text, TagField::CopyrightInfo}},
+    {"WOAF", {Role::Text, TagField::AudioURL}},
+    {"WOAS", {Role::Text, TagField::AudioSourceURL}},
+    {"WORS", {Role::Text, TagField::InternetRadioURL}},
+    {"WPAY", {Role::Text, TagField::PaymentURL}},
+    {"WPUB", {Role::Text, TagField::PublisherURL}},
+  };
+  return map;
+}
+
+// Inflates zlib data; empty when it is not valid zlib or would grow past a sane bound.
+std::optional<QByteArray> inflate(const QByteArray& data) {
+  // zlib cannot expand more than about 1032:1; anything larger is not a frame of ours.
+  const qint64 limit = std::min<qint64>(qint64(data.size()) * 1032 + 1024, 64 * 1024 * 1024);
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return std::nullopt;
+  QByteArray out;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  zs.avail_in = uInt(data.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    const qsizetype have = out.size();
+    const qsizetype grow = std::max<qsizetype>(4096, qsizetype(data.size()) * 4);
+    if (have + grow > limit) break;
+    out.resize(have + grow);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+    zs.avail_out = uInt(grow);
+    rc = ::inflate(&zs, Z_NO_FLUSH);
+    out.resize(have + (grow - qsizetype(zs.avail_out)));
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;  // input ended early
+  }
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+struct Decoded {
+  QString text;
+  bool hasDescription = false;
+};
+
+// A frame's content as text: encoding byte (and the language of COMM/USLT) dropped, decoded, a
+// leading NUL marks "no description", cut before the first NUL.
+Decoded decodeText(const QByteArray& payload, int major, bool hasLanguage) {
+  Decoded d;
+  int encoding = tagtext::Latin1;
+  qsizetype skip = 0;
+  if (!payload.isEmpty() && tagtext::isEncodingByte(quint8(payload[0]), major)) {
+    encoding = quint8(payload[0]);
+    skip = hasLanguage ? 4 : 1;
+  }
+  d.text = tagtext::decode(payload.mid(skip), encoding);
+  if (d.text.startsWith(QChar(0))) {
+    d.text.remove(0, 1);
+  } else {
+    d.hasDescription = true;
+  }
+  const qsizetype nul = d.text.indexOf(QChar(0));
+  if (nul >= 0) d.text.truncate(nul);
+  return d;
+}
+
+QString beforeDash(const QString& text) {
+  const qsizetype dash = text.indexOf(QLatin1Char('-'));
+  return dash < 0 ? text : text.left(dash);
+}
+
+// A part of "n/m": kept when empty or numeric, else "0".
+QString numberPart(const QString& part) {
+  return part.isEmpty() || vb::IsNumeric(part) ? part : QStringLiteral("0");
+}
+
+void applyParts(const QStringList& parts, TagValues& values, TagField first, TagField second) {
+  if (parts.isEmpty()) return;
+  values[first] = numberPart(parts[0]);
+  if (parts.size() == 2) values[second] = numberPart(parts[1]);
+}
+
+void applyGenre(const std::optional<QString>& tcon, TagValues& values) {
+  const QString text = tcon.value_or(QString());
+  const qsizetype close = text.startsWith(QLatin1Char('(')) ? text.indexOf(QLatin1Char(')'), 1) : -1;
+  if (close < 0) {
+    values[TagField::Genre] = text;
+    return;
+  }
+  const QString code = text.mid(1, close - 1);
+  values[TagField::Genre] = text.mid(close + 1);
+  if (code == QLatin1String("CR")) {
+    values.GenreID = genres::GenreCover;
+  } else if (code == QLatin1String("RX")) {
+    values.GenreID = genres::GenreRemix;
+  } else if (vb::IsNumeric(code)) {
+    try {
+      values.GenreID = vb::CLng(code);
+    } catch (...) {
+      // a number too large for a genre: the genre number stays unknown
+    }
+  }
+}
+
+}  // namespace
+
+const QStringList& FrameIDs23() {
+  static const QStringList ids = {
+    "APIC", "COMM", "TALB", "TBPM", "TCOM", "TCON", "TCOP", "TENC", "TEXT", "TIT2",
+    "TKEY", "TLAN", "TOAL", "TOFN", "TOLY", "TOPE", "TORY", "TOWN", "TPE1", "TPE2",
+    "TPE3", "TPE4", "TPOS", "TPUB", "TRCK", "TRSN", "TRSO", "TSRC", "TYER", "USLT",
+    "WCOM", "WCOP", "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB"};
+  return ids;
+}
+
+const QStringList& FrameIDs22() {
+  static const QStringList ids = [] {
+    QStringList list;
+    for (const auto& pair : kShortIds) list << QString::fromLatin1(pair[0]);
+    return list;
+  }();
+  return ids;
+}
+
+QByteArray longId(const QByteArray& id22) {
+  for (const auto& pair : kShortIds)
+    if (id22 == pair[0]) return QByteArray(pair[1]);
+  return QByteArray();
+}
+
+bool isJunk(const QByteArray& body, qsizetype pos) {
+  static const QByteArray marker("\0\0\0MP3ext V", 11);
+  static const QByteArray unicode("(unicode)");
+  static const QByteArray unicodeTail("unicode)");
+  const auto at = [&](qsizetype p, const QByteArray& what) {
+    return p + what.size() <= body.size() && memcmp(body.constData() + p, what.constData(), what.size()) == 0;
+  };
+  for (qsizetype k = marker.size(); k >= 0; --k) {
+    qsizetype p = pos;
+    const QByteArray tail = marker.right(k);
+    if (!at(p, tail)) continue;
+    p += k;
+    while (p < body.size() && ((body[p] >= '0' && body[p] <= '9') || body[p] == '.')) ++p;
+    if (at(p, unicode)) return true;
+  }
+  for (qsizetype k = unicodeTail.size(); k >= 1; --k)
+    if (at(pos, unicodeTail.right(k))) return true;
+  return false;
+}
+
+void walkFrames(Tag& tag, const QByteArray& body) {
+  const bool v22 = tag.majorVersion < 3;
+  const int idLength = v22 ? 3 : 4;
+  const int headerLength = v22 ? 6 : 10;
+  qsizetype pos = 0;
+  while (pos < body.size()) {
+    const QByteArray id = body.mid(pos, idLength);
+    const bool padding = id.count('\0') == id.size();
+    std::optional<qint32> size;
+    if (!padding && !isJunk(body, pos)) {
+      size = v22 ? tagtext::bigEndian(body, pos + 3, 3)
+                 : tagtext::bigEndian(body, pos + 4, 4, tag.majorVersion > 3);
+    }
+    if (!size) {  // padding, junk, or a size that cannot be used: the walk ends here
+      tag.paddingSize = body.size() - pos;
+      return;
+    }
+    Frame frame;
+    frame.id = id;
+    frame.size = *size;
+    frame.offset = pos;
+    if (!v22) {
+      if (pos + 8 < body.size()) frame.statusFlags = quint8(body[pos + 8]);
+      if (pos + 9 < body.size()) frame.formatFlags = quint8(body[pos + 9]);
+    }
+    frame.raw = body.mid(pos + headerLength, *size);
+    tag.frames.append(std::move(frame));
+    pos += qsizetype(*size) + headerLength;
+  }
+  tag.paddingSize = 0;
+}
+
+Tag readTag(ByteSource& source) {
+  Tag tag;
+  const QByteArray head = source.read(0, 10);
+  if (head.size() < 10 || !head.startsWith("ID3") || quint8(head[3]) == 0xFF || quint8(head[4]) == 0xFF ||
+      (head[6] | head[7] | head[8] | head[9]) & 0x80)
+    return tag;
+  tag.present = true;
+  tag.majorVersion = quint8(head[3]);
+  tag.revision = quint8(head[4]);
+  tag.flags = quint8(head[5]);
+  tag.unsynchronised = tag.flags & 0x80;
+  if (tag.majorVersion < 3) {
+    tag.compressed22 = tag.flags & 0x40;
+  } else {
+    tag.extendedHeader = tag.flags & 0x40;
+    tag.footer = tag.majorVersion > 3 && (tag.flags & 0x10);
+  }
+  if (tag.compressed22) {
+    tag.audioStart = 10;
+    return tag;
+  }
+  tag.size = *tagtext::bigEndian(head, 6, 4, true);
+  tag.audioStart = 10 + qint64(tag.size) + (tag.footer ? 10 : 0);
+
+  QByteArray body = source.read(10, tag.size);
+  if (tag.unsynchronised && tag.majorVersion < 4) body = tagtext::undoUnsynchronisation(body);
+  if (tag.extendedHeader) {
+    const bool v24 = tag.majorVersion > 3;
+    if (const auto extSize = tagtext::bigEndian(body, 0, 4, v24))
+      body.remove(0, std::min<qsizetype>(body.size(), qsizetype(*extSize) + (v24 ? 0 : 4)));
+  }
+  walkFrames(tag, body);
+  return tag;
+}
+
+std::optional<QByteArray> framePayload(const Tag& tag, const Frame& frame) {
+  QByteArray data = frame.raw;
+  const quint8 f = frame.formatFlags;
+  if (tag.majorVersion == 3) {
+    const bool compressed = f & 0x80;
+    if (compressed) data.remove(0, std::min<qsizetype>(4, data.size()));  // decompressed size
+    if (f & 0x40) return std::nullopt;                                   // encrypted
+    if (f & 0x20) data.remove(0, std::min<qsizetype>(1, data.size()));   // group byte
+    if (compressed) return inflate(data);
+  } else if (tag.majorVersion > 3) {
+    if (f & 0x40) data.remove(0, std::min<qsizetype>(1, data.size()));   // group byte
+    if (f & 0x04) return std::nullopt;                                   // encrypted
+    if (f & 0x01) data.remove(0, std::min<qsizetype>(4, data.size()));   // data-length indicator
+    if ((f & 0x02) || tag.unsynchronised) data = tagtext::undoUnsynchronisation(data);
+    if (f & 0x08) return inflate(data);
+  }
+  return data;
+}
+
+void applyTag(const Tag& tag, TagValues& values) {
+  const auto& map = targets();
+  const int major = tag.majorVersion;
+  std::optional<QString> tcon;
+  QStringList trackParts, discParts;
+  bool haveTrack = false, haveDisc = false;
+
+  for (const Frame& frame : tag.frames) {
+    const QByteArray id = major < 3 ? longId(frame.id) : frame.id;
+    const auto it = map.constFind(id);
+    if (it == map.constEnd()) continue;
+    const std::optional<QByteArray> payload = framePayload(tag, frame);
+    if (!payload) continue;  // encrypted or not decompressable: left as an unknown frame
+    const Target target = *it;
+
+    if (target.role == Role::Picture) {
+      QByteArray bytes = *payload;
+      if (!bytes.isEmpty() && tagtext::isEncodingByte(quint8(bytes[0]), major)) bytes.remove(0, 1);
+      values.AttachedPictures->AddBytes(bytes);
+      continue;
+    }
+    const bool withLanguage = target.role == Role::Comment || target.role == Role::Lyrics;
+    const Decoded d = decodeText(*payload, major, withLanguage);
+    switch (target.role) {
+      case Role::Comment:
+      case Role::Lyrics:
+        if (!d.hasDescription) values[target.field] = d.text;
+        break;
+      case Role::Text: values[target.field] = d.text; break;
+      case Role::YearDate: values[target.field] = beforeDash(d.text); break;
+      case Role::Genre: tcon = d.text; break;
+      case Role::Track:
+        trackParts = d.text.split(QLatin1Char('/'));
+        haveTrack = true;
+        break;
+      case Role::Disc:
+        discParts = d.text.split(QLatin1Char('/'));
+        haveDisc = true;
+        break;
+      case Role::CommercialUrl: values.CommercialInfo->Add(d.text); break;
+      case Role::ArtistUrl: values.ArtistURL->Add(d.text); break;
+      case Role::Picture: break;
+    }
+  }
+  applyGenre(tcon, values);
+  if (haveTrack) applyParts(trackParts, values, TagField::TrackNumber, TagField::TracksTotal);
+  if (haveDisc) applyParts(discParts, values, TagField::DiscNumber, TagField::DiscsTotal);
+}
+
+}  // namespace id3v2

@@ -1,0 +1,67 @@
+#pragma once
+// The ID3v2 codec, reading side: the tag at the start of a file, versions 2.2, 2.3 and 2.4.
+//
+// Frame model (shared with the writer): readTag() keeps every frame of the tag as it stands -
+// its ID, its two flag bytes and its raw body bytes - in the order of the tag, together with the
+// size of the padding that followed the last frame. "Raw" means the body exactly as stored, except
+// that a 2.2/2.3 tag unsynchronised as a whole has had that undone (it applies to the tag body, not
+// to single frames). A frame the object does not manage (TXXX, PRIV, an encrypted frame...) can
+// therefore be written back byte for byte from Frame::raw with its flags. framePayload() turns a
+// raw body into the bytes a frame's content starts with: group byte, data-length indicator and the
+// 2.3 decompressed-size field skipped, 2.4 unsynchronisation undone (frame flag or tag flag),
+// zlib compression undone; encrypted frames and frames that do not decompress have no payload.
+
+#include "tags/ByteSource.h"
+#include "tags/TagFields.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace id3v2 {
+
+struct Frame {
+  QByteArray id;            // 3 characters in 2.2, 4 otherwise, as stored
+  quint8 statusFlags = 0;   // 2.3/2.4 only
+  quint8 formatFlags = 0;   // 2.3/2.4 only
+  qint32 size = 0;          // the size field
+  qsizetype offset = 0;     // of the frame header within the tag body (extended header removed)
+  QByteArray raw;           // the body, cut at the end of the tag body when the size points past it
+};
+
+struct Tag {
+  bool present = false;         // a valid header was found
+  int majorVersion = 3;         // ID3RevisionV2: the header's byte, 3 without a tag
+  int revision = 0;
+  quint8 flags = 0;
+  bool unsynchronised = false;  // the whole tag (flag 0x80)
+  bool extendedHeader = false;  // 2.3/2.4
+  bool footer = false;          // 2.4
+  bool compressed22 = false;    // a 2.2 tag flagged compressed: no frames are read
+  qint32 size = 0;              // the header's tag size
+  QVector<Frame> frames;
+  qsizetype paddingSize = 0;    // bytes after the last frame up to the end of the body
+  qint64 audioStart = 0;        // 0-based offset of the first byte after the tag (footer included)
+};
+
+// The managed frame IDs of versions 2.3/2.4 (38) and 2.2 (33), in the writer's order.
+const QStringList& FrameIDs23();
+const QStringList& FrameIDs22();
+// The 2.3/2.4 ID a 2.2 ID stands for; empty when it has none.
+QByteArray longId(const QByteArray& id22);
+
+// Reads the header and the tag body (one read) and walks the frames.
+Tag readTag(ByteSource& source);
+// Walks the frames of a tag body (unsynchronisation and extended header already removed).
+void walkFrames(Tag& tag, const QByteArray& body);
+// True when the body at pos shows the padding junk some taggers leave ("MP3ext V..(unicode)").
+bool isJunk(const QByteArray& body, qsizetype pos);
+
+// The content bytes of a frame (see the header comment); empty when the frame cannot be read.
+std::optional<QByteArray> framePayload(const Tag& tag, const Frame& frame);
+
+// Fills the tag values from the frames: last one wins, then the genre and track/disc rules.
+void applyTag(const Tag& tag, TagValues& values);
+
+}  // namespace id3v2

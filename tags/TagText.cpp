@@ -1,0 +1,93 @@
+#include "tags/TagText.h"
+
+namespace tagtext {
+
+std::optional<qint32> bigEndian(const QByteArray& bytes, qsizetype from, int count, bool syncsafe) {
+  if (from < 0 || from + count > bytes.size()) return std::nullopt;
+  const qint64 base = syncsafe ? 128 : 256;
+  qint64 value = 0;
+  for (int i = 0; i < count; ++i) {
+    value = value * base + quint8(bytes[from + i]);
+    if (value > 0x7FFFFFFF) return std::nullopt;
+  }
+  return qint32(value);
+}
+
+qint32 signed32(const QByteArray& bytes, qsizetype from) {
+  if (from < 0 || from + 4 > bytes.size()) return 0;
+  quint32 value = 0;
+  for (int i = 0; i < 4; ++i) value = (value << 8) | quint8(bytes[from + i]);
+  return qint32(value);
+}
+
+int unsigned16(const QByteArray& bytes, qsizetype from) {
+  if (from < 0 || from + 2 > bytes.size()) return 0;
+  return (quint8(bytes[from]) << 8) | quint8(bytes[from + 1]);
+}
+
+QByteArray undoUnsynchronisation(const QByteArray& bytes) {
+  const qsizetype n = bytes.size();
+  if (!bytes.contains('\xFF')) return bytes;
+  QByteArray out;
+  out.reserve(n);
+  const char* p = bytes.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    out.append(p[i]);
+    if (quint8(p[i]) == 0xFF && i + 1 < n && p[i + 1] == 0) ++i;
+  }
+  return out;
+}
+
+bool isEncodingByte(quint8 byte, int majorVersion) {
+  return byte <= 1 || (majorVersion >= 4 && byte <= 3);
+}
+
+namespace {
+
+void appendUtf16(QString& out, const char* p, qsizetype n, bool bigEndian) {
+  out.reserve(out.size() + n / 2);
+  for (qsizetype i = 0; i + 1 < n; i += 2) {
+    const quint8 a = quint8(p[i]), b = quint8(p[i + 1]);
+    out.append(QChar(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a)));
+  }
+}
+
+QString decodeUtf16WithMarks(const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  const qsizetype n = bytes.size();
+  // Finds the next FF FE or FE FF pair from position `from`.
+  auto nextMark = [&](qsizetype from) -> qsizetype {
+    for (qsizetype i = from; i + 1 < n; ++i) {
+      const quint8 a = quint8(p[i]), b = quint8(p[i + 1]);
+      if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return i;
+    }
+    return -1;
+  };
+  QString out;
+  qsizetype mark = nextMark(0);
+  out += QString::fromLatin1(p, mark < 0 ? n : mark);
+  while (mark >= 0) {
+    const bool bigEndian = quint8(p[mark]) == 0xFE;
+    const qsizetype start = mark + 2;
+    mark = nextMark(start);
+    appendUtf16(out, p + start, (mark < 0 ? n : mark) - start, bigEndian);
+  }
+  return out;
+}
+
+}  // namespace
+
+QString decode(const QByteArray& bytes, int encoding) {
+  switch (encoding) {
+    case Utf16Bom: return decodeUtf16WithMarks(bytes);
+    case Utf16BE: {
+      QString out;
+      appendUtf16(out, bytes.constData(), bytes.size(), true);
+      return out;
+    }
+    case Utf8: return QString::fromUtf8(bytes);
+    default: return QString::fromLatin1(bytes);
+  }
+}
+
+}  // namespace tagtext

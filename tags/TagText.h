@@ -1,0 +1,41 @@
+#pragma once
+// Byte-level helpers shared by the ID3v2 and trailing-tag codecs: big-endian and syncsafe
+// numbers, undoing unsynchronisation, and the four ID3v2 text encodings.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace tagtext {
+
+// Big-endian number over bytes [from, from + count) (256 per byte), or 128 per byte when
+// syncsafe (the top bit of a byte is not masked). Empty when a byte is missing or the value does
+// not fit a signed 32-bit integer.
+std::optional<qint32> bigEndian(const QByteArray& bytes, qsizetype from, int count, bool syncsafe = false);
+// Signed 32-bit big-endian number (a top byte of 0x80 or more is negative); 0 for missing bytes.
+qint32 signed32(const QByteArray& bytes, qsizetype from);
+// Unsigned 16-bit big-endian number; 0 for missing bytes.
+int unsigned16(const QByteArray& bytes, qsizetype from);
+
+// Drops every 0x00 that directly follows a 0xFF.
+QByteArray undoUnsynchronisation(const QByteArray& bytes);
+
+enum Encoding { Latin1 = 0, Utf16Bom = 1, Utf16BE = 2, Utf8 = 3 };
+
+// Whether the first byte of a text body names an encoding in this major version (0 and 1 in
+// every version, 2 and 3 from version 4 on).
+bool isEncodingByte(quint8 byte, int majorVersion);
+
+// Text of the bytes in an encoding:
+//  Latin1: ISO-8859-1, one character per byte.
+//  Utf16Bom: split at every FF FE / FE FF pair (pairs never overlap); bytes before the first pair
+//    are one character each; each pair starts a little- or big-endian segment. An odd last byte of
+//    a segment is dropped.
+//  Utf16BE: big-endian without a mark; an odd last byte is dropped.
+//  Utf8: complete UTF-8 (surrogate pairs from 4-byte sequences), U+FFFD for invalid bytes.
+QString decode(const QByteArray& bytes, int encoding);
+
+// Single-byte text of the bytes, one character per byte.
+inline QString latin1(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+}  // namespace tagtext

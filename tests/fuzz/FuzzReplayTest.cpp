@@ -1,0 +1,50 @@
+// Replays the fuzz target's seed corpus, deterministic mutations of it and the shared samples.
+
+#include "TagFixtures.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+void feed(const QByteArray& bytes) {
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+}
+
+TEST(TagFuzzReplay, SeedsAndTheirMutations) {
+  QRandomGenerator random(20240611);
+  for (const QByteArray& seed : fx::seedFiles()) {
+    feed(seed);
+    for (int cut = 0; cut <= 40; ++cut) feed(seed.left(seed.size() * cut / 40));
+    for (int round = 0; round < 300; ++round) {
+      QByteArray mutated = seed;
+      const int flips = 1 + int(random.bounded(8));
+      for (int i = 0; i < flips && !mutated.isEmpty(); ++i)
+        mutated[int(random.bounded(mutated.size()))] = char(random.bounded(256));
+      feed(mutated);
+    }
+  }
+  feed(QByteArray());
+  feed(QByteArray(1, '\xFF'));
+}
+
+TEST(TagFuzzReplay, SharedSamples) {
+  const QString folder = testing_support::testDataFolder("mp3");
+  if (folder.isEmpty()) GTEST_SKIP() << "shared samples not present";
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  int count = 0;
+  while (it.hasNext()) {
+    QFile file(it.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    feed(file.readAll());
+    ++count;
+  }
+  EXPECT_GT(count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "TagFixtures.h"
+
+#include <zlib.h>
+
+namespace fx {
+
+static QByteArray bytesOf(std::initializer_list<quint32> values) {
+  QByteArray b;
+  for (quint32 v : values) b += char(v & 0xFF);
+  return b;
+}
+QByteArray be16(quint32 n) { return bytesOf({n >> 8, n}); }
+QByteArray be24(quint32 n) { return bytesOf({n >> 16, n >> 8, n}); }
+QByteArray be32(quint32 n) { return bytesOf({n >> 24, n >> 16, n >> 8, n}); }
+QByteArray syncsafe(quint32 n) { return bytesOf({(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F}); }
+
+QByteArray latin1Body(const QString& text) { return QByteArray(1, '\0') + text.toLatin1(); }
+
+QByteArray utf16Body(const QString& text) {
+  QByteArray b("\x01\xFF\xFE", 3);
+  for (QChar c : text) b += bytesOf({c.unicode(), quint32(c.unicode()) >> 8});
+  return b + QByteArray(2, '\0');
+}
+
+QByteArray utf16BEBody(const QString& text) {
+  QByteArray b(1, '\x02');
+  for (QChar c : text) b += bytesOf({quint32(c.unicode()) >> 8, c.unicode()});
+  return b;
+}
+
+QByteArray utf8Body(const QString& text) { return QByteArray(1, '\x03') + text.toUtf8(); }
+
+QByteArray commentBody(const QString& description, const QString& text) {
+  return QByteArray(1, '\0') + "eng" + description.toLatin1() + QByteArray(1, '\0') + text.toLatin1();
+}
+
+QByteArray frame22(const char* id, const QByteArray& body) { return QByteArray(id, 3) + be24(body.size()) + body; }
+
+QByteArray frame23(const char* id, const QByteArray& body, quint8 status, quint8 format) {
+  return QByteArray(id, 4) + be32(body.size()) + char(status) + char(format) + body;
+}
+
+QByteArray frame24(const char* id, const QByteArray& body, quint8 status, quint8 format) {
+  return QByteArray(id, 4) + syncsafe(body.size()) + char(status) + char(format) + body;
+}
+
+QByteArray tag(int major, const QByteArray& body, quint8 flags, int padding) {
+  return QByteArray("ID3") + char(major) + char(0) + char(flags) + syncsafe(body.size() + padding) + body +
+         QByteArray(padding, '\0');
+}
+
+static QByteArray field(const QByteArray& value, int size) {
+  QByteArray f = value.left(size);
+  return f + QByteArray(size - f.size(), '\0');
+}
+
+QByteArray id3v1(const QByteArray& title, const QByteArray& artist, const QByteArray& album,
+                 const QByteArray& year, const QByteArray& comment, int track, int genre) {
+  QByteArray t = "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4);
+  if (track < 0) {
+    t += field(comment, 30);
+  } else {
+    t += field(comment, 28) + char(0) + char(track);
+  }
+  return t + char(genre);
+}
+
+QByteArray lyrics3v2(const QVector<QPair<QByteArray, QByteArray>>& fields) {
+  QByteArray block = "LYRICSBEGIN";
+  for (const auto& [id, value] : fields) block += id + QByteArray::number(value.size()).rightJustified(5, '0') + value;
+  return block + QByteArray::number(block.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+QByteArray lyrics3v1(const QByteArray& lyrics) { return "LYRICSBEGIN" + lyrics + "LYRICSEND"; }
+
+QByteArray mpeg1Header() { return QByteArray("\xFF\xFB\x90\x64", 4); }
+
+QByteArray frames(const QByteArray& header, int count, int frameBytes) {
+  QByteArray one = header + QByteArray(frameBytes - header.size(), '\0');
+  QByteArray all;
+  all.reserve(one.size() * count);
+  for (int i = 0; i < count; ++i) all += one;
+  return all;
+}
+
+QByteArray xingFrame(const QByteArray& header, const char* id, quint32 flags, qint32 frameCount,
+                     qint32 byteCount, int sideInfo) {
+  QByteArray f = header + QByteArray(sideInfo, '\0') + QByteArray(id, 4) + be32(flags);
+  if (flags & 1) f += be32(quint32(frameCount));
+  if (flags & 2) f += be32(quint32(byteCount));
+  if (flags & 4) {
+    for (int i = 0; i < 100; ++i) f += char(i * 255 / 100);
+  }
+  if (flags & 8) f += be32(57);
+  return f + QByteArray(std::max<int>(0, 417 - f.size()), '\0');
+}
+
+QByteArray vbriFrame(const QByteArray& header, qint32 byteCount, qint32 frameCount, int entries, int entryBytes) {
+  QByteArray f = header + QByteArray(32, '\0') + "VBRI" + be16(1) + be16(0) + be16(75) + be32(quint32(byteCount)) +
+                 be32(quint32(frameCount)) + be16(entries) + be16(1) + be16(entryBytes) + be16(1);
+  f += QByteArray(entries * entryBytes, '\x11');
+  return f + QByteArray(std::max<int>(0, 417 - f.size()), '\0');
+}
+
+QByteArray deflate(const QByteArray& bytes) {
+  uLongf size = compressBound(bytes.size());
+  QByteArray out(int(size), '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData()), bytes.size());
+  out.resize(int(size));
+  return out;
+}
+
+QByteArray unsynchronise(const QByteArray& bytes) {
+  QByteArray out;
+  for (char c : bytes) {
+    out += c;
+    if (quint8(c) == 0xFF) out += '\0';
+  }
+  return out;
+}
+
+QVector<QByteArray> seedFiles() {
+  const QByteArray audio = frames(mpeg1Header(), 8, 417);
+  const QByteArray v1 = id3v1("Title", "Artist", "Album", "2001", "Comment", 7, 17);
+  QVector<QByteArray> seeds;
+  seeds << audio;
+  seeds << tag(3, frame23("TIT2", latin1Body("Song")) + frame23("TPE1", utf16Body("Artist")) +
+                      frame23("TCON", latin1Body("(17)Rock")) + frame23("TRCK", latin1Body("3/12")) +
+                      frame23("COMM", commentBody("", "hello")) + frame23("APIC", QByteArray("\0image/png\0\3\0PNG", 15)),
+               0, 64) + audio + v1;
+  seeds << tag(4, frame24("TIT2", utf8Body(QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x8E\xB5"))) +
+                      frame24("TDRC", utf8Body("2004-05-01")) +
+                      frame24("TALB", QByteArray(1, '\0') + syncsafe(5) + "Album", 0, 0x01) +
+                      frame24("TPE1", deflate(latin1Body("Zipped")).prepend(syncsafe(7)), 0, 0x09),
+               0x80) + xingFrame(mpeg1Header(), "Xing", 15, 1000, 400000) + audio;
+  seeds << tag(2, frame22("TT2", latin1Body("Old")) + frame22("TP1", latin1Body("Band")) + frame22("TCO", latin1Body("(RX)")), 0, 20) +
+               frames(QByteArray("\xFF\xF3\x80\xC4", 4), 4, 208);
+  seeds << tag(3, unsynchronise(frame23("TIT2", QByteArray("\0\xFF\xE0x", 4))) + QByteArray("\0\0\0MP3ext V3.3.17(unicode)"), 0x80) +
+               vbriFrame(mpeg1Header(), 500000, 1200, 4, 2) + audio + lyrics3v2({{"IND", "11"}, {"LYR", "[00:12]Hello"}, {"EAR", "Lyr"}}) + v1;
+  seeds << audio + lyrics3v1("Some lyrics") + v1;
+  seeds << tag(4, QByteArray(syncsafe(12) + QByteArray(8, '\0')) + frame24("TIT2", latin1Body("Ext")), 0x40) + audio;
+  seeds << tag(3, frame23("TIT2", be32(20) + deflate(latin1Body("Compressed title")), 0, 0x80)) + audio;
+  return seeds;
+}
+
+}  // namespace fx

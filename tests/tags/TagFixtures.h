@@ -1,0 +1,69 @@
+#pragma once
+// Byte builders for tag and audio fixtures: every test file is assembled here, byte by byte.
+
+#include "tags/ByteSource.h"
+#include "tags/clsID3.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace fx {
+
+QByteArray be16(quint32 n);
+QByteArray be24(quint32 n);
+QByteArray be32(quint32 n);
+QByteArray syncsafe(quint32 n);
+
+// Frame bodies: encoding byte + text (+ terminator for UTF-16).
+QByteArray latin1Body(const QString& text);            // 00 text
+QByteArray utf16Body(const QString& text);             // 01 FF FE text-LE 00 00
+QByteArray utf16BEBody(const QString& text);           // 02 text-BE
+QByteArray utf8Body(const QString& text);              // 03 text
+// COMM/USLT body: encoding 0, "eng", description, NUL, text.
+QByteArray commentBody(const QString& description, const QString& text);
+
+// Frames of each version (size plain in 2.2/2.3, syncsafe in 2.4).
+QByteArray frame22(const char* id, const QByteArray& body);
+QByteArray frame23(const char* id, const QByteArray& body, quint8 status = 0, quint8 format = 0);
+QByteArray frame24(const char* id, const QByteArray& body, quint8 status = 0, quint8 format = 0);
+
+// A whole tag: header (flags, syncsafe size of body + padding), the body, NUL padding.
+QByteArray tag(int major, const QByteArray& body, quint8 flags = 0, int padding = 0);
+
+// The 128-byte ID3v1 tag; track < 0 writes a 30-byte comment (ID3v1.0).
+QByteArray id3v1(const QByteArray& title, const QByteArray& artist, const QByteArray& album,
+                 const QByteArray& year, const QByteArray& comment, int track, int genre);
+
+// A Lyrics3 v2 block of (id, value) fields, with its size and "LYRICS200".
+QByteArray lyrics3v2(const QVector<QPair<QByteArray, QByteArray>>& fields);
+QByteArray lyrics3v1(const QByteArray& lyrics);
+
+// MPEG 1 Layer III 128 kbit/s 44100 Hz joint stereo: FF FB 90 64.
+QByteArray mpeg1Header();
+// count frames of the given 4-byte header, each frameBytes long (filled with zeros).
+QByteArray frames(const QByteArray& header, int count, int frameBytes);
+// A first frame (417 bytes) carrying a "Xing"/"Info" header with all four fields.
+QByteArray xingFrame(const QByteArray& header, const char* id, quint32 flags, qint32 frameCount,
+                     qint32 byteCount, int sideInfo = 32);
+// A first frame carrying a VBRI header at offset 36.
+QByteArray vbriFrame(const QByteArray& header, qint32 byteCount, qint32 frameCount, int entries,
+                     int entryBytes);
+
+// zlib-compressed bytes.
+QByteArray deflate(const QByteArray& bytes);
+// Inserts a 00 after every FF.
+QByteArray unsynchronise(const QByteArray& bytes);
+
+// A tag object that has read the bytes.
+inline clsID3 readBytes(const QByteArray& bytes) {
+  MemorySource source(bytes);
+  clsID3 tag;
+  tag.readFrom(source);
+  return tag;
+}
+
+// A varied set of whole files for the fuzz seed corpus.
+QVector<QByteArray> seedFiles();
+
+}  // namespace fx
