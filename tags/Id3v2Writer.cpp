@@ -1,0 +1,378 @@
+#include "tags/Id3v2Writer.h"
+
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+#include "tags/GenreTable.h"
+#include "tags/TagText.h"
+
+#include <QHash>
+#include <optional>
+
+namespace id3v2 {
+
+namespace {
+
+// What a managed frame is written from.
+enum class Kind { Text, Url, Genre, Track, Disc, Comment, Lyrics, CommercialList, ArtistList, PictureList };
+struct Managed {
+  Kind kind;
+  TagField field;
+};
+
+// By 2.3/2.4 ID (a 2.2 ID is looked up through the ID it stands for).
+const QHash<QByteArray, Managed>& managedFrames() {
+  static const QHash<QByteArray, Managed> map = {
+    {"APIC", {Kind::PictureList, TagField::Count}},
+    {"COMM", {Kind::Comment, TagField::Comments}},
+    {"TALB", {Kind::Text, TagField::Album}},
+    {"TBPM", {Kind::Text, TagField::BeatsPerMinute}},
+    {"TCOM", {Kind::Text, TagField::Composer}},
+    {"TCON", {Kind::Genre, TagField::Genre}},
+    {"TCOP", {Kind::Text, TagField::Copyright}},
+    {"TENC", {Kind::Text, TagField::EncodedBy}},
+    {"TEXT", {Kind::Text, TagField::Lyricist}},
+    {"TIT2", {Kind::Text, TagField::Title}},
+    {"TKEY", {Kind::Text, TagField::InitialKey}},
+    {"TLAN", {Kind::Text, TagField::Languages}},
+    {"TOAL", {Kind::Text, TagField::OriginalAlbum}},
+    {"TOFN", {Kind::Text, TagField::OriginalFileName}},
+    {"TOLY", {Kind::Text, TagField::OriginalLyricist}},
+    {"TOPE", {Kind::Text, TagField::OriginalArtist}},
+    {"TORY", {Kind::Text, TagField::OriginalReleaseYear}},
+    {"TDOR", {Kind::Text, TagField::OriginalReleaseYear}},
+    {"TOWN", {Kind::Text, TagField::FileOwner}},
+    {"TPE1", {Kind::Text, TagField::Artist}},
+    {"TPE2", {Kind::Text, TagField::Band}},
+    {"TPE3", {Kind::Text, TagField::Conductor}},
+    {"TPE4", {Kind::Text, TagField::InterpretedBy}},
+    {"TPOS", {Kind::Disc, TagField::DiscNumber}},
+    {"TPUB", {Kind::Text, TagField::Publisher}},
+    {"TRCK", {Kind::Track, TagField::TrackNumber}},
+    {"TRSN", {Kind::Text, TagField::InternetRadioStationName}},
+    {"TRSO", {Kind::Text, TagField::InternetRadioStationOwner}},
+    {"TSRC", {Kind::Text, TagField::ISRC}},
+    {"TYER", {Kind::Text, TagField::Year}},
+    {"TDRC", {Kind::Text, TagField::Year}},
+    {"USLT", {Kind::Lyrics, TagField::Lyrics}},
+    {"WCOM", {Kind::CommercialList, TagField::Count}},
+    {"WCOP", {Kind::Url, TagField::CopyrightInfo}},
+    {"WOAF", {Kind::Url, TagField::AudioURL}},
+    {"WOAR", {Kind::ArtistList, TagField::Count}},
+    {"WOAS", {Kind::Url, TagField::AudioSourceURL}},
+    {"WORS", {Kind::Url, TagField::InternetRadioURL}},
+    {"WPAY", {Kind::Url, TagField::PaymentURL}},
+    {"WPUB", {Kind::Url, TagField::PublisherURL}},
+  };
+  return map;
+}
+
+bool isList(Kind kind) {
+  return kind == Kind::CommercialList || kind == Kind::ArtistList || kind == Kind::PictureList;
+}
+
+// The managed IDs of the version written, in the order new frames are appended.
+QList<QByteArray> managedIds(int major) {
+  QList<QByteArray> ids;
+  const QStringList& names = major < 3 ? FrameIDs22() : FrameIDs23();
+  for (const QString& name : names) {
+    QByteArray id = name.toLatin1();
+    if (major > 3 && id == "TORY") id = "TDOR";
+    if (major > 3 && id == "TYER") id = "TDRC";
+    ids << id;
+  }
+  return ids;
+}
+
+// The frame of the other spelling of a date that the reader also takes the value from: a 2.3
+// tag may carry a "TDRC", a 2.4 tag a "TYER". Empty when the ID is none of them.
+std::optional<TagField> yearAlias(const QByteArray& id, int major) {
+  if (major == 3 && id == "TDRC") return TagField::Year;
+  if (major == 3 && id == "TDOR") return TagField::OriginalReleaseYear;
+  if (major > 3 && id == "TYER") return TagField::Year;
+  if (major > 3 && id == "TORY") return TagField::OriginalReleaseYear;
+  return std::nullopt;
+}
+
+std::optional<Managed> managedOf(const QByteArray& id, int major) {
+  const auto& map = managedFrames();
+  const auto it = map.constFind(major < 3 ? longId(id) : id);
+  if (it == map.constEnd()) return std::nullopt;
+  return *it;
+}
+
+std::shared_ptr<MultiFrameData> listOf(const TagValues& values, Kind kind) {
+  switch (kind) {
+    case Kind::CommercialList: return values.CommercialInfo;
+    case Kind::ArtistList: return values.ArtistURL;
+    default: return values.AttachedPictures;
+  }
+}
+
+int countOf(const std::shared_ptr<MultiFrameData>& list) { return list ? list->Count() : 0; }
+
+// ---- values -------------------------------------------------------------------------------
+
+QString genreValue(const TagValues& values) {
+  const int id = values.GenreID;
+  const QString code = id == genres::GenreCover ? QStringLiteral("CR")
+                       : id == genres::GenreRemix ? QStringLiteral("RX")
+                                                  : QString::number(id);
+  const QString genre = values[TagField::Genre];
+  const QString t = vb::Trim(genre).toLower();
+  if (!t.isEmpty() && (id == genres::GenreOther || id == genres::GenreUnknown)) return genre;
+  const QString bracketed = QLatin1Char('(') + code + QLatin1Char(')');
+  if (t.isEmpty() || t == QLatin1String("other") || t == QLatin1String("unknown")) return bracketed;
+  return bracketed + genre;
+}
+
+QString partsValue(const QString& number, const QString& total) {
+  if (number.isEmpty()) return QString();
+  return total.isEmpty() ? number : number + QLatin1Char('/') + total;
+}
+
+QString singleValue(const Managed& m, const TagValues& values) {
+  switch (m.kind) {
+    case Kind::Genre: return genreValue(values);
+    case Kind::Track: return partsValue(values[TagField::TrackNumber], values[TagField::TracksTotal]);
+    case Kind::Disc: return partsValue(values[TagField::DiscNumber], values[TagField::DiscsTotal]);
+    default: return values[m.field];
+  }
+}
+
+// ---- bodies -------------------------------------------------------------------------------
+
+bool fitsLatin1(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() > 0xFF) return false;
+  return true;
+}
+
+QByteArray utf16WithMark(const QString& text) {
+  QByteArray out("\xFF\xFE", 2);
+  out.reserve(2 + text.size() * 2);
+  for (const QChar c : text) {
+    out.append(char(c.unicode() & 0xFF));
+    out.append(char(c.unicode() >> 8));
+  }
+  return out;
+}
+
+// Encoding byte and text: single-byte when the text allows it.
+QByteArray textBody(const QString& text, int major) {
+  if (fitsLatin1(text)) return QByteArray(1, char(tagtext::Latin1)) + text.toLatin1();
+  if (major > 3) return QByteArray(1, char(tagtext::Utf8)) + text.toUtf8();
+  return QByteArray(1, char(tagtext::Utf16Bom)) + utf16WithMark(text);
+}
+
+// Encoding byte, the language "eng", the empty description and the text.
+QByteArray commentBody(const QString& text, int major) {
+  if (fitsLatin1(text)) return QByteArray("\0eng\0", 5) + text.toLatin1();
+  if (major > 3) return QByteArray("\3eng\0", 5) + text.toUtf8();
+  // Each UTF-16 string carries its own byte-order mark, the empty description too.
+  return QByteArray("\1eng", 4) + utf16WithMark(QString(QChar(0))) + utf16WithMark(text);
+}
+
+QByteArray bodyFor(Kind kind, const QString& value, int major) {
+  switch (kind) {
+    case Kind::Comment:
+    case Kind::Lyrics: return commentBody(value, major);
+    case Kind::Url:
+    case Kind::CommercialList:
+    case Kind::ArtistList: return value.toLatin1();
+    default: return textBody(value, major);
+  }
+}
+
+// ---- frame headers ------------------------------------------------------------------------
+
+QByteArray bigEndianBytes(quint32 value, int count, bool syncsafe) {
+  QByteArray out(count, '\0');
+  const int shift = syncsafe ? 7 : 8;
+  const quint32 mask = syncsafe ? 0x7F : 0xFF;
+  for (int i = count - 1; i >= 0; --i) {
+    out[i] = char(value & mask);
+    value >>= shift;
+  }
+  return out;
+}
+
+[[noreturn]] void tooLarge() { vb::raise(vb::ErrIllegalCall, QStringLiteral("Tag too large for its format")); }
+
+QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8 status = 0, quint8 format = 0) {
+  if (major < 3) {
+    if (body.size() > 0xFFFFFF) tooLarge();
+    return id + bigEndianBytes(quint32(body.size()), 3, false) + body;
+  }
+  if (body.size() > MaxTagSize) tooLarge();
+  QByteArray out = id + bigEndianBytes(quint32(body.size()), 4, major > 3);
+  out.append(char(status));
+  out.append(char(format));
+  return out + body;
+}
+
+// A frame the writer does not change. In 2.4 its unsynchronisation is undone (the new tag never
+// is unsynchronised as a whole, and a frame flagged so is written back plain). A body that was
+// cut short by the end of the old tag keeps the bytes there are, with its size put right.
+QByteArray keptFrame(const Tag& old, const Frame& f, int major) {
+  if (major > 3 && ((f.formatFlags & 0x02) || old.unsynchronised))
+    return frame(f.id, tagtext::undoUnsynchronisation(f.raw), major, f.statusFlags, f.formatFlags & ~0x02);
+  return frame(f.id, f.raw, major, f.statusFlags, f.formatFlags);
+}
+
+// ---- what the reader makes of an old frame ------------------------------------------------
+
+TagValues emptyValues() {
+  TagValues v;
+  v.CommercialInfo = std::make_shared<MultiFrameData>();
+  v.ArtistURL = std::make_shared<MultiFrameData>();
+  v.AttachedPictures = std::make_shared<MultiFrameData>();
+  return v;
+}
+
+// The field's value as the reader takes it from this one frame; nothing when the reader does not
+// use the frame (a comment with a description, a frame it cannot decode).
+std::optional<QString> readerValue(const Tag& old, const Frame& f, TagField field) {
+  Tag one;
+  one.present = true;
+  one.majorVersion = old.majorVersion;
+  one.unsynchronised = old.unsynchronised;
+  one.frames = {f};
+  TagValues v = emptyValues();
+  const QString unset(QChar(0xFFFF));
+  v[field] = unset;
+  applyTag(one, v);
+  if (v[field] == unset) return std::nullopt;
+  return v[field];
+}
+
+// The picture item the reader makes of this frame, and the bytes before it in the body (its
+// encoding byte, or nothing when the first byte is not one).
+struct OldPicture {
+  QByteArray item;
+  QByteArray prefix;
+};
+std::optional<OldPicture> readerPicture(const Tag& old, const Frame& f) {
+  const std::optional<QByteArray> payload = framePayload(old, f);
+  if (!payload) return std::nullopt;
+  OldPicture p;
+  p.item = *payload;
+  if (!p.item.isEmpty() && tagtext::isEncodingByte(quint8(p.item[0]), old.majorVersion)) {
+    p.prefix = p.item.left(1);
+    p.item.remove(0, 1);
+  }
+  return p;
+}
+
+class TagBuilder {
+public:
+  TagBuilder(const Tag& old, const TagValues& values)
+      : old_(old), values_(values), major_(versionToWrite(old)), ids_(managedIds(major_)),
+        pending_(ids_.size(), true) {
+    // Pictures already in the file, so that one moved to another place keeps its encoding byte
+    // and description.
+    for (const Frame& f : old_.frames) {
+      const auto m = managedOf(f.id, major_);
+      if (!m || m->kind != Kind::PictureList) continue;
+      if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
+    }
+  }
+
+  QByteArray build() {
+    QByteArray frames;
+    for (const Frame& f : old_.frames) frames += walkFrame(f);
+    for (qsizetype i = 0; i < ids_.size(); ++i) {
+      if (!pending_[i]) continue;
+      const Managed m = *managedOf(ids_[i], major_);
+      if (isList(m.kind)) {
+        const auto list = listOf(values_, m.kind);
+        for (int &k = counter(m.kind); k <= countOf(list); ++k) frames += listFrame(ids_[i], m.kind, k, nullptr);
+      } else {
+        const QString value = singleValue(m, values_);
+        if (!value.isEmpty()) frames += frame(ids_[i], bodyFor(m.kind, value, major_), major_);
+      }
+    }
+    const qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
+    const qint64 size = qint64(frames.size()) + padding;
+    if (size > MaxTagSize) tooLarge();
+    QByteArray tag("ID3", 3);
+    tag.append(char(major_));
+    tag.append('\0');  // revision
+    tag.append('\0');  // flags: no unsynchronisation, extended header or footer
+    tag += bigEndianBytes(quint32(size), 4, true);
+    tag += frames;
+    tag.append(QByteArray(padding, '\0'));
+    return tag;
+  }
+
+private:
+  int& counter(Kind kind) {
+    return kind == Kind::CommercialList ? commercial_ : kind == Kind::ArtistList ? artist_ : pictures_;
+  }
+
+  qsizetype pendingIndex(const QByteArray& id) const { return ids_.indexOf(id); }
+
+  // Item k of a list as a frame. A picture that is the old frame's own picture keeps that frame
+  // as it was; one found in another old frame keeps that frame's encoding byte.
+  QByteArray listFrame(const QByteArray& id, Kind kind, int k, const Frame* old) {
+    const auto list = listOf(values_, kind);
+    if (kind != Kind::PictureList) return frame(id, bodyFor(kind, list->Item(k), major_), major_);
+    const QByteArray item = list->ItemBytes(k);
+    if (old) {
+      const auto p = readerPicture(old_, *old);
+      if (p && p->item == item) return keptFrame(old_, *old, major_);
+    }
+    const auto known = oldPictures_.constFind(item);
+    const QByteArray prefix = known != oldPictures_.constEnd() ? *known : QByteArray(1, '\0');
+    return frame(id, prefix + item, major_);
+  }
+
+  QByteArray walkFrame(const Frame& f) {
+    const std::optional<Managed> m = managedOf(f.id, major_);
+    const qsizetype index = m ? pendingIndex(f.id) : -1;
+    if (index < 0) {
+      // Not managed in this version: kept, except a second spelling of a date, which follows the
+      // managed value so the reader does not find an older date there.
+      if (const auto alias = yearAlias(f.id, major_)) {
+        const QString value = values_[*alias];
+        if (readerValue(old_, f, *alias) == value) return keptFrame(old_, f, major_);
+        return value.isEmpty() ? QByteArray() : frame(f.id, textBody(value, major_), major_);
+      }
+      return keptFrame(old_, f, major_);
+    }
+    if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
+      if (!readerValue(old_, f, m->field)) return keptFrame(old_, f, major_);  // has a description
+      return rewriteOnce(f.id, *m, index);
+    }
+    if (isList(m->kind)) {
+      int& k = counter(m->kind);
+      const auto list = listOf(values_, m->kind);
+      if (k > countOf(list)) return QByteArray();
+      if (k == countOf(list)) pending_[index] = false;
+      return listFrame(f.id, m->kind, k++, &f);
+    }
+    return rewriteOnce(f.id, *m, index);
+  }
+
+  // The first frame of a single-value ID gets the value; later ones are removed, since the reader
+  // takes the last one and would hide the value written.
+  QByteArray rewriteOnce(const QByteArray& id, const Managed& m, qsizetype index) {
+    if (!pending_[index]) return QByteArray();
+    pending_[index] = false;
+    const QString value = singleValue(m, values_);
+    return value.isEmpty() ? QByteArray() : frame(id, bodyFor(m.kind, value, major_), major_);
+  }
+
+  const Tag& old_;
+  const TagValues& values_;
+  const int major_;
+  const QList<QByteArray> ids_;
+  QVector<bool> pending_;
+  int commercial_ = 1, artist_ = 1, pictures_ = 1;
+  QHash<QByteArray, QByteArray> oldPictures_;
+};
+
+}  // namespace
+
+QByteArray writeTag(const Tag& old, const TagValues& values) { return TagBuilder(old, values).build(); }
+
+}  // namespace id3v2

@@ -1,0 +1,115 @@
+#include "tags/Lyrics3Writer.h"
+
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QStringList>
+
+namespace lyrics3 {
+
+namespace {
+
+constexpr int Id3v1Size = 128;
+constexpr qint64 MaxBlockSize = 999999;
+
+bool isDigits(const QByteArray& text) {
+  if (text.isEmpty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A value as the block holds it: its first 250 characters, line breaks as markers.
+QByteArray encodedValue(const QString& value) {
+  QString v = value.left(250);
+  v.replace(QLatin1String("\r\n"), QLatin1String("[CR][LF]"));
+  v.replace(QLatin1Char('\r'), QLatin1String("[CR]"));
+  v.replace(QLatin1Char('\n'), QLatin1String("[LF]"));
+  return v.toLatin1();
+}
+
+QByteArray fieldBytes(const QByteArray& id, const QByteArray& value) {
+  return id + QByteArray::number(value.size()).rightJustified(5, '0') + value;
+}
+
+QString longOnly(const QString& value) { return value.size() > 30 ? value : QString(); }
+
+}  // namespace
+
+OldTrailing locate(ByteSource& source) {
+  OldTrailing old;
+  qint64 end = source.size();
+  if (end >= Id3v1Size && source.read(end - Id3v1Size, 3) == "TAG") end -= Id3v1Size;
+  old.audioEnd = end;
+  if (end < 9) return old;
+  const QByteArray marker = source.read(end - 9, 9);
+  if (marker == "LYRICS200") {
+    const QByteArray sizeText = end >= 15 ? source.read(end - 15, 6) : QByteArray();
+    const qint64 n = isDigits(sizeText) ? sizeText.toLongLong() : 0;
+    if (n >= 11 && end - 15 - n >= 0) {
+      const QByteArray block = source.read(end - 15 - n, n);
+      if (block.startsWith("LYRICSBEGIN")) {
+        old.audioEnd = end - 15 - n;
+        old.v2Block = block;
+      }
+    }
+  } else if (marker == "LYRICSEND") {
+    const qint64 from = std::max<qint64>(0, end - 5120);
+    const qsizetype begin = source.read(from, end - 9 - from).lastIndexOf("LYRICSBEGIN");
+    if (begin >= 0) old.audioEnd = from + begin;
+  }
+  return old;
+}
+
+QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values) {
+  const QString album = longOnly(values[TagField::Album]);
+  const QString artist = longOnly(values[TagField::Artist]);
+  const QString title = longOnly(values[TagField::Title]);
+  if (album.isEmpty() && artist.isEmpty() && title.isEmpty()) return QByteArray();
+
+  // The fields the writer owns, in the order missing ones are appended; lyrics and author are
+  // always empty here, so an old block loses them.
+  QList<QByteArray> ids = {"LYR", "AUT", "EAL", "EAR", "ETT"};
+  QList<QByteArray> values5 = {QByteArray(), QByteArray(), encodedValue(album), encodedValue(artist),
+                               encodedValue(title)};
+  QVector<bool> pending(ids.size(), true);
+
+  QByteArray block = QByteArray("LYRICSBEGIN") + "IND0000200";
+  if (!oldBlock.isEmpty()) block += oldBlock.mid(11);
+
+  qsizetype pos = 11;
+  while (pos < block.size()) {
+    const QByteArray id = block.mid(pos, 3);
+    const QByteArray sizeText = block.mid(pos + 3, 5);
+    if (sizeText.size() != 5 || !isDigits(sizeText)) break;
+    const qsizetype length = std::min<qsizetype>(8 + sizeText.toLongLong(), block.size() - pos);
+    if (id == "IND") {
+      if (pos == 11) {
+        pos += length;  // the indications written above
+      } else {
+        block.remove(pos, length);
+      }
+      continue;
+    }
+    const qsizetype k = ids.indexOf(id);
+    if (k >= 0 && pending[k]) {
+      pending[k] = false;
+      if (values5[k].isEmpty()) {
+        block.remove(pos, length);
+      } else {
+        const QByteArray field = fieldBytes(id, values5[k]);
+        block.replace(pos, length, field);
+        pos += field.size();
+      }
+      continue;
+    }
+    pos += length;
+  }
+  block.truncate(pos);
+  for (qsizetype k = 0; k < ids.size(); ++k)
+    if (pending[k] && !values5[k].isEmpty()) block += fieldBytes(ids[k], values5[k]);
+  if (block.size() > MaxBlockSize) vb::raise(vb::ErrIllegalCall, QStringLiteral("Tag too large for its format"));
+  return block + QByteArray::number(block.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+}  // namespace lyrics3

@@ -1,0 +1,29 @@
+#pragma once
+// The Lyrics3 codec, writing side, and where the old trailing blocks of a file begin.
+//
+// A version 2 block is written only when the title, artist or album is longer than the 30
+// characters an ID3v1 field holds; it then carries the long values ("ETT", "EAR", "EAL") and keeps
+// the other fields of an old block. Values are ISO-8859-1 with line breaks written as markers.
+
+#include "tags/ByteSource.h"
+#include "tags/TagFields.h"
+
+#include <QByteArray>
+
+namespace lyrics3 {
+
+// The blocks at the end of a file as the writer replaces them.
+struct OldTrailing {
+  qint64 audioEnd = 0;  // 0-based end (exclusive) of the audio: before ID3v1 and a Lyrics3 block
+  QByteArray v2Block;   // an old version 2 block whose start marker is in place, from "LYRICSBEGIN"
+};
+
+// Finds the ID3v1 tag and a Lyrics3 block of version 2 (its start marker where its size puts it)
+// or version 1 (the last start marker within 5,120 bytes of its end).
+OldTrailing locate(ByteSource& source);
+
+// The new version 2 block, or nothing when no field needs it. Raises vb::VbError 5 when the block
+// would not fit its 6-digit size.
+QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values);
+
+}  // namespace lyrics3

@@ -1,0 +1,55 @@
+// Writing and removing the tags of the file the tag object names.
+
+#include "tags/clsID3.h"
+
+#include "tags/Id3v1Writer.h"
+#include "tags/Id3v2Writer.h"
+#include "tags/Lyrics3Writer.h"
+#include "tags/SafeRewrite.h"
+#include "tags/TagText.h"
+
+namespace {
+
+// Where the audio of the old file starts: after the tag and its footer. A compressed 2.2 tag is
+// not read, but its size still says where it ends.
+qint64 oldAudioStart(const id3v2::Tag& old, ByteSource& source) {
+  if (!old.present) return 0;
+  if (old.compressed22) return 10 + tagtext::bigEndian(source.read(0, 10), 6, 4, true).value_or(0);
+  return old.audioStart;
+}
+
+}  // namespace
+
+void clsID3::UpdateID3Tags() {
+  int version = 3;
+  tagfile::rewrite(fileName_, [&](ByteSource& source) {
+    const id3v2::Tag old = id3v2::readTag(source);
+    const lyrics3::OldTrailing trailing = lyrics3::locate(source);
+    tagfile::Layout layout;
+    layout.head = id3v2::writeTag(old, values_);
+    layout.from = oldAudioStart(old, source);
+    layout.to = trailing.audioEnd;
+    layout.tail = lyrics3::writeBlock(trailing.v2Block, values_) + id3v1::writeTag(values_);
+    version = id3v2::versionToWrite(old);
+    return layout;
+  });
+  revision_ = quint8(version);
+  id3v2_.unsynchronised = false;
+}
+
+void clsID3::DeleteID3Tags() {
+  const mpeg::AudioInfo audio = audio_;
+  reset();
+  audio_ = audio;
+  tagfile::rewrite(fileName_, [&](ByteSource& source) {
+    const id3v2::Tag old = id3v2::readTag(source);
+    if (old.present) {
+      revision_ = quint8(old.majorVersion);
+      id3v2_.unsynchronised = old.unsynchronised;
+    }
+    tagfile::Layout layout;
+    layout.from = oldAudioStart(old, source);
+    layout.to = lyrics3::locate(source).audioEnd;
+    return layout;
+  });
+}

@@ -1,0 +1,77 @@
+#include "tags/modID3v2Tags.h"
+
+#include "core/modGeneral.h"
+#include "platform/base/VbError.h"
+#include "tags/clsID3.h"
+
+namespace modID3v2Tags {
+
+namespace {
+TagPanel*& registeredPanel() {
+  static TagPanel* panel = nullptr;
+  return panel;
+}
+}  // namespace
+
+void setTagPanel(TagPanel* panel) { registeredPanel() = panel; }
+
+bool Read_ID3TagInfo(const QString& file) {
+  try {
+    clsID3& tag = SharedTag();
+    tag.FileName(file);
+    return true;
+  } catch (...) {
+    vb::Err().Clear();
+    return false;
+  }
+}
+
+void Show_ID3TagInfo(const QString& file) {
+  clsID3& tag = SharedTag();
+  tag.FileName(file);
+  TagPanel* panel = registeredPanel();
+  if (!panel) return;
+  TagPanelValues v;
+  v.Title = tag.Title();
+  v.Artist = tag.Artist();
+  v.Album = tag.Album();
+  v.Genre = Get_GenreText(tag, tag.GenreID(), tag.Genre());
+  v.TrackNum = tag.TrackNumber();
+  v.Year = tag.Year();
+  v.Comment = tag.Comments();
+  panel->showValues(v);
+}
+
+bool Save_ID3TagInfo(const QString& file) {
+  try {
+    clsID3& tag = SharedTag();
+    tag.FileName(file);
+    TagPanel* panel = registeredPanel();
+    if (!panel) vb::raise(vb::ErrObjectNotSet);
+    const TagPanelValues v = panel->panelValues();
+    tag.Title(v.Title);
+    tag.Artist(v.Artist);
+    tag.Album(v.Album);
+    tag.Genre(v.Genre);
+    tag.GenreID(clsID3::ToGenreID(v.Genre));
+    tag.TrackNumber(v.TrackNum);
+    tag.Year(v.Year);
+    tag.Comments(v.Comment);
+    tag.UpdateID3Tags();
+    return true;
+  } catch (...) {
+    vb::captureCurrentException();
+    const vb::ErrObject& err = vb::Err();
+    modGeneral::Report_Error(QString::number(err.Number) + QLatin1Char('|') + err.Description +
+                             QStringLiteral(" | Public Sub Save_ID3TagInfo(ByVal sFile As String)"));
+    vb::Err().Clear();
+    return false;
+  }
+}
+
+QString Get_GenreText(const clsID3& tag, int id, const QString& text) {
+  if (text.isEmpty() || (id != 12 && id != 255)) return tag.GenreName(id);
+  return text;
+}
+
+}  // namespace modID3v2Tags
