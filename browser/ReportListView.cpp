@@ -162,6 +162,7 @@ ReportListView::ReportListView(QWidget* parent) : QTreeView(parent), model_(new 
   header()->setSectionResizeMode(QHeaderView::Interactive);
   // A header added without a width gets the list control's default of 1440 twips.
   header()->setDefaultSectionSize(96);
+  header()->setMinimumSectionSize(1);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int logical) { Q_EMIT columnClicked(logical + 1); });
 }
 

@@ -5,6 +5,8 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "library/modDB.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/base/VbError.h"
 
 #include <QDate>
@@ -157,6 +159,56 @@ void Setup_Treeview() {
   if (!mp3DeviceLetter().isEmpty()) addRoot(QStringLiteral("MyMp3Player"), QStringLiteral("myMp3Player"), 4);
   const QString drive = modIni::GetINI(QStringLiteral("options"), QStringLiteral("mp3devicedriveletter"));
   if (!drive.isEmpty() && modFileFunctions::FolderExists(drive)) loadDeviceTree(drive);
+}
+
+namespace {
+// A column name taken from a key: letters, digits and "_" only, so no key can change the
+// statement it is put into.
+bool isPlainName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (QChar c : name)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_')) return false;
+  return true;
+}
+}  // namespace
+
+void Populate_Node(const QString& key) {
+  try {
+    const qsizetype sep = key.indexOf(KeySeparator);
+    const QString field = sep < 0 ? key : key.left(sep);
+    const QString rest = sep < 0 ? key : key.mid(sep + 1);
+    if (!isPlainName(field)) return;
+    // Sorted, so the values stand in the same order whatever the database engine does.
+    const QString sql =
+        field == QStringLiteral("Genre")
+            ? QStringLiteral("Select Distinct Genre from mytable ORDER BY Genre")
+            : QStringLiteral("Select Distinct ") + field + QStringLiteral(" from mytable where ") + field +
+                  QStringLiteral(" like ") + db::sqlQuote(db::sqlLikeLiteral(rest) + QLatin1Char('*')) +
+                  QStringLiteral(" ORDER BY ") + field;
+    db::Recordset rs = modDB::MusicDB.openRecordset(sql);
+    if (rs.eof()) return;
+    rs.moveLast();
+    rs.moveFirst();
+    const int count = rs.recordCount();
+    // One spelling of the cache file names everywhere: "artist.dat", "genre.dat"...
+    const QString cacheFile = app::RootFolder + QStringLiteral("dat/") + field.toLower() + QStringLiteral(".dat");
+    for (int i = 1; i <= count; ++i, rs.moveNext()) {
+      const QVariant& v = rs.value(0);
+      if (!v.isValid()) continue;
+      QString value = v.toString();
+      if (modGeneral::Get_RandomNumber(60, 1) == 2)
+        modGeneral::Set_SplashStatus(QStringLiteral("Please Wait....Writing ") + field + QStringLiteral(" Data: ") +
+                                     value + QStringLiteral("\r\n") + QString::number(i) + QStringLiteral(" of ") +
+                                     QString::number(count));
+      value.remove(QChar(0));
+      if (value.isEmpty()) continue;
+      Add_Child(key, key + KeySeparator + keySegment(value), value, 52);
+      modFileFunctions::AppendToFile(cacheFile, value);
+    }
+  } catch (...) {
+    // The children added so far stay; nothing is reported.
+    vb::Err().Clear();
+  }
 }
 
 int Get_ChildCount(const QString& key) {

@@ -1,0 +1,324 @@
+#include "browser/modListview.h"
+
+#include "browser/ReportListView.h"
+#include "browser/modListViewEnh.h"
+#include "core/AppGlobals.h"
+#include "core/UiHooks.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "library/modDB.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace modListview {
+
+QStringList SelectedFiles;
+QVector<int> SelectedIDs;
+QStringList DisplayedFiles;
+QVector<int> ListedIDs;
+
+namespace {
+
+QPointer<browser::ReportListView> list;
+
+browser::ReportListView& theList() {
+  if (!list) vb::raise(vb::ErrObjectNotSet);
+  return *list;
+}
+
+// Rows between two looks at the window during a long fill.
+constexpr int RowsPerPump = 256;
+
+// While a long fill runs, the window is repainted every RowsPerPump rows; the user's input
+// is held off meanwhile (no click may start another view in the middle of this one), except
+// that the Esc key asks the fill to stop.
+class EscWatch : public QObject {
+public:
+  EscWatch() { qApp->installEventFilter(this); }
+  ~EscWatch() override { qApp->removeEventFilter(this); }
+  bool stopRequested() const { return stop_; }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_ = true;
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return true;
+      case QEvent::Close:
+        return event->spontaneous();
+      default:
+        return false;
+    }
+  }
+
+private:
+  bool stop_ = false;
+};
+
+// The two parts of an item's key: the library id before the first "|", the path after it.
+int keyId(const QString& key) { return vb::CLng(key.left(key.indexOf(QLatin1Char('|')))); }
+
+QString keyPath(const QString& key) {
+  const qsizetype bar = key.indexOf(QLatin1Char('|'));
+  return bar < 0 ? QString() : key.mid(bar + 1);
+}
+
+void setPanel(int panel, const QString& text) { app::hooks().setStatusText(panel, text); }
+
+// Hook for the generated playlists: saves the listed files as an automatic playlist under the
+// current tree path when the user's setting allows. Not wired in until that feature exists.
+void autoCreatePlayLists() {}
+
+}  // namespace
+
+void setListView(browser::ReportListView* l) { list = l; }
+browser::ReportListView* listView() { return list; }
+
+void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlaylist, std::optional<int> maxRows) {
+  try {
+    browser::ReportListView& lv = theList();
+    const bool withFolder = app::settings.ShowFoldersEnabled;
+    const QVector<RecordInfo>& records = modDB::ResultRecords;
+    // A result that was never filled leaves list, arrays and status bar as they are.
+    if (records.isEmpty()) vb::raise(vb::ErrSubscript);
+    int n = static_cast<int>(records.size()) - 1;
+
+    DisplayedFiles = QStringList();
+    DisplayedFiles.resize(n + 1);
+    lv.clearItems();
+    if (maxRows && *maxRows <= n) n = std::max(0, *maxRows);
+    Clear_ListViewColumns();
+    Create_ListViewColumns(withFolder);
+
+    double total = 0;
+    {
+      const bool stoppable = n > 1000;
+      std::optional<EscWatch> watch;
+      if (stoppable) watch.emplace();
+      browser::ReportListView::Batch batch(lv);
+      int lastShown = 0;
+      for (int i = 1; i <= n; ++i) {
+        const RecordInfo& r = records[i];
+        if (modFileFunctions::FileExists(r.file)) {
+          Add_ListViewItem(r, 59, true, true, withFolder);
+          DisplayedFiles[i] = r.file;
+          lastShown = i;
+          total += static_cast<double>(QFileInfo(r.file).size());
+        }
+        // The progress texts are only seen when the window is painted, so they are written
+        // when it is (and after the last row).
+        if (i % RowsPerPump == 0 || i == n) {
+          if (lastShown > 0)
+            modGeneral::Set_StatusText(QStringLiteral("Display File ") + QString::number(lastShown) +
+                                       QStringLiteral(" of ") + QString::number(n));
+          modGeneral::Set_StatusText(QStringLiteral("Press ESC to stop Loading Files"));
+          if (stoppable) QCoreApplication::processEvents();
+        }
+        if (watch && watch->stopRequested()) {
+          ui::msgBox(QStringLiteral("There are too many Files to Load, perhaps refine your search."),
+                     modGeneral::ProgramTitle(), ui::Icon::Information);
+          break;
+        }
+      }
+    }
+
+    setPanel(5, modFileFunctions::Get_FileSize2(total));
+    Show_FileCount(n);
+    modListViewEnh::EnhListView_ResizeColumns(lv, false);
+    if (autoPlaylist) autoCreatePlayLists();
+  } catch (...) {
+    vb::captureCurrentException();
+    if (vb::Err().Number == vb::ErrSubscript) {
+      vb::Err().Clear();
+      return;
+    }
+    modGeneral::Report_Failure(QStringLiteral("Display_SQLResults"), QStringLiteral("modListview"));
+  }
+}
+
+void Add_ListViewItem(const RecordInfo& r, int icon, bool blankZeroPlaycount, bool blankZeroRating, bool withFolder,
+                      bool selected) {
+  try {
+    browser::ReportListView& lv = theList();
+    browser::ListItem it;
+    it.key = QString::number(r.id) + QLatin1Char('|') + r.file;
+    it.text = modFileFunctions::Get_FileName(r.file);
+    it.smallIcon = icon;
+    if (withFolder) {
+      it.subItems = {modFileFunctions::Get_FolderPath(r.file), r.artist, r.track, QString::number(r.TrackNumber),
+                     r.album, QString::number(r.year), r.genre, QString::number(r.playcount),
+                     QString::number(r.rating)};
+    } else {
+      it.subItems = {r.artist,
+                     r.track,
+                     QString::number(r.TrackNumber),
+                     r.album,
+                     QString::number(r.year),
+                     r.genre,
+                     (r.playcount == 0 && blankZeroPlaycount) ? QString() : QString::number(r.playcount),
+                     (r.rating == 0 && blankZeroRating) ? QString() : QString::number(r.rating)};
+    }
+    lv.addItem(std::move(it), selected);
+  } catch (...) {
+    // An item that cannot be added is left out; the caller goes on with its next row.
+    vb::Err().Clear();
+  }
+}
+
+void Show_FileCount(int count) {
+  try {
+    setPanel(4, QString::number(count) + QStringLiteral(" Files."));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Show_FileCount"), QStringLiteral("modListview"));
+  }
+}
+
+int Get_SelectedID() {
+  try {
+    browser::ReportListView& lv = theList();
+    const int sel = lv.selectedItem();
+    if (sel == 0) return 0;
+    return keyId(lv.item(sel).key);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_SelectedID"), QStringLiteral("modListview"));
+    return 0;
+  }
+}
+
+QString Get_SelectedFile() {
+  try {
+    browser::ReportListView& lv = theList();
+    if (Get_SelectedFiles() != 1) return QString();
+    const int sel = lv.selectedItem();
+    if (sel == 0) vb::raise(vb::ErrObjectNotSet);
+    return keyPath(lv.item(sel).key);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_SelectedFile"), QStringLiteral("modListview"));
+    return QString();
+  }
+}
+
+int Get_SelectedFiles() {
+  try {
+    browser::ReportListView& lv = theList();
+    QStringList files{QString()};
+    QVector<int> ids{0};
+    auto take = [&](int index) {
+      const QString& key = lv.item(index).key;
+      ids.append(keyId(key));
+      files.append(keyPath(key));
+    };
+    if (lv.checkboxes()) {
+      const int n = lv.itemCount();
+      for (int i = 1; i <= n; ++i)
+        if (lv.item(i).checked) take(i);
+    } else {
+      for (int i : lv.selectedItemIndexes()) take(i);
+    }
+    const int count = static_cast<int>(files.size()) - 1;
+    if (count > 0) {
+      SelectedFiles = std::move(files);
+      SelectedIDs = std::move(ids);
+    }
+    return count;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_SelectedFiles"), QStringLiteral("modListview"));
+    return 0;
+  }
+}
+
+QString Get_ListViewFile(int index) {
+  try {
+    return keyPath(theList().item(index).key);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_ListViewFile"), QStringLiteral("modListview"));
+    return QString();
+  }
+}
+
+void Deselect_ListviewItems() {
+  try {
+    theList().clearSelection();
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Deselect_ListviewItems"), QStringLiteral("modListview"));
+  }
+}
+
+int Get_DisplayedFiles() {
+  try {
+    browser::ReportListView& lv = theList();
+    const int count = lv.itemCount();
+    Show_FileCount(count);
+    QStringList files{QString()};
+    for (int i = 1; i <= count; ++i) files.append(keyPath(lv.item(i).key));
+    DisplayedFiles = std::move(files);
+    return count;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_DisplayedFiles"), QStringLiteral("modListview"));
+    return 0;
+  }
+}
+
+int Get_ListedIDs() {
+  try {
+    browser::ReportListView& lv = theList();
+    const int count = lv.itemCount();
+    if (count >= 1) {
+      QVector<int> ids{0};
+      ids.reserve(count + 1);
+      for (int i = 1; i <= count; ++i) ids.append(keyId(lv.item(i).key));
+      ListedIDs = std::move(ids);
+    }
+    return count;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_ListedIDs"), QStringLiteral("modListview"));
+    return 0;
+  }
+}
+
+QString Get_ListviewSelectedFilesList() {
+  QString text;
+  for (qsizetype i = 1; i < SelectedFiles.size(); ++i) text += SelectedFiles[i] + QStringLiteral("\r\n");
+  return text;
+}
+
+void Clear_Listview(browser::ReportListView& l) {
+  try {
+    l.clearItems();
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Clear_Listview"), QStringLiteral("modListview"));
+  }
+}
+
+void Create_ListViewColumns(bool withFolder) {
+  try {
+    browser::ReportListView& lv = theList();
+    QStringList headers{QStringLiteral("File")};
+    if (withFolder) headers << QStringLiteral("Folder");
+    headers << QStringLiteral("Artist") << QStringLiteral("Track") << QStringLiteral("TrackNumber")
+            << QStringLiteral("Album") << QStringLiteral("Year") << QStringLiteral("Genre")
+            << QStringLiteral("Playcount") << QStringLiteral("Rating");
+    for (const QString& h : headers) lv.addColumn(h);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Create_ListViewColumns"), QStringLiteral("modListview"));
+  }
+}
+
+void Clear_ListViewColumns() { theList().clearColumns(); }
+
+}  // namespace modListview

@@ -1,0 +1,56 @@
+#pragma once
+// The result list of the main window: filling it from the result of the view on display,
+// its two column layouts, and the arrays through which the rest of the program learns which
+// tracks are listed and selected. An item's key is the library id, "|" and the full path;
+// the list keeps id and path nowhere else.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+struct RecordInfo;
+
+namespace browser {
+class ReportListView;
+}
+
+namespace modListview {
+
+// Paths and ids of the chosen items (the checked ones when the list shows check boxes),
+// entries 1 to n; slot 0 stays empty. Kept as they were when nothing is chosen.
+extern QStringList SelectedFiles;
+extern QVector<int> SelectedIDs;
+// Paths of the listed tracks, entries 1 to n (slot 0 empty).
+extern QStringList DisplayedFiles;
+// Ids of all items in list order, entries 1 to n (slot 0 empty).
+extern QVector<int> ListedIDs;
+
+// The list the module works on (the main window's ListView1).
+void setListView(browser::ReportListView* list);
+browser::ReportListView* listView();
+
+// Rebuilds columns and items from the result of the view on display. The first two flags are
+// read by nothing: the folder column follows the "showfolders" option and the size total is
+// always shown. autoPlaylist asks for the listed files to be saved as an automatic playlist;
+// maxRows limits the rows shown. Above 1000 rows the Esc key stops the fill.
+void Display_SQLResults(bool withFolders = false, bool showSize = false, bool autoPlaylist = false,
+                        std::optional<int> maxRows = std::nullopt);
+// Adds one item; any failure (a key already in the list) is swallowed.
+void Add_ListViewItem(const RecordInfo& record, int icon = 59, bool blankZeroPlaycount = true,
+                      bool blankZeroRating = true, bool withFolder = true, bool selected = false);
+// Panel 4 := count & " Files."
+void Show_FileCount(int count);
+int Get_SelectedID();
+QString Get_SelectedFile();
+int Get_SelectedFiles();
+QString Get_ListViewFile(int index);
+void Deselect_ListviewItems();
+int Get_DisplayedFiles();
+int Get_ListedIDs();
+QString Get_ListviewSelectedFilesList();
+void Clear_Listview(browser::ReportListView& list);
+void Create_ListViewColumns(bool withFolder = false);
+void Clear_ListViewColumns();
+
+}  // namespace modListview
