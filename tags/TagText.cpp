@@ -65,7 +65,13 @@ QString decodeUtf16WithMarks(const QByteArray& bytes) {
   };
   QString out;
   qsizetype mark = nextMark(0);
-  out += QString::fromLatin1(p, mark < 0 ? n : mark);
+  // Before the first mark, one character per byte; but a 00 00 pair is one NUL, the terminator of
+  // an empty string written without its mark (a comment's empty description), not two.
+  const qsizetype prefix = mark < 0 ? n : mark;
+  for (qsizetype i = 0; i < prefix; ++i) {
+    out.append(QChar(char16_t(quint8(p[i]))));
+    if (p[i] == 0 && i + 1 < prefix && p[i + 1] == 0) ++i;
+  }
   while (mark >= 0) {
     const bool bigEndian = quint8(p[mark]) == 0xFE;
     const qsizetype start = mark + 2;

@@ -120,6 +120,9 @@ TEST(Id3v2Frames, CommentsLyricsAndDescriptions) {
   // UTF-16 comment with a mark on the empty description and on the text.
   QByteArray body = QByteArray("\x01" "eng" "\xFF\xFE\0\0\xFF\xFE" "h\0i\0\0\0", 16);
   EXPECT_EQ(read23(frame23("COMM", body)).Comments(), "hi");
+  // The empty description written as 00 00 without its mark still counts as empty.
+  QByteArray bare = QByteArray("\x01" "eng" "\0\0\xFF\xFE" "h\0i\0", 12);
+  EXPECT_EQ(read23(frame23("COMM", bare)).Comments(), "hi");
 }
 
 TEST(Id3v2Frames, GenreRule) {
