@@ -30,7 +30,12 @@ Statement::Statement(sqlite3* handle, const QString& sqliteText, const QString& 
   if (!stmt_) raiseJet(ErrInvalidSql);  // nothing but blanks
   if (tail) {
     for (const char* p = tail; *p; ++p) {
-      if (!QChar::isSpace(uchar(*p))) raiseJet(ErrCharactersAfterEnd);
+      if (!QChar::isSpace(uchar(*p))) {
+        // The constructor does not complete, so the destructor will not finalize.
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        raiseJet(ErrCharactersAfterEnd);
+      }
     }
   }
 }

@@ -2,7 +2,9 @@
 -- catalogue. The per-user statistics and play-history tables are made by the program.
 -- Text columns compare without regard to case (the program replaces NOCASE with a Unicode-aware
 -- one), except File: two paths that differ in case are two files. Dates are "yyyy-MM-dd" text;
--- a date with its time is "yyyy-MM-dd hh:mm:ss".
+-- a date with its time is "yyyy-MM-dd hh:mm:ss". No index is put on a NOCASE column: the
+-- program's NOCASE orders accented letters differently from SQLite's own, and an index must be
+-- read in the order it was written.
 
 CREATE TABLE mytable (
   ID           INTEGER PRIMARY KEY AUTOINCREMENT,  -- numbers of deleted rows are never reused
