@@ -1,0 +1,20 @@
+#pragma once
+// The two progress bars the library's long loops drive: the main window's ProgressBar1 and the
+// splash window's. The windows install them; without them the loops show no bar.
+
+#include "core/UiHooks.h"
+
+namespace library {
+
+struct ScanBars {
+  app::ProgressTarget* mainBar = nullptr;    // frmMain.ProgressBar1
+  app::ProgressTarget* splashBar = nullptr;  // frmSplash.ProgressBar1
+};
+
+ScanBars& scanBars();
+void setScanBars(const ScanBars& bars);
+
+// modGeneral::Progress_Bar on the bar when there is one.
+void showProgress(app::ProgressTarget* bar, qint64 value, qint64 maximum);
+
+}  // namespace library

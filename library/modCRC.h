@@ -1,0 +1,32 @@
+#pragma once
+// The CRCs the library keeps per track (text column crc: upper-case hexadecimal of the file's
+// CRC-32, the empty text when the file was missing) and the search for identical files.
+
+#include <QString>
+
+namespace modCRC {
+
+// The stored crc of the row with that id (the id written as text); the empty text when there is
+// not exactly one such row, its crc is Null, or anything fails.
+QString Get_CRC(const QString& id);
+// Stores the CRC of the file (the empty text when it is missing or empty) in the row.
+// A failing update is reported.
+void Update_FileCRC(int id, const QString& file);
+// Fills in the CRC of every row that has none (Null or empty), of every row with all, with
+// progress texts. Any failure ends the pass silently.
+void Update_CRCs(bool all = false);
+
+// The CRC text of a file as the crc column keeps it; empty for a missing or empty file.
+QString fileCRCText(const QString& file);
+
+}  // namespace modCRC
+
+namespace modDB {
+
+// Lists every track whose file shares its CRC with another track, grouped by CRC, in the result
+// list (cleared first). Rows without a CRC (Null or empty) are never listed. The view on
+// display (result records, its SQL, the view history) stays as it was. Answers the number of
+// rows listed; 0 when there are none (the list then stays as it was).
+int Find_Duplicates();
+
+}  // namespace modDB

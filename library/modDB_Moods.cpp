@@ -1,0 +1,128 @@
+#include "library/modDB_Moods.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "library/ScanProgress.h"
+#include "library/modDB.h"
+#include "library/modDB_Tracks.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+#include "platform/db/SqlQuote.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QVector>
+
+namespace modDB {
+
+namespace {
+
+constexpr int kMoodCount = 6;
+
+// The genres of mood i (1..6) as the settings file lists them; an empty value gives none.
+QString moodGenreValue(int mood) {
+  return modIni::GetINI(app::MoodNames.value(mood), QStringLiteral("genre"), moodGenreSettingsFile());
+}
+
+QStringList splitGenres(const QString& value) {
+  return value.isEmpty() ? QStringList() : value.split(u',');
+}
+
+}  // namespace
+
+QString moodGenreSettingsFile() { return app::RootFolder + QStringLiteral("vexo_moodgenresettings.ini"); }
+QString artistGenreFile() { return app::RootFolder + QStringLiteral("vexoartistgenre.ini"); }
+
+int Get_Mood(int id) {
+  try {
+    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT mood from mytable where id = ") + QString::number(id),
+                                             db::RecordsetType::Dynaset);
+    rs.moveLast();
+    rs.moveFirst();
+    return rs.field(QStringLiteral("mood")).toInt();
+  } catch (...) {
+    vb::Err().Clear();
+    return -1;
+  }
+}
+
+void Set_MoodByGenre(bool overwrite) {
+  try {
+    for (int i = 1; i <= kMoodCount; ++i) {
+      for (const QString& genre : splitGenres(moodGenreValue(i))) {
+        db::Recordset rs = MusicDB.openRecordset(
+            QStringLiteral("select id, mood from mytable where genre = ") + db::sqlQuote(genre), db::RecordsetType::Dynaset);
+        // The ids first: the updates must not disturb the rows being read.
+        QVector<int> ids;
+        for (; !rs.eof(); rs.moveNext()) {
+          const db::Field mood = rs.field(1);
+          if (overwrite || mood.isNull() || mood.toInt() < 1) ids << rs.field(0).toInt();
+        }
+        for (int id : ids) Update_Record(id, QStringLiteral("mood"), QString::number(i));
+      }
+      library::showProgress(library::scanBars().mainBar, i, kMoodCount);
+    }
+    modGeneral::Set_StatusText(QStringLiteral("Done Setting Moods."));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Set_MoodByGenre"), QStringLiteral("modDB"));
+  }
+}
+
+int Set_MoodByGenreSelected(int id, bool overwrite) {
+  try {
+    const QString genre = Get_GenreFromID(id);
+    if (genre.isEmpty()) return 0;
+    for (int i = 1; i <= kMoodCount; ++i) {
+      const QString value = moodGenreValue(i);
+      if (!value.contains(genre) || mdlArray::Find_StringIndex(splitGenres(value), genre) < 0) continue;
+      if (overwrite || Get_Mood(id) < 0) {
+        Update_Record(id, QStringLiteral("mood"), QString::number(i));
+        return i;
+      }
+    }
+    return 0;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Set_MoodByGenreSelected"), QStringLiteral("modDB"));
+    return 0;
+  }
+}
+
+void Generate_ArtistGenreInfo() {
+  try {
+    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT distinct(genre) from mytable"), db::RecordsetType::Dynaset);
+    QStringList genres;
+    for (; !rs.eof(); rs.moveNext()) {
+      const QVariant& v = rs.value(0);
+      if (!v.isValid()) continue;
+      const QString genre = v.toString();
+      if (!genre.isEmpty() && !vb::IsNumeric(genre)) genres << genre;
+    }
+    const QString file = artistGenreFile();
+    // Each artist's list is read once per run and kept up to date here as it is written.
+    QHash<QString, QString> lists;
+    for (const QString& genre : std::as_const(genres)) {
+      db::Recordset artists = MusicDB.openRecordset(
+          QStringLiteral("SELECT distinct(artist) from mytable where genre like ") +
+              db::sqlQuote(QStringLiteral("*") + db::sqlLikeLiteral(genre) + QStringLiteral("*")),
+          db::RecordsetType::Dynaset);
+      for (; !artists.eof(); artists.moveNext()) {
+        const QVariant& v = artists.value(0);
+        if (!v.isValid() || v.toString().isEmpty()) continue;
+        const QString artist = v.toString();
+        QCoreApplication::processEvents();
+        const QString key = artist.trimmed().toLower();
+        auto it = lists.find(key);
+        if (it == lists.end()) it = lists.insert(key, modIni::GetINI(artist, QStringLiteral("genre"), file));
+        if (it->contains(genre)) continue;
+        *it = it->isEmpty() ? genre : *it + u',' + genre;
+        modIni::WriteINI(artist, QStringLiteral("genre"), *it, file);
+      }
+    }
+  } catch (...) {
+    vb::Err().Clear();
+  }
+}
+
+}  // namespace modDB

@@ -1,0 +1,30 @@
+#pragma once
+// Moods derived from genres ("vexo_moodgenresettings.ini" lists the genres of each mood) and
+// the artist-to-genre file "vexoartistgenre.ini" the tag panel's automatic genre reads.
+
+#include <QString>
+
+namespace modDB {
+
+// RootFolder + "vexo_moodgenresettings.ini" and RootFolder + "vexoartistgenre.ini".
+QString moodGenreSettingsFile();
+QString artistGenreFile();
+
+// The row's mood; -1 when the row does not exist, its mood is Null or the query fails.
+int Get_Mood(int id);
+
+// For moods 1 to 6, gives every track of a listed genre that mood: without overwrite only
+// tracks without a mood (0 or Null), so the first listed mood wins; with overwrite every listed
+// track, so the last wins. Works on its own queries: the view on display, its result records
+// and the view history stay as they were. Failures are reported.
+void Set_MoodByGenre(bool overwrite = false);
+
+// Gives the track the first mood whose list names (contains) its genre, when overwrite is true
+// or the track has no mood (Null). Answers the mood stored, 0 when none was.
+int Set_MoodByGenreSelected(int id, bool overwrite = false);
+
+// Adds to the artist-to-genre file, for every artist, each genre (not a bare number) of its
+// tracks that the artist's list does not contain yet. Silent on failure.
+void Generate_ArtistGenreInfo();
+
+}  // namespace modDB

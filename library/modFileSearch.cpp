@@ -1,0 +1,292 @@
+#include "library/modFileSearch.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "library/BatchWrites.h"
+#include "library/ScanProgress.h"
+#include "library/ValueListCaches.h"
+#include "library/cDirEx.h"
+#include "library/modDB.h"
+#include "library/modDB_Caches.h"
+#include "library/modDB_Moods.h"
+#include "library/modDB_Scan.h"
+#include "library/modDB_Tracks.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+#include "tags/clsID3.h"
+#include "tags/modID3v2Tags.h"
+#include "tags/modMp3.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QTime>
+
+namespace modFileSearch {
+
+QStringList FoundFiles{QString()};
+int FoundCount = 0;
+
+namespace {
+
+void emptyFoundFiles() {
+  FoundFiles = QStringList{QString()};
+  FoundCount = 0;
+}
+
+// "hh:mm:ss" of a duration's time of day; whole days are dropped.
+QString estimateText(qint64 milliseconds) {
+  const qint64 secondsOfDay = (milliseconds / 1000) % 86400;
+  return QTime(0, 0).addSecs(static_cast<int>(secondsOfDay)).toString(QStringLiteral("hh:mm:ss"));
+}
+
+void fillRecordFromTag(RecordInfo& record, const QString& file) {
+  const clsID3& tag = SharedTag();
+  record.album = tag.Album();
+  record.artist = tag.Artist();
+  record.comment = tag.Comments();
+  record.genre = clsID3::GenreName(tag.GenreID());
+  record.track = tag.Title();
+  record.file = file;
+  record.TrackNumber = trackNumberOfTag(tag.TrackNumber());
+  record.year = yearOfTag(tag.Year(), QDate::currentDate().year());
+}
+
+// The file column of every row.
+QSet<QString> libraryFiles() {
+  QSet<QString> files;
+  db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select file from mytable"), db::RecordsetType::Snapshot);
+  files.reserve(rs.recordCount());
+  for (; !rs.eof(); rs.moveNext()) {
+    const QVariant& v = rs.value(0);
+    files.insert(v.isValid() ? v.toString() : QString());
+  }
+  return files;
+}
+
+}  // namespace
+
+cDirEx& DirEx() {
+  // Lives until the program ends, like the main window that owns it.
+  static cDirEx* walker = [] {
+    auto* w = new cDirEx;
+    QObject::connect(w, &cDirEx::CurrentFolder, &DirEx_CurrentFolder);
+    QObject::connect(w, &cDirEx::CurrentFile, &DirEx_CurrentFile);
+    QObject::connect(w, &cDirEx::Finished, &DirEx_Finished);
+    return w;
+  }();
+  return *walker;
+}
+
+int SearchForFiles(const QString& folder, const QString& pattern, bool appendMode, bool recursive) {
+  if (appendMode) emptyFoundFiles();
+  modGeneral::Set_StatusText(QStringLiteral("Searching..."));
+  QString start = folder;
+  if (!start.isEmpty() && !start.endsWith(u'/')) start += u'/';
+  cDirEx& walker = DirEx();
+  walker.RecursiveSearch(recursive);
+  walker.SearchFile(start + pattern);
+  return FoundCount;
+}
+
+void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 /*FileAttribute*/) {
+  const QString path = FolderPath + FileName;
+  try {
+    if (modFileFunctions::FileExists(path)) {
+      if (!app::MainWindowLoaded) modGeneral::Set_SplashStatus(QStringLiteral("Found : ") + path);
+      ++FoundCount;
+      FoundFiles.append(path);
+    }
+  } catch (...) {
+    vb::captureCurrentException();
+    modGeneral::Report_Error(QStringLiteral("DirEx_CurrentFile() ") + vb::Err().Description);
+    vb::Err().Clear();
+  }
+}
+
+void DirEx_CurrentFolder(const QString& /*FolderPath*/) {}
+
+void DirEx_Finished(qint32 /*FileCount*/, qint32 Result) {
+  if (Result == cDirEx::StatusPathMissing) {
+    ui::msgBox(QStringLiteral("Path name does not exist."), modGeneral::ProgramTitle());
+  } else if (Result == cDirEx::StatusError) {
+    ui::msgBox(QStringLiteral("Search did not finish due to error."), modGeneral::ProgramTitle());
+  }
+}
+
+int Get_ExistingFiles(const QStringList& folders) {
+  try {
+    emptyFoundFiles();
+    for (const QString& folder : folders) {
+      SearchForFiles(folder, QStringLiteral("*.mp3"));
+      if (modGeneral::Get_RandomNumber(20, 1) == 2) {
+        modGeneral::Set_SplashStatus(QStringLiteral("Searching Music Folder(s) ") + folder + QStringLiteral("  Found: ") +
+                                     QString::number(FoundCount));
+      }
+    }
+    return FoundCount;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_ExistingFiles"), QStringLiteral("modFileSearch"));
+    return 0;
+  }
+}
+
+int yearOfTag(const QString& yearText, int currentYear) {
+  QString y = yearText;
+  y.remove(u' ');
+  if (y.size() != 4 || !vb::IsNumeric(y)) return currentYear;
+  try {
+    return vb::CInt(y);
+  } catch (const vb::VbError&) {
+    // "1e10" and the like read as numbers a year cannot hold.
+    return currentYear;
+  }
+}
+
+int trackNumberOfTag(const QString& trackText) {
+  if (trackText.isEmpty()) return 0;
+  try {
+    return vb::CInt(trackText);
+  } catch (const vb::VbError&) {
+    return 0;
+  }
+}
+
+int Add_NewFiles(int rows) {
+  const int expected = FoundCount - rows;
+  const QDateTime start = QDateTime::currentDateTime();
+  int added = 0;
+  library::ScanBars& bars = library::scanBars();
+  library::BatchWrites batch(modDB::MusicDB);
+  // The library's paths are read once: one query for the whole pass instead of one per file.
+  QSet<QString> inLibrary = libraryFiles();
+  for (int j = 1; j <= FoundCount; ++j) {
+    const QString& p = FoundFiles.at(j);
+    if (inLibrary.contains(p) || !modFileFunctions::FileExists(p)) continue;
+    if ((added + 1) % 100 == 0) {
+      const qint64 elapsed = start.msecsTo(QDateTime::currentDateTime());
+      const qint64 remaining = elapsed * (FoundCount - (added + 1)) / (added + 1);
+      modGeneral::Set_SplashStatus(QStringLiteral("Adding File ") + QString::number(added) + u'/' +
+                                   QString::number(expected) + QStringLiteral(" | Estimated time remaining : ") +
+                                   estimateText(remaining));
+    }
+    ++added;
+    if (!app::MainWindowLoaded) library::showProgress(bars.splashBar, j, FoundCount);
+
+    RecordInfo& record = modDB::NewFileRecord;
+    try {
+      if (!modID3v2Tags::Read_ID3TagInfo(p)) modMp3::Set_UnknownId3Fields();
+      fillRecordFromTag(record, p);
+    } catch (...) {
+      // A tag that cannot be taken apart must not stop the scan: the file is added as unknown.
+      vb::Err().Clear();
+      modMp3::Set_UnknownId3Fields();
+      fillRecordFromTag(record, p);
+    }
+    batch.beforeRow();
+    if (modDB::Add_File(record) != 0) inLibrary.insert(p);
+    QCoreApplication::processEvents();
+  }
+  return added;
+}
+
+ScanDifference Compare_WithLibrary() {
+  ScanDifference difference;
+  const QSet<QString> inLibrary = libraryFiles();
+  QSet<QString> found;
+  found.reserve(FoundCount);
+  for (int j = 1; j <= FoundCount; ++j) {
+    const QString& p = FoundFiles.at(j);
+    found.insert(p);
+    if (!inLibrary.contains(p)) ++difference.newFiles;
+  }
+  const QStringList offline = modDB::offlineMusicFolders();
+  for (const QString& file : inLibrary)
+    if (!found.contains(file) && !modDB::isUnderFolder(file, offline)) ++difference.goneRows;
+  return difference;
+}
+
+ScanDecision Decide_ScanSteps(int found, int rows, const ScanDifference& difference, bool checkForNewFiles) {
+  ScanDecision decision;
+  if (!checkForNewFiles) return decision;
+  decision.addNew = found > rows || difference.newFiles > 0;
+  decision.cleanUp = found < rows || difference.goneRows > 0 || (decision.addNew && rows != 0);
+  return decision;
+}
+
+StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
+  StartupScanResult result;
+  auto splash = [](const QString& text) { modGeneral::Set_SplashStatus(text); };
+  library::ScanBars& bars = library::scanBars();
+
+  result.rows = modDB::Get_RecordCount();
+  modIni::WriteINI(QStringLiteral("filecount"), QStringLiteral("lasttotal"), QString::number(result.rows));
+
+  splash(QStringLiteral("Getting Music Folders"));
+  if (steps.setupMusicFolders) steps.setupMusicFolders();
+
+  splash(QStringLiteral("Checking For New Files"));
+  result.found = Get_ExistingFiles(app::MusicFolders);
+  splash(QString::number(result.found) + QStringLiteral(" Music Files Found"));
+
+  if (app::settings.CheckForNewFilesEnabled) {
+    const ScanDecision decision =
+        Decide_ScanSteps(result.found, result.rows, Compare_WithLibrary(), app::settings.CheckForNewFilesEnabled);
+    if (decision.cleanUp && !decision.addNew) {
+      splash(QStringLiteral("Cleaning Up Database."));
+      if (bars.splashBar) bars.splashBar->setVisible(false);
+      modDB::CleanUp_Database();
+    } else if (decision.addNew) {
+      if (decision.cleanUp) {
+        splash(QStringLiteral("Cleaning Up Music Library."));
+        modDB::CleanUp_Database();
+        splash(QStringLiteral("Cleaning Up Music Library, Done."));
+      }
+      splash(result.rows <= 6000 ? QStringLiteral("Adding New Files, Please Wait")
+                                 : QStringLiteral("Adding New Files, Please Wait..This make take some time."));
+      if (bars.splashBar) bars.splashBar->setVisible(true);
+      result.added = Add_NewFiles(result.rows);
+      if (result.added > 0) splash(QStringLiteral("Adding ") + QString::number(result.added) + QStringLiteral(" New Files"));
+    }
+  }
+  splash(QStringLiteral("Done Checking Files"));
+
+  if (!modFileFunctions::FileExists(modDB::valueListCacheFile(QStringLiteral("artist"))) || result.added != 0) {
+    splash(QStringLiteral("Found New Files Adding ") + QString::number(result.added));
+    if (steps.deleteValueCaches) steps.deleteValueCaches();
+    splash(QStringLiteral("Creating New .dat Files"));
+    modDB::Get_TreeviewData();
+    result.cachesRebuilt = true;
+  } else {
+    splash(QStringLiteral("Loading .dat Files"));
+  }
+
+  if (!modGeneral::IsInIDE() && result.rows != 0) {
+    splash(QStringLiteral("Generating Artist Genre Info"));
+    modDB::Generate_ArtistGenreInfo();
+  }
+  return result;
+}
+
+int Check_ForNewFiles() {
+  const int rows = modDB::Get_RecordCount();
+  modDB::CleanUp_Database();
+  const int found = Get_ExistingFiles(app::MusicFolders);
+  if (found < rows) {
+    modGeneral::Set_StatusText(QStringLiteral("Cleaning Up Database."));
+    modDB::CleanUp_Database();
+  }
+  // Compared after the clean-up: a file that came while another went is still added.
+  if (rows < found || Compare_WithLibrary().newFiles > 0) {
+    const int n = Add_NewFiles(rows);
+    modGeneral::Set_StatusText(QStringLiteral("Adding ") + QString::number(n) + QStringLiteral(" New Files"));
+    return n;
+  }
+  return 0;
+}
+
+}  // namespace modFileSearch

@@ -1,0 +1,85 @@
+#pragma once
+// Keeping the library in step with the music folders: the walker's collecting handlers, the
+// scan of every music folder, the add pass for new files, and the start-up's choice between
+// clean-up and add pass.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class cDirEx;
+
+namespace modFileSearch {
+
+// The paths the walker reported, in slots 1..FoundCount (slot 0 stays empty). Kept from one
+// search to the next: a music-folder scan or a search with appendMode empties them first.
+extern QStringList FoundFiles;
+extern int FoundCount;
+
+// The main window's walker, created on first use with its events connected to the handlers
+// below (CaseSensitive stays false).
+cDirEx& DirEx();
+
+// Collects the files of folder that match pattern ("*.mp3"), sub-folders included unless
+// recursive is false. With appendMode the list is emptied first; without it the paths are
+// added after those already collected. Answers FoundCount.
+int SearchForFiles(const QString& folder, const QString& pattern, bool appendMode = false, bool recursive = true);
+
+// The walker's events. A file that exists and is not empty is collected (the splash shows it
+// while the start-up runs); a missing path or a failed walk is told in a message box.
+void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 FileAttribute);
+void DirEx_CurrentFolder(const QString& FolderPath);
+void DirEx_Finished(qint32 FileCount, qint32 Result);
+
+// Collects the MP3 files of every folder, one after the other; answers FoundCount, 0 (reported)
+// on failure.
+int Get_ExistingFiles(const QStringList& folders);
+
+// Adds every collected file that is not in the library yet, with the fields of its tag; rows is
+// the row count taken before the scan (for the estimate lines). Answers the number added.
+// A database failure ends it and reaches the caller; nothing in a tag does.
+int Add_NewFiles(int rows);
+
+// The fields of the record the add pass makes from SharedTag. The year: the tag's year without
+// blanks when it is 4 characters that read as a whole number the record can hold, else the
+// current year; the track number: the tag's number, 0 when it is empty or does not convert.
+int yearOfTag(const QString& yearText, int currentYear);
+int trackNumberOfTag(const QString& trackText);
+
+// How the collected files differ from the library: files not in it, and rows whose file was
+// not collected, leaving out rows under a music folder that is offline (its disk unmounted).
+struct ScanDifference {
+  int newFiles = 0;
+  int goneRows = 0;
+};
+ScanDifference Compare_WithLibrary();
+
+// What the scan does, from the counts and the differences: the counts decide as they always
+// did, and new or vanished files are not hidden when as many came as went.
+struct ScanDecision {
+  bool cleanUp = false;
+  bool addNew = false;
+};
+ScanDecision Decide_ScanSteps(int found, int rows, const ScanDifference& difference, bool checkForNewFiles);
+
+// The start-up scan: row count (written to "lasttotal"), music folders, folder walk, clean-up or
+// add pass, value-list caches, artist-to-genre file, with the splash texts. The main window
+// passes its own steps: setupMusicFolders fills app::MusicFolders, deleteValueCaches removes the
+// cache files before their rebuild. Failures reach the caller (the start-up's failure block).
+struct StartupScanSteps {
+  std::function<void()> setupMusicFolders;
+  std::function<void()> deleteValueCaches;
+};
+struct StartupScanResult {
+  int rows = 0;
+  int found = 0;
+  int added = 0;
+  bool cachesRebuilt = false;
+};
+StartupScanResult Run_StartupScan(const StartupScanSteps& steps = {});
+
+// The menu command "Check For NewFiles" without its failure block: clean-up, scan of
+// app::MusicFolders, clean-up again or add pass, with status texts. Answers the files added.
+int Check_ForNewFiles();
+
+}  // namespace modFileSearch

@@ -1,0 +1,320 @@
+// The scan of the music folders: the start-up's walk, add pass and clean-up with their texts,
+// the caches and the artist-to-genre file, files that come and go, and offline folders.
+
+#include "core/AppGlobals.h"
+#include "core/IniFile.h"
+#include "core/modIni.h"
+#include "library/modDB_Moods.h"
+#include "library/modDB_Scan.h"
+#include "library/modFileSearch.h"
+#include "tests/library/GeneratedMp3.h"
+#include "tests/library/LibraryFixture.h"
+#include "tests/library/ScanRecorder.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tags/GenreTable.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+using testing_support::LibraryTest;
+using testing_support::Mp3Tags;
+using testing_support::ScanRecorder;
+
+int count(const QString& sql) {
+  db::Recordset rs = modDB::MusicDB.openRecordset(sql);
+  return rs.field(0).toInt();
+}
+
+QSet<QString> libraryFiles() {
+  QSet<QString> files;
+  db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select file from mytable"));
+  for (; !rs.eof(); rs.moveNext()) files.insert(rs.field(0).text());
+  return files;
+}
+
+QStringList cacheLines(const testing_support::TempRoot& root, const QString& name) {
+  const QString text = QString::fromUtf8(root.read(QStringLiteral("dat/") + name));
+  return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+class FolderScanTest : public LibraryTest {
+protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    modDB::openLibraryAtStartup();
+    app::settings.CheckForNewFilesEnabled = true;
+    app::settings.UseCRCEnabled = false;
+    app::MainWindowLoaded = false;
+    music = root.file(QStringLiteral("music/"));
+    QDir().mkpath(music);
+    modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), music);
+  }
+  void TearDown() override {
+    app::MainWindowLoaded = false;
+    LibraryTest::TearDown();
+  }
+
+  // File i: artist i % 7, album i % 13, genre number i % 5, track (i % 20) + 1, year 1990 + i % 10,
+  // in nested folders three deep.
+  QString trackPath(int i, const QString& base) const {
+    return base + QStringLiteral("a%1/b%2/c%3/track %4.mp3").arg(i % 3).arg(i % 4).arg(i % 2).arg(i, 4, 10, QChar(u'0'));
+  }
+  Mp3Tags tagsOf(int i) const {
+    Mp3Tags t;
+    t.title = QStringLiteral("Title %1").arg(i);
+    t.artist = QStringLiteral("Artist %1").arg(i % 7);
+    t.album = QStringLiteral("Album %1").arg(i % 13);
+    t.year = QString::number(1990 + i % 10);
+    t.genre = QStringLiteral("(%1)").arg(i % 5);
+    t.track = QString::number(i % 20 + 1);
+    t.comment = QStringLiteral("Comment %1").arg(i);
+    t.withV1 = i % 2 == 0;
+    return t;
+  }
+  void makeFiles(int from, int to, const QString& base) {
+    for (int i = from; i < to; ++i) ASSERT_TRUE(testing_support::writeMp3(trackPath(i, base), tagsOf(i)));
+  }
+  modFileSearch::StartupScanResult startupScan() {
+    return modFileSearch::Run_StartupScan({[] {
+                                             app::MusicFolders.clear();
+                                             for (int i = 0; i <= 5; ++i) {
+                                               const QString f = modIni::GetINI(QStringLiteral("Musicfolders"),
+                                                                                QStringLiteral("folder %1").arg(i));
+                                               if (!f.isEmpty() && QDir(f).exists()) app::MusicFolders << f;
+                                             }
+                                           },
+                                           [this] { ++cacheDeletes; for (const char* n : {"artist", "track", "album", "year", "genre"})
+                                                      QFile::remove(root.file(QStringLiteral("dat/%1.dat").arg(QLatin1String(n)))); }});
+  }
+
+  QString music;
+  int cacheDeletes = 0;
+};
+
+TEST_F(FolderScanTest, FirstStartAddsEveryFileWithItsTagsAndBuildsTheCaches) {
+  makeFiles(0, 300, music);
+  ScanRecorder seen;
+  const auto result = startupScan();
+
+  EXPECT_EQ(result.rows, 0);
+  EXPECT_EQ(result.found, 300);
+  EXPECT_EQ(result.added, 300);
+  EXPECT_TRUE(result.cachesRebuilt);
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("filecount"), QStringLiteral("lasttotal")), QStringLiteral("0"));
+  EXPECT_EQ(modDB::Get_RecordCount(), 300);
+  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable where playcount = 0 and rating = 0 and fav = 0")), 300);
+
+  // Every field of one file as its tag has it.
+  db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select * from mytable where file = ") +
+                                                  QStringLiteral("'") + trackPath(123, music) + QStringLiteral("'"));
+  ASSERT_FALSE(rs.eof());
+  EXPECT_EQ(rs.field(QStringLiteral("track")).text(), QStringLiteral("Title 123"));
+  EXPECT_EQ(rs.field(QStringLiteral("artist")).text(), QStringLiteral("Artist 4"));
+  EXPECT_EQ(rs.field(QStringLiteral("album")).text(), QStringLiteral("Album 6"));
+  EXPECT_EQ(rs.field(QStringLiteral("year")).toInt(), 1993);
+  EXPECT_EQ(rs.field(QStringLiteral("genre")).text(), genres::GenreName(3));
+  EXPECT_EQ(rs.field(QStringLiteral("tracknumber")).toInt(), 4);
+  EXPECT_EQ(rs.field(QStringLiteral("comment")).text(), QStringLiteral("Comment 123"));
+  EXPECT_TRUE(rs.field(QStringLiteral("crc")).isNull());
+
+  // The splash told the story in order; three estimate lines, at the 100th, 200th, 300th file.
+  const QStringList expected{QStringLiteral("Getting Music Folders"), QStringLiteral("Checking For New Files"),
+                             QStringLiteral("300 Music Files Found"), QStringLiteral("Adding New Files, Please Wait"),
+                             QStringLiteral("Adding 300 New Files"), QStringLiteral("Done Checking Files"),
+                             QStringLiteral("Found New Files Adding 300"), QStringLiteral("Creating New .dat Files")};
+  int at = -1;
+  for (const QString& line : expected) {
+    const int next = seen.splash.indexOf(line, at + 1);
+    EXPECT_GT(next, at) << line.toStdString();
+    at = std::max(at, next);
+  }
+  const QStringList estimates = seen.splashStartingWith(QStringLiteral("Adding File "));
+  ASSERT_EQ(estimates.size(), 3);
+  EXPECT_TRUE(estimates[0].startsWith(QStringLiteral("Adding File 99/300 | Estimated time remaining : ")));
+  EXPECT_TRUE(estimates[1].startsWith(QStringLiteral("Adding File 199/300 | Estimated time remaining : ")));
+  EXPECT_EQ(estimates[0].size(), QStringLiteral("Adding File 99/300 | Estimated time remaining : 00:00:00").size());
+  EXPECT_EQ(seen.splashStartingWith(QStringLiteral("Found : ")).size(), 300);
+  EXPECT_TRUE(seen.splashStartingWith(QStringLiteral("Cleaning Up")).isEmpty());
+  // The library had no rows at the start: no artist-to-genre file yet.
+  EXPECT_FALSE(QFile::exists(modDB::artistGenreFile()));
+
+  // Caches: seven artists, 300 titles, 13 albums, ten years, five genres.
+  EXPECT_EQ(cacheDeletes, 1);
+  EXPECT_EQ(cacheLines(root, QStringLiteral("artist.dat")).size(), 7);
+  EXPECT_EQ(cacheLines(root, QStringLiteral("track.dat")).size(), 300);
+  EXPECT_EQ(cacheLines(root, QStringLiteral("album.dat")).size(), 13);
+  EXPECT_TRUE(cacheLines(root, QStringLiteral("year.dat")).contains(QStringLiteral("1999")));
+  EXPECT_EQ(cacheLines(root, QStringLiteral("genre.dat")).size(), 5);
+  EXPECT_TRUE(QFile::exists(root.file(QStringLiteral("dat/favorite_artist.dat"))));
+
+  // A second start adds nothing, keeps the caches and writes the artist-to-genre file.
+  seen.splash.clear();
+  const auto second = startupScan();
+  EXPECT_EQ(second.rows, 300);
+  EXPECT_EQ(second.added, 0);
+  EXPECT_FALSE(second.cachesRebuilt);
+  EXPECT_EQ(cacheDeletes, 1);
+  EXPECT_TRUE(seen.splash.contains(QStringLiteral("Loading .dat Files")));
+  EXPECT_TRUE(seen.splash.contains(QStringLiteral("Generating Artist Genre Info")));
+  EXPECT_EQ(modDB::Get_RecordCount(), 300);
+  // Artist 0 has the tracks 0, 7, 14, ...: every genre number 0..4 occurs with it.
+  const QStringList artist0 =
+      modIni::GetINI(QStringLiteral("Artist 0"), QStringLiteral("genre"), modDB::artistGenreFile()).split(u',');
+  EXPECT_EQ(artist0.size(), 5);
+  EXPECT_TRUE(artist0.contains(genres::GenreName(2)));
+  const QByteArray genreFile = root.read(QStringLiteral("vexoartistgenre.ini"));
+  startupScan();
+  EXPECT_EQ(root.read(QStringLiteral("vexoartistgenre.ini")), genreFile);
+}
+
+TEST_F(FolderScanTest, FilesThatGoAndComeAreFollowedWhateverTheCounts) {
+  makeFiles(0, 60, music);
+  startupScan();
+  ASSERT_EQ(modDB::Get_RecordCount(), 60);
+
+  // Ten gone and five new: fewer files than rows, yet the new ones are added.
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(QFile::remove(trackPath(i, music)));
+  makeFiles(100, 105, music);
+  ScanRecorder seen;
+  auto result = startupScan();
+  EXPECT_EQ(result.found, 55);
+  EXPECT_EQ(result.added, 5);
+  QSet<QString> expected;
+  for (int i = 10; i < 60; ++i) expected.insert(trackPath(i, music));
+  for (int i = 100; i < 105; ++i) expected.insert(trackPath(i, music));
+  EXPECT_EQ(libraryFiles(), expected);
+  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable")), 55);
+  EXPECT_TRUE(result.cachesRebuilt);
+
+  // As many came as went: the counts are equal, the library still follows the disk.
+  for (int i = 10; i < 13; ++i) ASSERT_TRUE(QFile::remove(trackPath(i, music)));
+  makeFiles(200, 203, music);
+  result = startupScan();
+  EXPECT_EQ(result.found, result.rows);
+  EXPECT_EQ(result.added, 3);
+  for (int i = 10; i < 13; ++i) expected.remove(trackPath(i, music));
+  for (int i = 200; i < 203; ++i) expected.insert(trackPath(i, music));
+  EXPECT_EQ(libraryFiles(), expected);
+
+  // With "checkfornewfiles" off the folders are walked and nothing changes.
+  makeFiles(300, 302, music);
+  app::settings.CheckForNewFilesEnabled = false;
+  seen.splash.clear();
+  result = startupScan();
+  EXPECT_EQ(result.found, 57);
+  EXPECT_EQ(result.added, 0);
+  EXPECT_TRUE(seen.splash.contains(QStringLiteral("57 Music Files Found")));
+  EXPECT_EQ(libraryFiles(), expected);
+
+  // The menu command adds them.
+  app::MainWindowLoaded = true;
+  seen.status.clear();
+  EXPECT_EQ(modFileSearch::Check_ForNewFiles(), 2);
+  EXPECT_TRUE(seen.status.contains(QStringLiteral("Adding 2 New Files")));
+  EXPECT_EQ(modDB::Get_RecordCount(), 57);
+}
+
+TEST_F(FolderScanTest, AnOfflineMusicFolderKeepsItsRows) {
+  const QString usb = root.file(QStringLiteral("usb/"));
+  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), usb);
+  makeFiles(0, 20, music);
+  makeFiles(20, 40, usb);
+  startupScan();
+  ASSERT_EQ(modDB::Get_RecordCount(), 40);
+  modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 5, playcount = 9"));
+
+  // The disk is unplugged and a file of the other folder is deleted.
+  ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("usb")), root.file(QStringLiteral("usb-away"))));
+  ASSERT_TRUE(QFile::remove(trackPath(0, music)));
+  const auto result = startupScan();
+  EXPECT_EQ(result.found, 19);
+  EXPECT_EQ(modDB::Get_RecordCount(), 39);
+  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable where rating = 5 and playcount = 9")), 39);
+  EXPECT_FALSE(libraryFiles().contains(trackPath(0, music)));
+
+  // Back again: nothing to add, nothing lost.
+  ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("usb-away")), root.file(QStringLiteral("usb"))));
+  EXPECT_EQ(startupScan().added, 0);
+  EXPECT_EQ(modDB::Get_RecordCount(), 39);
+}
+
+TEST_F(FolderScanTest, TagTextsThatDoNotConvertGiveTheDefaultsAndTheScanGoesOn) {
+  const int thisYear = QDate::currentDate().year();
+  struct Case {
+    const char* name;
+    QString year;
+    int expected;
+  };
+  const Case years[] = {
+      {"plain", QStringLiteral("2004"), 2004},         {"leading blank", QStringLiteral(" 2004"), 2004},
+      {"inner blank", QStringLiteral("20 04"), 2004},  {"two digits", QStringLiteral("04"), thisYear},
+      {"with slash", QStringLiteral("2004/5"), thisYear}, {"exponent overflow", QStringLiteral("1e10"), thisYear},
+      {"empty", QString(), thisYear},                  {"word", QStringLiteral("abcd"), thisYear},
+  };
+  for (const Case& c : years) EXPECT_EQ(modFileSearch::yearOfTag(c.year, thisYear), c.expected) << c.name;
+  EXPECT_EQ(modFileSearch::trackNumberOfTag(QString()), 0);
+  EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("7")), 7);
+  EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("99999999")), 0);
+  EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("x")), 0);
+
+  Mp3Tags bad = tagsOf(1);
+  bad.year = QStringLiteral("1e10");
+  bad.track = QStringLiteral("1e10");
+  ASSERT_TRUE(testing_support::writeMp3(music + QStringLiteral("bad.mp3"), bad));
+  ASSERT_TRUE(testing_support::writeMp3(music + QStringLiteral("garbage.mp3"), Mp3Tags{}));
+  QFile garbage(music + QStringLiteral("noise.mp3"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray("ID3\x04\xFF\xFF\x7F\x7F\x7F\x7F garbage", 21));
+  garbage.close();
+  ASSERT_TRUE(testing_support::writeMp3(music + QStringLiteral("empty.mp3"), Mp3Tags{}));
+  QFile(music + QStringLiteral("empty.mp3")).resize(0);
+
+  const auto result = startupScan();
+  EXPECT_EQ(result.added, 3);  // the empty file is never collected
+  EXPECT_EQ(count(QStringLiteral("select year from mytable where file like '*bad.mp3'")), thisYear);
+  EXPECT_EQ(count(QStringLiteral("select tracknumber from mytable where file like '*bad.mp3'")), 0);
+}
+
+TEST_F(FolderScanTest, TheDecisionFollowsCountsAndDifferences) {
+  using modFileSearch::Decide_ScanSteps;
+  struct Case {
+    const char* name;
+    int found, rows, newFiles, gone;
+    bool check, cleanUp, addNew;
+  };
+  const Case cases[] = {
+      {"first start", 250, 0, 250, 0, true, false, true},
+      {"more files", 12, 10, 2, 0, true, true, true},
+      {"fewer files", 8, 10, 0, 2, true, true, false},
+      {"fewer files, one new", 9, 10, 1, 2, true, true, true},
+      {"as many came as went", 10, 10, 2, 2, true, true, true},
+      {"unchanged", 10, 10, 0, 0, true, false, false},
+      {"offline rows only", 5, 10, 0, 0, true, true, false},
+      {"check off", 12, 10, 2, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const auto d = Decide_ScanSteps(c.found, c.rows, {c.newFiles, c.gone}, c.check);
+    EXPECT_EQ(d.cleanUp, c.cleanUp) << c.name;
+    EXPECT_EQ(d.addNew, c.addNew) << c.name;
+  }
+}
+
+TEST_F(FolderScanTest, AMissingMusicFolderIsToldAndTheOthersAreScanned) {
+  makeFiles(0, 4, music);
+  testing_support::ScriptedDialogs dialogs;
+  const int found = modFileSearch::Get_ExistingFiles({root.file(QStringLiteral("gone/")), music});
+  EXPECT_EQ(found, 4);
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Path name does not exist."));
+  EXPECT_EQ(modFileSearch::FoundFiles.size(), 5);  // slot 0 stays empty
+  EXPECT_TRUE(modFileSearch::FoundFiles[0].isEmpty());
+  // Without appendMode the next search adds to the list; with it the list starts again.
+  EXPECT_EQ(modFileSearch::SearchForFiles(music, QStringLiteral("*.mp3")), 8);
+  EXPECT_EQ(modFileSearch::SearchForFiles(music, QStringLiteral("*.MP3"), true, false), 0);
+}
+
+}  // namespace
