@@ -5,11 +5,14 @@
 
 #include <QIcon>
 #include <QMap>
+#include <QObject>
 
 namespace browser {
 
-class ImageList {
+class ImageList : public QObject {
 public:
+  explicit ImageList(QObject* parent = nullptr) : QObject(parent) {}
+
   // Numbers 1 to Count have a picture; any other number gives a null icon.
   static constexpr int Count = 64;
 

@@ -5,6 +5,8 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "core/modLog.h"
+#include "browser/modTreeview.h"
+#include "browser/ReportListView.h"
 #include "core/modMRU.h"
 #include "mainwindow/frmSplash.h"
 #include "platform/base/VbConv.h"
@@ -63,6 +65,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   splitter = new QSplitter(Qt::Horizontal, body);
   splitter->setObjectName(QStringLiteral("splitter"));
   bodyLayout->addWidget(splitter, 1);
+  createBrowserControls();
   setCentralWidget(body);
   createRecentAndToolMenus();
   resize(800, 600);
@@ -87,6 +90,12 @@ bool frmMain::Form_Load() {
   modMRU::Load_FileMRU2();
   FileMRU3.clear();
   modMRU::Load_FileMRU3();
+  modGeneral::Set_SplashStatus(QStringLiteral("Setting Up Treeview"));
+  modTreeview::Setup_TreeCategories();
+  modTreeview::Setup_Treeview();
+  Setup_Playlists();
+  ListView1->setGridLines(app::settings.UseGridLinesEnabled);
+  ListView1->setCheckboxes(app::settings.UseCheckBoxesEnabled);
   splash_->close();
   app::MainWindowLoaded = true;
   return !splash_->cancelRequested();

@@ -17,6 +17,12 @@ class frmSplash;
 namespace ui {
 class StatusPanels;
 }
+namespace browser {
+class CategoryTree;
+class ImageList;
+class ReportListView;
+class TrackPopupMenu;
+}  // namespace browser
 
 class frmMain : public QMainWindow {
   Q_OBJECT
@@ -65,6 +71,26 @@ public:
   void mnuSplitFromJoinedFile_Click();
   void mnuScreenshot_Click();
 
+  // The library browser: the category tree, the path of the view on display, the result list,
+  // the pictures they share and their popup menus.
+  browser::ImageList* ImageList1;
+  browser::CategoryTree* TreeView1;
+  QLabel* lblTreeviewPath;
+  browser::ReportListView* ListView1;
+  browser::TrackPopupMenu* mnuPopup;
+  QMenu* mnuTreeviewPopup;
+  QAction* mnuDeletePlayList;
+  void ListView1_ColumnClick(int column);
+  // keyCode as the Windows virtual keys; shift 1 Shift, 2 Ctrl, 4 Alt.
+  void ListView1_KeyDown(int keyCode, int shift);
+  // Button 2 (right) prepares and shows the track popup at pos.
+  void ListView1_MouseDown(int button, int shift, const QPoint& pos);
+  void TreeView1_MouseDown(int button, int shift, const QPoint& pos);
+  // The selected node's key as a file-name-like name; empty when no node is selected.
+  QString Get_SelectedNodeName();
+  // One node under "MyPlaylist" for each of the user's playlists.
+  void Setup_Playlists();
+
   frmSplash* splash() const { return splash_; }
 
   // The start-up; false when it was abandoned (Cancel on the splash window).
@@ -72,6 +98,8 @@ public:
   void Form_Unload();
 
 private:
+  // The tree, the path label and the result list in the window's body, with their popups.
+  void createBrowserControls();
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).
   void createRecentAndToolMenus();
 
