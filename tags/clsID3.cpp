@@ -2,7 +2,12 @@
 
 #include "tags/ByteSource.h"
 
-clsID3::clsID3() = default;
+clsID3::clsID3() {
+  // The lists exist from the start, so a caller never meets a missing list.
+  values_.CommercialInfo = std::make_shared<MultiFrameData>();
+  values_.ArtistURL = std::make_shared<MultiFrameData>();
+  values_.AttachedPictures = std::make_shared<MultiFrameData>();
+}
 
 const QStringList& clsID3::Lyrics3v2FieldIDs() {
   static const QStringList ids = {"LYR", "AUT", "EAL", "EAR", "ETT"};

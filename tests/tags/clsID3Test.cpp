@@ -29,6 +29,7 @@ TEST_F(TagObject, FreshObject) {
   clsID3 t;
   EXPECT_EQ(t.GenreID(), 0);
   EXPECT_EQ(t.ID3RevisionV2(), 3);
+  EXPECT_EQ(t.AttachedPictures()->Count(), 0);
   EXPECT_EQ(t.ID3v2FrameIDs(0).size(), 38);
   EXPECT_EQ(t.ID3v2FrameIDs(1).size(), 33);
   EXPECT_EQ(t.ID3v2FrameIDs(1).mid(0, 2), QStringList({"COM", "PIC"}));
