@@ -91,7 +91,7 @@ struct Recordset::Impl {
       std::memcpy(longTexts.back().get(), bytes, length);
       return longTexts.back().get();
     }
-    if (textUsed + length > kTextBlock) {
+    if (textBlocks.empty() || textUsed + length > kTextBlock) {
       textBlocks.emplace_back(new char[kTextBlock]);
       textUsed = 0;
     }

@@ -148,6 +148,10 @@ TEST_F(DatabaseTest, FieldsNullEmptyAndFirstNameWins) {
   expectError(94, [&] { rs.field(QStringLiteral("year")).toInt(); }, "null as number");
   EXPECT_EQ(rs.fieldIndex(QStringLiteral("id")), 0);  // mytable.ID, not stats.id
   EXPECT_EQ(rs.field(QStringLiteral("PLAYCOUNT")).toInt(), 7);
+
+  db::Recordset empty = lib.openRecordset(QStringLiteral("select '' as e, \"\" as f"));  // empty texts first
+  EXPECT_EQ(empty.field(QStringLiteral("e")).text(), QString());
+  EXPECT_FALSE(empty.field(QStringLiteral("f")).isNull());
 }
 
 TEST_F(DatabaseTest, TableTypeAddsRowsWithNumbersNeverReused) {
