@@ -221,7 +221,6 @@ int Get_SQLResults(const QString& sql) {
       text(cAlbum, r.album);
       text(cArtist, r.artist);
       text(cComment, r.comment);
-      text(cFile, r.file);
       text(cGenre, r.genre);
       text(cTrack, r.track);
       number(cYear, r.year);
@@ -234,6 +233,7 @@ int Get_SQLResults(const QString& sql) {
       rawText(cCrc, r.crc);
       rawText(cLastplay, r.lastplay);
       rawText(cFile, ResultFiles[i]);
+      r.file = vb::Trim(ResultFiles[i]);  // the same text, trimmed (shared when nothing is cut)
       try { rs.moveNext(); } catch (...) {}
     }
   }
