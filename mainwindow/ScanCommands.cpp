@@ -1,0 +1,92 @@
+#include "mainwindow/ScanCommands.h"
+
+#include "browser/modListview.h"
+#include "core/modGeneral.h"
+#include "library/ScanProgress.h"
+#include "library/modCRC.h"
+#include "library/modDB_Moods.h"
+#include "library/modDB_Rescan.h"
+#include "library/modFileSearch.h"
+#include "platform/base/Dialogs.h"
+
+#include <QCoreApplication>
+
+namespace scancommands {
+
+namespace {
+
+const QString kForm = QStringLiteral("frmMain");
+
+// The rescans' question: the paragraph, a blank line, then the question.
+void askAndRescan(int mode, const QString& paragraph) {
+  if (ui::askYesNo(paragraph + QStringLiteral("\r\n\r\nDo you want to continue?"), modGeneral::ProgramTitle()))
+    modDB::set_FileTrackNumbers(mode);
+}
+
+}  // namespace
+
+void mnuCheckForNewFiles_Click() {
+  try {
+    modFileSearch::Check_ForNewFiles();
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuCheckForNewFiles_Click"), kForm, true);
+  }
+}
+
+void mnuReScanid3TrackNumber_Click() {
+  askAndRescan(modDB::RescanTrackNumbers,
+               QStringLiteral("This will Read the TrackNumber of each file in the Database and Update the Tracknumber in "
+                              "the Music Library.  Keeping Vexo's Genre settings updated if the files Tracknumber has "
+                              "changed out of Vexo."));
+}
+
+void mnuRescanMp3Genres_Click() {
+  askAndRescan(modDB::RescanGenres,
+               QStringLiteral("This will Read the Genre of each file in the Database and Update the Genre in the Music "
+                              "Library.  Keeping Vexo's Genre settings updated if the files genre has changed out of "
+                              "Vexo."));
+}
+
+void mnuRescanId3TagYears_Click() {
+  askAndRescan(modDB::RescanYears,
+               QStringLiteral("This will Read the Year of each file in the Database and Update the Year in the Music "
+                              "Library.  Keeping Vexo's Year settings updated if the files Year has changed out of Vexo."));
+}
+
+void mnuGetLyricedFiles_Click() { modDB::Set_lyricFile(); }
+
+void mnuGenerateMoods_Click() {
+  if (ui::askYesNo(QStringLiteral("This will use info on each file in your music Library to automatically create the "
+                                  "mood of each Song. Do you want to continue?"),
+                   modGeneral::ProgramTitle()))
+    modDB::Set_MoodByGenre(false);
+}
+
+void mnuGenerateMoodsonSelectedFiles_Click() {
+  try {
+    if (!ui::askYesNo(QStringLiteral("This will use info on each Selected file to create the mood. Do you want to "
+                                     "continue?"),
+                      modGeneral::ProgramTitle()))
+      return;
+    const int n = modListview::Get_SelectedFiles();
+    for (int i = 1; i <= n; ++i) {
+      modDB::Set_MoodByGenreSelected(modListview::SelectedIDs.at(i), true);
+      QCoreApplication::processEvents();
+      library::showProgress(library::scanBars().mainBar, i, n);
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuGenerateMoodsonSelectedFiles_Click"), kForm, true);
+  }
+}
+
+void mnuFindDuplicates_Click() {
+  try {
+    modCRC::Update_CRCs();
+    if (modDB::Find_Duplicates() <= 0)
+      ui::msgBox(QStringLiteral("No Duplicate Files in Database."), QStringLiteral("No Duplicates"), ui::Icon::Information);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuFindDuplicates_Click"), kForm, true);
+  }
+}
+
+}  // namespace scancommands

@@ -1,0 +1,18 @@
+#pragma once
+// The main window's Tools commands that keep the library in step with the files: "Check For
+// NewFiles", the three tag rescans, "Get Lyriced Files", the two mood generations and "Find
+// Duplicates". frmMain's menu handlers of the same names call these; each is a whole command
+// with its questions and its failure block.
+
+namespace scancommands {
+
+void mnuCheckForNewFiles_Click();
+void mnuReScanid3TrackNumber_Click();
+void mnuRescanMp3Genres_Click();
+void mnuRescanId3TagYears_Click();
+void mnuGetLyricedFiles_Click();
+void mnuGenerateMoods_Click();
+void mnuGenerateMoodsonSelectedFiles_Click();
+void mnuFindDuplicates_Click();
+
+}  // namespace scancommands

@@ -1,0 +1,153 @@
+#include "mainwindow/frmSetupMusicDb.h"
+
+#include "core/AppGlobals.h"
+#include "core/clsREg.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "platform/base/Dialogs.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QString kSection = QStringLiteral("Musicfolders");
+QString folderKey(int i) { return QStringLiteral("folder ") + QString::number(i); }
+// Twips to pixels.
+int px(int twips) { return twips / 15; }
+
+const QString kPlayerRoot = QStringLiteral("Software\\Microsoft\\MediaPlayer");
+const QString kPlayerPreferences = QStringLiteral("Preferences");
+
+}  // namespace
+
+frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmSetupMusicDb"));
+  setWindowTitle(QStringLiteral("Setup Music Library"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(px(7395), px(5325));
+
+  Frame1 = new QGroupBox(QStringLiteral("Setup Music Library"), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Frame1->setGeometry(px(120), px(60), px(6975), px(975));
+  Frame1->setStyleSheet(QStringLiteral("QGroupBox#Frame1 { background: white; font-weight: bold; }"));
+  Label1 = new QLabel(QStringLiteral("Select the folders that you want added to your music library.  All mp3 files in "
+                                     "these folders will be added to your music library.  "),
+                      Frame1);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setWordWrap(true);
+  Label1->setStyleSheet(QStringLiteral("font-weight: normal;"));
+  Label1->setGeometry(px(120), px(240), px(6735), px(660));
+
+  Frame2 = new QGroupBox(QStringLiteral("Setup Music Folders"), this);
+  Frame2->setObjectName(QStringLiteral("Frame2"));
+  Frame2->setGeometry(px(60), px(1080), px(7215), px(3615));
+  for (int i = 0; i < 6; ++i) {
+    const int top = px(360 + 480 * i);
+    txtFolder[i] = new QLineEdit(Frame2);
+    txtFolder[i]->setObjectName(QStringLiteral("txtFolder_%1").arg(i));
+    txtFolder[i]->setGeometry(px(120), top, px(5655), px(315));
+    cmdSetFolder[i] = new QPushButton(QStringLiteral("..."), Frame2);
+    cmdSetFolder[i]->setObjectName(QStringLiteral("cmdSetFolder_%1").arg(i));
+    cmdSetFolder[i]->setGeometry(px(5835), top, px(555), px(315));
+    cmdDelFolder[i] = new QPushButton(QStringLiteral("X"), Frame2);
+    cmdDelFolder[i]->setObjectName(QStringLiteral("cmdDelFolder_%1").arg(i));
+    cmdDelFolder[i]->setGeometry(px(6450), top, px(555), px(315));
+    connect(cmdSetFolder[i], &QPushButton::clicked, this, [this, i] { cmdSetFolder_Click(i); });
+    connect(cmdDelFolder[i], &QPushButton::clicked, this, [this, i] { cmdDelFolder_Click(i); });
+  }
+  cmdAddFoldersToWMP = new QPushButton(QStringLiteral("Add Folders To WMP Library"), Frame2);
+  cmdAddFoldersToWMP->setObjectName(QStringLiteral("cmdAddFoldersToWMP"));
+  cmdAddFoldersToWMP->setGeometry(px(120), px(3180), px(2775), px(375));
+  cmdAddFoldersToWMP->setVisible(false);
+  connect(cmdAddFoldersToWMP, &QPushButton::clicked, this, &frmSetupMusicDb::cmdAddFoldersToWMP_Click);
+
+  cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+  cmdExit->setObjectName(QStringLiteral("cmdExit"));
+  cmdExit->setGeometry(px(6000), px(4800), px(1215), px(375));
+  connect(cmdExit, &QPushButton::clicked, this, &frmSetupMusicDb::cmdExit_Click);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  Form_Load();
+}
+
+void frmSetupMusicDb::Form_Load() {
+  for (QLineEdit* box : txtFolder) box->clear();
+  for (int i = 0; i <= 5; ++i) {
+    const QString p = modIni::GetINI(kSection, folderKey(i));
+    if (modFileFunctions::FolderExists(p)) {
+      txtFolder[i]->setText(p);
+    } else if (i == 5) {
+      // The last place always offers the program's own music folder.
+      const QString music = app::RootFolder + QStringLiteral("Music/");
+      modIni::WriteINI(kSection, folderKey(5), music);
+      txtFolder[5]->setText(music);
+    }
+  }
+  if (modGeneral::IsInIDE()) cmdAddFoldersToWMP->setVisible(true);
+}
+
+void frmSetupMusicDb::cmdSetFolder_Click(int Index) {
+  if (Index < 0 || Index > 5) return;
+  QString folder = ui::dialogs().pickFolder(QStringLiteral("Select Folder."), app::RootFolder);
+  if (folder.isEmpty()) return;
+  // Folders are kept with their trailing "/", as the scan joins them with a pattern.
+  if (!folder.endsWith(u'/')) folder += u'/';
+  modIni::WriteINI(kSection, folderKey(Index), folder);
+  txtFolder[Index]->setText(folder);
+}
+
+void frmSetupMusicDb::cmdDelFolder_Click(int Index) {
+  if (Index < 0 || Index > 5) return;
+  txtFolder[Index]->clear();
+  modIni::WriteINI(kSection, folderKey(Index), QString());
+}
+
+void frmSetupMusicDb::cmdExit_Click() { accept(); }
+
+void frmSetupMusicDb::cmdAddFoldersToWMP_Click() {
+  clsREg player;
+  player.setHkey(HKEY_LOCAL_MACHINE);
+  player.setKeyRoot(QStringLiteral("SOFTWARE\\Microsoft\\MediaPlayer"));
+  player.setSubkey(QStringLiteral("9.0"));
+  if (!player.KeyExists()) {
+    ui::msgBox(QStringLiteral("WMP9 Required to use this feature."), modGeneral::ProgramTitle(), ui::Icon::Warning);
+    return;
+  }
+  int n = Get_WMP9LastFolderIndex();
+  if (n == -1) return;
+  clsREg preferences;
+  preferences.setHkey(HKEY_CURRENT_USER);
+  preferences.setKeyRoot(kPlayerRoot);
+  preferences.setSubkey(kPlayerPreferences);
+  for (int i = 0; i <= 5; ++i) {
+    const QString folder = modIni::GetINI(kSection, folderKey(i));
+    if (folder.isEmpty()) continue;
+    preferences.SetRegistryValue(QString::number(n) + QStringLiteral("TrackFoldersDirectories"), folder, REG_SZ);
+    ++n;
+  }
+}
+
+int frmSetupMusicDb::Get_WMP9LastFolderIndex() {
+  try {
+    clsREg preferences;
+    preferences.setHkey(HKEY_CURRENT_USER);
+    preferences.setKeyRoot(kPlayerRoot);
+    preferences.setSubkey(kPlayerPreferences);
+    int count = 0;
+    for (int i = 0; i <= 10; ++i) {
+      const QVariant v = preferences.GetRegistryValue(QString::number(i) + QStringLiteral("TrackFoldersDirectories"));
+      if (v.isValid() && !v.toString().isEmpty()) ++count;
+    }
+    return count;
+  } catch (...) {
+    return -1;
+  }
+}
