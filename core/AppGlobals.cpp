@@ -10,6 +10,8 @@ QString UserName;
 QString UserPlaylistFolder;
 QStringList MusicFolders;
 bool MainWindowLoaded = false;
+QStringList RatingNames;
+QStringList MoodNames;
 Settings settings;
 
 QString resolveRootFolder() {

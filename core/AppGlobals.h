@@ -17,6 +17,10 @@ extern QString UserPlaylistFolder;
 extern QStringList MusicFolders;
 // True once the main window has finished its start-up (false again while the search window loads).
 extern bool MainWindowLoaded;
+// The names of ratings 0 to 6 ("NotRated" ... "Classic") and of moods 0 to 6 ("None" ...
+// "Happy"), filled by the main window's start-up before the library is opened.
+extern QStringList RatingNames;
+extern QStringList MoodNames;
 
 // The option values the settings loader reads from section "options" of "vexo.ini" at start-up
 // and the options window changes; False, 0 or empty until loaded.

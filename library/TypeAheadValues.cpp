@@ -1,0 +1,25 @@
+#include "library/TypeAheadValues.h"
+
+#include "platform/base/VbError.h"
+#include "platform/db/SqlQuote.h"
+
+namespace library {
+
+void TypeAheadValues::open(const QString& databasePath, const QString& table, const QString& field) {
+  values_.close();
+  database_.open(databasePath);
+  values_ = database_.openRecordset(QStringLiteral("Select Distinct ") + field + QStringLiteral(" from ") + table,
+                                    db::RecordsetType::Snapshot);
+  field_ = field;
+}
+
+bool TypeAheadValues::findFirst(const QString& typed, QString& value) {
+  if (!values_.isOpen()) vb::raise(vb::ErrObjectNotSet);
+  values_.findFirst(field_ + QStringLiteral(" like ") + db::sqlQuote(db::sqlLikeLiteral(typed) + u'*'));
+  if (values_.noMatch()) return false;
+  const db::Field f = values_.field(0);
+  value = f.isNull() ? QString() : f.text();
+  return true;
+}
+
+}  // namespace library

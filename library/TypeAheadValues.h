@@ -1,0 +1,30 @@
+#pragma once
+// The values a type-ahead box completes from: the distinct values of one column of a table,
+// read once through a connection of their own and searched in memory at each keystroke.
+
+#include "platform/db/Database.h"
+
+#include <QString>
+
+namespace library {
+
+class TypeAheadValues {
+public:
+  // Opens the database file and reads "Select Distinct " & field & " from " & table (no
+  // ordering: the engine's order decides which of several candidates comes first). Raises the
+  // database's failure; a later open replaces an earlier one.
+  void open(const QString& databasePath, const QString& table, const QString& field);
+  bool isOpen() const { return values_.isOpen(); }
+
+  // The first value, in the order read, that begins with typed (letter case ignored; every
+  // character typed is taken literally, "*" and "[" included). False when none does. A Null
+  // value gives the empty text. Raises 91 when the values were never read.
+  bool findFirst(const QString& typed, QString& value);
+
+private:
+  db::Database database_;
+  db::Recordset values_;
+  QString field_;
+};
+
+}  // namespace library

@@ -1,0 +1,30 @@
+#pragma once
+// The category views of the library: the tracks of one (category, value) pair as the tree, the
+// list's right-click menu and the favourites ask for them, and the database's date literal.
+
+#include <QDate>
+#include <QString>
+
+namespace modDB {
+
+// Builds the view of the category and value, runs it through Get_SQLResults and has the result
+// list filled. Categories (exact text): "Artist", "Track", "Album", "Year", "Genre", "Bitrate",
+// "stime" (also "Length"), "All", "File", "addedate", "modifieddate", "Ratings", "Moods",
+// "Playcount", "PlayHistory"; any other does nothing.
+// value is the plain text of the value (an apostrophe is one apostrophe): it is quoted here and,
+// inside a Like pattern, taken literally. For "addedate" and "modifieddate" it is a comparison
+// made by the browser ("= #3/5/2007#", "<= #3/5/2007# and addeddate >= #2/5/2007#"), refused
+// unless it has exactly that shape. A failure is reported under "Search_For".
+void Search_For(const QString& category, const QString& value);
+
+// Runs the current user's favourites (most played first) through Get_SQLResults; "No Favorites"
+// in the status bar when there is none. Does not fill the list.
+void Get_Favorites();
+
+// The date as the database's date literal: "#" m/d/yyyy "#" (5 March 2007 gives #3/5/2007#).
+QString Format_SQLDate(const QDate& date);
+// The same for a date text ("yyyy-MM-dd", with or without a time of day, or "m/d/yyyy");
+// a text that is no date raises 13, so that it never reaches SQL text.
+QString Format_SQLDate(const QString& date);
+
+}  // namespace modDB

@@ -1,0 +1,79 @@
+#include "library/modDB_Stats.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "library/modDB.h"
+#include "library/modDB_Tracks.h"
+#include "platform/base/VbError.h"
+
+#include <QDate>
+#include <limits>
+
+namespace modDB {
+
+namespace {
+
+const QString kModule = QStringLiteral("modDB");
+
+bool isStatistic(const QString& statistic) {
+  return statistic == QLatin1String("playcount") || statistic == QLatin1String("rating") ||
+         statistic == QLatin1String("fav");
+}
+
+}  // namespace
+
+int Get_Stat(const QString& statistic, int id) {
+  if (id == 0) return 0;
+  try {
+    const QString stats = app::UserName + QStringLiteral("_StatsTable");
+    // An unknown statistic leaves the query empty, which fails like a missing row.
+    QString sql;
+    if (isStatistic(statistic))
+      sql = QStringLiteral("SELECT mytable.ID ,") + stats + u'.' + statistic +
+            QStringLiteral(" FROM mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
+            QStringLiteral(".ID where mytable.id= ") + QString::number(id);
+    db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
+    rs.moveLast();
+    rs.moveFirst();
+    return rs.field(statistic).toInt();
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_Stat"), kModule);
+    return -1;
+  }
+}
+
+void Set_Stat(const QString& statistic, int value, int id) {
+  try {
+    QString sql;
+    if (isStatistic(statistic))
+      sql = QStringLiteral("update ") + app::UserName + QStringLiteral("_statstable set ") + statistic +
+            QStringLiteral(" = ") + QString::number(value) + QStringLiteral(" where id= ") + QString::number(id);
+    MusicDB.execute(sql);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Set_Stat"), kModule);
+  }
+}
+
+void Increment_PlayCount(int id) {
+  try {
+    const int p = Get_Stat(QStringLiteral("playcount"), id);
+    if (p == std::numeric_limits<int>::max()) vb::raise(vb::ErrOverflow);
+    Set_Stat(QStringLiteral("playcount"), p + 1, id);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Increment_PlayCount"), kModule);
+  }
+}
+
+}  // namespace modDB
+
+namespace library {
+
+void Update_Playcount(int id, const QString& file) {
+  if (id == 0) return;
+  modDB::Increment_PlayCount(id);
+  modGeneral::Set_StatusText(QStringLiteral("Updating Playcount  For ") + modFileFunctions::Get_FileName(file));
+  modDB::Update_Record(id, QStringLiteral("modifieddate"), QDate::currentDate().toString(Qt::ISODate));
+}
+
+}  // namespace library

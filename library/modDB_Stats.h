@@ -1,0 +1,26 @@
+#pragma once
+// The current user's statistics of one track: play count, rating and favourite flag.
+
+#include <QString>
+
+namespace modDB {
+
+// The value of "playcount", "rating" or "fav" for the track; 0 for id 0 (nothing read); -1
+// (reported) when there is no statistics row, the value is Null or the statistic is unknown.
+int Get_Stat(const QString& statistic, int id);
+// Writes the value; an unknown statistic fails and is reported. No row: nothing changes.
+void Set_Stat(const QString& statistic, int value, int id);
+// Play count + 1.
+void Increment_PlayCount(int id);
+
+}  // namespace modDB
+
+namespace library {
+
+// One play of a library track, as the main window records it (frmMain.Update_Playcount): play
+// count + 1, "Updating Playcount  For " and the file name in the status bar, the modified date
+// set to today. Nothing for id 0 (a file that is not in the library). No failure block of its
+// own: the routines it calls report their own.
+void Update_Playcount(int id, const QString& file);
+
+}  // namespace library

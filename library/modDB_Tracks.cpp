@@ -1,0 +1,241 @@
+#include "library/modDB_Tracks.h"
+
+#include "core/AppGlobals.h"
+#include "core/modGeneral.h"
+#include "core/modLog.h"
+#include "library/BrowserHooks.h"
+#include "library/modDB.h"
+#include "library/modDB_Categories.h"
+#include "platform/base/VbError.h"
+#include "platform/db/JetError.h"
+#include "platform/db/SqlQuote.h"
+
+#include <QDate>
+
+namespace modDB {
+
+namespace {
+
+const QString kModule = QStringLiteral("modDB");
+
+QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+
+// A field as text or number where a Null stands for the empty text or 0.
+QString textOrEmpty(const db::Recordset& rs, const QString& column) {
+  const db::Field f = rs.field(column);
+  return f.isNull() ? QString() : f.text();
+}
+int numberOrZero(const db::Recordset& rs, const QString& column) {
+  const db::Field f = rs.field(column);
+  return f.isNull() ? 0 : f.toInt();
+}
+
+// The columns every row copy of the track routines takes: the texts untrimmed, the year, and
+// the id from the first column.
+void copyTrackColumns(const db::Recordset& rs, RecordInfo& r) {
+  r.addeddate = textOrEmpty(rs, QStringLiteral("addeddate"));
+  r.album = textOrEmpty(rs, QStringLiteral("album"));
+  r.artist = textOrEmpty(rs, QStringLiteral("artist"));
+  r.comment = textOrEmpty(rs, QStringLiteral("comment"));
+  r.file = textOrEmpty(rs, QStringLiteral("file"));
+  r.genre = textOrEmpty(rs, QStringLiteral("genre"));
+  r.track = textOrEmpty(rs, QStringLiteral("track"));
+  r.year = numberOrZero(rs, QStringLiteral("year"));
+  const db::Field id = rs.field(0);
+  r.id = id.isNull() ? 0 : id.toInt();
+}
+
+// Opens sql and makes its first row current with the whole result counted; raises 3021 when
+// it has no row.
+db::Recordset openCounted(const QString& sql) {
+  db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
+  rs.moveLast();
+  rs.moveFirst();
+  return rs;
+}
+
+bool isNoCurrentRecord(const vb::VbError& e) { return e.number() == db::ErrNoCurrentRecord; }
+
+}  // namespace
+
+bool IsFileinDB(const QString& file) {
+  const QString sql = QStringLiteral("select * from mytable where file = ") + db::sqlQuote(file);
+  try {
+    db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
+    rs.moveFirst();
+    rs.moveLast();
+    return true;
+  } catch (...) {
+    modLog::Write_ErrorLog(today() + QStringLiteral("| IsFileinDB() ") + file + QStringLiteral("\r\n\r\n") + sql);
+    return false;
+  }
+}
+
+int Add_File(RecordInfo& record) {
+  try {
+    const QDate now = QDate::currentDate();
+    MyTableRecordset.addNew();
+    MyTableRecordset.setValue(QStringLiteral("file"), record.file);
+    MyTableRecordset.setValue(QStringLiteral("Artist"), record.artist);
+    MyTableRecordset.setValue(QStringLiteral("track"), record.track);
+    MyTableRecordset.setValue(QStringLiteral("Album"), record.album);
+    MyTableRecordset.setValue(QStringLiteral("Year"), record.year);
+    MyTableRecordset.setValue(QStringLiteral("Genre"), record.genre);
+    // The column held 254 characters at most; a longer comment is left out, not cut.
+    if (record.comment.size() < 255) MyTableRecordset.setValue(QStringLiteral("Comment"), record.comment);
+    MyTableRecordset.setValue(QStringLiteral("addeddate"), now);
+    MyTableRecordset.setValue(QStringLiteral("stime"), record.stime);
+    MyTableRecordset.setValue(QStringLiteral("TrackNumber"), record.TrackNumber);
+    MyTableRecordset.setValue(QStringLiteral("modifieddate"), now);
+    const int id = static_cast<int>(MyTableRecordset.update());
+    Init_UserStat(app::UserName, id);
+    return id;
+  } catch (...) {
+    vb::captureCurrentException();
+    try {
+      MyTableRecordset.cancelUpdate();
+    } catch (...) {
+    }
+    modGeneral::Report_Error(QStringLiteral("Error Adding File to Database()\r\n") + record.file +
+                                 QStringLiteral("\r\nmodDB.Add_File()\r\n\r\nError: ") + vb::Err().Description,
+                             true);
+    vb::Err().Clear();
+    return 0;
+  }
+}
+
+void Init_UserStat(const QString& user, int id) {
+  try {
+    MusicDB.execute(QStringLiteral("insert into ") + user + QStringLiteral("_statstable values(") +
+                    db::sqlQuote(QString::number(id)) + QStringLiteral(",'0','0','0')"));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Init_UserStat"), kModule);
+  }
+}
+
+void Update_Record(int id, const QString& column, const QString& value) {
+  static const QStringList textColumns{QStringLiteral("file"),   QStringLiteral("artist"),  QStringLiteral("track"),
+                                       QStringLiteral("album"),  QStringLiteral("genre"),   QStringLiteral("stime"),
+                                       QStringLiteral("bitrate"), QStringLiteral("lyricfile"), QStringLiteral("crc")};
+  static const QStringList numberColumns{QStringLiteral("mood"), QStringLiteral("tracknumber"), QStringLiteral("year")};
+  try {
+    const QString where = QStringLiteral(" where id = ") + QString::number(id);
+    if (textColumns.contains(column)) {
+      MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlQuote(value) + where);
+    } else if (numberColumns.contains(column)) {
+      MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlInteger(value) +
+                      where);
+    } else if (column == QLatin1String("modifieddate")) {
+      MusicDB.execute(QStringLiteral("UPDATE mytable set modifieddate = ") + Format_SQLDate(value) + where);
+    } else {
+      // Not a column of this routine: the text is a statement of the caller's own.
+      MusicDB.execute(column);
+      MusicDB.execute(QStringLiteral("update mytable set modifieddate = ") + db::sqlQuote(today()) + where);
+    }
+  } catch (...) {
+    vb::captureCurrentException();
+    modGeneral::Report_Error(QStringLiteral("Error Updating Record:  ") + QString::number(vb::Err().Number) +
+                             QStringLiteral(" (") + vb::Err().Description +
+                             QStringLiteral(") in procedure Update_Record of Module modDB"));
+    vb::Err().Clear();
+  }
+}
+
+void Delete_Record(int id) {
+  try {
+    MusicDB.execute(QStringLiteral("delete * from mytable where id= ") + QString::number(id));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Delete_Record"), kModule);
+  }
+}
+
+void Get_RecordInfo(const QString& sql, bool append) {
+  try {
+    db::Recordset rs;
+    try {
+      rs = openCounted(sql);
+    } catch (const vb::VbError& e) {
+      if (isNoCurrentRecord(e)) return;  // no row: nothing is added
+      throw;
+    }
+    int n = rs.recordCount();
+    if (append) {
+      n = (ResultRecords.isEmpty() ? 0 : int(ResultRecords.size()) - 1) + 1;
+      ResultRecords.resize(n + 1);
+      ResultRecords[n] = RecordInfo();
+    } else {
+      ResultRecords = QVector<RecordInfo>(n + 1);
+    }
+    RecordInfo& r = ResultRecords[n];
+    copyTrackColumns(rs, r);
+    r.playcount = numberOrZero(rs, QStringLiteral("playcount"));
+    r.rating = numberOrZero(rs, QStringLiteral("rating"));
+    r.TrackNumber = numberOrZero(rs, QStringLiteral("TrackNumber"));
+    r.mood = numberOrZero(rs, QStringLiteral("mood"));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_RecordInfo"), kModule);
+  }
+}
+
+int Get_IDFromFile(const QString& file) {
+  try {
+    db::Recordset rs = openCounted(QStringLiteral("select * from mytable where file=") + db::sqlQuote(file));
+    return rs.recordCount() == 1 ? rs.field(0).toInt() : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+namespace {
+// The text of one column of the row with the id; empty unless exactly one row has it.
+QString columnOfId(int id, const QString& column) {
+  try {
+    db::Recordset rs = openCounted(QStringLiteral("select * from mytable where id =") + QString::number(id));
+    return rs.recordCount() == 1 ? rs.field(column).text() : QString();
+  } catch (...) {
+    return QString();
+  }
+}
+}  // namespace
+
+QString Get_FileFromID(int id) { return columnOfId(id, QStringLiteral("file")); }
+QString Get_GenreFromID(int id) { return columnOfId(id, QStringLiteral("genre")); }
+
+void Get_Data(const QString& sql) {
+  try {
+    db::Recordset rs;
+    try {
+      rs = openCounted(sql);
+    } catch (const vb::VbError& e) {
+      if (!isNoCurrentRecord(e)) throw;
+      modGeneral::Set_StatusText(QStringLiteral("No Records Found."));
+      library::browserHooks().clearListItems();
+      ResultRecords.clear();
+      library::browserHooks().beep();
+      return;
+    }
+    const int n = rs.recordCount();
+    ResultRecords = QVector<RecordInfo>(n + 1);
+    const bool withFolder = app::settings.ShowFoldersEnabled;
+    for (int i = 1; i <= n; ++i) {
+      copyTrackColumns(rs, ResultRecords[i]);
+      library::browserHooks().addListViewItem(ResultRecords[i], withFolder);
+      rs.moveNext();
+    }
+    CurrentViewSQL = sql;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_Data"), kModule);
+  }
+}
+
+void Reload_DisplayedFiles() {
+  try {
+    library::browserHooks().clearListItems();
+    Get_Data(CurrentViewSQL);
+    modGeneral::Set_StatusText(QStringLiteral("Reloaded Files"), 2);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Reload_DisplayedFiles"), kModule);
+  }
+}
+
+}  // namespace modDB

@@ -1,0 +1,54 @@
+#pragma once
+// Single rows of the library: the membership test and the insert of the folder scan, the
+// statistics row of a new track, column updates, deletes, look-ups by path and id, and the
+// loader that puts the rows of any query straight into the result list.
+
+#include <QString>
+
+struct RecordInfo;
+
+namespace modDB {
+
+// True when mytable holds a row with exactly this path. A miss (or a failing query) answers
+// false and appends its query to the error log.
+bool IsFileinDB(const QString& file);
+
+// Adds the record as a new row (comment only when shorter than 255 characters, added and
+// modified date today) with a statistics row for the current user; answers the new id, 0 on
+// failure (reported with the counting argument).
+int Add_File(RecordInfo& record);
+
+// Inserts the statistics row (0 plays, rating 0, not favourite) of the track for the user.
+void Init_UserStat(const QString& user, int id);
+
+// Writes one column of the row: "file", "artist", "track", "album", "genre", "stime",
+// "bitrate", "lyricfile", "crc" as text; "mood", "tracknumber", "year" as whole numbers (a value
+// that is no whole number is refused like a failed statement); "modifieddate" as a date text.
+// Any other column text is run as a statement of its own, followed by setting the modified date
+// to today. Failures are reported as "Error Updating Record:  ...".
+void Update_Record(int id, const QString& column, const QString& value);
+
+// Deletes the row; its statistics row goes with it, its play-history rows stay.
+void Delete_Record(int id);
+
+// Copies the first row of sql into ResultRecords: into the last slot of a re-made array, or,
+// with append, into a new slot at its end. A query without rows changes nothing; a Null gives
+// the empty text or 0.
+void Get_RecordInfo(const QString& sql, bool append = false);
+
+// The id of the one row with exactly this path; 0 when not exactly one row has it.
+int Get_IDFromFile(const QString& file);
+// The path of the row with that id; empty when not exactly one row has it.
+QString Get_FileFromID(int id);
+// The genre of the row with that id; empty when not exactly one row has it or it is Null.
+QString Get_GenreFromID(int id);
+
+// Fills ResultRecords from sql and adds every row to the result list (which is not cleared
+// first); sql becomes CurrentViewSQL. No rows: "No Records Found.", the list cleared,
+// ResultRecords erased, a beep. A Null gives the empty text or 0.
+void Get_Data(const QString& sql);
+
+// Shows the view on display again: the list cleared, Get_Data(CurrentViewSQL), "Reloaded Files".
+void Reload_DisplayedFiles();
+
+}  // namespace modDB
