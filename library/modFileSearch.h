@@ -37,7 +37,9 @@ int Get_ExistingFiles(const QStringList& folders);
 
 // Adds every collected file that is not in the library yet, with the fields of its tag; rows is
 // the row count taken before the scan (for the estimate lines). Answers the number added.
-// A database failure ends it and reaches the caller; nothing in a tag does.
+// The library's paths are read once for the whole pass and the rows are written in batches.
+// A database failure ends it and reaches the caller (rows added so far stay); nothing in a tag
+// does.
 int Add_NewFiles(int rows);
 
 // The fields of the record the add pass makes from SharedTag. The year: the tag's year without
