@@ -42,7 +42,11 @@ template <typename T>
 class RegistryCollection {
 public:
   int Count() const { return static_cast<int>(items_.size()); }
-  const T& Item(int index) const { return items_.at(index - 1).second; }
+  // An index outside 1 to Count raises 9.
+  const T& Item(int index) const {
+    if (index < 1 || index > Count()) vb::raise(9);
+    return items_.at(index - 1).second;
+  }
   bool Contains(const QString& key) const { return find(key) >= 0; }
   // An invalid key raises 5, as a keyed collection does.
   const T& Item(const QString& key) const;

@@ -17,7 +17,8 @@ namespace modScreenshot {
 bool Take_Screenshot(QWidget& window) {
   try {
     // The counter's leading number; a missing key or other text counts as 0.
-    const qint64 n = static_cast<qint64>(vb::Val(modIni::GetINI(QStringLiteral("screenshot"), QStringLiteral("count")))) + 1;
+    const qint64 n =
+        qint64{vb::CLng(vb::Val(modIni::GetINI(QStringLiteral("screenshot"), QStringLiteral("count"))))} + 1;
     // The window as it is drawn (menus, body and status bar); the frame belongs to the window
     // manager and is not ours to read.
     const QImage image = window.grab().toImage();

@@ -129,6 +129,7 @@ TEST_F(RegistryTest, EnumerationTexts) {
   EXPECT_EQ(values.Item("m").value.toString(), "x,y");
   EXPECT_EQ(values.Item("s").value.toString(), "");
   EXPECT_THROW(values.Item("nope"), vb::VbError);
+  EXPECT_THROW(values.Item(6), vb::VbError);
 
   keyAt("Software\\vexo2\\Enum", "zeta");
   keyAt("Software\\vexo2\\Enum", "Alpha\\deep");

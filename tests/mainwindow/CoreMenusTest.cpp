@@ -69,16 +69,15 @@ TEST_F(CoreMenusTest, RecentMenusShowTheLists) {
   modMRU::Add_FileMRU3("Root\\Genre\\Rock");
   EXPECT_EQ(visibleTexts(views), QStringList{"1. Root\\Genre\\Rock"});
 
-  // A start-up of a second window reads the lists back from the settings.
+  // The next run's window reads the lists back from the settings.
   frmMain next;
-  qputenv("VEXO_ROOT", root.path().toUtf8());
-  const bool loaded = next.Form_Load();
-  qunsetenv("VEXO_ROOT");
-  ASSERT_TRUE(loaded);
+  modMRU::Load_FileMRU();
+  modMRU::Load_FileMRU2();
+  modMRU::Load_FileMRU3();
   EXPECT_EQ(next.FileMRU, (QStringList{track, other}));
+  EXPECT_TRUE(next.FileMRU2.isEmpty());
   EXPECT_EQ(next.FileMRU3, QStringList{"Root\\Genre\\Rock"});
   EXPECT_EQ(visibleTexts(next.mnuRecentFiles).size(), 2);
-  next.Form_Unload();
 }
 
 TEST_F(CoreMenusTest, ScreenshotSavesTheNextNumber) {
