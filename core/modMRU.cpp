@@ -54,14 +54,7 @@ void load(RecentList which) {
 
 void add(RecentList which, const QString& entry) {
   QStringList& list = listOf(which);
-  for (int i = 0; i < list.size() && i < MaxEntries; ++i) {
-    if (list[i] == entry) {
-      list.removeAt(i);
-      break;
-    }
-  }
-  list.prepend(entry);
-  if (list.size() > MaxEntries) list.removeAt(MaxEntries);
+  list = Added(list, entry);
   const QString section = Section(which);
   for (int i = 1; i <= MaxEntries; ++i) modIni::WriteINI(section, keyName(i), i <= list.size() ? list[i - 1] : QString());
   load(which);
@@ -78,6 +71,18 @@ void quietly(Step step) {
 }
 
 }  // namespace
+
+QStringList Added(QStringList list, const QString& entry, int maxEntries, Qt::CaseSensitivity cs) {
+  for (int i = 0; i < list.size() && i < maxEntries; ++i) {
+    if (list[i].compare(entry, cs) == 0) {
+      list.removeAt(i);
+      break;
+    }
+  }
+  list.prepend(entry);
+  while (list.size() > maxEntries) list.removeLast();
+  return list;
+}
 
 Host* host() { return currentHost; }
 void setHost(Host* h) { currentHost = h; }

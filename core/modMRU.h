@@ -34,6 +34,12 @@ QString Section(RecentList which);
 // doubled so that the menu shows it as it is.
 QString Caption(RecentList which, int index, const QString& entry);
 
+// The list with entry made the newest: the first equal entry among the first maxEntries is
+// removed, the entry put first, and the list cut to maxEntries. Shared with the companions'
+// shorter lists, which compare without regard to case.
+QStringList Added(QStringList list, const QString& entry, int maxEntries = MaxEntries,
+                  Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
 // Load: refills the list from the settings (files and playlists only when the file is there;
 // an empty file counts) and shows it. Show: puts the list into its menu. Add: makes the entry
 // the newest (an equal entry moves up), writes all 20 keys and loads again. Failures of the

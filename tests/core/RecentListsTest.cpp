@@ -100,6 +100,14 @@ TEST_F(RecentListsTest, LoadSkipsGapsAndVanishedFilesAndKeepsEmptyOnes) {
   EXPECT_FALSE(window.menus[RecentList::Files][4].visible);
 }
 
+TEST(RecentListRule, ShorterListsThatIgnoreCase) {
+  const QStringList eight{"1", "2", "3", "4", "5", "6", "7", "/Music/A.mp3"};
+  EXPECT_EQ(modMRU::Added(eight, "/music/a.mp3", 8, Qt::CaseInsensitive),
+            (QStringList{"/music/a.mp3", "1", "2", "3", "4", "5", "6", "7"}));
+  EXPECT_EQ(modMRU::Added(eight, "new", 8, Qt::CaseInsensitive),
+            (QStringList{"new", "1", "2", "3", "4", "5", "6", "7"}));
+}
+
 TEST_F(RecentListsTest, CaptionsOfTheThreeLists) {
   struct Case {
     RecentList which;
