@@ -7,6 +7,7 @@
 #include "core/modLog.h"
 #include "browser/modTreeview.h"
 #include "browser/ReportListView.h"
+#include "library/ModFavs.h"
 #include "core/modMRU.h"
 #include "mainwindow/frmSplash.h"
 #include "platform/base/VbConv.h"
@@ -66,6 +67,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   splitter->setObjectName(QStringLiteral("splitter"));
   bodyLayout->addWidget(splitter, 1);
   createBrowserControls();
+  createTagPanel();
   setCentralWidget(body);
   createRecentAndToolMenus();
   resize(800, 600);
@@ -94,6 +96,8 @@ bool frmMain::Form_Load() {
   modTreeview::Setup_TreeCategories();
   modTreeview::Setup_Treeview();
   Setup_Playlists();
+  ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Artist"));
+  ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Album"));
   ListView1->setGridLines(app::settings.UseGridLinesEnabled);
   ListView1->setCheckboxes(app::settings.UseCheckBoxesEnabled);
   splash_->close();

@@ -8,6 +8,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -71,6 +72,19 @@ public:
   void mnuSplitFromJoinedFile_Click();
   void mnuScreenshot_Click();
 
+  // The tag panel below the tree and the list: the boxes of the clicked file's tag.
+  QWidget* picId3;
+  QLineEdit* txtTitle;
+  QLineEdit* txtArtist;
+  QLineEdit* txtAlbum;
+  QLineEdit* txtYear;      // 4 characters
+  QLineEdit* txtTrackNum;  // 2 characters
+  QLineEdit* txtComment;
+  QComboBox* cboGenre;     // free text; lists the genre names
+  QPushButton* cmdSaveId3;
+  // Writes the boxes into the selected file's tag and stores the file's new CRC in its row.
+  void cmdSaveId3_Click();
+
   // The library browser: the category tree, the path of the view on display, the result list,
   // the pictures they share and their popup menus.
   browser::ImageList* ImageList1;
@@ -100,6 +114,8 @@ public:
 private:
   // The tree, the path label and the result list in the window's body, with their popups.
   void createBrowserControls();
+  // Builds the tag panel and registers it with the tag glue.
+  void createTagPanel();
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).
   void createRecentAndToolMenus();
 

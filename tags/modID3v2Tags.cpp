@@ -14,6 +14,7 @@ TagPanel*& registeredPanel() {
 }  // namespace
 
 void setTagPanel(TagPanel* panel) { registeredPanel() = panel; }
+TagPanel* tagPanel() { return registeredPanel(); }
 
 bool Read_ID3TagInfo(const QString& file) {
   try {
@@ -29,7 +30,7 @@ bool Read_ID3TagInfo(const QString& file) {
 void Show_ID3TagInfo(const QString& file) {
   clsID3& tag = SharedTag();
   tag.FileName(file);
-  TagPanel* panel = registeredPanel();
+  TagPanel* panel = tagPanel();
   if (!panel) return;
   TagPanelValues v;
   v.Title = tag.Title();
@@ -46,7 +47,7 @@ bool Save_ID3TagInfo(const QString& file) {
   try {
     clsID3& tag = SharedTag();
     tag.FileName(file);
-    TagPanel* panel = registeredPanel();
+    TagPanel* panel = tagPanel();
     if (!panel) vb::raise(vb::ErrObjectNotSet);
     const TagPanelValues v = panel->panelValues();
     tag.Title(v.Title);

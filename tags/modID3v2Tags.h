@@ -26,6 +26,7 @@ public:
 
 // The window that shows the tag panel registers it; nullptr when it goes away.
 void setTagPanel(TagPanel* panel);
+TagPanel* tagPanel();
 
 // Reads the file into SharedTag; false only when the read raised a failure (not reported).
 bool Read_ID3TagInfo(const QString& file);
