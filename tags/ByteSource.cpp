@@ -1,6 +1,11 @@
 #include "tags/ByteSource.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The part of [offset, offset + len) that lies inside [0, size).
@@ -20,22 +25,41 @@ QByteArray MemorySource::read(qint64 offset, qint64 len) {
   return bytes_.mid(offset, len);
 }
 
+FileSource::~FileSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool FileSource::open(const QString& path) {
-  if (path.isEmpty()) return false;
-  file_.setFileName(path);
-  if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-  if (QFileInfo(file_).isDir()) {
-    file_.close();
+  if (path.isEmpty() || fd_ >= 0) return false;
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
     return false;
   }
-  size_ = file_.size();
+  fd_ = fd;
+  size_ = info.st_size;
+  head_ = readFile(0, std::min<qint64>(size_, kHeadBytes));
   return true;
 }
 
-QByteArray FileSource::read(qint64 offset, qint64 len) {
-  if (!clip(size_, offset, len) || !file_.seek(offset)) return QByteArray();
+QByteArray FileSource::readFile(qint64 offset, qint64 len) {
   QByteArray bytes(len, Qt::Uninitialized);
-  const qint64 got = file_.read(bytes.data(), len);
-  bytes.resize(got < 0 ? 0 : got);
+  qint64 got = 0;
+  while (got < len) {
+    const ssize_t n = ::pread(fd_, bytes.data() + got, size_t(len - got), off_t(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  bytes.resize(got);
   return bytes;
+}
+
+QByteArray FileSource::read(qint64 offset, qint64 len) {
+  if (fd_ < 0 || !clip(size_, offset, len)) return QByteArray();
+  if (offset + len <= head_.size()) return head_.mid(offset, len);
+  return readFile(offset, len);
 }

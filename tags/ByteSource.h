@@ -3,7 +3,6 @@
 // (tests, the fuzz target). A read outside the source gives fewer bytes or none, never fails.
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 class ByteSource {
@@ -26,13 +25,23 @@ private:
 
 class FileSource : public ByteSource {
 public:
+  FileSource() = default;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override;
+
   // Opens the file for reading; false when it cannot be opened (missing, empty name, no access,
-  // a folder).
+  // a folder). The first bytes are read at once: header, tag and first audio frame usually lie
+  // there, so most files need this read and one of the tail.
   bool open(const QString& path);
   qint64 size() const override { return size_; }
   QByteArray read(qint64 offset, qint64 len) override;
 
 private:
-  QFile file_;
+  static constexpr qint64 kHeadBytes = 16384;
+  QByteArray readFile(qint64 offset, qint64 len);
+
+  int fd_ = -1;
   qint64 size_ = 0;
+  QByteArray head_;
 };

@@ -1,0 +1,159 @@
+// Files per second reading tags and audio properties: clsID3 against TagLib's FileRef, on the same
+// 5,000 generated files with a warm cache. The files are built at start-up in a temporary folder:
+// two short clips are encoded once with lame (constant and variable bit rate), then copies get
+// ID3v2.3 or 2.4 tags in Latin-1, UTF-16 or UTF-8, some an ID3v1 tag, written byte by byte.
+
+#include "TagFixtures.h"
+#include "tags/clsID3.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kFiles = 5000;
+
+QTemporaryDir* folder = nullptr;
+QStringList files;
+double vexoRate = 0, taglibRate = 0;
+
+// 2 seconds of a 440 Hz tone, 16-bit stereo at 44100 Hz.
+QByteArray toneWav() {
+  const int rate = 44100, seconds = 2, samples = rate * seconds;
+  QByteArray pcm;
+  pcm.reserve(samples * 4);
+  for (int i = 0; i < samples; ++i) {
+    const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+    for (int ch = 0; ch < 2; ++ch) pcm += char(v & 0xFF), pcm += char((v >> 8) & 0xFF);
+  }
+  auto le = [](quint32 n, int bytes) {
+    QByteArray b;
+    for (int i = 0; i < bytes; ++i) b += char((n >> (8 * i)) & 0xFF);
+    return b;
+  };
+  auto le32 = [&le](quint32 n) { return le(n, 4); };
+  auto le16 = [&le](quint32 n) { return le(n, 2); };
+  return "RIFF" + le32(36 + pcm.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(rate) + le32(rate * 4) +
+         le16(4) + le16(16) + "data" + le32(pcm.size()) + pcm;
+}
+
+QByteArray encode(const QString& wav, const QStringList& options, const QString& out) {
+  QProcess lame;
+  lame.start("lame", QStringList{"--quiet"} + options + QStringList{wav, out});
+  if (!lame.waitForFinished(60000) || lame.exitCode() != 0) {
+    std::fprintf(stderr, "lame failed: %s\n", lame.readAllStandardError().constData());
+    std::exit(1);
+  }
+  QFile f(out);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+QByteArray textBody(int major, int encoding, const QString& text) {
+  switch (encoding) {
+    case 1: return fx::utf16Body(text);
+    case 2: return major == 4 ? fx::utf8Body(text) : fx::utf16Body(text);
+    default: return fx::latin1Body(text);
+  }
+}
+
+QByteArray tagFor(int i) {
+  const int major = i % 2 ? 4 : 3;
+  const int encoding = (i / 2) % 3;  // Latin-1, UTF-16, UTF-8 (2.4) / UTF-16 (2.3)
+  const QString title = encoding == 0 ? QString("Title %1").arg(i) : QString::fromUtf8("T\xC3\xADtulo \xE2\x99\xAB %1").arg(i);
+  const QString artist = QString("Artist %1").arg(i % 97);
+  const auto frame = [major](const char* id, const QByteArray& body) {
+    return major == 4 ? fx::frame24(id, body) : fx::frame23(id, body);
+  };
+  QByteArray frames = frame("TIT2", textBody(major, encoding, title)) + frame("TPE1", textBody(major, encoding, artist)) +
+                      frame("TALB", textBody(major, encoding, QString("Album %1").arg(i % 13))) +
+                      frame(major == 4 ? "TDRC" : "TYER", fx::latin1Body(QString::number(1970 + i % 50))) +
+                      frame("TRCK", fx::latin1Body(QString("%1/20").arg(1 + i % 20))) +
+                      frame("TCON", fx::latin1Body(QString("(%1)").arg(i % 148))) +
+                      frame("COMM", fx::commentBody("", "generated"));
+  return fx::tag(major, frames, 0, 512 + (i % 4) * 256);
+}
+
+void makeFiles() {
+  folder = new QTemporaryDir();
+  const QString wav = folder->filePath("tone.wav");
+  QFile w(wav);
+  w.open(QIODevice::WriteOnly);
+  w.write(toneWav());
+  w.close();
+  const QByteArray cbr = encode(wav, {"-b", "128"}, folder->filePath("cbr.mp3"));
+  const QByteArray vbr = encode(wav, {"-V", "4"}, folder->filePath("vbr.mp3"));
+  for (int i = 0; i < kFiles; ++i) {
+    QByteArray bytes = tagFor(i) + (i % 3 == 0 ? vbr : cbr);
+    if (i % 4 == 0) bytes += fx::id3v1("Title", "Artist", "Album", "2001", "", 1 + i % 20, i % 148);
+    const QString path = folder->filePath(QString("f%1.mp3").arg(i, 4, 10, QLatin1Char('0')));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    files << path;
+  }
+}
+
+template <typename ReadOne>
+double readAll(benchmark::State& state, ReadOne readOne) {
+  for (const QString& path : files) readOne(path);  // warm the cache
+  const auto start = std::chrono::steady_clock::now();
+  qint64 read = 0;
+  for (auto _ : state) {
+    for (const QString& path : files) readOne(path);
+    read += files.size();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["files/s"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
+  return read / seconds;
+}
+
+void BM_clsID3(benchmark::State& state) {
+  clsID3 tag;
+  vexoRate = readAll(state, [&tag](const QString& path) {
+    tag.FileName(path);
+    benchmark::DoNotOptimize(tag.Title().size() + tag.Artist().size() + tag.Album().size() + tag.Year().size() +
+                             tag.TrackNumber().size() + tag.GenreID() + tag.length() + tag.BitRate());
+  });
+}
+
+void BM_TagLibFileRef(benchmark::State& state) {
+  taglibRate = readAll(state, [](const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Average);
+    benchmark::DoNotOptimize(ref.tag()->title().size() + ref.tag()->artist().size() + ref.tag()->album().size() +
+                             ref.tag()->year() + ref.tag()->track() + ref.tag()->genre().size() +
+                             ref.audioProperties()->length() + ref.audioProperties()->bitrate());
+  });
+}
+
+BENCHMARK(BM_clsID3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TagLibFileRef)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  makeFiles();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (vexoRate > 0 && taglibRate > 0) {
+    std::printf("\n%d files: clsID3 %.0f files/s, TagLib FileRef %.0f files/s, ratio %.2fx (goal 2x)\n", kFiles, vexoRate,
+                taglibRate, vexoRate / taglibRate);
+  }
+  delete folder;
+  return 0;
+}
