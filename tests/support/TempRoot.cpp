@@ -49,7 +49,9 @@ QByteArray TempRoot::read(const QString& relative) const {
 }
 
 QString testDataFolder(const QString& sub) {
-  const QString base = qEnvironmentVariable("VEXO_TESTDATA");
+  QString base = qEnvironmentVariable("VEXO_TESTDATA");
+  // ctest gives the discovered tests only the first of their environment variables.
+  if (base.isEmpty()) base = QStringLiteral(VEXO_TESTDATA_DEFAULT);
   if (base.isEmpty()) return {};
   const QString path = QDir(base).filePath(sub);
   return QFileInfo(path).isDir() ? path : QString();
