@@ -224,6 +224,11 @@ void ReportListView::clearItems() {
   model_->resetAll();
 }
 
+void ReportListView::reserve(int items) {
+  model_->keys.reserve(items);
+  model_->pending.reserve(items);
+}
+
 const ListItem& ReportListView::item(int index) const {
   flush();
   if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);

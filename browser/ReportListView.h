@@ -43,6 +43,8 @@ public:
   // False, and nothing added, when the key is already in the list (an empty key is no key).
   bool addItem(ListItem item, bool select = false);
   void clearItems();
+  // Room for that many items without growing, before a long fill.
+  void reserve(int items);
   const ListItem& item(int index) const;
   // The text of column c of item index: the item's text for column 1, sub-item c - 1 after.
   QString cellText(int index, int column) const;

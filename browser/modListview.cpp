@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace modListview {
 
@@ -34,6 +37,8 @@ browser::ReportListView& theList() {
 
 // Rows between two looks at the window during a long fill.
 constexpr int RowsPerPump = 256;
+// Rows whose files are looked at together, a multiple of RowsPerPump.
+constexpr int RowsPerChunk = 32 * RowsPerPump;
 
 // While a long fill runs, the window is repainted every RowsPerPump rows; the user's input
 // is held off meanwhile (no click may start another view in the middle of this one), except
@@ -78,6 +83,43 @@ QString keyPath(const QString& key) {
   return bar < 0 ? QString() : key.mid(bar + 1);
 }
 
+// The decimal text of a number. The small ones (years, track numbers, counts, ratings) come
+// from a table made once, so a long fill does not make the same few texts for every row.
+QString numberText(int value) {
+  static const QVector<QString> table = [] {
+    QVector<QString> t(10000);
+    for (int i = 0; i < t.size(); ++i) t[i] = QString::number(i);
+    return t;
+  }();
+  return (value >= 0 && value < table.size()) ? table[value] : QString::number(value);
+}
+
+// The lengths of the files of rows first..last, -1 for a file that counts as missing. Looking
+// at the files is most of a long fill's time and each look waits on the file system, so
+// several threads look at once.
+QVector<qint64> fileSizes(const QVector<RecordInfo>& records, int first, int last) {
+  const int count = last - first + 1;
+  QVector<qint64> sizes(std::max(0, count), -1);
+  qint64* out = sizes.data();
+  const auto look = [&records, first, out](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const QFileInfo info(records[first + i].file);
+      if (modFileFunctions::FileExists(info)) out[i] = info.size();
+    }
+  };
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  if (count < 1024 || workers == 1) {
+    look(0, count);
+    return sizes;
+  }
+  const int share = (count + workers - 1) / workers;
+  std::vector<std::thread> threads;
+  for (int w = 1; w < workers; ++w) threads.emplace_back(look, std::min(count, w * share), std::min(count, (w + 1) * share));
+  look(0, std::min(count, share));
+  for (std::thread& t : threads) t.join();
+  return sizes;
+}
+
 void setPanel(int panel, const QString& text) { app::hooks().setStatusText(panel, text); }
 
 // Hook for the generated playlists: saves the listed files as an automatic playlist under the
@@ -111,14 +153,18 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
       std::optional<EscWatch> watch;
       if (stoppable) watch.emplace();
       browser::ReportListView::Batch batch(lv);
+      lv.reserve(n);
       int lastShown = 0;
+      QVector<qint64> sizes;
       for (int i = 1; i <= n; ++i) {
+        if ((i - 1) % RowsPerChunk == 0) sizes = fileSizes(records, i, std::min(n, i + RowsPerChunk - 1));
+        const qint64 size = sizes[(i - 1) % RowsPerChunk];
         const RecordInfo& r = records[i];
-        if (modFileFunctions::FileExists(r.file)) {
+        if (size >= 0) {
           Add_ListViewItem(r, 59, true, true, withFolder);
           DisplayedFiles[i] = r.file;
           lastShown = i;
-          total += static_cast<double>(QFileInfo(r.file).size());
+          total += static_cast<double>(size);
         }
         // The progress texts are only seen when the window is painted, so they are written
         // when it is (and after the last row).
@@ -156,22 +202,21 @@ void Add_ListViewItem(const RecordInfo& r, int icon, bool blankZeroPlaycount, bo
   try {
     browser::ReportListView& lv = theList();
     browser::ListItem it;
-    it.key = QString::number(r.id) + QLatin1Char('|') + r.file;
+    it.key = numberText(r.id) + QLatin1Char('|') + r.file;
     it.text = modFileFunctions::Get_FileName(r.file);
     it.smallIcon = icon;
     if (withFolder) {
-      it.subItems = {modFileFunctions::Get_FolderPath(r.file), r.artist, r.track, QString::number(r.TrackNumber),
-                     r.album, QString::number(r.year), r.genre, QString::number(r.playcount),
-                     QString::number(r.rating)};
+      it.subItems = {modFileFunctions::Get_FolderPath(r.file), r.artist, r.track, numberText(r.TrackNumber),
+                     r.album, numberText(r.year), r.genre, numberText(r.playcount), numberText(r.rating)};
     } else {
       it.subItems = {r.artist,
                      r.track,
-                     QString::number(r.TrackNumber),
+                     numberText(r.TrackNumber),
                      r.album,
-                     QString::number(r.year),
+                     numberText(r.year),
                      r.genre,
-                     (r.playcount == 0 && blankZeroPlaycount) ? QString() : QString::number(r.playcount),
-                     (r.rating == 0 && blankZeroRating) ? QString() : QString::number(r.rating)};
+                     (r.playcount == 0 && blankZeroPlaycount) ? QString() : numberText(r.playcount),
+                     (r.rating == 0 && blankZeroRating) ? QString() : numberText(r.rating)};
     }
     lv.addItem(std::move(it), selected);
   } catch (...) {

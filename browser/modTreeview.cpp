@@ -6,6 +6,7 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
+#include "library/modPlayHistory.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/base/VbError.h"
 
@@ -25,23 +26,26 @@ const QChar KeySeparator = QLatin1Char('\\');
 // Stands for a "\" inside a value's key segment.
 const QChar SegmentBackslash = QChar(0x29F5);
 
-// The names of the ratings 0 to 6 and of the moods 0 to 6, as the main window shows them.
-const QStringList& ratingNames() {
-  static const QStringList names{QStringLiteral("NotRated"), QStringLiteral("Awfull"),    QStringLiteral("Poor"),
-                                 QStringLiteral("Average"),  QStringLiteral("Good"),      QStringLiteral("Excellent"),
-                                 QStringLiteral("Classic")};
-  return names;
+// The names of the ratings 0 to 6 and of the moods 0 to 6 as the main window has named them;
+// the standard names while it has not yet.
+QStringList ratingNames() {
+  if (!app::RatingNames.isEmpty()) return app::RatingNames;
+  return {QStringLiteral("NotRated"), QStringLiteral("Awfull"),    QStringLiteral("Poor"),   QStringLiteral("Average"),
+          QStringLiteral("Good"),     QStringLiteral("Excellent"), QStringLiteral("Classic")};
 }
 
-const QStringList& moodNames() {
-  static const QStringList names = QStringLiteral("None|Aggressive|Sad|Mellow|Romantic|Upbeat|Happy").split(QLatin1Char('|'));
-  return names;
+QStringList moodNames() {
+  if (!app::MoodNames.isEmpty()) return app::MoodNames;
+  return QStringLiteral("None|Aggressive|Sad|Mellow|Romantic|Upbeat|Happy").split(QLatin1Char('|'));
 }
 
-// Hook for the play-history module of the library store: makes sure the user's play-history
-// table exists and answers the days played, as "yyyy-MM-dd" texts in the order the database
-// gives them. Until that module is wired in, the PlayHistory branch has no days.
-QStringList playHistoryDays() { return {}; }
+// The days something was played, as "yyyy-MM-dd" texts in the order the database gives them,
+// after making sure the user's play-history table exists.
+QStringList playHistoryDays() {
+  modPlayHistory::Create_PlayHistoryTable();
+  modPlayHistory::Get_DistinctPlayHistoryDates();
+  return modPlayHistory::PlayHistoryDates.mid(1);
+}
 
 // Hook for the portable player: the drive of a connected player, recorded under [options]
 // "mp3devicedriveletter"; empty when none is connected (no player detection is wired in yet).
@@ -120,8 +124,9 @@ void Setup_Treeview() {
   }
 
   // 7. Ratings.
-  Add_Child(ratings, ratings + sep + ratingNames()[0], ratingNames()[0], 1);
-  for (int r = 1; r <= 6; ++r) Add_Child(ratings, ratings + sep + ratingNames()[r], ratingNames()[r], 1);
+  const QStringList rated = ratingNames();
+  Add_Child(ratings, ratings + sep + QStringLiteral("NotRated"), QStringLiteral("NotRated"), 1);
+  for (int r = 1; r <= 6 && r < rated.size(); ++r) Add_Child(ratings, ratings + sep + rated[r], rated[r], 1);
 
   // 8. Never and most played, then the top lists, whose keys are the words alone.
   for (const QString& w : {QStringLiteral("NeverPlayed"), QStringLiteral("MostPlayed")})

@@ -46,8 +46,12 @@ bool isUnknown(const QString& value) {
 
 bool FileExists(const QString& path) {
   if (path.isEmpty()) return false;
-  const QFileInfo info(path);
-  return info.exists() && info.isFile() && !info.isHidden() && info.size() > 0;
+  return FileExists(QFileInfo(path));
+}
+
+bool FileExists(const QFileInfo& info) {
+  // isFile first: it fetches the file's metadata once, and exists and size read from it.
+  return !info.filePath().isEmpty() && info.isFile() && info.exists() && !info.isHidden() && info.size() > 0;
 }
 
 bool FolderExists(const QString& path) {

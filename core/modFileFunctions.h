@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QFileInfo;
+
 namespace modFileFunctions {
 
 // The non-empty lines of the last file read by Read_FileLines, in file order (0-based).
@@ -21,6 +23,9 @@ extern QString FileText;
 // True only for a regular, visible file with a name and a length above 0: an empty file,
 // a hidden file and a folder count as missing.
 bool FileExists(const QString& path);
+// The same test on a file's info, for callers that read more of it (its size) afterwards:
+// one look at the file answers both.
+bool FileExists(const QFileInfo& info);
 // True when the path names an existing folder (or file).
 bool FolderExists(const QString& path);
 

@@ -3,6 +3,7 @@
 
 #include "browser/CategoryTree.h"
 #include "browser/ImageList.h"
+#include "browser/LibraryHooks.h"
 #include "browser/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListViewEnh.h"
@@ -54,6 +55,7 @@ void frmMain::createBrowserControls() {
 
   modListview::setListView(ListView1);
   modTreeview::setTreeView(TreeView1);
+  browser::installLibraryHooks();
 }
 
 void frmMain::ListView1_ColumnClick(int column) {

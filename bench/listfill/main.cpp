@@ -1,0 +1,174 @@
+// The result list filled with a 100,000-track library: from a result already in memory and
+// from the common query, each beside the common query alone in the same run (the ratio is
+// printed at the end), and scrolling through the filled list page by page.
+
+#include "browser/ImageList.h"
+#include "browser/ReportListView.h"
+#include "browser/modListview.h"
+#include "core/AppGlobals.h"
+#include "core/UiHooks.h"
+#include "library/modDB.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kFiles = 1000;  // the rows share these files; their keys differ by id
+const QString kView = QStringLiteral(
+    "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ");
+
+struct StatusBarHooks : app::MainWindowHooks {
+  ui::StatusPanels bar{5};
+  void setStatusText(int panel, const QString& text) override { bar.setPanelText(panel, text); }
+  void setSplashStatus(const QString&) override {}
+  void showPercent(const QString&) override {}
+  void unloadAndEnd() override {}
+};
+
+QTemporaryDir* workDir = nullptr;
+browser::ImageList* images = nullptr;
+browser::ReportListView* list = nullptr;
+StatusBarHooks* hooks = nullptr;
+
+bool makeLibrary() {
+  workDir = new QTemporaryDir;
+  const QString music = workDir->filePath(QStringLiteral("music/"));
+  QDir().mkpath(music);
+  for (int f = 0; f < kFiles; ++f) {
+    QFile file(music + QStringLiteral("%1 Some Title.mp3").arg(f));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QByteArray(4096 + f, 'x'));
+  }
+  const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
+  if (!QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), path)) {
+    std::fprintf(stderr, "template missing: %s\n", VEXO_DB_TEMPLATE);
+    return false;
+  }
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  app::UserName = QStringLiteral("bench");
+  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+
+  sqlite3* h = modDB::MusicDB.handle();
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(h,
+                     "insert into mytable (File, Artist, Track, Album, Year, Genre, AddedDate, TrackNumber) "
+                     "values (?1, ?2, ?3, ?4, ?5, 'Rock', '2007-03-05', ?6)",
+                     -1, &ins, nullptr);
+  const std::string folder = music.toStdString();
+  for (int i = 0; i < kRows; ++i) {
+    const std::string file = folder + std::to_string(i % kFiles) + " Some Title.mp3";
+    const std::string artist = "Artist " + std::to_string(i % 997);
+    const std::string track = "Some Title " + std::to_string(i);
+    const std::string album = "Album " + std::to_string(i % 4001);
+    sqlite3_bind_text(ins, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, artist.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 3, track.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 4, album.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 5, 1960 + i % 60);
+    sqlite3_bind_int(ins, 6, i % 20);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(h, "insert into bench_statstable (id, playcount, rating, fav) select ID, ID % 30, ID % 7, 0 from mytable",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  return modDB::Get_RecordCount() == kRows;
+}
+
+void BM_CommonQuery(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(modDB::Get_SQLResults(kView));
+  state.counters["rows"] = static_cast<double>(modDB::ResultRecords.size() - 1);
+}
+
+void BM_FillFromResultRecords(benchmark::State& state) {
+  modDB::Get_SQLResults(kView);
+  for (auto _ : state) modListview::Display_SQLResults();
+  state.counters["items"] = list->itemCount();
+}
+
+void BM_FillFromQuery(benchmark::State& state) {
+  for (auto _ : state) {
+    modDB::Get_SQLResults(kView);
+    modListview::Display_SQLResults();
+  }
+  state.counters["items"] = list->itemCount();
+}
+
+// One page down and its repaint, over the whole filled list.
+void BM_ScrollOnePage(benchmark::State& state) {
+  modDB::Get_SQLResults(kView);
+  modListview::Display_SQLResults();
+  QScrollBar* bar = list->verticalScrollBar();
+  for (auto _ : state) {
+    int next = bar->value() + bar->pageStep();
+    if (next > bar->maximum()) next = 0;
+    bar->setValue(next);
+    list->viewport()->repaint();
+  }
+}
+
+BENCHMARK(BM_CommonQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FillFromResultRecords)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time so the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        ms[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-3);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (!makeLibrary()) return 1;
+  app::MainWindowLoaded = true;
+  hooks = new StatusBarHooks;
+  app::setHooks(hooks);
+  images = new browser::ImageList;
+  list = new browser::ReportListView;
+  list->setImageList(images);
+  list->resize(900, 600);
+  list->show();
+  modListview::setListView(list);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double query = reporter.ms["BM_CommonQuery"];
+  if (query > 0) {
+    for (const char* name : {"BM_FillFromResultRecords", "BM_FillFromQuery"})
+      if (reporter.ms.count(name))
+        std::printf("%-26s %8.1f ms = %.2f x the common query alone (%.1f ms)\n", name, reporter.ms[name],
+                    reporter.ms[name] / query, query);
+  }
+  modListview::setListView(nullptr);
+  delete list;
+  app::setHooks(nullptr);
+  modDB::Close_Database();
+  delete workDir;
+  return 0;
+}
