@@ -14,6 +14,14 @@ QStringList RatingNames;
 QStringList MoodNames;
 Settings settings;
 
+namespace {
+QDate fixedToday;
+}
+
+QDate today() { return fixedToday.isValid() ? fixedToday : QDate::currentDate(); }
+
+void setTodayForTests(const QDate& date) { fixedToday = date; }
+
 QString resolveRootFolder() {
   QString root = qEnvironmentVariable("VEXO_ROOT");
   if (root.isEmpty()) root = QCoreApplication::applicationDirPath();

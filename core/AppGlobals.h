@@ -2,6 +2,7 @@
 // The program-wide state the main window owns and every module reads: the program folder,
 // the current user, whether the main window has finished loading, and the settings flags.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,10 @@ struct Settings {
   bool UseCRCEnabled = false;
 };
 extern Settings settings;
+
+// The system date; tests may fix it so that date views are repeatable.
+QDate today();
+void setTodayForTests(const QDate& date);  // an invalid date goes back to the system date
 
 // The folder of the running program, or the one named by VEXO_ROOT, with a trailing "/".
 // All seven programs resolve their folder with this.

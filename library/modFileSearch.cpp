@@ -49,7 +49,10 @@ void fillRecordFromTag(RecordInfo& record, const QString& file) {
   record.album = tag.Album();
   record.artist = tag.Artist();
   record.comment = tag.Comments();
-  record.genre = clsID3::GenreName(tag.GenreID());
+  // A genre written as a plain name ("Pop", as most taggers write ID3v2.4) has no number; the
+  // name itself is the genre then, not "Unknown".
+  const QString genreText = tag.Genre().trimmed();
+  record.genre = tag.GenreID() == 255 && !genreText.isEmpty() ? genreText : clsID3::GenreName(tag.GenreID());
   record.track = tag.Title();
   record.file = file;
   record.TrackNumber = trackNumberOfTag(tag.TrackNumber());

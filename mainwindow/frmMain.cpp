@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -42,6 +44,15 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   bodyLayout = new QVBoxLayout(body);
   bodyLayout->setContentsMargins(2, 2, 2, 2);
 
+  // Quick search and bookmarks above everything else.
+  auto* topRow = new QHBoxLayout();
+  txtQuickSearch = new QLineEdit(QStringLiteral("search.."), body);
+  txtQuickSearch->setObjectName(QStringLiteral("txtQuickSearch"));
+  txtQuickSearch->setMaximumWidth(260);
+  topRow->addWidget(txtQuickSearch);
+  topRow->addStretch(1);
+  bodyLayout->addLayout(topRow);
+
   picFilter = new QWidget(body);
   picFilter->setObjectName(QStringLiteral("picFilter"));
   auto* filterRow = new QHBoxLayout(picFilter);
@@ -50,16 +61,16 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   cbofilter->setObjectName(QStringLiteral("cbofilter"));
   cboFilterOp = new QComboBox(picFilter);
   cboFilterOp->setObjectName(QStringLiteral("cboFilterOp"));
-  cboBookmark = new QComboBox(picFilter);
+  cboBookmark = new QComboBox(body);
   cboBookmark->setObjectName(QStringLiteral("cboBookmark"));
   cboBookmark->setMinimumContentsLength(20);
-  cmdBookmark = new QPushButton(QStringLiteral("Bookmark"), picFilter);
+  cmdBookmark = new QPushButton(QStringLiteral("Bookmark"), body);
   cmdBookmark->setObjectName(QStringLiteral("cmdBookmark"));
   filterRow->addWidget(cbofilter);
   filterRow->addWidget(cboFilterOp);
   filterRow->addStretch(1);
-  filterRow->addWidget(cboBookmark);
-  filterRow->addWidget(cmdBookmark);
+  topRow->addWidget(cboBookmark);
+  topRow->addWidget(cmdBookmark);
   picFilter->setVisible(false);
   bodyLayout->addWidget(picFilter);
 
@@ -67,43 +78,20 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   splitter->setObjectName(QStringLiteral("splitter"));
   bodyLayout->addWidget(splitter, 1);
   createBrowserControls();
+  connectTreeClicks();
   createTagPanel();
   setCentralWidget(body);
   createRecentAndToolMenus();
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
+    menu->addSeparator();
+    QAction* exit = menu->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+  }
   resize(800, 600);
 }
 
 frmMain::~frmMain() = default;
-
-bool frmMain::Form_Load() {
-  splash_ = new frmSplash(this);
-  splash_->lblVer->setText(modTreeview::Get_VersionString());
-  splash_->show();
-  app::RootFolder = app::resolveRootFolder();
-  modIni::InitINI();
-  app::settings.ShowErrorsEnabled = vb::Val(modIni::GetINI(QStringLiteral("options"), QStringLiteral("showerrors"))) != 0;
-  // The log folder must exist before the log opens, or a first run loses its log.
-  QDir().mkpath(app::RootFolder + QStringLiteral("logs"));
-  modLog::OpenErrorLogFile();
-  modGeneral::Set_SplashStatus(QStringLiteral("Loading MRU"));
-  FileMRU.clear();
-  modMRU::Load_FileMRU();
-  FileMRU2.clear();
-  modMRU::Load_FileMRU2();
-  FileMRU3.clear();
-  modMRU::Load_FileMRU3();
-  modGeneral::Set_SplashStatus(QStringLiteral("Setting Up Treeview"));
-  modTreeview::Setup_TreeCategories();
-  modTreeview::Setup_Treeview();
-  Setup_Playlists();
-  ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Artist"));
-  ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Album"));
-  ListView1->setGridLines(app::settings.UseGridLinesEnabled);
-  ListView1->setCheckboxes(app::settings.UseCheckBoxesEnabled);
-  splash_->close();
-  app::MainWindowLoaded = true;
-  return !splash_->cancelRequested();
-}
 
 void frmMain::Setup_Bookmarks() {
   const int n = modIni::GetINISection(QStringLiteral("bookmarks"));
@@ -128,7 +116,3 @@ void frmMain::Load_FilterOpCombo() {
   cboFilterOp->setCurrentIndex(0);
 }
 
-void frmMain::Form_Unload() {
-  app::runShutdownSteps();
-  modLog::CloseErrorLogFile();
-}

@@ -15,6 +15,7 @@ class QPushButton;
 class QSplitter;
 class QVBoxLayout;
 class frmSplash;
+class AutoComplete;
 namespace ui {
 class StatusPanels;
 }
@@ -107,13 +108,47 @@ public:
 
   frmSplash* splash() const { return splash_; }
 
-  // The start-up; false when it was abandoned (Cancel on the splash window).
+  // The quick-search box with its type-ahead completion from the library's artists.
+  QLineEdit* txtQuickSearch;
+  AutoComplete* QuickSearchCompletion = nullptr;
+
+  // Window heights (twips) for the embedded player and for the external players.
+  int InternalPlayerHeight = 0;
+  int ExternalPlayerHeight = 0;
+
+  // The program's arguments as the command line held them (without the program itself).
+  QStringList CommandLineArguments;
+
+  // The start-up. A failure ends it where it happened and is reported as a critical error;
+  // the window is then shown as far as it was set up.
   bool Form_Load();
+  // Closes the other windows, the library and every open file.
   void Form_Unload();
+  void mnuExit_Click();
+  void Setup_Rootfolder();
+  QString Get_CommandLineUser();
+  // Reads the options and applies those that concern the window's controls.
+  void Load_Settings();
+  void Setup_MusicFolders();
+  void Setup_UserFolders();
+  void Init_Dat();
+  // The genre box: the names in alphabetical order, then the numbered names.
+  void Fill_GenreCombo();
+  // One play of a library track: play count, status text, modified date.
+  void Update_Playcount(int id, const QString& file);
+
+  // From a tree node to the view it names.
+  void TreeView1_NodeClick(const QString& key);
+  void UseTreeviewNode(const QString& key);
+  void Use_Treeview(const QString& key);
+  // Shows the view of the last clicked node of the previous run (the favourites when none).
+  void Get_LastView();
 
 private:
   // The tree, the path label and the result list in the window's body, with their popups.
   void createBrowserControls();
+  // A click on a tree node shows the node's view.
+  void connectTreeClicks();
   // Builds the tag panel and registers it with the tag glue.
   void createTagPanel();
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).

@@ -1,0 +1,231 @@
+// vexo2's start-up and shutdown: the steps from the splash window to the restored last view.
+
+#include "mainwindow/frmMain.h"
+
+#include "browser/AutoComplete.h"
+#include "browser/CategoryTree.h"
+#include "browser/ReportListView.h"
+#include "browser/TrackPopupMenu.h"
+#include "browser/modTreeview.h"
+#include "core/AppGlobals.h"
+#include "core/modBrowseFolder2Xp.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "core/modLog.h"
+#include "core/modMRU.h"
+#include "library/ModFavs.h"
+#include "library/ScanProgress.h"
+#include "library/modDB.h"
+#include "library/modDB_Stats.h"
+#include "library/modFileSearch.h"
+#include "mainwindow/SettingsLoader.h"
+#include "mainwindow/frmSetupMusicDb.h"
+#include "mainwindow/frmSplash.h"
+#include "platform/base/VbError.h"
+#include "platform/ui/ProgressBarTarget.h"
+#include "platform/ui/StatusPanels.h"
+#include "tags/GenreTable.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+const QString kOptions = QStringLiteral("options");
+
+void splashText(const QString& text) { modGeneral::Set_SplashStatus(text); }
+
+// The progress bars the library's long loops drive, for as long as the window lives.
+struct ScanBarTargets {
+  ui::ProgressBarTarget main;
+  ui::ProgressBarTarget splash;
+};
+
+}  // namespace
+
+void frmMain::Setup_Rootfolder() { app::RootFolder = app::resolveRootFolder(); }
+
+QString frmMain::Get_CommandLineUser() { return settingsloader::Get_CommandLineUser(CommandLineArguments); }
+
+void frmMain::Load_Settings() {
+  const settingsloader::WindowSettings w = settingsloader::Load_Settings();
+  if (w.treeviewWidth || w.listviewWidth) {
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() >= 2) {
+      if (w.treeviewWidth) sizes[0] = static_cast<int>(*w.treeviewWidth / kTwipsPerPixel);
+      if (w.listviewWidth) sizes[1] = static_cast<int>(*w.listviewWidth / kTwipsPerPixel);
+      splitter->setSizes(sizes);
+    }
+  }
+  if (mnuPopup) mnuPopup->mnuEditLyrics->setVisible(w.editLyricsVisible);
+}
+
+void frmMain::Setup_MusicFolders() { app::MusicFolders = settingsloader::Setup_MusicFolders(); }
+
+void frmMain::Setup_UserFolders() { settingsloader::Setup_UserFolders(); }
+
+void frmMain::Init_Dat() { settingsloader::Init_Dat(); }
+
+void frmMain::Fill_GenreCombo() {
+  const QStringList& tagNames = genres::ID3GenreNames();
+  // The alphabetical block: every tag spelling and "Unknown", ordered without regard to case
+  // and hyphens. Each entry carries its own number, so a genre picked here is saved as itself.
+  struct Entry {
+    QString name;
+    int id;
+  };
+  QVector<Entry> sorted;
+  for (int i = 0; i < tagNames.size(); ++i) sorted.append({tagNames[i], i});
+  sorted.append({QStringLiteral("Unknown"), genres::GenreUnknown});
+  auto sortKey = [](QString name) { return name.remove(u'-').toCaseFolded(); };
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](const Entry& a, const Entry& b) { return sortKey(a.name) < sortKey(b.name); });
+  cboGenre->clear();
+  for (const Entry& e : sorted) cboGenre->addItem(e.name, e.id);
+  const QStringList list = genres::GenreList().split(u'|');
+  for (int i = 0; i < list.size(); ++i) cboGenre->addItem(list[i], i);
+}
+
+void frmMain::Update_Playcount(int id, const QString& file) { library::Update_Playcount(id, file); }
+
+bool frmMain::Form_Load() {
+  try {
+    splash_ = new frmSplash(this);
+    connect(splash_, &frmSplash::exitRequested, this, [] {
+      // Cancel ends the program at once; only the library is closed first.
+      app::runShutdownSteps();
+      modLog::CloseErrorLogFile();
+      ::_exit(0);
+    });
+    splash_->show();
+    splash_->lblVer->setText(modTreeview::Get_VersionString(false).remove(QStringLiteral("BUILD")));
+    splash_->ProgressBar1->setVisible(false);
+
+    Setup_Rootfolder();
+    modIni::InitINI();
+
+    InternalPlayerHeight = 11700;
+    ExternalPlayerHeight = 11700;
+    ProgressBar1->setVisible(false);
+    auto* bars = new ScanBarTargets{ui::ProgressBarTarget(ProgressBar1), ui::ProgressBarTarget(splash_->ProgressBar1)};
+    connect(this, &QObject::destroyed, [bars] {
+      library::setScanBars({});
+      delete bars;
+    });
+    library::setScanBars({&bars->main, &bars->splash});
+
+    Fill_GenreCombo();
+    modBrowseFolder2Xp::BrowseStartFolder = app::RootFolder;
+
+    splashText(QStringLiteral("Loading Settings"));
+    Load_Settings();
+    // The log opens once its folder exists, so that a first run keeps its log too.
+    QDir().mkpath(app::RootFolder + QStringLiteral("logs"));
+    modLog::OpenErrorLogFile();
+
+    QString user = Get_CommandLineUser();
+    if (user.isEmpty()) user = modGeneral::Get_WindowsUserName();
+    app::UserName = settingsloader::normaliseUserName(user);
+
+    Setup_UserFolders();
+
+    splashText(QStringLiteral("Setting Up User ") + app::UserName);
+    splashText(QStringLiteral("Setting Up Ratings"));
+    app::RatingNames = {QStringLiteral("NotRated"), QStringLiteral("Awfull"), QStringLiteral("Poor"),
+                        QStringLiteral("Average"),  QStringLiteral("Good"),   QStringLiteral("Excellent"),
+                        QStringLiteral("Classic")};
+    splashText(QStringLiteral("Setting Up Moods"));
+    app::MoodNames = {QStringLiteral("None"),     QStringLiteral("Aggressive"), QStringLiteral("Sad"),
+                      QStringLiteral("Mellow"),   QStringLiteral("Romantic"),   QStringLiteral("Upbeat"),
+                      QStringLiteral("Happy")};
+    const QString dat = app::RootFolder + QStringLiteral("dat/");
+    if (!modFileFunctions::FileExists(dat + QStringLiteral("Rating.dat")))
+      modFileFunctions::Write_FileLines(dat + QStringLiteral("Rating.dat"), app::RatingNames);
+    if (!modFileFunctions::FileExists(dat + QStringLiteral("Mood.dat")))
+      modFileFunctions::Write_FileLines(dat + QStringLiteral("Mood.dat"), app::MoodNames);
+
+    modDB::openLibraryAtStartup({[this] { Init_Dat(); },
+                                 [this] {
+                                   frmSetupMusicDb setup(this);
+                                   setup.exec();
+                                 }});
+
+    splashText(QStringLiteral("Setting Up Treeview"));
+    modTreeview::Setup_TreeCategories();
+    modTreeview::Setup_Treeview();
+
+    modFileSearch::Run_StartupScan({[this] { Setup_MusicFolders(); }, [this] { Init_Dat(); }});
+
+    splashText(QStringLiteral("Loading MRU"));
+    FileMRU.clear();
+    modMRU::Load_FileMRU();
+    FileMRU2.clear();
+    modMRU::Load_FileMRU2();
+    FileMRU3.clear();
+    modMRU::Load_FileMRU3();
+
+    Setup_Bookmarks();
+    Setup_Playlists();
+    Setup_Filter();
+
+    picFilter->setVisible(app::settings.UseFilterEnabled);
+    resize(width(), (app::settings.PlayerMode == 0 ? InternalPlayerHeight : ExternalPlayerHeight) / kTwipsPerPixel);
+    setWindowTitle(QStringLiteral("Vexo 2 ") + modTreeview::Get_VersionString(false));
+    splash_->close();
+
+    cmdBookmark->setVisible(app::settings.ShowBookmarkButtonEnabled);
+    ListView1->setGridLines(app::settings.UseGridLinesEnabled);
+    ListView1->setCheckboxes(app::settings.UseCheckBoxesEnabled);
+
+    app::MainWindowLoaded = true;
+
+    if (!QuickSearchCompletion) QuickSearchCompletion = new AutoComplete(this);
+    QuickSearchCompletion->setDatabasePathName(modDB::DatabasePath);
+    QuickSearchCompletion->setTableName(QStringLiteral("mytable"));
+    QuickSearchCompletion->setFieldName(QStringLiteral("artist"));
+    QuickSearchCompletion->setTheTextbox(txtQuickSearch);
+    QuickSearchCompletion->Init();
+    QuickSearchCompletion->connectTextbox();
+
+    modGeneral::Set_StatusText(app::UserName, 2);
+    ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Artist"));
+    ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Album"));
+    Get_LastView();
+    Load_FilterOpCombo();
+  } catch (...) {
+    vb::captureCurrentException();
+    const vb::ErrObject& err = vb::Err();
+    const QString text = QStringLiteral("Critical Error \r\n\r\n") + QString::number(err.Number) +
+                         QStringLiteral(" (") + err.Description +
+                         QStringLiteral(") in procedure Form_Load of Form frmMain");
+    // A failed start-up is always recorded, whatever "showerrors" says.
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!app::settings.ShowErrorsEnabled) modLog::Write_ErrorLog(text);
+    modGeneral::Report_Error(text);
+    vb::Err().Clear();
+  }
+  return true;
+}
+
+void frmMain::Form_Unload() {
+  if (splash_) splash_->close();
+  app::runShutdownSteps();
+  modDB::ResultRecords.clear();
+  modFileSearch::FoundFiles.clear();
+  app::MusicFolders.clear();
+  modLog::CloseErrorLogFile();
+}
+
+void frmMain::mnuExit_Click() { close(); }

@@ -1,0 +1,222 @@
+// From a tree node to the view it names: the node click, the key's view, the last view.
+
+#include "mainwindow/frmMain.h"
+
+#include "browser/CategoryTree.h"
+#include "browser/ReportListView.h"
+#include "browser/modListview.h"
+#include "browser/modTreeview.h"
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "core/modMRU.h"
+#include "library/modDB.h"
+#include "library/modDB_Categories.h"
+#include "library/modDB_Tracks.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
+#include "platform/db/SqlQuote.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace {
+
+const QChar kSep = u'\\';
+
+// The base join of the track views: the library with the current user's statistics.
+QString baseJoin() {
+  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  return QStringLiteral("select * from mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
+         QStringLiteral(".ID ");
+}
+
+QString sqlDate(const QDate& d) { return modDB::Format_SQLDate(d); }
+
+// The number in the first two characters of "1 Days", "14 Days", "2 Weeks".
+int leadingNumber(const QString& s) { return s.left(2).trimmed().toInt(); }
+
+// The columns a stored search-history key may name; anything else never reaches SQL text.
+bool isTrackColumn(const QString& field) {
+  static const QStringList columns = {"artist", "track", "album", "year",  "genre", "comment", "file",
+                                      "mood",   "crc",   "bitrate", "stime", "tracknumber"};
+  return columns.contains(field.trimmed(), Qt::CaseInsensitive);
+}
+
+// The branches whose keys hold no (category, value) pair.
+bool isFixedBranch(const QString& first) {
+  static const QStringList words = {"NewFiles", "SearchHistory", "Modified", "Favorites", "MyPlaylist", "MyMp3Player"};
+  return words.contains(first);
+}
+
+void showTopList(const QString& sql, int limit) {
+  if (modDB::Get_SQLResults(sql) != 0) modListview::Display_SQLResults(false, false, false, limit);
+}
+
+}  // namespace
+
+void frmMain::connectTreeClicks() {
+  connect(TreeView1, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem* node) { TreeView1_NodeClick(browser::CategoryTree::keyOf(node)); });
+}
+
+void frmMain::TreeView1_NodeClick(const QString& key) {
+  try {
+    UseTreeviewNode(key);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("TreeView1_NodeClick"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::UseTreeviewNode(const QString& nodeKey) {
+  try {
+    QString key = nodeKey;
+    key.remove(QChar(0));
+    modMRU::Add_FileMRU3(nodeKey);
+    modIni::WriteINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode"), nodeKey);
+
+    const QStringList seg = key.split(kSep);
+    const int last = static_cast<int>(seg.size()) - 1;
+    const QString& first = seg[0];
+
+    if ((first == QLatin1String("Artist") || first == QLatin1String("Track") || first == QLatin1String("Album")) &&
+        modTreeview::Get_ChildCount(key) == 0 && last < 2)
+      modTreeview::Populate_Node(key);
+    if (first == QLatin1String("Genre")) modTreeview::Populate_Node(QStringLiteral("Genre"));
+
+    if (first == QLatin1String("Artist") && last == 2) {
+      const QString artist = modTreeview::segmentValue(seg[2]);
+      const int n = modDB::Get_SQLResults(QStringLiteral("select Distinct Album from mytable where Artist = ") +
+                                          db::sqlQuote(artist));
+      for (int j = 1; j <= n; ++j) {
+        const QString album = modDB::ResultRecords[j].album;
+        modTreeview::Add_Child(key, key + kSep + modTreeview::keySegment(album), album, 52);
+      }
+    }
+
+    // An album under its artist shows the album's tracks; any other four-part key is a key
+    // like the rest.
+    if (last == 3 && first == QLatin1String("Artist"))
+      modDB::Search_For(QStringLiteral("Album"), modTreeview::segmentValue(seg[3]));
+    else
+      Use_Treeview(key);
+  } catch (...) {
+    vb::captureCurrentException();
+    ui::msgBox(QStringLiteral("UseTreeviewNode()"), modGeneral::ProgramTitle());
+    vb::Err().Clear();
+  }
+}
+
+void frmMain::Use_Treeview(const QString& key) {
+  try {
+    lblTreeviewPath->setText(QString(key).replace(kSep, QStringLiteral(" - ")));
+    const QStringList seg = key.split(kSep);
+    const QString& first = seg[0];
+    const QDate today = app::today();
+    const QString stats = app::UserName + QStringLiteral("_StatsTable");
+
+    // A (category, value) pair: the category first, the value last.
+    if (seg.size() > 1 && !isFixedBranch(first)) {
+      modDB::Search_For(first, modTreeview::segmentValue(seg.last()));
+      return;
+    }
+    if (key == QLatin1String("All")) {
+      modDB::Search_For(QStringLiteral("All"), QString());
+      return;
+    }
+    if (first == QLatin1String("Favorites")) {
+      if (seg.size() == 1) {
+        modDB::Get_Favorites();
+        modListview::Display_SQLResults();
+      } else if (seg.size() == 3 && (seg[1] == QLatin1String("Artist") || seg[1] == QLatin1String("Album"))) {
+        const QString pattern = u'*' + db::sqlLikeLiteral(modTreeview::segmentValue(seg[2])) + u'*';
+        modDB::Get_SQLResults(baseJoin() + QStringLiteral(" where mytable.") + seg[1] + QStringLiteral(" like ") +
+                              db::sqlQuote(pattern) + QStringLiteral(" Order by artist "));
+        modListview::Display_SQLResults();
+      }
+      return;
+    }
+    static const QRegularExpression topList(QStringLiteral("^Top(25|50|100)(_ThisWeek|_ThisMonth)?$"));
+    if (const auto m = topList.match(key); m.hasMatch()) {
+      const int limit = m.captured(1).toInt();
+      QString sql = baseJoin() + QStringLiteral(" WHERE ") + stats + QStringLiteral(".playcount > 1 ");
+      if (!m.captured(2).isEmpty()) {
+        const QDate from = today.addDays(m.captured(2) == QLatin1String("_ThisWeek") ? -14 : -60);
+        sql += QStringLiteral("AND mytable.modifieddate >= ") + sqlDate(from) +
+               QStringLiteral(" AND mytable.modifieddate <= ") + sqlDate(today) +
+               QStringLiteral(" and mytable.addeddate >= ") + sqlDate(from) + u' ';
+      }
+      sql += QStringLiteral("ORDER BY ") + stats + QStringLiteral(".playcount DESC");
+      showTopList(sql, limit);
+      return;
+    }
+    if ((first == QLatin1String("NewFiles") || first == QLatin1String("Modified")) && seg.size() > 1) {
+      const bool added = first == QLatin1String("NewFiles");
+      const QString& s = seg[1];
+      QString condition;
+      if (s == QLatin1String("Today")) {
+        condition = QStringLiteral("= ") + sqlDate(today);
+      } else if (s.contains(QLatin1String("Days"))) {
+        condition = QStringLiteral(" = ") + sqlDate(today.addDays(-leadingNumber(s)));
+      } else if (s.contains(QLatin1String("Weeks"))) {
+        condition = QStringLiteral(" <= ") + sqlDate(today) +
+                    (added ? QStringLiteral(" and addeddate >= ") : QStringLiteral(" and modifieddate >= ")) +
+                    sqlDate(today.addDays(-7 * leadingNumber(s)));
+      } else {
+        return;
+      }
+      modDB::Search_For(added ? QStringLiteral("addedate") : QStringLiteral("modifieddate"), condition);
+      return;
+    }
+    if (first == QLatin1String("MyPlaylist")) {
+      // The user's own playlists are listed by the playlist module; without a list file the
+      // list is emptied.
+      const QString name = key.contains(kSep) ? key.mid(key.indexOf(kSep) + 1) : key;
+      const QString file = modIni::GetINI(app::UserName + QStringLiteral("_PlayLists"), name);
+      if (file.isEmpty() || !modFileFunctions::FileExists(file)) modListview::Clear_Listview(*ListView1);
+      return;
+    }
+    if (first == QLatin1String("SearchHistory") && seg.size() > 1) {
+      const qsizetype bar = seg[1].indexOf(u'|');
+      const QString field = bar < 0 ? seg[1] : seg[1].left(bar);
+      const QString value = bar < 0 ? QString() : seg[1].mid(bar + 1);
+      if (!value.contains(u',')) {
+        modDB::Search_For(field, value);
+        return;
+      }
+      if (!isTrackColumn(field)) vb::raise(vb::ErrTypeMismatch);
+      modDB::ResultRecords.clear();
+      modListview::Clear_Listview(*ListView1);
+      for (const QString& part : value.split(u',')) {
+        modDB::Get_Data(QStringLiteral("SELECT * FROM mytable where ") + field + QStringLiteral(" = ") +
+                        db::sqlQuote(part));
+        modListview::Get_DisplayedFiles();
+      }
+      return;
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Use_Treeview"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::Get_LastView() {
+  try {
+    const QString key = modIni::GetINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode"));
+    if (key.isEmpty()) {
+      modDB::Get_Favorites();
+      modListview::Display_SQLResults();
+      return;
+    }
+    Use_Treeview(key);
+    const qsizetype cut = key.lastIndexOf(kSep);
+    modTreeview::Populate_Node(cut < 0 ? QString() : key.left(cut));
+    if (QTreeWidgetItem* node = TreeView1->node(key)) {
+      for (QTreeWidgetItem* up = node->parent(); up; up = up->parent()) up->setExpanded(true);
+      TreeView1->setCurrentItem(node);
+      TreeView1->scrollToItem(node);
+    }
+  } catch (...) {
+    vb::Err().Clear();  // the last view is a convenience: a failure shows what it could
+  }
+}

@@ -1,0 +1,204 @@
+// vexo2 from start to shutdown on a fresh program folder and a music folder of generated MP3
+// files: the first run builds the library, the tree and the list show it, the next run opens the
+// same library and comes back to the last view.
+
+#include "browser/CategoryTree.h"
+#include "browser/ReportListView.h"
+#include "core/AppGlobals.h"
+#include "core/modIni.h"
+#include "library/modDB.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmSetupMusicDb.h"
+#include "tests/library/GeneratedMp3.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempRoot.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+
+using testing_support::makeMp3;
+using testing_support::Mp3Tags;
+using testing_support::RootTest;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+struct Track {
+  QString folder, file, artist, title, album, year;
+  bool v2 = true;
+};
+
+// 50 tracks: nested folders, names outside Latin-1, an apostrophe, ID3v1-only files.
+QVector<Track> library() {
+  QVector<Track> tracks;
+  const QStringList artists = {"Abba", "O'Brien", "Björk", "Ærøskøbing Trio", "Zed"};
+  for (int i = 0; i < 50; ++i) {
+    const QString artist = artists[i % artists.size()];
+    Track t;
+    t.artist = artist;
+    t.title = QStringLiteral("Song %1 ♪").arg(i);
+    t.album = QStringLiteral("%1 Album %2").arg(artist).arg(i % 2);
+    t.year = QString::number(1975 + i % 30);
+    t.folder = QStringLiteral("%1/cd%2/").arg(artist).arg(i % 2);
+    t.file = QStringLiteral("%1 - %2 ж.mp3").arg(i, 2, 10, QChar(u'0')).arg(artist);
+    t.v2 = i % 7 != 3;
+    tracks << t;
+  }
+  return tracks;
+}
+
+QByteArray fileOf(const Track& t) {
+  Mp3Tags tags;
+  tags.title = t.title;
+  tags.artist = t.artist;
+  tags.album = t.album;
+  tags.year = t.year;
+  tags.genre = QStringLiteral("Pop");
+  tags.withV1 = !t.v2;
+  QByteArray bytes = makeMp3(tags);
+  if (!t.v2) {
+    // Keep only the ID3v1 tag: drop the ID3v2 tag in front.
+    const int size = (bytes[6] << 21) | (bytes[7] << 14) | (bytes[8] << 7) | bytes[9];
+    bytes.remove(0, 10 + size);
+  }
+  return bytes;
+}
+
+// Closes the music-folder setup window when the start-up shows it, and counts how often.
+class SetupCloser : public QObject {
+public:
+  SetupCloser() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* setup = qobject_cast<frmSetupMusicDb*>(QApplication::activeModalWidget())) {
+        ++shown;
+        setup->cmdExit_Click();
+      }
+    });
+    timer_.start();
+  }
+  int shown = 0;
+
+private:
+  QTimer timer_;
+};
+
+int listedRows(frmMain& w) { return w.ListView1->itemCount(); }
+
+}  // namespace
+
+TEST_F(RootTest, FirstRunBuildsTheLibraryAndTheNextRunComesBack) {
+  ScriptedDialogs dialogs;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb")) ||
+              (QDir().mkpath(root.file("db/backup")) &&
+               QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb"))));
+  const QString music = root.file("Music In/");
+  const QVector<Track> tracks = library();
+  for (const Track& t : tracks) root.write("Music In/" + t.folder + t.file, fileOf(t));
+  modIni::WriteINI("Musicfolders", "folder 0", music);
+  qputenv("VEXO_ROOT", root.path().toUtf8());
+
+  {
+    SetupCloser closer;
+    frmMain w;
+    w.CommandLineArguments = {"alice"};
+    w.Form_Load();
+    EXPECT_EQ(closer.shown, 1);
+    EXPECT_EQ(app::UserName, "alice");
+    EXPECT_TRUE(app::MainWindowLoaded);
+    EXPECT_EQ(modIni::GetINI("options", "checkfornewfiles"), "1");
+    EXPECT_EQ(modIni::GetINI("options", "database"), root.file("db/vexodb.mdb"));
+    EXPECT_TRUE(QFile::exists(root.file("dat/Rating.dat")));
+    EXPECT_TRUE(QFile::exists(root.file("dat/Mood.dat")));
+    EXPECT_TRUE(QFile::exists(root.file("logs/errorlog.txt")));
+    EXPECT_EQ(modDB::Get_RecordCount(), 50);
+    EXPECT_TRUE(w.windowTitle().startsWith("Vexo 2  BUILD :  "));
+
+    // Every track with its tags, the ID3v1-only ones too.
+    EXPECT_EQ(modDB::Get_SQLResults("select * from mytable where artist = 'O''Brien'"), 10);
+    EXPECT_EQ(modDB::Get_SQLResults("select * from mytable where track like 'Song 1 *'"), 1);
+    EXPECT_EQ(modDB::Get_SQLResults("select * from mytable where artist = 'ærøskøbing trio'"), 10);
+
+    // The tree shows the letters, and a click on a letter its artists.
+    ASSERT_NE(w.TreeView1->node("Artist\\A"), nullptr);
+    w.UseTreeviewNode("Artist\\O");
+    ASSERT_NE(w.TreeView1->node("Artist\\O\\O'Brien"), nullptr);
+    w.UseTreeviewNode("Artist\\O\\O'Brien");
+    EXPECT_EQ(listedRows(w), 10);
+    EXPECT_EQ(w.lblTreeviewPath->text(), "Artist - O - O'Brien");
+    EXPECT_NE(w.TreeView1->node("Artist\\O\\O'Brien\\O'Brien Album 1"), nullptr);
+    w.UseTreeviewNode("Artist\\B");
+    w.UseTreeviewNode("Artist\\B\\Björk");
+    EXPECT_EQ(listedRows(w), 10);
+    EXPECT_EQ(modIni::GetINI("lastview", "treeviewnode"), "Artist\\B\\Björk");
+
+    w.Form_Unload();
+    EXPECT_FALSE(modDB::MusicDB.isOpen());
+  }
+
+  {
+    SetupCloser closer;
+    frmMain w;
+    w.CommandLineArguments = {"alice"};
+    w.Form_Load();
+    EXPECT_EQ(closer.shown, 0);  // the library is there: no setup window
+    EXPECT_EQ(modDB::Get_RecordCount(), 50);
+    EXPECT_EQ(listedRows(w), 10);  // the last view is back
+    ASSERT_NE(w.TreeView1->currentItem(), nullptr);
+    EXPECT_EQ(browser::CategoryTree::keyOf(w.TreeView1->currentItem()), "Artist\\B\\Björk");
+    w.Form_Unload();
+  }
+  qunsetenv("VEXO_ROOT");
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+// Every family of tree keys shows its view (or, for the keys without one, leaves the list).
+TEST_F(RootTest, EveryKeyFamilyShowsItsView) {
+  ScriptedDialogs dialogs;
+  QDir().mkpath(root.file("db/backup"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb")));
+  for (const Track& t : library()) root.write("Music In/" + t.folder + t.file, fileOf(t));
+  modIni::WriteINI("Musicfolders", "folder 0", root.file("Music In/"));
+  qputenv("VEXO_ROOT", root.path().toUtf8());
+  SetupCloser closer;
+  frmMain w;
+  w.CommandLineArguments = {"bob"};
+  w.Form_Load();
+  app::setTodayForTests(QDate::currentDate());
+
+  struct Row { const char* key; int rows; } rows[] = {
+      {"All", 50},
+      {"Year\\70's\\1975", 2},             // years starting with 1975
+      {"Year\\80's", 20},                    // 1980 to 1989
+      {"Artist\\Z", 10},                     // artists starting with Z
+      {"Album\\A\\Abba Album 1", 5},
+      {"Genre\\Pop", 43},                   // the ID3v1-only files carry no genre
+      {"Ratings\\NotRated", 50},
+      {"Playcount\\NeverPlayed", 50},
+      {"NewFiles\\Today", 50},
+      {"NewFiles\\2 Weeks", 50},
+      {"NewFiles\\1 Days", 0},               // nothing added yesterday: the list is emptied
+      {"SearchHistory\\Artist|Zed", 10},
+      {"SearchHistory\\artist|Zed,Abba", 20},
+      {"All", 50},
+      {"Top25", 50},                           // no track played twice: the list stays
+      {"Favorites", 0},
+      {"All", 50},
+      {"MyPlaylist\\gone", 0},               // a playlist without its list: emptied
+      {"All", 50},
+      {"Artist", 50},                          // a root shows no view
+      {"Favorites\\Artist\\Zed", 10},
+  };
+  for (const auto& r : rows) {
+    w.Use_Treeview(QString::fromUtf8(r.key));
+    EXPECT_EQ(listedRows(w), r.rows) << r.key;
+  }
+  EXPECT_TRUE(dialogs.prompts().empty());
+  w.Form_Unload();
+  app::setTodayForTests(QDate());
+  qunsetenv("VEXO_ROOT");
+}
