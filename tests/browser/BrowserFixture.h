@@ -9,6 +9,7 @@
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
+#include "library/BrowserHooks.h"
 #include "library/modDB.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/TempRoot.h"
@@ -48,6 +49,7 @@ protected:
     modListview::ListedIDs.clear();
   }
   void TearDown() override {
+    library::setBrowserHooks(nullptr);
     modListview::setListView(nullptr);
     modTreeview::setTreeView(nullptr);
     app::setHooks(nullptr);

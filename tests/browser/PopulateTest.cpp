@@ -1,7 +1,13 @@
 // Filling the letter nodes and the Genre branch from a small library on demand.
 
 #include "BrowserFixture.h"
+#include "browser/LibraryHooks.h"
+#include "library/ModFavs.h"
+#include "library/modPlayHistory.h"
 #include "tests/support/ScriptedDialogs.h"
+
+#include <QDate>
+#include <QLocale>
 
 #include <QDir>
 
@@ -80,6 +86,37 @@ TEST_F(PopulateTest, KeysThatCannotNameAColumnOrAValueFillNothingAndReportNothin
   EXPECT_EQ(tree.nodeCount(), before);
   EXPECT_TRUE(dialogs.prompts().empty());
   EXPECT_EQ(modDB::Get_RecordCount(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PopulateTest, PlayedDaysAndFavouritesComeIntoTheTreeWithSafeKeys) {
+  ASSERT_TRUE(modDB::Create_UserTable(app::UserName));
+  modDB::MusicDB.execute("insert into tester_statstable values(4, 0, 0, 1)");  // Up\Down
+  modDB::MusicDB.execute("insert into tester_statstable values(1, 0, 0, 1)");  // Alpha
+  browser::installLibraryHooks();
+  modPlayHistory::Create_PlayHistoryTable();
+  const QDate day(2026, 12, 14);
+  modPlayHistory::Add_Playhistory("/m/1.mp3", 1, day);
+  modPlayHistory::Add_Playhistory("/m/1.mp3", 1, day);
+
+  tree.clearNodes();
+  modTreeview::Setup_Treeview();
+  const QTreeWidgetItem* history = tree.node("PlayHistory");
+  ASSERT_EQ(history->childCount(), 1);  // two plays on one day
+  EXPECT_EQ(CategoryTree::keyOf(history->child(0)), "PlayHistory\\2026-12-14");
+  EXPECT_EQ(history->child(0)->text(0), QLocale().toString(day, "dd/MMM/yy"));
+  EXPECT_EQ(CategoryTree::imageOf(history->child(0)), 58);
+
+  ModFavs::Setup_FavoriteArtistAlbum("Artist");
+  const QTreeWidgetItem* artists = tree.node("Favorites\\Artist");
+  ASSERT_EQ(childTexts(artists), QStringList({"Alpha", "Up\\Down"}));
+  const QString key = CategoryTree::keyOf(artists->child(1));
+  EXPECT_EQ(key.split('\\').size(), 3);
+  EXPECT_EQ(modTreeview::segmentValue(key.section('\\', 2)), "Up\\Down");
+  EXPECT_EQ(CategoryTree::imageOf(artists->child(1)), 4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "browser/CategoryTree.h"
 #include "browser/ImageList.h"
 #include "browser/modTreeview.h"
+#include "library/modPlayHistory.h"
 #include "tests/support/TempRoot.h"
 
 #include <QTreeWidgetItem>
@@ -31,6 +32,7 @@ protected:
     tree.setImageList(&images);
     modTreeview::setTreeView(&tree);
     modTreeview::Setup_TreeCategories();
+    modPlayHistory::PlayHistoryDates.clear();  // no library: no days played
   }
   void TearDown() override { modTreeview::setTreeView(nullptr); }
 
