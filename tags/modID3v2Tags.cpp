@@ -1,6 +1,8 @@
 #include "tags/modID3v2Tags.h"
 
+#include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "tags/modGeneralTags.h"
 #include "platform/base/VbError.h"
 #include "tags/clsID3.h"
 
@@ -73,6 +75,29 @@ bool Save_ID3TagInfo(const QString& file) {
 QString Get_GenreText(const clsID3& tag, int id, const QString& text) {
   if (text.isEmpty() || (id != 12 && id != 255)) return tag.GenreName(id);
   return text;
+}
+
+}  // namespace modID3v2Tags
+
+namespace modID3v2Tags {
+
+namespace {
+modFileFunctions::FolderTagValues valuesOf(const clsID3& tag) {
+  return {tag.Artist(), tag.Album(), tag.Year(), Get_GenreText(tag, tag.GenreID(), tag.Genre())};
+}
+}  // namespace
+
+void installFolderTagSource() {
+  modFileFunctions::setFolderTagSource(
+      {[](const QString& file, modFileFunctions::FolderTagValues& values) {
+         if (!Read_ID3TagInfo(file)) return false;
+         values = valuesOf(SharedTag());
+         return true;
+       },
+       [](const QString& file) {
+         modGeneral::Parse_FileNameToTag(file);
+         return valuesOf(SharedTag());
+       }});
 }
 
 }  // namespace modID3v2Tags

@@ -41,3 +41,9 @@ bool Save_ID3TagInfo(const QString& file);
 QString Get_GenreText(const clsID3& tag, int id, const QString& text);
 
 }  // namespace modID3v2Tags
+
+namespace modID3v2Tags {
+// Lets the file helpers name folders after a file's tag (artist, album, year, genre), read
+// through SharedTag, or after its file name when the tag has no value.
+void installFolderTagSource();
+}  // namespace modID3v2Tags
