@@ -3,7 +3,9 @@
 #include "platform/base/TextFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QSet>
 
 namespace ini {
 
@@ -85,15 +87,10 @@ bool contains(const QString& file, const QString& section, const QString& key) {
   return range.first >= 0 && findKey(lines, range, key) >= 0;
 }
 
-bool write(const QString& file, const QString& section, const QString& key, const QString& value) {
-  if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
-  QLockFile lock(file + QStringLiteral(".lock"));
-  lock.setStaleLockTime(10000);
-  // A folder we cannot create a lock in is one we cannot write the file in either.
-  if (!lock.tryLock(5000)) return false;
+namespace {
 
-  QStringList lines;
-  if (QFileInfo::exists(file) && !textfile::readLines(file, lines)) return false;  // unreadable: never truncate it
+// Sets one value in the file's lines with the profile rules.
+void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) {
   const QString entry = key.trimmed() + u'=' + value;
   const auto range = findSection(lines, section);
   if (range.first < 0) {
@@ -106,7 +103,100 @@ bool write(const QString& file, const QString& section, const QString& key, cons
     while (insertAt > range.first && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
     lines.insert(insertAt, entry);
   }
+}
+
+// Read, change and write the file under its lock; an unreadable file is never truncated.
+template <typename Change>
+bool update(const QString& file, Change change) {
+  QLockFile lock(file + QStringLiteral(".lock"));
+  lock.setStaleLockTime(10000);
+  // A folder we cannot create a lock in is one we cannot write the file in either.
+  if (!lock.tryLock(5000)) return false;
+  QStringList lines;
+  if (QFileInfo::exists(file) && !textfile::readLines(file, lines)) return false;
+  change(lines);
   return textfile::writeLines(file, lines);
+}
+
+}  // namespace
+
+bool write(const QString& file, const QString& section, const QString& key, const QString& value) {
+  if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
+  return update(file, [&](QStringList& lines) { setValue(lines, section, key, value); });
+}
+
+bool writeAll(const QString& file, const QList<Entry>& entries) {
+  if (entries.isEmpty()) return true;
+  return update(file, [&](QStringList& lines) {
+    // Where each section starts, found once; entries grouped by section in their order.
+    QHash<QString, int> headerAt;
+    for (int i = 0; i < lines.size(); ++i) {
+      const Line l = classify(lines[i]);
+      if (l.kind == Line::Section && !headerAt.contains(l.name.toCaseFolded())) headerAt.insert(l.name.toCaseFolded(), i);
+    }
+    QList<QString> order;
+    QHash<QString, QList<const Entry*>> bySection;
+    for (const Entry& e : entries) {
+      if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty()) continue;
+      const QString folded = e.section.trimmed().toCaseFolded();
+      if (!bySection.contains(folded)) order.append(folded);
+      bySection[folded].append(&e);
+    }
+    // Existing sections from the last to the first, so that lines added to one never move the
+    // start of a section still to be changed.
+    QList<QString> existing;
+    for (const QString& s : order)
+      if (headerAt.contains(s)) existing.append(s);
+    std::sort(existing.begin(), existing.end(), [&](const QString& a, const QString& b) { return headerAt[a] > headerAt[b]; });
+    for (const QString& s : existing) {
+      const int begin = headerAt[s] + 1;
+      int end = begin;
+      while (end < lines.size() && classify(lines[end]).kind != Line::Section) ++end;
+      for (const Entry* e : bySection[s]) {
+        const QString entry = e->key.trimmed() + u'=' + e->value;
+        if (const int at = findKey(lines, {begin, end}, e->key); at >= 0) {
+          lines[at] = entry;
+        } else {
+          int insertAt = end;
+          while (insertAt > begin && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
+          lines.insert(insertAt, entry);
+          ++end;
+        }
+      }
+    }
+    for (const QString& s : order) {
+      if (headerAt.contains(s)) continue;
+      const QList<const Entry*>& group = bySection[s];
+      lines << u'[' + group.first()->section.trimmed() + u']';
+      const int begin = static_cast<int>(lines.size());
+      for (const Entry* e : group) {
+        const QString entry = e->key.trimmed() + u'=' + e->value;
+        if (const int at = findKey(lines, {begin, static_cast<int>(lines.size())}, e->key); at >= 0) lines[at] = entry;
+        else lines << entry;
+      }
+    }
+  });
+}
+
+QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QString& key) {
+  QList<std::pair<QString, QString>> out;
+  QSet<QString> seen;
+  QString section;
+  bool inFirst = false;
+  const QString want = key.trimmed();
+  for (const QString& raw : readLinesOrEmpty(file)) {
+    const Line l = classify(raw);
+    if (l.kind == Line::Section) {
+      section = l.name;
+      const QString folded = section.toCaseFolded();
+      inFirst = !seen.contains(folded);
+      seen.insert(folded);
+    } else if (l.kind == Line::Key && inFirst && sameName(l.name, want)) {
+      out.append({section, cleanValue(l.value)});
+      inFirst = false;  // the first key of that name in the section wins
+    }
+  }
+  return out;
 }
 
 QStringList keys(const QString& file, const QString& section) {

@@ -21,4 +21,13 @@ QStringList keys(const QString& file, const QString& section);
 // The section names in file order.
 QStringList sections(const QString& file);
 
+// Many values written in one pass: the file is read once, every value set with the same rules as
+// write(), and the file written once. For rebuilding a whole settings file of many sections.
+struct Entry {
+  QString section, key, value;
+};
+bool writeAll(const QString& file, const QList<Entry>& entries);
+// Every value of one key name, by section name (as the file spells it), first section wins.
+QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QString& key);
+
 }  // namespace ini

@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "core/IniFile.h"
 #include "core/modIni.h"
 #include "library/ScanProgress.h"
 #include "library/modDB.h"
@@ -100,8 +101,14 @@ void Generate_ArtistGenreInfo() {
       if (!genre.isEmpty() && !vb::IsNumeric(genre)) genres << genre;
     }
     const QString file = artistGenreFile();
-    // Each artist's list is read once per run and kept up to date here as it is written.
-    QHash<QString, QString> lists;
+    // The file is read once and written once: every artist's list as it stands, the new genres
+    // added in memory. A library of thousands of artists would otherwise rewrite the file once
+    // per artist.
+    QHash<QString, QString> lists;  // by artist name without regard to case
+    for (const auto& [section, value] : ini::valuesOfKey(file, QStringLiteral("genre")))
+      lists.insert(section.trimmed().toCaseFolded(), value);
+    QList<ini::Entry> changes;
+    QHash<QString, int> changeOf;  // artist -> index into changes
     for (const QString& genre : std::as_const(genres)) {
       db::Recordset artists = MusicDB.openRecordset(
           QStringLiteral("SELECT distinct(artist) from mytable where genre like ") +
@@ -111,15 +118,20 @@ void Generate_ArtistGenreInfo() {
         const QVariant& v = artists.value(0);
         if (!v.isValid() || v.toString().isEmpty()) continue;
         const QString artist = v.toString();
-        QCoreApplication::processEvents();
-        const QString key = artist.trimmed().toLower();
-        auto it = lists.find(key);
-        if (it == lists.end()) it = lists.insert(key, modIni::GetINI(artist, QStringLiteral("genre"), file));
-        if (it->contains(genre)) continue;
-        *it = it->isEmpty() ? genre : *it + u',' + genre;
-        modIni::WriteINI(artist, QStringLiteral("genre"), *it, file);
+        const QString key = artist.trimmed().toCaseFolded();
+        QString& list = lists[key];
+        if (list.contains(genre)) continue;
+        list = list.isEmpty() ? genre : list + u',' + genre;
+        if (const auto at = changeOf.constFind(key); at != changeOf.cend()) {
+          changes[*at].value = list;
+        } else {
+          changeOf.insert(key, static_cast<int>(changes.size()));
+          changes.append({artist, QStringLiteral("genre"), list});
+        }
       }
+      QCoreApplication::processEvents();
     }
+    ini::writeAll(file, changes);
   } catch (...) {
     vb::Err().Clear();
   }

@@ -135,3 +135,18 @@ TEST_F(RootTest, IniSeesAnotherProcessAndTwoWritersLoseNothing) {
   EXPECT_EQ(ini::read(f, "child", "k59"), "59");
   EXPECT_EQ(ini::read(f, "s", "first"), "1");
 }
+
+TEST_F(RootTest, IniWriteAllEqualsOneWriteAfterAnother) {
+  const QByteArray start = "[B]\r\ng=Pop\r\n\r\n[a]\r\nx=1\r\n";
+  const QList<ini::Entry> entries = {
+      {"a", "g", "Rock"}, {"New", "g", "Jazz"}, {"b", "g", "Pop,Rock"}, {"new", "h", "2"}, {"A", "x", "3"}};
+  const QString one = root.write("one.ini", start);
+  const QString many = root.write("many.ini", start);
+  for (const auto& e : entries) ini::write(one, e.section, e.key, e.value);
+  ASSERT_TRUE(ini::writeAll(many, entries));
+  EXPECT_EQ(root.read("many.ini"), root.read("one.ini"));
+  const auto values = ini::valuesOfKey(many, "G");
+  ASSERT_EQ(values.size(), 3);
+  EXPECT_EQ(values[0], (std::pair<QString, QString>{"B", "Pop,Rock"}));
+  EXPECT_EQ(values[2], (std::pair<QString, QString>{"New", "Jazz"}));
+}

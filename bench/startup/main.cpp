@@ -1,0 +1,119 @@
+// vexo2's start-up on a library of 100,000 tracks (no music folders to walk: "checkfornewfiles"
+// is 0), from creating the main window to the end of its start-up, warm; beside it the common
+// query of the whole library, the largest single piece of work a start-up may do. Prints both
+// and their ratio.
+
+#include "core/AppGlobals.h"
+#include "core/modIni.h"
+#include "library/modDB.h"
+#include "mainwindow/frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+QTemporaryDir* root = nullptr;
+
+bool makeRoot() {
+  root = new QTemporaryDir;
+  const QString base = root->path() + u'/';
+  QDir().mkpath(base + QStringLiteral("db/backup"));
+  const QString db = base + QStringLiteral("db/vexodb.mdb");
+  if (!QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), base + QStringLiteral("db/backup/vexonewdb.mdb")) ||
+      !QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), db)) {
+    std::fprintf(stderr, "template missing: %s\n", VEXO_DB_TEMPLATE);
+    return false;
+  }
+  QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
+  sqlite3* h = nullptr;
+  if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return false;
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(h,
+                     "insert into mytable (File, Artist, Track, Album, Year, Genre, AddedDate, ModifiedDate, "
+                     "TrackNumber) values (?1, ?2, ?3, ?4, ?5, 'Rock', '2007-03-05', '2007-03-05', ?6)",
+                     -1, &ins, nullptr);
+  for (int i = 0; i < kRows; ++i) {
+    const std::string artist = "Artist " + std::to_string(i % 997);
+    const std::string file = "/music/" + artist + "/" + std::to_string(i) + ".mp3";
+    const std::string track = "Title " + std::to_string(i);
+    const std::string album = "Album " + std::to_string(i % 4001);
+    sqlite3_bind_text(ins, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, artist.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 3, track.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 4, album.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 5, 1960 + i % 60);
+    sqlite3_bind_int(ins, 6, i % 20);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+
+  QFile ini(base + QStringLiteral("vexo.ini"));
+  if (!ini.open(QIODevice::WriteOnly)) return false;
+  ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n").toUtf8());
+  ini.close();
+  qputenv("VEXO_ROOT", base.toUtf8());
+  return true;
+}
+
+double startupMs = 0, queryMs = 0;
+
+void BM_StartupToMainWindowLoaded(benchmark::State& state) {
+  for (auto _ : state) {
+    app::MainWindowLoaded = false;
+    frmMain window;
+    window.CommandLineArguments = {QStringLiteral("bench")};
+    window.Form_Load();
+    if (!app::MainWindowLoaded) state.SkipWithError("start-up did not finish");
+    window.Form_Unload();
+  }
+}
+BENCHMARK(BM_StartupToMainWindowLoaded)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AllTracksView(benchmark::State& state) {
+  modDB::Open_Database(app::RootFolder + QStringLiteral("db/vexodb.mdb"));
+  const QString sql = QStringLiteral("select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = "
+                                     "bench_StatsTable.ID ");
+  for (auto _ : state) benchmark::DoNotOptimize(modDB::Get_SQLResults(sql));
+  modDB::Close_Database();
+}
+BENCHMARK(BM_AllTracksView)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Collects the two means and prints their ratio after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const double ms = r.GetAdjustedRealTime();
+      if (r.benchmark_name().find("Startup") != std::string::npos) startupMs = ms;
+      if (r.benchmark_name().find("AllTracks") != std::string::npos) queryMs = ms;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (!makeRoot()) return 1;
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (queryMs > 0)
+    std::printf("start-up %.1f ms, all-tracks view %.1f ms, ratio %.2f\n", startupMs, queryMs, startupMs / queryMs);
+  return 0;
+}
