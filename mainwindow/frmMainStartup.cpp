@@ -96,6 +96,7 @@ void frmMain::Fill_GenreCombo() {
   for (const Entry& e : sorted) cboGenre->addItem(e.name, e.id);
   const QStringList list = genres::GenreList().split(u'|');
   for (int i = 0; i < list.size(); ++i) cboGenre->addItem(list[i], i);
+  cboGenre->setCurrentIndex(-1);  // the panel shows no genre until a file is chosen
 }
 
 void frmMain::Update_Playcount(int id, const QString& file) { library::Update_Playcount(id, file); }
