@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <algorithm>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -155,9 +156,19 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
       browser::ReportListView::Batch batch(lv);
       lv.reserve(n);
       int lastShown = 0;
+      // The files of the next chunk are looked at while the items of this one are added.
+      const auto lookAhead = [&records, n](int first) {
+        return std::async(std::launch::async, fileSizes, std::cref(records), first,
+                          std::min(n, first + RowsPerChunk - 1));
+      };
+      std::future<QVector<qint64>> next;
+      if (n > 0) next = lookAhead(1);
       QVector<qint64> sizes;
       for (int i = 1; i <= n; ++i) {
-        if ((i - 1) % RowsPerChunk == 0) sizes = fileSizes(records, i, std::min(n, i + RowsPerChunk - 1));
+        if ((i - 1) % RowsPerChunk == 0) {
+          sizes = next.get();
+          if (i + RowsPerChunk <= n) next = lookAhead(i + RowsPerChunk);
+        }
         const qint64 size = sizes[(i - 1) % RowsPerChunk];
         const RecordInfo& r = records[i];
         if (size >= 0) {
