@@ -8,6 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
 #include "library/modDB.h"
+#include "bench/common/GeneratedTracks.h"
 #include "platform/ui/StatusPanels.h"
 
 #include <QApplication>
@@ -62,28 +63,9 @@ bool makeLibrary() {
   if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
 
   sqlite3* h = modDB::MusicDB.handle();
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(h,
-                     "insert into mytable (File, Artist, Track, Album, Year, Genre, AddedDate, TrackNumber) "
-                     "values (?1, ?2, ?3, ?4, ?5, 'Rock', '2007-03-05', ?6)",
-                     -1, &ins, nullptr);
   const std::string folder = music.toStdString();
-  for (int i = 0; i < kRows; ++i) {
-    const std::string file = folder + std::to_string(i % kFiles) + " Some Title.mp3";
-    const std::string artist = "Artist " + std::to_string(i % 997);
-    const std::string track = "Some Title " + std::to_string(i);
-    const std::string album = "Album " + std::to_string(i % 4001);
-    sqlite3_bind_text(ins, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 2, artist.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 3, track.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 4, album.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(ins, 5, 1960 + i % 60);
-    sqlite3_bind_int(ins, 6, i % 20);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
+  bench::insertTracks(h, kRows, [&](int i) { return folder + std::to_string(i % kFiles) + " Some Title.mp3"; });
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_exec(h, "insert into bench_statstable (id, playcount, rating, fav) select ID, ID % 30, ID % 7, 0 from mytable",
                nullptr, nullptr, nullptr);
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "mainwindow/frmMain.h"
+#include "bench/common/GeneratedTracks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,28 +37,7 @@ bool makeRoot() {
   QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
   sqlite3* h = nullptr;
   if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return false;
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(h,
-                     "insert into mytable (File, Artist, Track, Album, Year, Genre, AddedDate, ModifiedDate, "
-                     "TrackNumber) values (?1, ?2, ?3, ?4, ?5, 'Rock', '2007-03-05', '2007-03-05', ?6)",
-                     -1, &ins, nullptr);
-  for (int i = 0; i < kRows; ++i) {
-    const std::string artist = "Artist " + std::to_string(i % 997);
-    const std::string file = "/music/" + artist + "/" + std::to_string(i) + ".mp3";
-    const std::string track = "Title " + std::to_string(i);
-    const std::string album = "Album " + std::to_string(i % 4001);
-    sqlite3_bind_text(ins, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 2, artist.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 3, track.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 4, album.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(ins, 5, 1960 + i % 60);
-    sqlite3_bind_int(ins, 6, i % 20);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  bench::insertTracks(h, kRows, [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
   sqlite3_close(h);
 
   QFile ini(base + QStringLiteral("vexo.ini"));
