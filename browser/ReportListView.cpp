@@ -399,10 +399,20 @@ int virtualKeyCode(const QKeyEvent* event) {
     case Qt::Key_Plus: return keypad ? 107 : 187;
     case Qt::Key_Minus: return keypad ? 109 : 189;
     case Qt::Key_Slash: return keypad ? 111 : 191;
+    case Qt::Key_Period: return keypad ? 110 : 190;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Semicolon: return 186;
+    case Qt::Key_Equal: return 187;
+    case Qt::Key_QuoteLeft: return 192;
+    case Qt::Key_BracketLeft: return 219;
+    case Qt::Key_Backslash: return 220;
+    case Qt::Key_BracketRight: return 221;
+    case Qt::Key_Apostrophe: return 222;
     default: break;
   }
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
-  return k;
+  // Any other character would read as a virtual key it is not ("." as Delete, "'" as Right).
+  return k < 0x100 ? 0 : k;
 }
 
 int mouseButtonCode(Qt::MouseButton button) {
