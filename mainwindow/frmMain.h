@@ -101,6 +101,8 @@ public:
   // Button 2 (right) prepares and shows the track popup at pos.
   void ListView1_MouseDown(int button, int shift, const QPoint& pos);
   void TreeView1_MouseDown(int button, int shift, const QPoint& pos);
+  // Removes the ID3v1 tag of every selected file (a hidden command of the list's popup).
+  void mnuRemoveTag_Click();
   // The selected node's key as a file-name-like name; empty when no node is selected.
   QString Get_SelectedNodeName();
   // One node under "MyPlaylist" for each of the user's playlists.

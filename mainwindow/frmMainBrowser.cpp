@@ -52,6 +52,7 @@ void frmMain::createBrowserControls() {
   connect(ListView1, &browser::ReportListView::keyDown, this, &frmMain::ListView1_KeyDown);
   connect(ListView1, &browser::ReportListView::mouseDown, this, &frmMain::ListView1_MouseDown);
   connect(TreeView1, &browser::CategoryTree::mouseDown, this, &frmMain::TreeView1_MouseDown);
+  connect(mnuPopup->mnuRemoveTag, &QAction::triggered, this, &frmMain::mnuRemoveTag_Click);
 
   modListview::setListView(ListView1);
   modTreeview::setTreeView(TreeView1);

@@ -3,9 +3,11 @@
 #include "mainwindow/frmMain.h"
 
 #include "browser/modListview.h"
+#include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "library/modCRC.h"
 #include "tags/modID3v2Tags.h"
+#include "tags/modMp3Info.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,5 +87,17 @@ void frmMain::cmdSaveId3_Click() {
     if (modID3v2Tags::Save_ID3TagInfo(file)) modCRC::Update_FileCRC(id, file);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSaveId3_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuRemoveTag_Click() {
+  try {
+    const int n = modListview::Get_SelectedFiles();
+    for (int i = 1; i <= n; ++i) {
+      const QString& file = modListview::SelectedFiles[i];
+      if (modFileFunctions::FileExists(file)) modMp3Info::Remove_ID3Tag(file);
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuRemoveTag_Click"), QStringLiteral("frmMain"), true);
   }
 }

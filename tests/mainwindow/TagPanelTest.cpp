@@ -1,5 +1,7 @@
 // The main window's tag panel: its boxes are shown and read by the tag glue.
 
+#include "browser/modListview.h"
+#include "library/modDB.h"
 #include "mainwindow/frmMain.h"
 #include "tags/clsID3.h"
 #include "tags/modID3v2Tags.h"
@@ -81,6 +83,26 @@ TEST_F(TagPanelTest, SaveWithoutASelectedFileWritesNothing) {
   QTest::mouseClick(window.cmdSaveId3, Qt::LeftButton);
   EXPECT_EQ(root.read("music/a.mp3"), before);
   EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST_F(TagPanelTest, RemoveTagCutsTheId3v1TagOfTheSelectedFiles) {
+  QByteArray v1(128, '\0');
+  v1.replace(0, 3, "TAG");
+  const QByteArray audio = taggedFile();
+  const QString tagged = root.write("music/v1.mp3", audio + v1);
+  const QString other = root.write("music/other.mp3", audio + v1);
+  modListview::Create_ListViewColumns(true);
+  RecordInfo record;
+  record.id = 1;
+  record.file = tagged;
+  modListview::Add_ListViewItem(record, 59, true, true, true, true);
+  record.id = 2;
+  record.file = other;
+  modListview::Add_ListViewItem(record);
+  ASSERT_EQ(modListview::Get_SelectedFiles(), 1);
+  window.mnuRemoveTag_Click();
+  EXPECT_EQ(root.read("music/v1.mp3"), audio);          // selected: its ID3v1 tag is gone
+  EXPECT_EQ(root.read("music/other.mp3"), audio + v1);  // not selected: unchanged
 }
 
 }  // namespace
