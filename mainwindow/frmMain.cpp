@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "core/APIFile.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
 #include "core/modGeneral.h"

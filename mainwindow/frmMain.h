@@ -2,6 +2,7 @@
 // vexo2's main window.
 
 #include <QMainWindow>
+#include <memory>
 #include <QStringList>
 #include <QVector>
 
@@ -16,6 +17,8 @@ class QSplitter;
 class QVBoxLayout;
 class frmSplash;
 class AutoComplete;
+class APIFile;
+class cDirEx;
 namespace ui {
 class StatusPanels;
 }
@@ -110,6 +113,11 @@ public:
 
   frmSplash* splash() const { return splash_; }
 
+  // The walker of the music folders, whose events the scan handles.
+  cDirEx* DirEx = nullptr;
+  // The window's file operations (copy, move, delete with the shell's questions), made on first use.
+  ::APIFile& FileOperations();
+
   // The quick-search box with its type-ahead completion from the library's artists.
   QLineEdit* txtQuickSearch;
   AutoComplete* QuickSearchCompletion = nullptr;
@@ -157,4 +165,5 @@ private:
   void createRecentAndToolMenus();
 
   frmSplash* splash_ = nullptr;
+  std::unique_ptr<::APIFile> apiFile_;
 };

@@ -7,6 +7,7 @@
 #include "browser/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/modTreeview.h"
+#include "core/APIFile.h"
 #include "core/AppGlobals.h"
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modFileFunctions.h"
@@ -99,6 +100,11 @@ void frmMain::Fill_GenreCombo() {
   cboGenre->setCurrentIndex(-1);  // the panel shows no genre until a file is chosen
 }
 
+::APIFile& frmMain::FileOperations() {
+  if (!apiFile_) apiFile_ = std::make_unique<::APIFile>();
+  return *apiFile_;
+}
+
 void frmMain::Update_Playcount(int id, const QString& file) { library::Update_Playcount(id, file); }
 
 bool frmMain::Form_Load() {
@@ -120,6 +126,7 @@ bool frmMain::Form_Load() {
     InternalPlayerHeight = 11700;
     ExternalPlayerHeight = 11700;
     ProgressBar1->setVisible(false);
+    DirEx = &modFileSearch::DirEx();
     auto* bars = new ScanBarTargets{ui::ProgressBarTarget(ProgressBar1), ui::ProgressBarTarget(splash_->ProgressBar1)};
     connect(this, &QObject::destroyed, [bars] {
       library::setScanBars({});
@@ -141,6 +148,7 @@ bool frmMain::Form_Load() {
     app::UserName = settingsloader::normaliseUserName(user);
 
     Setup_UserFolders();
+    FileOperations().NoConfirm = false;
 
     splashText(QStringLiteral("Setting Up User ") + app::UserName);
     splashText(QStringLiteral("Setting Up Ratings"));
