@@ -223,9 +223,7 @@ QByteArray keptFrame(const Tag& old, const Frame& f, int major) {
 
 TagValues emptyValues() {
   TagValues v;
-  v.CommercialInfo = std::make_shared<MultiFrameData>();
-  v.ArtistURL = std::make_shared<MultiFrameData>();
-  v.AttachedPictures = std::make_shared<MultiFrameData>();
+  v.newLists();
   return v;
 }
 

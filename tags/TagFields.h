@@ -28,6 +28,12 @@ struct TagValues {
 
   QString& operator[](TagField f) { return text[size_t(f)]; }
   const QString& operator[](TagField f) const { return text[size_t(f)]; }
+  // New, empty lists; lists handed out earlier stay with their holders, unchanged.
+  void newLists() {
+    CommercialInfo = std::make_shared<MultiFrameData>();
+    ArtistURL = std::make_shared<MultiFrameData>();
+    AttachedPictures = std::make_shared<MultiFrameData>();
+  }
   // Sets the field only while it is still empty (how the trailing tags fill in).
   void fill(TagField f, const QString& value) {
     if (text[size_t(f)].isEmpty()) text[size_t(f)] = value;

@@ -4,9 +4,7 @@
 
 clsID3::clsID3() {
   // The lists exist from the start, so a caller never meets a missing list.
-  values_.CommercialInfo = std::make_shared<MultiFrameData>();
-  values_.ArtistURL = std::make_shared<MultiFrameData>();
-  values_.AttachedPictures = std::make_shared<MultiFrameData>();
+  values_.newLists();
 }
 
 const QStringList& clsID3::Lyrics3v2FieldIDs() {
@@ -17,10 +15,7 @@ const QStringList& clsID3::Lyrics3v2FieldIDs() {
 void clsID3::reset() {
   for (QString& text : values_.text) text.clear();
   values_.GenreID = genres::GenreUnknown;
-  // Fresh lists: lists handed out earlier stay with their holders, unchanged.
-  values_.CommercialInfo = std::make_shared<MultiFrameData>();
-  values_.ArtistURL = std::make_shared<MultiFrameData>();
-  values_.AttachedPictures = std::make_shared<MultiFrameData>();
+  values_.newLists();
   revision_ = 0;
   id3v2_ = id3v2::Tag();
   trailing_ = trailing::Blocks();
