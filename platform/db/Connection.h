@@ -36,6 +36,9 @@ private:
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A name as an SQLite identifier: in double quotes, a double quote inside it doubled.
+QString quoteName(const QString& name);
+
 // The column names of a table in their order; 3078 when there is no such table.
 QStringList tableColumns(sqlite3* handle, const QString& table);
 

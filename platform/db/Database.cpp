@@ -40,6 +40,12 @@ Statement::Statement(sqlite3* handle, const QString& sqliteText, const QString& 
   }
 }
 
+QString quoteName(const QString& name) {
+  QString out = name;
+  out.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + out + u'"';
+}
+
 QStringList tableColumns(sqlite3* h, const QString& table) {
   Statement st(h, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), QString());
   bindValue(st.get(), 1, table);
@@ -95,11 +101,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 namespace {
 
-QString quoteName(const QString& name) {
-  QString out = name;
-  out.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + out + u'"';
-}
+using detail::quoteName;
 
 // The first 16 bytes of every SQLite database file.
 bool hasDatabaseHeader(const QString& path) {
@@ -165,22 +167,10 @@ void Database::open(const QString& path) {
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
   const int rc = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  auto conn = std::make_shared<detail::Connection>();
-  conn->handle = handle;
-  conn->path = path;
-  auto fail = [&](int code) {
-    try {
-      raiseSqlite(handle, code);
-    } catch (...) {
-      sqlite3_close_v2(handle);
-      conn->handle = nullptr;
-      throw;
-    }
-  };
-  if (rc != SQLITE_OK) fail(rc);
-  sqlite3_extended_result_codes(handle, 1);
-  sqlite3_busy_timeout(handle, 5000);
   try {
+    if (rc != SQLITE_OK) raiseSqlite(handle, rc);
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, 5000);
     registerJetFunctions(handle);
     // Reading the schema proves the file is a database; WAL lets other connections share it.
     run(handle, "SELECT count(*) FROM sqlite_master");
@@ -189,11 +179,12 @@ void Database::open(const QString& path) {
     run(handle, "PRAGMA cache_size=-65536");
     run(handle, "PRAGMA mmap_size=268435456");
   } catch (...) {
-    sqlite3_close_v2(handle);
-    conn->handle = nullptr;
+    sqlite3_close_v2(handle);  // a failed open may still have made a handle
     throw;
   }
-  conn_ = std::move(conn);
+  conn_ = std::make_shared<detail::Connection>();
+  conn_->handle = handle;
+  conn_->path = path;
   changes_ = 0;
 }
 

@@ -121,6 +121,14 @@ struct Recordset::Impl {
     checkOpen();
     if (type == RecordsetType::Table) raiseJet(ErrOperationNotSupported);
   }
+  const Cell& cellAt(int row, int column) const { return cell(size_t(row) * size_t(columns) + size_t(column)); }
+  // The cell of a column in the current row: 3265 for an unknown column, 3021 without a current row.
+  const Cell& currentCell(int column) const {
+    requireQuery();
+    if (column < 0 || column >= columns) raiseJet(ErrItemNotFound);
+    if (position < 0 || position >= rows) raiseJet(ErrNoCurrentRecord);
+    return cellAt(position, column);
+  }
 };
 
 Recordset::Recordset() = default;
@@ -283,7 +291,7 @@ int Recordset::fieldIndex(const QString& name) const {
 
 namespace {
 
-QVariant cellValue(const Recordset::Impl& d, const Recordset::Impl::Cell& cell) {
+QVariant cellValue(const Recordset::Impl::Cell& cell) {
   switch (cell.type) {
     case SQLITE_INTEGER: return QVariant(qlonglong(cell.i));
     case SQLITE_FLOAT: return QVariant(cell.d);
@@ -293,7 +301,7 @@ QVariant cellValue(const Recordset::Impl& d, const Recordset::Impl::Cell& cell) 
   }
 }
 
-void bindCell(sqlite3_stmt* st, int index, const Recordset::Impl& d, const Recordset::Impl::Cell& cell) {
+void bindCell(sqlite3_stmt* st, int index, const Recordset::Impl::Cell& cell) {
   switch (cell.type) {
     case SQLITE_INTEGER: sqlite3_bind_int64(st, index, cell.i); break;
     case SQLITE_FLOAT: sqlite3_bind_double(st, index, cell.d); break;
@@ -307,18 +315,12 @@ void bindCell(sqlite3_stmt* st, int index, const Recordset::Impl& d, const Recor
 
 QVariant Recordset::currentValue(int index) const {
   if (!d) raiseJet(ErrObjectInvalid);
-  d->requireQuery();
-  if (index < 0 || index >= d->columns) raiseJet(ErrItemNotFound);
-  if (d->position < 0 || d->position >= d->rows) raiseJet(ErrNoCurrentRecord);
-  return cellValue(*d, d->cell(size_t(d->position) * size_t(d->columns) + size_t(index)));
+  return cellValue(d->currentCell(index));
 }
 
 bool Recordset::isNull(int index) const {
   if (!d) raiseJet(ErrObjectInvalid);
-  d->requireQuery();
-  if (index < 0 || index >= d->columns) raiseJet(ErrItemNotFound);
-  if (d->position < 0 || d->position >= d->rows) raiseJet(ErrNoCurrentRecord);
-  return d->cell(size_t(d->position) * size_t(d->columns) + size_t(index)).type == SQLITE_NULL;
+  return d->currentCell(index).type == SQLITE_NULL;
 }
 
 QVariant Recordset::value(int index) const { return currentValue(index); }
@@ -344,9 +346,7 @@ bool Recordset::findFirst(const QString& condition) {
   // The condition runs against one row at a time, each value bound under its column's name.
   QStringList select;
   for (int c = 0; c < d->columns; ++c) {
-    QString name = d->names.at(c);
-    name.replace(u'"', QStringLiteral("\"\""));
-    select << QStringLiteral("?%1 COLLATE %2 AS \"%3\"").arg(c + 1).arg(d->collations.at(c), name);
+    select << QStringLiteral("?%1 COLLATE %2 AS %3").arg(c + 1).arg(d->collations.at(c), detail::quoteName(d->names.at(c)));
   }
   const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)")
                           .arg(select.isEmpty() ? QStringLiteral("1") : select.join(QStringLiteral(", ")),
@@ -354,7 +354,7 @@ bool Recordset::findFirst(const QString& condition) {
   detail::Statement st(h, sql, condition);
   for (int r = 0; r < d->rows; ++r) {
     sqlite3_reset(st.get());
-    for (int c = 0; c < d->columns; ++c) bindCell(st.get(), c + 1, *d, d->cell(size_t(r) * size_t(d->columns) + size_t(c)));
+    for (int c = 0; c < d->columns; ++c) bindCell(st.get(), c + 1, d->cellAt(r, c));
     const int rc = sqlite3_step(st.get());
     if (rc == SQLITE_ROW) {
       d->position = r;
@@ -400,18 +400,17 @@ qint64 Recordset::update() {
   if (!d) raiseJet(ErrObjectInvalid);
   sqlite3* h = d->conn->live();
   if (!d->adding) raiseJet(ErrUpdateWithoutAddNew);
-  auto quote = [](QString n) { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
   QString sql;
   if (d->pending.isEmpty()) {
-    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quote(d->table));
+    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(detail::quoteName(d->table));
   } else {
     QStringList cols, marks;
     for (int i = 0; i < d->pending.size(); ++i) {
-      cols << quote(d->pending.at(i).first);
+      cols << detail::quoteName(d->pending.at(i).first);
       marks << QStringLiteral("?%1").arg(i + 1);
     }
     sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(quote(d->table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+              .arg(detail::quoteName(d->table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
   }
   detail::Statement st(h, sql, sql);
   for (int i = 0; i < d->pending.size(); ++i) detail::bindValue(st.get(), i + 1, d->pending.at(i).second);
