@@ -89,20 +89,32 @@ bool contains(const QString& file, const QString& section, const QString& key) {
 
 namespace {
 
+// Sets one value in the section whose lines are [begin, end): the key's line replaced, or a new
+// line after the section's last non-blank one, so the blank line before the next section stays.
+// Answers the section's new end.
+int putKey(QStringList& lines, int begin, int end, const QString& key, const QString& value) {
+  const QString entry = key.trimmed() + u'=' + value;
+  if (const int at = findKey(lines, {begin, end}, key); at >= 0) {
+    lines[at] = entry;
+    return end;
+  }
+  int insertAt = end;
+  while (insertAt > begin && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
+  lines.insert(insertAt, entry);
+  return end + 1;
+}
+
+// Appends a section header; answers where its lines begin.
+int appendSection(QStringList& lines, const QString& section) {
+  lines << u'[' + section.trimmed() + u']';
+  return static_cast<int>(lines.size());
+}
+
 // Sets one value in the file's lines with the profile rules.
 void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) {
-  const QString entry = key.trimmed() + u'=' + value;
-  const auto range = findSection(lines, section);
-  if (range.first < 0) {
-    lines << u'[' + section.trimmed() + u']' << entry;
-  } else if (const int at = findKey(lines, range, key); at >= 0) {
-    lines[at] = entry;
-  } else {
-    // After the section's last non-blank line, so the blank line before the next section stays.
-    int insertAt = range.second;
-    while (insertAt > range.first && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
-    lines.insert(insertAt, entry);
-  }
+  auto range = findSection(lines, section);
+  if (range.first < 0) range.first = range.second = appendSection(lines, section);
+  putKey(lines, range.first, range.second, key, value);
 }
 
 // Read, change and write the file under its lock; an unreadable file is never truncated.
@@ -152,28 +164,14 @@ bool writeAll(const QString& file, const QList<Entry>& entries) {
       const int begin = headerAt[s] + 1;
       int end = begin;
       while (end < lines.size() && classify(lines[end]).kind != Line::Section) ++end;
-      for (const Entry* e : bySection[s]) {
-        const QString entry = e->key.trimmed() + u'=' + e->value;
-        if (const int at = findKey(lines, {begin, end}, e->key); at >= 0) {
-          lines[at] = entry;
-        } else {
-          int insertAt = end;
-          while (insertAt > begin && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
-          lines.insert(insertAt, entry);
-          ++end;
-        }
-      }
+      for (const Entry* e : bySection[s]) end = putKey(lines, begin, end, e->key, e->value);
     }
     for (const QString& s : order) {
       if (headerAt.contains(s)) continue;
       const QList<const Entry*>& group = bySection[s];
-      lines << u'[' + group.first()->section.trimmed() + u']';
-      const int begin = static_cast<int>(lines.size());
-      for (const Entry* e : group) {
-        const QString entry = e->key.trimmed() + u'=' + e->value;
-        if (const int at = findKey(lines, {begin, static_cast<int>(lines.size())}, e->key); at >= 0) lines[at] = entry;
-        else lines << entry;
-      }
+      const int begin = appendSection(lines, group.first()->section);
+      int end = begin;
+      for (const Entry* e : group) end = putKey(lines, begin, end, e->key, e->value);
     }
   });
 }
