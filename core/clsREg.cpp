@@ -73,6 +73,23 @@ bool isBelow(const QString& path, const QString& ancestor) {
 
 QByteArray hexBytes(const QByteArray& data) { return data.toHex(' ').toUpper(); }
 
+StoredKey* findKey(Store& store, const QString& path) {
+  for (StoredKey& key : store.keys)
+    if (samePath(key.path, path)) return &key;
+  return nullptr;
+}
+
+// A key can be opened when it was created; a hive root always can.
+bool keyExists(Store& store, const QString& path) {
+  return !path.isEmpty() && (isHiveRoot(path) || findKey(store, path) != nullptr);
+}
+
+StoredKey& ensureKey(Store& store, const QString& path) {
+  if (StoredKey* key = findKey(store, path)) return *key;
+  store.keys.push_back({path, {}});
+  return store.keys.back();
+}
+
 Store load() {
   Store store;
   QFile file(clsREg::storePath());
@@ -87,14 +104,7 @@ Store load() {
     if (line.endsWith('\r')) line.chop(1);
     if (line.isEmpty() || line.startsWith(';')) continue;
     if (line.startsWith('[') && line.endsWith(']')) {
-      const QString path = decodeText(line.mid(1, line.size() - 2));
-      current = nullptr;
-      for (StoredKey& key : store.keys)
-        if (samePath(key.path, path)) current = &key;
-      if (!current) {
-        store.keys.push_back({path, {}});
-        current = &store.keys.back();
-      }
+      current = &ensureKey(store, decodeText(line.mid(1, line.size() - 2)));
       continue;
     }
     const int eq = line.indexOf('=');
@@ -134,23 +144,6 @@ bool save(const Store& store) {
     }
   }
   return textfile::writeAtomic(clsREg::storePath(), out);
-}
-
-StoredKey* findKey(Store& store, const QString& path) {
-  for (StoredKey& key : store.keys)
-    if (samePath(key.path, path)) return &key;
-  return nullptr;
-}
-
-// A key can be opened when it was created; a hive root always can.
-bool keyExists(Store& store, const QString& path) {
-  return !path.isEmpty() && (isHiveRoot(path) || findKey(store, path) != nullptr);
-}
-
-StoredKey& ensureKey(Store& store, const QString& path) {
-  if (StoredKey* key = findKey(store, path)) return *key;
-  store.keys.push_back({path, {}});
-  return store.keys.back();
 }
 
 int findValue(const StoredKey& key, const QString& name) {
