@@ -26,6 +26,13 @@ void WriteINI(const QString& section, const QString& key, const QString& value, 
   ini::write(fileOrDefault(file), section, key, value);
 }
 
+void WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file) {
+  QList<ini::Entry> entries;
+  entries.reserve(values.size());
+  for (const IniKeyValue& v : values) entries.append({section, v.key, v.value});
+  ini::writeAll(fileOrDefault(file), entries);
+}
+
 int GetINISection(const QString& section) {
   const QStringList names = ini::keys(IniFile, section);
   if (names.isEmpty()) return 0;

@@ -19,6 +19,9 @@ extern QVector<IniKeyValue> INISection;
 // Empty text before InitINI has run, and when the file, section or key is missing.
 QString GetINI(const QString& section, const QString& key, const QString& file = QString());
 void WriteINI(const QString& section, const QString& key, const QString& value, const QString& file = QString());
+// Several keys of one section, each written as WriteINI writes it, with one read and one write of
+// the file.
+void WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file = QString());
 // Fills INISection 1..n with the section's keys of IniFile in file order; a missing or empty
 // section answers 0 and leaves INISection as it was.
 int GetINISection(const QString& section);

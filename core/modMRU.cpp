@@ -55,8 +55,10 @@ void load(RecentList which) {
 void add(RecentList which, const QString& entry) {
   QStringList& list = listOf(which);
   list = Added(list, entry);
-  const QString section = Section(which);
-  for (int i = 1; i <= MaxEntries; ++i) modIni::WriteINI(section, keyName(i), i <= list.size() ? list[i - 1] : QString());
+  // All twenty keys in one rewrite of the file: a view is added on every click in the tree.
+  QVector<modIni::IniKeyValue> keys;
+  for (int i = 1; i <= MaxEntries; ++i) keys.append({keyName(i), i <= list.size() ? list[i - 1] : QString()});
+  modIni::WriteINIKeys(Section(which), keys);
   load(which);
 }
 
