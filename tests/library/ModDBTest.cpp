@@ -4,6 +4,7 @@
 #include "core/UiHooks.h"
 #include "core/modIni.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/base/VbError.h"
 #include "tests/library/LibraryFixture.h"
 
 namespace {
@@ -139,11 +140,17 @@ TEST_F(LibraryTest, CommonQueryFillsRecordsWithItsGuardsAndHistory) {
   EXPECT_EQ(modDB::Get_SQLResults(none), 0);  // the same SQL again is a new entry
   EXPECT_EQ(modDB::ViewHistoryIndex, 4);
 
-  modDB::ViewHistoryReplay = true;
+  try {
+    modDB::ViewHistoryReplayScope replay;
+    modDB::Get_SQLResults(joined);
+    EXPECT_EQ(modDB::ViewHistory.size(), 5);
+    EXPECT_EQ(modDB::CurrentViewSQL, joined);
+    throw vb::VbError(vb::ErrTypeMismatch);  // a replay that fails
+  } catch (const vb::VbError&) {
+  }
+  EXPECT_FALSE(modDB::ViewHistoryReplay);  // ended with it
   modDB::Get_SQLResults(joined);
-  EXPECT_EQ(modDB::ViewHistory.size(), 5);
-  EXPECT_EQ(modDB::CurrentViewSQL, joined);
-  modDB::ViewHistoryReplay = false;
+  EXPECT_EQ(modDB::ViewHistory.size(), 6);
 }
 
 }  // namespace
