@@ -220,11 +220,13 @@ Recordset Recordset::openTable(std::shared_ptr<detail::Connection> conn, const Q
 }
 
 bool Recordset::bof() const {
+  if (!d) raiseJet(ErrObjectInvalid);
   d->requireQuery();
   return d->rows == 0 || d->position < 0;
 }
 
 bool Recordset::eof() const {
+  if (!d) raiseJet(ErrObjectInvalid);
   d->requireQuery();
   return d->position >= d->rows;
 }

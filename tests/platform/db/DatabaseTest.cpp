@@ -242,6 +242,9 @@ TEST_F(DatabaseTest, SecondConnectionSharesTheFile) {
   second.close();
   EXPECT_FALSE(second.isOpen());
   expectError(3420, [&] { seen.moveFirst(); }, "closed");
+  seen.close();  // the recordset itself closed: the end tests fail the same way
+  expectError(3420, [&] { seen.eof(); }, "recordset closed, eof");
+  expectError(3420, [&] { seen.bof(); }, "recordset closed, bof");
 }
 
 TEST_F(DatabaseTest, QuotedValuesAreStoredAndFoundAsTheyAre) {
