@@ -47,6 +47,12 @@ void requirePlainName(const QString& user) {
 
 QString statsTable(const QString& user) { return user + QStringLiteral("_statstable"); }
 
+// A whole number as an int; nothing when it does not fit.
+std::optional<int> fitting(double d) {
+  if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
+  return int(d);
+}
+
 // A field value as a whole number the way the common query converts it; nothing for a Null or
 // a value that does not convert.
 std::optional<int> intOf(const QVariant& v) {
@@ -57,17 +63,11 @@ std::optional<int> intOf(const QVariant& v) {
       if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
       return int(n);
     }
-    case QMetaType::Double: {
-      const double d = vb::roundHalfEven(v.toDouble());
-      if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
-      return int(d);
-    }
+    case QMetaType::Double: return fitting(vb::roundHalfEven(v.toDouble()));
     default: {
       const auto number = vb::parseNumber(vb::Trim(v.toString()));
       if (!number) return std::nullopt;
-      const double d = vb::roundHalfEven(*number);
-      if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
-      return int(d);
+      return fitting(vb::roundHalfEven(*number));
     }
   }
 }
