@@ -6,6 +6,7 @@
 #include "library/BrowserHooks.h"
 #include "library/clsCRC.h"
 #include "library/modDB.h"
+#include "library/modDB_Tracks.h"
 #include "platform/db/SqlQuote.h"
 
 #include <QCoreApplication>
@@ -34,10 +35,7 @@ QString fileCRCText(const QString& file) {
 
 QString Get_CRC(const QString& id) {
   try {
-    db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select crc from mytable where id=") + db::sqlInteger(id),
-                                                    db::RecordsetType::Dynaset);
-    rs.moveLast();
-    rs.moveFirst();
+    db::Recordset rs = modDB::openCounted(QStringLiteral("select crc from mytable where id=") + db::sqlInteger(id));
     if (rs.recordCount() != 1) return {};
     return rs.field(0).text();
   } catch (...) {
@@ -57,9 +55,7 @@ void Update_FileCRC(int id, const QString& file) {
 
 void Update_CRCs(bool all) {
   try {
-    db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select * from mytable "), db::RecordsetType::Dynaset);
-    rs.moveLast();
-    rs.moveFirst();
+    db::Recordset rs = modDB::openCounted(QStringLiteral("select * from mytable "));
     const int n = rs.recordCount();
     const int cFile = rs.fieldIndex(QStringLiteral("file"));
     const int cId = rs.fieldIndex(QStringLiteral("id"));
@@ -88,14 +84,11 @@ int Find_Duplicates() {
   try {
     // Rows whose file was missing when their CRC was stored share the empty text; they are not
     // copies of each other and stay out of the groups.
-    db::Recordset rs = MusicDB.openRecordset(
+    db::Recordset rs = openCounted(
         QStringLiteral("SELECT [crc], [ID], [File], [Artist], [Track], [Album], [sTime],") +
-            QStringLiteral("[Year], [Genre], [Comment], [AddedDate], [ModifiedDate]") +
-            QStringLiteral("From mytable WHERE [crc] <> '' And [crc] In (SELECT [crc] FROM [mytable] As Tmp ") +
-            QStringLiteral(" WHERE [crc] <> '' GROUP BY [crc] HAVING Count(*)>1 ) ") + QStringLiteral("ORDER BY [crc];"),
-        db::RecordsetType::Dynaset);
-    rs.moveLast();
-    rs.moveFirst();
+        QStringLiteral("[Year], [Genre], [Comment], [AddedDate], [ModifiedDate]") +
+        QStringLiteral("From mytable WHERE [crc] <> '' And [crc] In (SELECT [crc] FROM [mytable] As Tmp ") +
+        QStringLiteral(" WHERE [crc] <> '' GROUP BY [crc] HAVING Count(*)>1 ) ") + QStringLiteral("ORDER BY [crc];"));
     const int n = rs.recordCount();
     QVector<RecordInfo> records(n + 1);
     library::browserHooks().clearListItems();

@@ -21,13 +21,6 @@ namespace modDB {
 
 namespace {
 
-db::Recordset openAllCounted(const QString& sql) {
-  db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
-  rs.moveLast();
-  rs.moveFirst();
-  return rs;
-}
-
 void rescanTrackNumber(int id, const QString& file, bool ok) {
   const QString text = SharedTag().TrackNumber();
   if (ok && vb::IsNumeric(text) && vb::CDbl(text) > 0) {
@@ -56,7 +49,7 @@ void rescanYear(int id, bool ok) {
 
 void set_FileTrackNumbers(int mode) {
   try {
-    db::Recordset rs = openAllCounted(QStringLiteral("select * from mytable "));
+    db::Recordset rs = openCounted(QStringLiteral("select * from mytable "));
     const int n = rs.recordCount();
     const int cFile = rs.fieldIndex(QStringLiteral("file"));
     const int cId = rs.fieldIndex(QStringLiteral("id"));
@@ -87,7 +80,7 @@ void set_FileTrackNumbers(int mode) {
 
 int Set_lyricFile() {
   try {
-    db::Recordset rs = openAllCounted(QStringLiteral("select * from mytable"));
+    db::Recordset rs = openCounted(QStringLiteral("select * from mytable"));
     const int n = rs.recordCount();
     const int cFile = rs.fieldIndex(QStringLiteral("file"));
     const int cId = rs.fieldIndex(QStringLiteral("id"));

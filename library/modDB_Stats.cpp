@@ -33,9 +33,7 @@ int Get_Stat(const QString& statistic, int id) {
       sql = QStringLiteral("SELECT mytable.ID ,") + stats + u'.' + statistic +
             QStringLiteral(" FROM mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
             QStringLiteral(".ID where mytable.id= ") + QString::number(id);
-    db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
-    rs.moveLast();
-    rs.moveFirst();
+    db::Recordset rs = openCounted(sql);
     return rs.field(statistic).toInt();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_Stat"), kModule);

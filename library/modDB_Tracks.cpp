@@ -45,18 +45,16 @@ void copyTrackColumns(const db::Recordset& rs, RecordInfo& r) {
   r.id = id.isNull() ? 0 : id.toInt();
 }
 
-// Opens sql and makes its first row current with the whole result counted; raises 3021 when
-// it has no row.
+bool isNoCurrentRecord(const vb::VbError& e) { return e.number() == db::ErrNoCurrentRecord; }
+
+}  // namespace
+
 db::Recordset openCounted(const QString& sql) {
   db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
   rs.moveLast();
   rs.moveFirst();
   return rs;
 }
-
-bool isNoCurrentRecord(const vb::VbError& e) { return e.number() == db::ErrNoCurrentRecord; }
-
-}  // namespace
 
 bool IsFileinDB(const QString& file) {
   const QString sql = QStringLiteral("select * from mytable where file = ") + db::sqlQuote(file);

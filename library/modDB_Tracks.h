@@ -3,11 +3,17 @@
 // statistics row of a new track, column updates, deletes, look-ups by path and id, and the
 // loader that puts the rows of any query straight into the result list.
 
+#include "platform/db/Recordset.h"
+
 #include <QString>
 
 struct RecordInfo;
 
 namespace modDB {
+
+// Opens sql as a dynaset with the whole result counted (recordCount is the row count) and the
+// first row current; raises 3021 when it has no row.
+db::Recordset openCounted(const QString& sql);
 
 // True when mytable holds a row with exactly this path. A miss (or a failing query) answers
 // false and appends its query to the error log.

@@ -82,12 +82,8 @@ void Add_Playhistory(const QString& file, qint64 mytableID, const QDate& day) {
 void Get_DistinctPlayHistoryDates() {
   try {
     // Ordered, so the tree shows the days in the same order whatever the engine.
-    db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("SELECT distinct dateplayed FROM ") + tableName() +
-                                                        QStringLiteral(" ORDER BY dateplayed"),
-                                                    db::RecordsetType::Dynaset);
-    rs.moveFirst();
-    rs.moveLast();
-    rs.moveFirst();
+    db::Recordset rs =
+        modDB::openCounted(QStringLiteral("SELECT distinct dateplayed FROM ") + tableName() + QStringLiteral(" ORDER BY dateplayed"));
     const int n = rs.recordCount();
     for (int i = 1; i <= n; ++i) {
       PlayHistoryDates.resize(i + 1);
@@ -114,13 +110,8 @@ void Get_PlayHistory(const QString& day) {
         u + QStringLiteral(".dateplayed, ") + u + QStringLiteral(".mytableID FROM mytable INNER JOIN ") + u +
         QStringLiteral(" ON mytable.ID = ") + u + QStringLiteral(".mytableID where ") + u +
         QStringLiteral(".dateplayed = ") + modDB::Format_SQLDate(day);
-    {
-      // A day without plays ends here (no current record) and leaves the list as it is.
-      db::Recordset rs = modDB::MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
-      rs.moveFirst();
-      rs.moveLast();
-      rs.moveFirst();
-    }
+    // A day without plays ends here (no current record) and leaves the list as it is.
+    modDB::openCounted(sql);
     library::browserHooks().clearListItems();
     modDB::Get_Data(sql);
     library::browserHooks().resizeListColumns();
