@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QVector>
 
 namespace modDB {
 
@@ -38,10 +37,7 @@ QString artistGenreFile() { return app::RootFolder + QStringLiteral("vexoartistg
 
 int Get_Mood(int id) {
   try {
-    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT mood from mytable where id = ") + QString::number(id),
-                                             db::RecordsetType::Dynaset);
-    rs.moveLast();
-    rs.moveFirst();
+    db::Recordset rs = openCounted(QStringLiteral("SELECT mood from mytable where id = ") + QString::number(id));
     return rs.field(QStringLiteral("mood")).toInt();
   } catch (...) {
     vb::Err().Clear();
@@ -52,16 +48,13 @@ int Get_Mood(int id) {
 void Set_MoodByGenre(bool overwrite) {
   try {
     for (int i = 1; i <= kMoodCount; ++i) {
+      // One statement for all tracks of a genre (the genre compared without regard to case);
+      // without overwrite only tracks without a mood yet.
       for (const QString& genre : splitGenres(moodGenreValue(i))) {
-        db::Recordset rs = MusicDB.openRecordset(
-            QStringLiteral("select id, mood from mytable where genre = ") + db::sqlQuote(genre), db::RecordsetType::Dynaset);
-        // The ids first: the updates must not disturb the rows being read.
-        QVector<int> ids;
-        for (; !rs.eof(); rs.moveNext()) {
-          const db::Field mood = rs.field(1);
-          if (overwrite || mood.isNull() || mood.toInt() < 1) ids << rs.field(0).toInt();
-        }
-        for (int id : ids) Update_Record(id, QStringLiteral("mood"), QString::number(i));
+        QString sql = QStringLiteral("UPDATE mytable set mood = ") + QString::number(i) +
+                      QStringLiteral(" where genre = ") + db::sqlQuote(genre);
+        if (!overwrite) sql += QStringLiteral(" and (mood Is Null or mood < 1)");
+        MusicDB.execute(sql);
       }
       library::showProgress(library::scanBars().mainBar, i, kMoodCount);
     }
@@ -71,12 +64,20 @@ void Set_MoodByGenre(bool overwrite) {
   }
 }
 
-int Set_MoodByGenreSelected(int id, bool overwrite) {
+QStringList MoodGenreValues() {
+  QStringList values{QString()};
+  for (int i = 1; i <= kMoodCount; ++i) values << moodGenreValue(i);
+  return values;
+}
+
+int Set_MoodByGenreSelected(int id, bool overwrite) { return Set_MoodByGenreSelected(id, overwrite, MoodGenreValues()); }
+
+int Set_MoodByGenreSelected(int id, bool overwrite, const QStringList& moodGenreValues) {
   try {
     const QString genre = Get_GenreFromID(id);
     if (genre.isEmpty()) return 0;
     for (int i = 1; i <= kMoodCount; ++i) {
-      const QString value = moodGenreValue(i);
+      const QString value = moodGenreValues.value(i);
       if (!value.contains(genre) || mdlArray::Find_StringIndex(splitGenres(value), genre) < 0) continue;
       if (overwrite || Get_Mood(id) < 0) {
         Update_Record(id, QStringLiteral("mood"), QString::number(i));

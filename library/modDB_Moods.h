@@ -3,6 +3,7 @@
 // the artist-to-genre file "vexoartistgenre.ini" the tag panel's automatic genre reads.
 
 #include <QString>
+#include <QStringList>
 
 namespace modDB {
 
@@ -19,9 +20,15 @@ int Get_Mood(int id);
 // and the view history stay as they were. Failures are reported.
 void Set_MoodByGenre(bool overwrite = false);
 
+// The "genre" value of each mood 1 to 6 in the mood-genre settings file, at positions 1 to 6
+// (position 0 empty): read once for a run over many tracks.
+QStringList MoodGenreValues();
+
 // Gives the track the first mood whose list names (contains) its genre, when overwrite is true
-// or the track has no mood (Null). Answers the mood stored, 0 when none was.
+// or the track has no mood (Null). Answers the mood stored, 0 when none was. The lists are
+// those of MoodGenreValues, read from the settings file unless given.
 int Set_MoodByGenreSelected(int id, bool overwrite = false);
+int Set_MoodByGenreSelected(int id, bool overwrite, const QStringList& moodGenreValues);
 
 // Adds to the artist-to-genre file, for every artist, each genre (not a bare number) of its
 // tracks that the artist's list does not contain yet. Silent on failure.

@@ -69,8 +69,9 @@ void mnuGenerateMoodsonSelectedFiles_Click() {
                       modGeneral::ProgramTitle()))
       return;
     const int n = modListview::Get_SelectedFiles();
+    const QStringList moodGenres = modDB::MoodGenreValues();  // one read of the settings for the run
     for (int i = 1; i <= n; ++i) {
-      modDB::Set_MoodByGenreSelected(modListview::SelectedIDs.at(i), true);
+      modDB::Set_MoodByGenreSelected(modListview::SelectedIDs.at(i), true, moodGenres);
       QCoreApplication::processEvents();
       library::showProgress(library::scanBars().mainBar, i, n);
     }
