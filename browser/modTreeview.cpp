@@ -6,6 +6,7 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
+#include "library/modDB_Categories.h"
 #include "library/modPlayHistory.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/base/VbError.h"
@@ -28,16 +29,9 @@ const QChar SegmentBackslash = QChar(0x29F5);
 
 // The names of the ratings 0 to 6 and of the moods 0 to 6 as the main window has named them;
 // the standard names while it has not yet.
-QStringList ratingNames() {
-  if (!app::RatingNames.isEmpty()) return app::RatingNames;
-  return {QStringLiteral("NotRated"), QStringLiteral("Awfull"),    QStringLiteral("Poor"),   QStringLiteral("Average"),
-          QStringLiteral("Good"),     QStringLiteral("Excellent"), QStringLiteral("Classic")};
-}
+QStringList ratingNames() { return app::RatingNames.isEmpty() ? modDB::StandardRatingNames() : app::RatingNames; }
 
-QStringList moodNames() {
-  if (!app::MoodNames.isEmpty()) return app::MoodNames;
-  return QStringLiteral("None|Aggressive|Sad|Mellow|Romantic|Upbeat|Happy").split(QLatin1Char('|'));
-}
+QStringList moodNames() { return app::MoodNames.isEmpty() ? modDB::StandardMoodNames() : app::MoodNames; }
 
 // The days something was played, as "yyyy-MM-dd" texts in the order the database gives them,
 // after making sure the user's play-history table exists.

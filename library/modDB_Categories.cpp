@@ -18,13 +18,6 @@ namespace {
 
 const QString kModule = QStringLiteral("modDB");
 
-// The head of every category view: all columns of the tracks and of the user's statistics,
-// mytable.ID first. It ends in a blank.
-QString viewHead(const QString& user) {
-  return QStringLiteral("select * from mytable INNER JOIN ") + user + QStringLiteral("_StatsTable ON mytable.ID = ") +
-         user + QStringLiteral("_StatsTable.ID ");
-}
-
 // A value that starts a Like pattern: taken literally, "*" appended, quoted.
 QString prefixPattern(const QString& value) { return db::sqlQuote(db::sqlLikeLiteral(value) + u'*'); }
 
@@ -48,6 +41,22 @@ bool isColumnCategory(const QString& category) {
 
 }  // namespace
 
+QStringList StandardRatingNames() {
+  return {QStringLiteral("NotRated"), QStringLiteral("Awfull"),    QStringLiteral("Poor"),   QStringLiteral("Average"),
+          QStringLiteral("Good"),     QStringLiteral("Excellent"), QStringLiteral("Classic")};
+}
+
+QStringList StandardMoodNames() {
+  return {QStringLiteral("None"),     QStringLiteral("Aggressive"), QStringLiteral("Sad"),  QStringLiteral("Mellow"),
+          QStringLiteral("Romantic"), QStringLiteral("Upbeat"),     QStringLiteral("Happy")};
+}
+
+QString ViewHead() {
+  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  return QStringLiteral("select * from mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
+         QStringLiteral(".ID ");
+}
+
 QString Format_SQLDate(const QDate& date) {
   return u'#' + QString::number(date.month()) + u'/' + QString::number(date.day()) + u'/' +
          QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + u'#';
@@ -67,9 +76,8 @@ QString Format_SQLDate(const QString& date) {
 void Search_For(const QString& categoryIn, const QString& value) {
   try {
     const QString category = categoryIn == QLatin1String("Length") ? QStringLiteral("stime") : categoryIn;
-    const QString user = app::UserName;
-    const QString head = viewHead(user);
-    const QString stats = user + QStringLiteral("_StatsTable");
+    const QString head = ViewHead();
+    const QString stats = app::UserName + QStringLiteral("_StatsTable");
     const QString letter = value.left(1);
     const qsizetype slash = value.indexOf(u'\\');
     const QString exact = slash < 0 ? value : value.mid(slash + 1);
@@ -78,8 +86,7 @@ void Search_For(const QString& categoryIn, const QString& value) {
     bool unsorted = false;
     if (isColumnCategory(category)) {
       if (slash >= 0) {
-        sql = QStringLiteral("select * from mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
-              QStringLiteral(".ID where ") + category + QStringLiteral(" like ") + prefixPattern(letter) +
+        sql = head + QStringLiteral("where ") + category + QStringLiteral(" like ") + prefixPattern(letter) +
               QStringLiteral(" AND ") + category + QStringLiteral(" = ") + db::sqlQuote(exact) +
               QStringLiteral(" Order by album, tracknumber");
         unsorted = true;

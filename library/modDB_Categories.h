@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace modDB {
 
@@ -16,6 +17,15 @@ namespace modDB {
 // made by the browser ("= #3/5/2007#", "<= #3/5/2007# and addeddate >= #2/5/2007#"), refused
 // unless it has exactly that shape. A failure is reported under "Search_For".
 void Search_For(const QString& category, const QString& value);
+
+// The names of the ratings 0 to 6 and of the moods 0 to 6 that the start-up gives RatingNames
+// and MoodNames.
+QStringList StandardRatingNames();
+QStringList StandardMoodNames();
+
+// The head of every track view: all columns of the tracks and of the current user's
+// statistics, mytable.ID first. It ends in a blank.
+QString ViewHead();
 
 // Runs the current user's favourites (most played first) through Get_SQLResults; "No Favorites"
 // in the status bar when there is none. Does not fill the list.

@@ -18,6 +18,7 @@
 #include "library/ModFavs.h"
 #include "library/ScanProgress.h"
 #include "library/modDB.h"
+#include "library/modDB_Categories.h"
 #include "library/modDB_Stats.h"
 #include "library/modFileSearch.h"
 #include "mainwindow/SettingsLoader.h"
@@ -152,13 +153,9 @@ bool frmMain::Form_Load() {
 
     splashText(QStringLiteral("Setting Up User ") + app::UserName);
     splashText(QStringLiteral("Setting Up Ratings"));
-    app::RatingNames = {QStringLiteral("NotRated"), QStringLiteral("Awfull"), QStringLiteral("Poor"),
-                        QStringLiteral("Average"),  QStringLiteral("Good"),   QStringLiteral("Excellent"),
-                        QStringLiteral("Classic")};
+    app::RatingNames = modDB::StandardRatingNames();
     splashText(QStringLiteral("Setting Up Moods"));
-    app::MoodNames = {QStringLiteral("None"),     QStringLiteral("Aggressive"), QStringLiteral("Sad"),
-                      QStringLiteral("Mellow"),   QStringLiteral("Romantic"),   QStringLiteral("Upbeat"),
-                      QStringLiteral("Happy")};
+    app::MoodNames = modDB::StandardMoodNames();
     const QString dat = app::RootFolder + QStringLiteral("dat/");
     if (!modFileFunctions::FileExists(dat + QStringLiteral("Rating.dat")))
       modFileFunctions::Write_FileLines(dat + QStringLiteral("Rating.dat"), app::RatingNames);

@@ -25,13 +25,6 @@ namespace {
 
 const QChar kSep = u'\\';
 
-// The base join of the track views: the library with the current user's statistics.
-QString baseJoin() {
-  const QString stats = app::UserName + QStringLiteral("_StatsTable");
-  return QStringLiteral("select * from mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
-         QStringLiteral(".ID ");
-}
-
 QString sqlDate(const QDate& d) { return modDB::Format_SQLDate(d); }
 
 // The number in the first two characters of "1 Days", "14 Days", "2 Weeks".
@@ -131,7 +124,7 @@ void frmMain::Use_Treeview(const QString& key) {
         modListview::Display_SQLResults();
       } else if (seg.size() == 3 && (seg[1] == QLatin1String("Artist") || seg[1] == QLatin1String("Album"))) {
         const QString pattern = u'*' + db::sqlLikeLiteral(modTreeview::segmentValue(seg[2])) + u'*';
-        modDB::Get_SQLResults(baseJoin() + QStringLiteral(" where mytable.") + seg[1] + QStringLiteral(" like ") +
+        modDB::Get_SQLResults(modDB::ViewHead() + QStringLiteral(" where mytable.") + seg[1] + QStringLiteral(" like ") +
                               db::sqlQuote(pattern) + QStringLiteral(" Order by artist "));
         modListview::Display_SQLResults();
       }
@@ -140,7 +133,7 @@ void frmMain::Use_Treeview(const QString& key) {
     static const QRegularExpression topList(QStringLiteral("^Top(25|50|100)(_ThisWeek|_ThisMonth)?$"));
     if (const auto m = topList.match(key); m.hasMatch()) {
       const int limit = m.captured(1).toInt();
-      QString sql = baseJoin() + QStringLiteral(" WHERE ") + stats + QStringLiteral(".playcount > 1 ");
+      QString sql = modDB::ViewHead() + QStringLiteral(" WHERE ") + stats + QStringLiteral(".playcount > 1 ");
       if (!m.captured(2).isEmpty()) {
         const QDate from = today.addDays(m.captured(2) == QLatin1String("_ThisWeek") ? -14 : -60);
         sql += QStringLiteral("AND mytable.modifieddate >= ") + sqlDate(from) +
