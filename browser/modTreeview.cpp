@@ -5,6 +5,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "library/ValueListCaches.h"
 #include "library/modDB.h"
 #include "library/modDB_Categories.h"
 #include "library/modPlayHistory.h"
@@ -172,11 +173,13 @@ bool isPlainName(const QString& name) {
 }  // namespace
 
 void Populate_Node(const QString& key) {
+  const qsizetype sep = key.indexOf(KeySeparator);
+  const QString field = sep < 0 ? key : key.left(sep);
+  const QString rest = sep < 0 ? key : key.mid(sep + 1);
+  if (!isPlainName(field)) return;
+  // The values shown are added to the cache file in one write at the end.
+  QStringList cached;
   try {
-    const qsizetype sep = key.indexOf(KeySeparator);
-    const QString field = sep < 0 ? key : key.left(sep);
-    const QString rest = sep < 0 ? key : key.mid(sep + 1);
-    if (!isPlainName(field)) return;
     // Sorted, so the values stand in the same order whatever the database engine does.
     const QString sql =
         field == QStringLiteral("Genre")
@@ -189,8 +192,6 @@ void Populate_Node(const QString& key) {
     rs.moveLast();
     rs.moveFirst();
     const int count = rs.recordCount();
-    // One spelling of the cache file names everywhere: "artist.dat", "genre.dat"...
-    const QString cacheFile = app::RootFolder + QStringLiteral("dat/") + field.toLower() + QStringLiteral(".dat");
     for (int i = 1; i <= count; ++i, rs.moveNext()) {
       const QVariant& v = rs.value(0);
       if (!v.isValid()) continue;
@@ -202,12 +203,13 @@ void Populate_Node(const QString& key) {
       value.remove(QChar(0));
       if (value.isEmpty()) continue;
       Add_Child(key, key + KeySeparator + keySegment(value), value, 52);
-      modFileFunctions::AppendToFile(cacheFile, value);
+      cached << value;
     }
   } catch (...) {
     // The children added so far stay; nothing is reported.
     vb::Err().Clear();
   }
+  modDB::appendValueListLines(modDB::valueListCacheFile(field), cached);
 }
 
 int Get_ChildCount(const QString& key) {

@@ -5,11 +5,11 @@
 #include "core/modGeneral.h"
 #include "library/ValueListCaches.h"
 #include "library/modDB.h"
+#include "library/modDB_Tracks.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/VbError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 namespace modDB {
@@ -17,26 +17,6 @@ namespace modDB {
 namespace {
 
 QString withoutNul(QString text) { return text.remove(QChar(u'\0')); }
-
-// The lines added to the end of the file in one write (the file is created when missing).
-void appendLines(const QString& file, const QStringList& lines) {
-  if (lines.isEmpty()) return;
-  QFile f(file);
-  const QByteArray bytes = textfile::joinLines(lines);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size()) return;
-  try {
-    vb::raise(vb::ErrPathNotFound);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("AppendToFile"), QStringLiteral("modFileFunctions"));
-  }
-}
-
-db::Recordset openCounted(const QString& sql) {
-  db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
-  rs.moveLast();
-  rs.moveFirst();
-  return rs;
-}
 
 }  // namespace
 
@@ -62,7 +42,7 @@ void Get_TreeviewData() {
         }
         rs.moveNext();
       }
-      appendLines(valueListCacheFile(category), lines);
+      appendValueListLines(valueListCacheFile(category), lines);
     }
 
     db::Recordset genres = openCounted(QStringLiteral("Select Distinct Genre from mytable"));
@@ -73,7 +53,7 @@ void Get_TreeviewData() {
       const QString value = withoutNul(v.toString().trimmed());
       if (!value.isEmpty()) lines << value;
     }
-    appendLines(valueListCacheFile(QStringLiteral("genre")), lines);
+    appendValueListLines(valueListCacheFile(QStringLiteral("genre")), lines);
 
     Get_FavoriteArtists();
   } catch (...) {
