@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-// The part of [offset, offset + len) that lies inside [0, size).
-bool clip(qint64 size, qint64& offset, qint64& len) {
+bool clipRange(qint64 size, qint64& offset, qint64& len) {
   if (offset < 0) {
     len += offset;
     offset = 0;
@@ -18,10 +16,23 @@ bool clip(qint64 size, qint64& offset, qint64& len) {
   if (len > size - offset) len = size - offset;
   return true;
 }
-}  // namespace
+
+QByteArray readAt(int fd, qint64 offset, qint64 len, int* error) {
+  QByteArray bytes(len, Qt::Uninitialized);
+  qint64 got = 0;
+  while (got < len) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, size_t(len - got), off_t(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && error) *error = errno;
+    if (n <= 0) break;
+    got += n;
+  }
+  bytes.resize(got);
+  return bytes;
+}
 
 QByteArray MemorySource::read(qint64 offset, qint64 len) {
-  if (!clip(bytes_.size(), offset, len)) return QByteArray();
+  if (!clipRange(bytes_.size(), offset, len)) return QByteArray();
   return bytes_.mid(offset, len);
 }
 
@@ -41,25 +52,12 @@ bool FileSource::open(const QString& path) {
   }
   fd_ = fd;
   size_ = info.st_size;
-  head_ = readFile(0, std::min<qint64>(size_, kHeadBytes));
+  head_ = readAt(fd_, 0, std::min<qint64>(size_, kHeadBytes));
   return true;
 }
 
-QByteArray FileSource::readFile(qint64 offset, qint64 len) {
-  QByteArray bytes(len, Qt::Uninitialized);
-  qint64 got = 0;
-  while (got < len) {
-    const ssize_t n = ::pread(fd_, bytes.data() + got, size_t(len - got), off_t(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += n;
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
 QByteArray FileSource::read(qint64 offset, qint64 len) {
-  if (fd_ < 0 || !clip(size_, offset, len)) return QByteArray();
+  if (fd_ < 0 || !clipRange(size_, offset, len)) return QByteArray();
   if (offset + len <= head_.size()) return head_.mid(offset, len);
-  return readFile(offset, len);
+  return readAt(fd_, offset, len);
 }

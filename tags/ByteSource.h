@@ -13,6 +13,13 @@ public:
   virtual QByteArray read(qint64 offset, qint64 len) = 0;
 };
 
+// The part of [offset, offset + len) that lies inside [0, size); false when none does.
+bool clipRange(qint64 size, qint64& offset, qint64& len);
+
+// Up to len bytes of an open file from offset, fewer at its end. When a read fails, the bytes
+// read before it are answered and *error (when given) holds the errno.
+QByteArray readAt(int fd, qint64 offset, qint64 len, int* error = nullptr);
+
 class MemorySource : public ByteSource {
 public:
   explicit MemorySource(QByteArray bytes) : bytes_(std::move(bytes)) {}
@@ -39,7 +46,6 @@ public:
 
 private:
   static constexpr qint64 kHeadBytes = 16384;
-  QByteArray readFile(qint64 offset, qint64 len);
 
   int fd_ = -1;
   qint64 size_ = 0;

@@ -46,22 +46,10 @@ public:
   DescriptorSource(int fd, qint64 size) : fd_(fd), size_(size) {}
   qint64 size() const override { return size_; }
   QByteArray read(qint64 offset, qint64 len) override {
-    if (offset < 0) {
-      len += offset;
-      offset = 0;
-    }
-    len = std::min(len, size_ - offset);
-    if (len <= 0) return QByteArray();
-    QByteArray bytes(len, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < len) {
-      const ssize_t n = ::pread(fd_, bytes.data() + got, size_t(len - got), offset + got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) fail(errno);
-      if (n == 0) break;
-      got += n;
-    }
-    bytes.truncate(got);
+    if (!clipRange(size_, offset, len)) return QByteArray();
+    int error = 0;
+    QByteArray bytes = readAt(fd_, offset, len, &error);
+    if (error) fail(error);
     return bytes;
   }
 
