@@ -131,7 +131,7 @@ public:
 
   // The start-up. A failure ends it where it happened and is reported as a critical error;
   // the window is then shown as far as it was set up.
-  bool Form_Load();
+  void Form_Load();
   // Closes the other windows, the library and every open file.
   void Form_Unload();
   void mnuExit_Click();

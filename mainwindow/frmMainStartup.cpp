@@ -108,7 +108,7 @@ void frmMain::Fill_GenreCombo() {
 
 void frmMain::Update_Playcount(int id, const QString& file) { library::Update_Playcount(id, file); }
 
-bool frmMain::Form_Load() {
+void frmMain::Form_Load() {
   try {
     splash_ = new frmSplash(this);
     connect(splash_, &frmSplash::exitRequested, this, [] {
@@ -222,7 +222,6 @@ bool frmMain::Form_Load() {
     modGeneral::Report_Error(text);
     vb::Err().Clear();
   }
-  return true;
 }
 
 void frmMain::Form_Unload() {

@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
   dialogs.setOwner(&window);
   MainWindowShell shell(&window);
   app::setHooks(&shell);
-  if (!window.Form_Load()) return 0;
+  window.Form_Load();
   window.show();
   const int rc = QApplication::exec();
   window.Form_Unload();
