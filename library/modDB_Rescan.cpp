@@ -80,6 +80,8 @@ void set_FileTrackNumbers(int mode) {
 
 int Set_lyricFile() {
   try {
+    // A row without a lyrics file gets the empty text: one statement for all of them.
+    MusicDB.execute(QStringLiteral("UPDATE mytable set lyricfile = '' where lyricfile Is Null"));
     db::Recordset rs = openCounted(QStringLiteral("select * from mytable"));
     const int n = rs.recordCount();
     const int cFile = rs.fieldIndex(QStringLiteral("file"));
@@ -89,7 +91,6 @@ int Set_lyricFile() {
     for (int i = 1; i <= n; ++i) {
       const int id = rs.field(cId).toInt();
       const QVariant& stored = rs.value(cLyric);
-      if (!stored.isValid()) Update_Record(id, QStringLiteral("lyricfile"), QString());
       const QString lyricFile = stored.isValid() ? stored.toString() : QString();
       modGeneral::Set_StatusText(QStringLiteral("Scanning For Lyrics: ") + QString::number(i) + QStringLiteral(" of ") +
                                  QString::number(n));
