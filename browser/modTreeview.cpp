@@ -161,22 +161,11 @@ void Setup_Treeview() {
   if (!drive.isEmpty() && modFileFunctions::FolderExists(drive)) loadDeviceTree(drive);
 }
 
-namespace {
-// A column name taken from a key: letters, digits and "_" only, so no key can change the
-// statement it is put into.
-bool isPlainName(const QString& name) {
-  if (name.isEmpty()) return false;
-  for (QChar c : name)
-    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_')) return false;
-  return true;
-}
-}  // namespace
-
 void Populate_Node(const QString& key) {
   const qsizetype sep = key.indexOf(KeySeparator);
   const QString field = sep < 0 ? key : key.left(sep);
   const QString rest = sep < 0 ? key : key.mid(sep + 1);
-  if (!isPlainName(field)) return;
+  if (!modDB::isPlainName(field)) return;  // no key may change the statement it is put into
   // The values shown are added to the cache file in one write at the end.
   QStringList cached;
   try {

@@ -1,11 +1,14 @@
 #include "library/TypeAheadValues.h"
 
+#include "library/modDB.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
 
 namespace library {
 
 void TypeAheadValues::open(const QString& databasePath, const QString& table, const QString& field) {
+  // The names go into the statement as they are: only plain names may.
+  if (!modDB::isPlainName(table) || !modDB::isPlainName(field)) vb::raise(vb::ErrIllegalCall);
   values_.close();
   database_.open(databasePath);
   values_ = database_.openRecordset(QStringLiteral("Select Distinct ") + field + QStringLiteral(" from ") + table,

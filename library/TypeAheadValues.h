@@ -12,7 +12,8 @@ class TypeAheadValues {
 public:
   // Opens the database file and reads "Select Distinct " & field & " from " & table (no
   // ordering: the engine's order decides which of several candidates comes first). Raises the
-  // database's failure; a later open replaces an earlier one.
+  // database's failure, and 5 (changing nothing) when table or field is not a plain name; a
+  // later open replaces an earlier one.
   void open(const QString& databasePath, const QString& table, const QString& field);
   bool isOpen() const { return values_.isOpen(); }
 

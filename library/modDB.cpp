@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <optional>
 
 namespace modDB {
@@ -41,8 +40,7 @@ void registerShutdownOnce() {
 
 // The user name becomes part of table names: only a plain name may (the start-up makes it one).
 void requirePlainName(const QString& user) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
-  if (!plain.match(user).hasMatch()) vb::raise(vb::ErrIllegalCall);
+  if (!isPlainName(user)) vb::raise(vb::ErrIllegalCall);
 }
 
 QString statsTable(const QString& user) { return user + QStringLiteral("_statstable"); }
@@ -164,6 +162,15 @@ void appendViewHistory(const QString& sql) {
   ViewHistory.resize(upper + 1);
   ViewHistory[upper].sql = sql;
   ViewHistoryIndex = upper;
+}
+
+bool isPlainName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (const QChar c : name) {
+    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    if (!plain) return false;
+  }
+  return true;
 }
 
 int Get_SQLResults(const QString& sql) {

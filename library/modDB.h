@@ -103,6 +103,10 @@ int Get_SQLResults(const QString& sql);
 // Appends sql to the view history when the main window has loaded and no replay runs.
 void appendViewHistory(const QString& sql);
 
+// True for a name of ASCII letters, digits and "_" only: a table or column name that may be
+// put into SQL text as it is.
+bool isPlainName(const QString& name);
+
 // The start-up's database steps. Opens the library named under [options] "database" when it
 // exists; otherwise opens "db/vexodb.mdb" under RootFolder, copying the template
 // "db/backup/vexonewdb.mdb" there only when no library is there (an existing one is never

@@ -42,6 +42,14 @@ TEST_F(QueryTest, TypeAheadFindsTheFirstValueBeginningWithTheTypedText) {
   values.open(modDB::DatabasePath, "mytable", "artist");
   EXPECT_TRUE(values.findFirst("zap", value));
   EXPECT_EQ(value, "Zappa");
+
+  // Table and field go into the statement as they are: anything but a plain name is refused
+  // before the values read so far are let go.
+  for (const auto& [table, field] : {std::pair<QString, QString>{"mytable", "artist, file"},
+                                     {"mytable where 1=1", "artist"}, {"mytable", ""}}) {
+    EXPECT_THROW(values.open(modDB::DatabasePath, table, field), vb::VbError);
+    EXPECT_TRUE(values.findFirst("zap", value));
+  }
 }
 
 TEST(TypeAheadValues, UnreadValuesRaise) {
