@@ -1,14 +1,28 @@
 #pragma once
-// Library rows for the benchmarks: rows tracks of 997 artists and 4001 albums, inserted in one
-// transaction straight through SQLite. fileOf(i) names row i's file.
+// The libraries the benchmarks run on, made from the template and filled straight through SQLite.
 
+#include <QFile>
+#include <QString>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 namespace bench {
 
+// A writable copy of the library template at path; false (with a message) when it is missing.
+inline bool copyTemplate(const QString& path) {
+  if (!QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), path)) {
+    std::fprintf(stderr, "template missing: %s\n", VEXO_DB_TEMPLATE);
+    return false;
+  }
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  return true;
+}
+
+// rows tracks of 997 artists and 4001 albums, inserted in one transaction; fileOf(i) names row
+// i's file.
 inline void insertTracks(sqlite3* h, int rows, const std::function<std::string(int)>& fileOf) {
   sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* ins = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/AppGlobals.h"
 #include "library/modDB.h"
+#include "bench/common/GeneratedTracks.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,7 @@ QTemporaryDir* workDir = nullptr;
 bool makeLibrary() {
   workDir = new QTemporaryDir;
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), path)) {
-    std::fprintf(stderr, "template missing: %s\n", VEXO_DB_TEMPLATE);
-    return false;
-  }
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  if (!bench::copyTemplate(path)) return false;
   app::UserName = QStringLiteral("bench");
   if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
   modDB::Create_Relationship(app::UserName);

@@ -54,11 +54,7 @@ bool makeLibrary() {
     file.write(QByteArray(4096 + f, 'x'));
   }
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), path)) {
-    std::fprintf(stderr, "template missing: %s\n", VEXO_DB_TEMPLATE);
-    return false;
-  }
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  if (!bench::copyTemplate(path)) return false;
   app::UserName = QStringLiteral("bench");
   if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
 

@@ -29,12 +29,7 @@ bool makeRoot() {
   const QString base = root->path() + u'/';
   QDir().mkpath(base + QStringLiteral("db/backup"));
   const QString db = base + QStringLiteral("db/vexodb.mdb");
-  if (!QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), base + QStringLiteral("db/backup/vexonewdb.mdb")) ||
-      !QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), db)) {
-    std::fprintf(stderr, "template missing: %s\n", VEXO_DB_TEMPLATE);
-    return false;
-  }
-  QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
+  if (!bench::copyTemplate(base + QStringLiteral("db/backup/vexonewdb.mdb")) || !bench::copyTemplate(db)) return false;
   sqlite3* h = nullptr;
   if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return false;
   bench::insertTracks(h, kRows, [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
