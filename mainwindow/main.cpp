@@ -9,6 +9,7 @@
 #include "tags/modID3v2Tags.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -25,7 +26,14 @@ int main(int argc, char* argv[]) {
   app::setHooks(&shell);
   window.Form_Load();
   window.show();
-  const int rc = QApplication::exec();
+  // Tests and benchmarks time a whole start: with VEXO_QUIT_WHEN_LOADED set, the window closes
+  // as soon as it is shown with the library loaded, and the exit code says whether it loaded.
+  const bool quitWhenLoaded = !qEnvironmentVariableIsEmpty("VEXO_QUIT_WHEN_LOADED");
+  if (quitWhenLoaded) {
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+  }
+  int rc = QApplication::exec();
+  if (quitWhenLoaded && rc == 0 && !app::MainWindowLoaded) rc = 2;
   window.Form_Unload();
   app::setHooks(nullptr);
   return rc;
