@@ -7,6 +7,7 @@
 #include "library/BrowserHooks.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace browser {
 
@@ -17,6 +18,7 @@ public:
   void displaySQLResults() override { modListview::Display_SQLResults(); }
   void addListViewItem(const RecordInfo& record, bool withFolder) override {
     modListview::Add_ListViewItem(record, 59, true, true, withFolder);
+    countWhenIdle();
   }
   void clearListItems() override {
     if (ReportListView* list = modListview::listView()) modListview::Clear_Listview(*list);
@@ -31,6 +33,19 @@ public:
     modTreeview::Add_Child(parentKey, parentKey + QLatin1Char('\\') + modTreeview::keySegment(value), text, image);
   }
   void beep() override { QApplication::beep(); }
+
+private:
+  // The library's own fills add their rows one by one: the file count follows the list once
+  // the fill is over, not at every row.
+  void countWhenIdle() {
+    if (countPending_) return;
+    countPending_ = true;
+    QTimer::singleShot(0, qApp, [this] {
+      countPending_ = false;
+      if (ReportListView* list = modListview::listView()) modListview::Show_FileCount(list->itemCount());
+    });
+  }
+  bool countPending_ = false;
 };
 
 }  // namespace

@@ -164,6 +164,10 @@ ReportListView::ReportListView(QWidget* parent) : QTreeView(parent), model_(new 
   header()->setDefaultSectionSize(96);
   header()->setMinimumSectionSize(1);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int logical) { Q_EMIT columnClicked(logical + 1); });
+  // A column the user drags keeps the width it was given.
+  connect(header(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+    if (!sizingColumns_ && logical < autoWidths_.size()) autoWidths_[logical] = 0;
+  });
 }
 
 ReportListView::~ReportListView() = default;
@@ -178,11 +182,13 @@ int ReportListView::columnCount() const { return static_cast<int>(model_->header
 void ReportListView::addColumn(const QString& text) {
   const int c = columnCount();
   model_->addHeader(text);
-  header()->resizeSection(c, header()->defaultSectionSize());
+  autoWidths_.resize(columnCount());
+  resizeSectionQuietly(c, header()->defaultSectionSize());
 }
 
 void ReportListView::clearColumns() {
   model_->removeHeaders();
+  autoWidths_.clear();
 }
 
 QString ReportListView::columnText(int column) const {
@@ -199,6 +205,29 @@ void ReportListView::setColumnWidthTwips(int column, double twips) {
   if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
   // Rounded up, so that a width set from a text length is never below it.
   header()->resizeSection(column - 1, static_cast<int>(std::ceil(twips / 15.0 - 1e-9)));
+}
+
+void ReportListView::setAutoColumnWidthTwips(int column, double twips) {
+  if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
+  const int wanted = static_cast<int>(std::ceil(twips / 15.0 - 1e-9));
+  autoWidths_[column - 1] = wanted;
+  const int width = std::min(wanted, autoWidthLimit());
+  if (header()->sectionSize(column - 1) < width) resizeSectionQuietly(column - 1, width);
+}
+
+int ReportListView::autoWidthLimit() const { return std::max(1, width() / 2); }
+
+void ReportListView::resizeSectionQuietly(int logical, int pixels) {
+  sizingColumns_ = true;
+  header()->resizeSection(logical, pixels);
+  sizingColumns_ = false;
+}
+
+void ReportListView::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  const int limit = autoWidthLimit();
+  for (int c = 0; c < autoWidths_.size(); ++c)
+    if (autoWidths_[c] > 0) resizeSectionQuietly(c, std::min(autoWidths_[c], limit));
 }
 
 int ReportListView::itemCount() const {

@@ -37,6 +37,10 @@ public:
   QString columnText(int column) const;
   double columnWidthTwips(int column) const;
   void setColumnWidthTwips(int column, double twips);
+  // A width sized to the column's contents: it never exceeds half the list's width and
+  // never narrows the column. The column keeps following the list's width (up to the width
+  // asked for) until the user drags it.
+  void setAutoColumnWidthTwips(int column, double twips);
 
   // Items, 1-based in list order (the sorted order while sorting is on).
   int itemCount() const;
@@ -99,6 +103,7 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -106,6 +111,9 @@ private:
   void doFlush();
   void scheduleFlush();
   void resort();
+  // Sets a section's width without counting as the user's drag.
+  void resizeSectionQuietly(int logical, int pixels);
+  int autoWidthLimit() const;
 
   ListItemsModel* model_;
   const ImageList* images_ = nullptr;
@@ -115,6 +123,9 @@ private:
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   int holds_ = 0;
   bool flushScheduled_ = false;
+  // The automatic width asked for each column, in pixels; 0 for a column without one.
+  QVector<int> autoWidths_;
+  bool sizingColumns_ = false;
 };
 
 // The Windows virtual key code of a key event, as the list's and other key handlers test it.

@@ -38,7 +38,8 @@ bool EnhListView_ResizeColumns(browser::ReportListView& list, bool showErrors) {
     }
     for (int c = 1; c <= columns; ++c) {
       const double wanted = longest[c] * twipsPerChar;
-      if (list.columnWidthTwips(c) < wanted) list.setColumnWidthTwips(c, wanted);
+      // The list caps the width at half its own, so one long text never pushes the others out.
+      if (list.columnWidthTwips(c) < wanted) list.setAutoColumnWidthTwips(c, wanted);
     }
     return true;
   } catch (...) {

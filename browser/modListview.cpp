@@ -356,6 +356,8 @@ QString Get_ListviewSelectedFilesList() {
 void Clear_Listview(browser::ReportListView& l) {
   try {
     l.clearItems();
+    // The file count follows the result list: an emptied list counts no file.
+    if (&l == list) Show_FileCount(0);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Clear_Listview"), QStringLiteral("modListview"));
   }

@@ -15,6 +15,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace modTreeview {
 
@@ -49,9 +52,65 @@ QString mp3DeviceLetter() { return {}; }
 // Hook for the portable player's folder nodes under MyMp3Player (not wired in yet).
 void loadDeviceTree(const QString& /*drive*/) {}
 
-QString decadeText(int decade) { return QStringLiteral("%1's").arg(decade % 100, 2, 10, QLatin1Char('0')); }
+// The branches with letter nodes.
+bool hasLetterNodes(const QString& field) {
+  return field == QLatin1String("Artist") || field == QLatin1String("Track") || field == QLatin1String("Album");
+}
+
+// The categories the library's category search treats as columns with a prefix search.
+bool isColumnCategory(const QString& category) {
+  return hasLetterNodes(category) || category == QLatin1String("Year") || category == QLatin1String("Genre");
+}
 
 }  // namespace
+
+QStringList indexLetters() {
+  QStringList letters;
+  for (char16_t c = u'A'; c <= u'Z'; ++c) letters << QString(QChar{c});
+  letters << QStringLiteral("#");
+  return letters;
+}
+
+bool isLetterSegment(const QString& segment) {
+  return segment.size() == 1 && (segment == QLatin1String("#") || (segment[0] >= u'A' && segment[0] <= u'Z'));
+}
+
+QString letterCondition(const QString& field, const QString& letter) {
+  return QStringLiteral("IndexLetter(") + field + QStringLiteral(") = ") + db::sqlQuote(letter);
+}
+
+QVector<int> decades(const QDate& today) {
+  QVector<int> out;
+  const int last = std::max(2000, today.year() - today.year() % 10);
+  for (int d = 1950; d <= last; d += 10) out << d;
+  return out;
+}
+
+QString decadeText(int firstYear) { return QStringLiteral("%1's").arg(firstYear % 100, 2, 10, QLatin1Char('0')); }
+
+int decadeStart(const QString& text) {
+  static const QRegularExpression decade(QStringLiteral("^([0-9])0'{1,2}s$"));
+  const QRegularExpressionMatch m = decade.match(text);
+  if (!m.hasMatch()) return 0;
+  const int dd = m.captured(1).toInt() * 10;
+  return dd >= 50 ? 1900 + dd : 2000 + dd;
+}
+
+QString categoryViewSql(const QString& category, const QString& segment, bool secondLevel) {
+  const QString head = modDB::ViewHead();
+  if (secondLevel && hasLetterNodes(category) && isLetterSegment(segment))
+    return head + QStringLiteral(" where ") + letterCondition(category, segment) + QStringLiteral(" Order by artist ");
+  if (secondLevel && category == QLatin1String("Year")) {
+    if (const int from = decadeStart(segment))
+      return head + QStringLiteral(" where year >= ") + QString::number(from) + QStringLiteral(" and year <= ") +
+             QString::number(from + 9);
+  }
+  const QString value = segmentValue(segment);
+  if (isColumnCategory(category) && value.contains(KeySeparator))
+    return head + QStringLiteral(" where ") + category + QStringLiteral(" like ") +
+           db::sqlQuote(db::sqlLikeLiteral(value) + QLatin1Char('*')) + QStringLiteral(" Order by artist ");
+  return QString();
+}
 
 void setTreeView(browser::CategoryTree* t) { tree = t; }
 browser::CategoryTree* treeView() { return tree; }
@@ -96,11 +155,11 @@ void Setup_Treeview() {
   // 2. The plain categories.
   for (int i = 0; i <= 5; ++i) addRoot(TreeCategories[i], TreeCategories[i], 1);
 
-  // 3, 4. The decades from the fifties to the noughties, each with its ten years.
+  // 3, 4. The decades from the fifties to today's, each with its ten years.
   const QString year = TreeCategories[4];
-  const int decades[] = {1950, 1960, 1970, 1980, 1990, 2000};
-  for (int d : decades) Add_Child(year, year + sep + decadeText(d), decadeText(d), 1);
-  for (int d : decades) {
+  const QVector<int> years = decades(app::today());
+  for (int d : years) Add_Child(year, year + sep + decadeText(d), decadeText(d), 1);
+  for (int d : years) {
     const QString decadeKey = year + sep + decadeText(d);
     for (int y = d; y <= d + 9; ++y) Add_Child(decadeKey, decadeKey + sep + QString::number(y), QString::number(y), 1);
   }
@@ -111,11 +170,10 @@ void Setup_Treeview() {
   addRoot(playcount, playcount, 4);
   addRoot(ratings, ratings, 4);
 
-  // 6. The letters, filled from the library when first clicked.
-  for (char16_t c = u'A'; c <= u'Z'; ++c) {
-    const QString letter(QChar{c});
-    for (int cat = 1; cat <= 3; ++cat)
-      Add_Child(TreeCategories[cat], TreeCategories[cat] + sep + letter, letter, Get_LetterImage(c));
+  // 6. The letters, filled from the library when first clicked; "#" after Z.
+  for (const QString& letter : indexLetters()) {
+    const int image = letter == QLatin1String("#") ? 1 : Get_LetterImage(letter[0].unicode());
+    for (int cat = 1; cat <= 3; ++cat) Add_Child(TreeCategories[cat], TreeCategories[cat] + sep + letter, letter, image);
   }
 
   // 7. Ratings.
@@ -170,12 +228,15 @@ void Populate_Node(const QString& key) {
   QStringList cached;
   try {
     // Sorted, so the values stand in the same order whatever the database engine does.
-    const QString sql =
-        field == QStringLiteral("Genre")
-            ? QStringLiteral("Select Distinct Genre from mytable ORDER BY Genre")
-            : QStringLiteral("Select Distinct ") + field + QStringLiteral(" from mytable where ") + field +
-                  QStringLiteral(" like ") + db::sqlQuote(db::sqlLikeLiteral(rest) + QLatin1Char('*')) +
-                  QStringLiteral(" ORDER BY ") + field;
+    // A letter node takes the names filed under it; any other key the names it begins.
+    const QString condition = hasLetterNodes(field) && isLetterSegment(rest)
+                                  ? letterCondition(field, rest)
+                                  : field + QStringLiteral(" like ") +
+                                        db::sqlQuote(db::sqlLikeLiteral(rest) + QLatin1Char('*'));
+    const QString sql = field == QStringLiteral("Genre")
+                            ? QStringLiteral("Select Distinct Genre from mytable ORDER BY Genre")
+                            : QStringLiteral("Select Distinct ") + field + QStringLiteral(" from mytable where ") +
+                                  condition + QStringLiteral(" ORDER BY ") + field;
     db::Recordset rs = modDB::MusicDB.openRecordset(sql);
     if (rs.eof()) return;
     rs.moveLast();

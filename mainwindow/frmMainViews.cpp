@@ -43,6 +43,18 @@ bool isFixedBranch(const QString& first) {
   return words.contains(first);
 }
 
+// A category search from the tree. The views the library's search cannot build (letter and
+// decade nodes, values holding "\") come from the tree's own SQL.
+void showCategory(const QString& category, const QString& segment, bool secondLevel) {
+  const QString sql = modTreeview::categoryViewSql(category, segment, secondLevel);
+  if (sql.isEmpty()) {
+    modDB::Search_For(category, modTreeview::segmentValue(segment));
+    return;
+  }
+  modDB::Get_SQLResults(sql);
+  modListview::Display_SQLResults();
+}
+
 void showTopList(const QString& sql, int limit) {
   if (modDB::Get_SQLResults(sql) != 0) modListview::Display_SQLResults(false, false, false, limit);
 }
@@ -91,7 +103,7 @@ void frmMain::UseTreeviewNode(const QString& nodeKey) {
     // An album under its artist shows the album's tracks; any other four-part key is a key
     // like the rest.
     if (last == 3 && first == QLatin1String("Artist"))
-      modDB::Search_For(QStringLiteral("Album"), modTreeview::segmentValue(seg[3]));
+      showCategory(QStringLiteral("Album"), seg[3], false);
     else
       Use_Treeview(key);
   } catch (...) {
@@ -103,15 +115,18 @@ void frmMain::UseTreeviewNode(const QString& nodeKey) {
 
 void frmMain::Use_Treeview(const QString& key) {
   try {
-    lblTreeviewPath->setText(QString(key).replace(kSep, QStringLiteral(" - ")));
     const QStringList seg = key.split(kSep);
+    // The path shows each value as it is, a "\" inside a value too.
+    QStringList shown;
+    for (const QString& s : seg) shown << modTreeview::segmentValue(s);
+    lblTreeviewPath->setText(shown.join(QStringLiteral(" - ")));
     const QString& first = seg[0];
     const QDate today = app::today();
     const QString stats = app::UserName + QStringLiteral("_StatsTable");
 
     // A (category, value) pair: the category first, the value last.
     if (seg.size() > 1 && !isFixedBranch(first)) {
-      modDB::Search_For(first, modTreeview::segmentValue(seg.last()));
+      showCategory(first, seg.last(), seg.size() == 2);
       return;
     }
     if (key == QLatin1String("All")) {

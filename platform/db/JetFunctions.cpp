@@ -6,6 +6,7 @@
 #include <QVector>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace db {
@@ -219,7 +220,55 @@ int nocaseCollation(void*, int na, const void* a, int nb, const void* b) {
   return jetCompareText(x, y);
 }
 
+// Latin letters that Unicode does not decompose but that an index files with a base letter.
+char16_t undecomposedBase(char32_t c) {
+  switch (c) {
+    case U'Æ': case U'æ': case U'Ǽ': case U'ǽ': case U'Ǣ': case U'ǣ': return u'A';
+    case U'Đ': case U'đ': case U'Ð': case U'ð': return u'D';
+    case U'Ħ': case U'ħ': return u'H';
+    case U'ı': return u'I';
+    case U'Ł': case U'ł': case U'Ŀ': case U'ŀ': return u'L';
+    case U'Ø': case U'ø': case U'Ǿ': case U'ǿ': case U'Œ': case U'œ': return u'O';
+    case U'ß': case U'ẞ': return u'S';
+    case U'Þ': case U'þ': case U'Ŧ': case U'ŧ': return u'T';
+    default: return 0;
+  }
+}
+
+QChar asciiUpper(char32_t c) {
+  if (c >= U'a' && c <= U'z') return QChar(char16_t(c - 32));
+  if (c >= U'A' && c <= U'Z') return QChar(char16_t(c));
+  return QChar();
+}
+
+void indexLetterFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  // A Null name is filed under "#" too, so every row stands under exactly one letter.
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const QByteArray letter =
+      text ? indexLetter(QString::fromUtf8(text, std::min(sqlite3_value_bytes(argv[0]), 8))).toLatin1()
+           : QByteArrayLiteral("#");
+  sqlite3_result_text(ctx, letter.constData(), int(letter.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
+
+QString indexLetter(QStringView name) {
+  static const QString other = QStringLiteral("#");
+  if (name.isEmpty()) return other;
+  char32_t first = name.at(0).unicode();
+  if (QChar::isHighSurrogate(first) && name.size() > 1 && name.at(1).isLowSurrogate())
+    first = QChar::surrogateToUcs4(name.at(0).unicode(), name.at(1).unicode());
+  if (const QChar plain = asciiUpper(first); !plain.isNull()) return QString(plain);
+  if (first < 0x80) return other;
+  if (const char16_t base = undecomposedBase(first)) return QString(QChar(base));
+  // The compatibility decomposition strips accents ("É" is "E" and a combining accent) and
+  // also files fullwidth and circled letters with their plain one.
+  const QString decomposed = QString::fromUcs4(&first, 1).normalized(QString::NormalizationForm_KD);
+  if (!decomposed.isEmpty()) {
+    if (const QChar plain = asciiUpper(decomposed.at(0).unicode()); !plain.isNull()) return QString(plain);
+  }
+  return other;
+}
 
 int jetCompareText(QStringView a, QStringView b) {
   const QString fa = a.toString().toCaseFolded();
@@ -237,6 +286,9 @@ bool jetLike(const QString& value, const QString& pattern) {
 void registerJetFunctions(sqlite3* handle) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   if (sqlite3_create_function(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr) != SQLITE_OK)
+    raiseSqlite(handle, sqlite3_errcode(handle));
+  if (sqlite3_create_function(handle, "IndexLetter", 1, flags, nullptr, indexLetterFunction, nullptr, nullptr) !=
+      SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));
   if (sqlite3_create_collation(handle, "NOCASE", SQLITE_UTF8, nullptr, nocaseCollation) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));

@@ -9,7 +9,10 @@
 //   are equal ("ÄBC" = "äbc"), ordered by the letters without accents first, so "Äbc" sorts
 //   between "abc" and "abd" as in Jet. On plain ASCII text it agrees with SQLite's own NOCASE,
 //   so the file stays readable by any SQLite tool.
-// No Jet function beyond those SQLite has with the same meaning (Count) appears in the
+// - IndexLetter(text): the letter of an A to Z index that a name is filed under (indexLetter
+//   below), so the tree's letter nodes select their names in SQL. Not a Jet function: the
+//   tree's own views use it.
+// No other Jet function beyond those SQLite has with the same meaning (Count) appears in the
 // library's SQL texts, so none other is registered.
 
 #include <QString>
@@ -23,6 +26,11 @@ void registerJetFunctions(sqlite3* handle);
 // The Like match itself (for tests and for code that filters in memory).
 // Raises 93 for a malformed pattern.
 bool jetLike(const QString& value, const QString& pattern);
+
+// The letter of an A to Z index a name stands under: its first character without case and
+// accents ("É", "é" and "Ê" are "E"; "Æ" is "A", "Ø" is "O"), or "#" for a name that starts
+// with anything else (a digit, punctuation, a blank, another script) and for an empty name.
+QString indexLetter(QStringView name);
 
 // The NOCASE collation's comparison: <0, 0, >0.
 int jetCompareText(QStringView a, QStringView b);

@@ -2,6 +2,7 @@
 // the Esc stop, the selection arrays in both modes, sorting by a column and column sizing.
 
 #include "BrowserFixture.h"
+#include "browser/LibraryHooks.h"
 #include "browser/modListViewEnh.h"
 #include "core/modFileFunctions.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -275,6 +276,67 @@ TEST_F(ListviewTest, ColumnSizingOnlyWidens) {
   empty.setColumnWidthTwips(1, 150);
   EXPECT_TRUE(modListViewEnh::EnhListView_ResizeColumns(empty, false));
   EXPECT_EQ(empty.columnWidthTwips(1), 150);
+}
+
+TEST_F(ListviewTest, AutomaticWidthsNeverPassHalfTheListAndFollowItsWidth) {
+  const QString a = musicFile("a.mp3");
+  app::settings.ShowFoldersEnabled = false;
+  list.resize(600, 300);
+  setResult({record(1, a, QString(200, 'w'))});  // 200 characters: 16000 twips asked
+  modListview::Display_SQLResults();
+  EXPECT_EQ(list.columnWidthTwips(2), 300 * 15);  // half of 600 pixels
+  EXPECT_GE(list.columnWidthTwips(3), QString("Title 1").size() * 80);  // short texts as before
+
+  // The list grows and shrinks: the column follows, up to the width its text asks for.
+  list.show();
+  list.resize(900, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.columnWidthTwips(2), 450 * 15);
+  list.resize(5000, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.columnWidthTwips(2), 1067 * 15);  // 16000 twips, rounded up to whole pixels
+  list.resize(400, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.columnWidthTwips(2), 200 * 15);
+
+  // A column the user dragged keeps its width.
+  list.header()->resizeSection(1, 50);
+  list.resize(900, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.columnWidthTwips(2), 50 * 15);
+  list.hide();
+}
+
+TEST_F(ListviewTest, TheFileCountFollowsTheList) {
+  const QString a = musicFile("a.mp3");
+  const QString b = musicFile("b.mp3");
+  setResult({record(1, a), record(2, b)});
+  modListview::Display_SQLResults();
+  EXPECT_EQ(panel(4), "2 Files.");
+
+  // Emptied: no file.
+  modListview::Clear_Listview(list);
+  EXPECT_EQ(panel(4), "0 Files.");
+  // Another list emptied leaves the count of this one.
+  modListview::Display_SQLResults();
+  browser::ReportListView other;
+  modListview::Clear_Listview(other);
+  EXPECT_EQ(panel(4), "2 Files.");
+
+  // The library's own fills add row by row; the count follows once they are done.
+  browser::installLibraryHooks();
+  library::browserHooks().clearListItems();
+  EXPECT_EQ(panel(4), "0 Files.");
+  for (int id : {3, 4, 5}) library::browserHooks().addListViewItem(record(id, a), false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.itemCount(), 3);
+  EXPECT_EQ(panel(4), "3 Files.");
+
+  // An empty result (an empty favourites view) empties the list and counts 0.
+  setResult({});
+  modListview::Display_SQLResults();
+  EXPECT_EQ(list.itemCount(), 0);
+  EXPECT_EQ(panel(4), "0 Files.");
 }
 
 }  // namespace

@@ -43,14 +43,15 @@ TEST_F(PopulateTest, ALetterGetsItsValuesOnceInOrderAndTheCacheGetsThemAtEveryFi
   modTreeview::Populate_Node("Artist\\A");
   const QTreeWidgetItem* a = tree.node("Artist\\A");
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(childTexts(a), QStringList({"abba", "Alpha"}));  // one of abba/Abba, sorted, case ignored
+  // One of abba/Abba, sorted, case and accents ignored.
+  EXPECT_EQ(childTexts(a), QStringList({"abba", "Alpha", "Ärger"}));
   EXPECT_EQ(CategoryTree::keyOf(a->child(1)), "Artist\\A\\Alpha");
   EXPECT_EQ(CategoryTree::imageOf(a->child(1)), 52);
-  EXPECT_EQ(cacheLines("artist.dat"), "abba\r\nAlpha\r\n");
+  EXPECT_EQ(cacheLines("artist.dat"), "abba\r\nAlpha\r\nÄrger\r\n");
 
   modTreeview::Populate_Node("Artist\\A");
-  EXPECT_EQ(a->childCount(), 2);  // no duplicates
-  EXPECT_EQ(cacheLines("artist.dat"), "abba\r\nAlpha\r\nabba\r\nAlpha\r\n");
+  EXPECT_EQ(a->childCount(), 3);  // no duplicates
+  EXPECT_EQ(cacheLines("artist.dat"), "abba\r\nAlpha\r\nÄrger\r\nabba\r\nAlpha\r\nÄrger\r\n");
 
   modTreeview::Populate_Node("Artist\\U");
   const QTreeWidgetItem* u = tree.node("Artist\\U");
@@ -61,10 +62,9 @@ TEST_F(PopulateTest, ALetterGetsItsValuesOnceInOrderAndTheCacheGetsThemAtEveryFi
   modTreeview::Populate_Node("Artist\\O");
   EXPECT_EQ(childTexts(tree.node("Artist\\O")), QStringList({"O'Brien"}));
 
-  // A letter without values stays childless; an accented initial stands under no letter.
+  // A letter without values stays childless.
   modTreeview::Populate_Node("Artist\\Z");
   EXPECT_EQ(tree.node("Artist\\Z")->childCount(), 0);
-  EXPECT_EQ(tree.node("Artist\\A\\Ärger"), nullptr);
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 

@@ -4,9 +4,11 @@
 #include "browser/CategoryTree.h"
 #include "browser/ImageList.h"
 #include "browser/modTreeview.h"
+#include "core/AppGlobals.h"
 #include "library/modPlayHistory.h"
 #include "tests/support/TempRoot.h"
 
+#include <QDate>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -33,8 +35,12 @@ protected:
     modTreeview::setTreeView(&tree);
     modTreeview::Setup_TreeCategories();
     modPlayHistory::PlayHistoryDates.clear();  // no library: no days played
+    app::setTodayForTests(QDate(2026, 12, 14));
   }
-  void TearDown() override { modTreeview::setTreeView(nullptr); }
+  void TearDown() override {
+    modTreeview::setTreeView(nullptr);
+    app::setTodayForTests(QDate());
+  }
 
   browser::ImageList images;
   CategoryTree tree;
@@ -58,9 +64,9 @@ TEST_F(TreeviewTest, FixedBranchesComeInOrderWithTheirKeysTextsAndPictures) {
   EXPECT_EQ(childKeys(tree.node("NewFiles")), newFiles);
   EXPECT_EQ(childTexts(tree.node("NewFiles")).mid(0, 3), QStringList({"Today", "1 Days", "2 Days"}));
 
-  EXPECT_EQ(childKeys(tree.node("Year")),
-            QStringList({"Year\\50's", "Year\\60's", "Year\\70's", "Year\\80's", "Year\\90's", "Year\\00's"}));
-  for (int d = 0; d < 6; ++d) {
+  EXPECT_EQ(childKeys(tree.node("Year")), QStringList({"Year\\50's", "Year\\60's", "Year\\70's", "Year\\80's",
+                                                      "Year\\90's", "Year\\00's", "Year\\10's", "Year\\20's"}));
+  for (int d = 0; d < 8; ++d) {
     const QTreeWidgetItem* decade = tree.node("Year")->child(d);
     ASSERT_EQ(decade->childCount(), 10);
     const int first = 1950 + 10 * d;
@@ -71,11 +77,13 @@ TEST_F(TreeviewTest, FixedBranchesComeInOrderWithTheirKeysTextsAndPictures) {
 
   for (const char* cat : {"Artist", "Track", "Album"}) {
     const QTreeWidgetItem* c = tree.node(cat);
-    ASSERT_EQ(c->childCount(), 26) << cat;
+    ASSERT_EQ(c->childCount(), 27) << cat;
     EXPECT_EQ(CategoryTree::keyOf(c->child(0)), QString(cat) + "\\A");
     EXPECT_EQ(CategoryTree::imageOf(c->child(0)), 26);
     EXPECT_EQ(CategoryTree::imageOf(c->child(25)), 51);
     EXPECT_EQ(c->child(25)->text(0), "Z");
+    EXPECT_EQ(CategoryTree::keyOf(c->child(26)), QString(cat) + "\\#");  // everything else, after Z
+    EXPECT_EQ(CategoryTree::imageOf(c->child(26)), 1);
   }
   EXPECT_EQ(tree.node("Genre")->childCount(), 0);
   EXPECT_EQ(tree.node("All")->childCount(), 0);
@@ -96,8 +104,8 @@ TEST_F(TreeviewTest, FixedBranchesComeInOrderWithTheirKeysTextsAndPictures) {
   EXPECT_EQ(CategoryTree::imageOf(tree.node("Favorites\\Album")), 4);
   EXPECT_EQ(tree.node("MyMp3Player"), nullptr);  // no player connected
 
-  // 13 roots, 17 + 6 + 60 + 3 * 26 + 7 + 11 + 7 + 2 children.
-  EXPECT_EQ(tree.nodeCount(), 13 + 17 + 6 + 60 + 78 + 7 + 11 + 7 + 2);
+  // 13 roots, 17 + 8 + 80 + 3 * 27 + 7 + 11 + 7 + 2 children.
+  EXPECT_EQ(tree.nodeCount(), 13 + 17 + 8 + 80 + 81 + 7 + 11 + 7 + 2);
 }
 
 TEST_F(TreeviewTest, AddChildSkipsDuplicateKeysAndMissingParentsSilently) {
@@ -145,10 +153,37 @@ TEST_F(TreeviewTest, RemoveNodeTakesTheSelectedNodeWithItsChildren) {
   modTreeview::Remove_Node();
   EXPECT_EQ(tree.node("Year\\80's"), nullptr);
   EXPECT_EQ(tree.node("Year\\80's\\1984"), nullptr);
-  EXPECT_EQ(modTreeview::Get_ChildCount("Year"), 5);
+  EXPECT_EQ(modTreeview::Get_ChildCount("Year"), 7);
   // The keys are free again.
   modTreeview::Add_Child("Year", "Year\\80's", "80's", 1);
   EXPECT_NE(tree.node("Year\\80's"), nullptr);
+}
+
+TEST(TreeDecades, RunFromTheFiftiesToTodaysDecade) {
+  struct Case {
+    QDate today;
+    QString last;
+    int count;
+  } cases[] = {
+      {QDate(1999, 5, 1), "00's", 6},  // a wrong clock still gets the fixed decades
+      {QDate(2009, 12, 31), "00's", 6},
+      {QDate(2010, 1, 1), "10's", 7},
+      {QDate(2019, 6, 1), "10's", 7},
+      {QDate(2026, 12, 14), "20's", 8},
+  };
+  for (const Case& c : cases) {
+    const QVector<int> decades = modTreeview::decades(c.today);
+    ASSERT_EQ(decades.size(), c.count) << c.today.toString().toStdString();
+    EXPECT_EQ(decades.first(), 1950);
+    EXPECT_EQ(modTreeview::decadeText(decades.last()), c.last) << c.today.toString().toStdString();
+  }
+
+  struct Text {
+    const char* text;
+    int start;
+  } texts[] = {{"50's", 1950}, {"90's", 1990}, {"00's", 2000}, {"10's", 2010}, {"20''s", 2020}, {"40's", 2040},
+               {"1984", 0},     {"5's", 0},     {"85's", 0},   {"80s", 0},     {"", 0}};
+  for (const Text& t : texts) EXPECT_EQ(modTreeview::decadeStart(t.text), t.start) << t.text;
 }
 
 TEST(TreeKeys, ABackslashInAValueKeepsTheKeyShape) {
