@@ -4,6 +4,7 @@
 
 #include "core/AppGlobals.h"
 #include "library/modDB.h"
+#include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
 
 #include <QDir>
@@ -73,53 +74,16 @@ void BM_GetSQLResults(benchmark::State& state) {
   if (n != kRows) state.SkipWithError("wrong row count");
 }
 
-// What a caller would write against SQLite itself to fill the same records.
+// The same records filled through the bare SQLite API.
 void BM_BareSQLite(benchmark::State& state) {
-  sqlite3* h = modDB::MusicDB.handle();
   QVector<RecordInfo> records;
   QVector<QString> files;
+  int n = 0;
   for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, kView, -1, &st, nullptr);
-    std::map<std::string, int> col;
-    for (int c = sqlite3_column_count(st) - 1; c >= 0; --c) {
-      std::string name = sqlite3_column_name(st, c);
-      for (char& ch : name) ch = char(tolower(ch));
-      col[name] = c;
-    }
-    auto text = [&](int c) {
-      return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-    };
-    auto number = [&](int c, int& into) {
-      if (sqlite3_column_type(st, c) != SQLITE_NULL) into = sqlite3_column_int(st, c);
-    };
-    records.resize(1);
-    files.resize(1);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      RecordInfo r;
-      r.id = sqlite3_column_int(st, 0);
-      r.file = text(col["file"]).trimmed();
-      r.artist = text(col["artist"]).trimmed();
-      r.track = text(col["track"]).trimmed();
-      r.album = text(col["album"]).trimmed();
-      r.genre = text(col["genre"]).trimmed();
-      r.comment = text(col["comment"]).trimmed();
-      r.addeddate = text(col["addeddate"]).trimmed();
-      r.crc = text(col["crc"]);
-      r.lastplay = text(col["lastplay"]);
-      number(col["year"], r.year);
-      number(col["mood"], r.mood);
-      number(col["tracknumber"], r.TrackNumber);
-      number(col["playcount"], r.playcount);
-      number(col["rating"], r.rating);
-      number(col["fav"], r.fav);
-      files.append(text(col["file"]));
-      records.append(std::move(r));
-    }
-    sqlite3_finalize(st);
+    n = bench::bareSelect(modDB::MusicDB.handle(), kView, records, files, kRows);
     benchmark::DoNotOptimize(records.data());
   }
-  if (records.size() != kRows + 1) state.SkipWithError("wrong row count");
+  if (n != kRows) state.SkipWithError("wrong row count");
 }
 
 BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The result list filled with a 100,000-track library: from a result already in memory and
-// from the common query, each beside the common query alone in the same run (the ratio is
-// printed at the end), and scrolling through the filled list page by page.
+// from the common query, each beside the same rows read through the bare SQLite API in the same
+// run (the ratios are printed at the end), and scrolling through the filled list page by page.
 
 #include "browser/ImageList.h"
 #include "browser/ReportListView.h"
@@ -8,6 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
 #include "library/modDB.h"
+#include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
 #include "platform/ui/StatusPanels.h"
 
@@ -28,8 +29,8 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kFiles = 1000;  // the rows share these files; their keys differ by id
-const QString kView = QStringLiteral(
-    "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ");
+const char* const kViewText = "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ";
+const QString kView = QString::fromLatin1(kViewText);
 
 struct StatusBarHooks : app::MainWindowHooks {
   ui::StatusPanels bar{5};
@@ -68,9 +69,16 @@ bool makeLibrary() {
   return modDB::Get_RecordCount() == kRows;
 }
 
-void BM_CommonQuery(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(modDB::Get_SQLResults(kView));
-  state.counters["rows"] = static_cast<double>(modDB::ResultRecords.size() - 1);
+// The baseline: the same rows read into the same records through the bare SQLite API.
+void BM_BareSQLite(benchmark::State& state) {
+  QVector<RecordInfo> records;
+  QVector<QString> files;
+  int n = 0;
+  for (auto _ : state) {
+    n = bench::bareSelect(modDB::MusicDB.handle(), kViewText, records, files, kRows);
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.counters["rows"] = n;
 }
 
 void BM_FillFromResultRecords(benchmark::State& state) {
@@ -100,7 +108,7 @@ void BM_ScrollOnePage(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_CommonQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FillFromResultRecords)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMicrosecond);
@@ -136,11 +144,11 @@ int main(int argc, char** argv) {
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double query = reporter.ms["BM_CommonQuery"];
+  const double query = reporter.ms["BM_BareSQLite"];
   if (query > 0) {
     for (const char* name : {"BM_FillFromResultRecords", "BM_FillFromQuery"})
       if (reporter.ms.count(name))
-        std::printf("%-26s %8.1f ms = %.2f x the common query alone (%.1f ms)\n", name, reporter.ms[name],
+        std::printf("%-26s %8.1f ms = %.2f x bare SQLite reading the same rows (%.1f ms)\n", name, reporter.ms[name],
                     reporter.ms[name] / query, query);
   }
   modListview::setListView(nullptr);

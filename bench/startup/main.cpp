@@ -1,12 +1,13 @@
 // vexo2's start-up on a library of 100,000 tracks (no music folders to walk: "checkfornewfiles"
-// is 0), from creating the main window to the end of its start-up, warm; beside it the common
-// query of the whole library, the largest single piece of work a start-up may do. Prints both
-// and their ratio.
+// is 0), from creating the main window to the end of its start-up, warm; beside it the rows of
+// the whole library read through the bare SQLite API, the largest single piece of work a
+// start-up may do. Prints both and their ratio.
 
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "mainwindow/frmMain.h"
+#include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
 
 #include <QApplication>
@@ -57,12 +58,19 @@ void BM_StartupToMainWindowLoaded(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToMainWindowLoaded)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The all-tracks view's rows read through the bare SQLite API (the statistics table is the one
+// the start-up above made).
 void BM_AllTracksView(benchmark::State& state) {
-  modDB::Open_Database(app::RootFolder + QStringLiteral("db/vexodb.mdb"));
-  const QString sql = QStringLiteral("select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = "
-                                     "bench_StatsTable.ID ");
-  for (auto _ : state) benchmark::DoNotOptimize(modDB::Get_SQLResults(sql));
-  modDB::Close_Database();
+  sqlite3* h = nullptr;
+  sqlite3_open((app::RootFolder + QStringLiteral("db/vexodb.mdb")).toUtf8().constData(), &h);
+  QVector<RecordInfo> records;
+  QVector<QString> files;
+  for (auto _ : state) {
+    const int n = bench::bareSelect(h, "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ",
+                                    records, files, kRows);
+    if (n != kRows) state.SkipWithError("wrong row count");
+  }
+  sqlite3_close(h);
 }
 BENCHMARK(BM_AllTracksView)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -89,6 +97,6 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (queryMs > 0)
-    std::printf("start-up %.1f ms, all-tracks view %.1f ms, ratio %.2f\n", startupMs, queryMs, startupMs / queryMs);
+    std::printf("start-up %.1f ms, bare all-tracks select %.1f ms, ratio %.2f\n", startupMs, queryMs, startupMs / queryMs);
   return 0;
 }

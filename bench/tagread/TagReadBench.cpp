@@ -4,12 +4,12 @@
 // ID3v2.3 or 2.4 tags in Latin-1, UTF-16 or UTF-8, some an ID3v1 tag, written byte by byte.
 
 #include "TagFixtures.h"
+#include "bench/common/EncodedClips.h"
 #include "tags/clsID3.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -18,7 +18,6 @@
 #include <taglib/tag.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,38 +28,6 @@ constexpr int kFiles = 5000;
 QTemporaryDir* folder = nullptr;
 QStringList files;
 double vexoRate = 0, taglibRate = 0;
-
-// 2 seconds of a 440 Hz tone, 16-bit stereo at 44100 Hz.
-QByteArray toneWav() {
-  const int rate = 44100, seconds = 2, samples = rate * seconds;
-  QByteArray pcm;
-  pcm.reserve(samples * 4);
-  for (int i = 0; i < samples; ++i) {
-    const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-    for (int ch = 0; ch < 2; ++ch) pcm += char(v & 0xFF), pcm += char((v >> 8) & 0xFF);
-  }
-  auto le = [](quint32 n, int bytes) {
-    QByteArray b;
-    for (int i = 0; i < bytes; ++i) b += char((n >> (8 * i)) & 0xFF);
-    return b;
-  };
-  auto le32 = [&le](quint32 n) { return le(n, 4); };
-  auto le16 = [&le](quint32 n) { return le(n, 2); };
-  return "RIFF" + le32(36 + pcm.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(rate) + le32(rate * 4) +
-         le16(4) + le16(16) + "data" + le32(pcm.size()) + pcm;
-}
-
-QByteArray encode(const QString& wav, const QStringList& options, const QString& out) {
-  QProcess lame;
-  lame.start("lame", QStringList{"--quiet"} + options + QStringList{wav, out});
-  if (!lame.waitForFinished(60000) || lame.exitCode() != 0) {
-    std::fprintf(stderr, "lame failed: %s\n", lame.readAllStandardError().constData());
-    std::exit(1);
-  }
-  QFile f(out);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
 
 QByteArray textBody(int major, int encoding, const QString& text) {
   switch (encoding) {
@@ -92,10 +59,11 @@ void makeFiles() {
   const QString wav = folder->filePath("tone.wav");
   QFile w(wav);
   w.open(QIODevice::WriteOnly);
-  w.write(toneWav());
+  w.write(bench::toneWav(2));
   w.close();
-  const QByteArray cbr = encode(wav, {"-b", "128"}, folder->filePath("cbr.mp3"));
-  const QByteArray vbr = encode(wav, {"-V", "4"}, folder->filePath("vbr.mp3"));
+  const QByteArray cbr = bench::encodeWithLame(wav, {"-b", "128"}, folder->filePath("cbr.mp3"));
+  const QByteArray vbr = bench::encodeWithLame(wav, {"-V", "4"}, folder->filePath("vbr.mp3"));
+  if (cbr.isEmpty() || vbr.isEmpty()) std::exit(1);
   for (int i = 0; i < kFiles; ++i) {
     QByteArray bytes = tagFor(i) + (i % 3 == 0 ? vbr : cbr);
     if (i % 4 == 0) bytes += fx::id3v1("Title", "Artist", "Album", "2001", "", 1 + i % 20, i % 148);
