@@ -250,6 +250,28 @@ void indexLetterFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, letter.constData(), int(letter.size()), SQLITE_TRANSIENT);
 }
 
+// Jet's "&": the texts of its operands, a Null counting as ""; Null only when every operand is.
+void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QByteArray out;
+  bool anyValue = false;
+  for (int k = 0; k < argc; ++k) {
+    switch (sqlite3_value_type(argv[k])) {
+      case SQLITE_NULL: continue;
+      case SQLITE_FLOAT: out += QByteArray::number(sqlite3_value_double(argv[k]), 'g', 15); break;
+      default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[k]));
+        out.append(text, sqlite3_value_bytes(argv[k]));
+      }
+    }
+    anyValue = true;
+  }
+  if (!anyValue) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 QString indexLetter(QStringView name) {
@@ -289,6 +311,8 @@ void registerJetFunctions(sqlite3* handle) {
     raiseSqlite(handle, sqlite3_errcode(handle));
   if (sqlite3_create_function(handle, "IndexLetter", 1, flags, nullptr, indexLetterFunction, nullptr, nullptr) !=
       SQLITE_OK)
+    raiseSqlite(handle, sqlite3_errcode(handle));
+  if (sqlite3_create_function(handle, "jet_concat", -1, flags, nullptr, concatFunction, nullptr, nullptr) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));
   if (sqlite3_create_collation(handle, "NOCASE", SQLITE_UTF8, nullptr, nocaseCollation) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
 #include <QTime>
 #include <QVector>
 
@@ -34,7 +36,8 @@ QString dateLiteral(const QString& inner) {
       if (ampm == u"AM" && hour == 12) hour = 0;
       time = QTime(hour, m.captured(5).toInt(), m.captured(6).toInt());
       if (!time.isValid()) return {};
-      withTime = true;
+      // Dates are stored without a time: a midnight time is that same date.
+      withTime = time != QTime(0, 0);
     }
   } else if (const auto m2 = iso.match(inner); m2.hasMatch()) {
     year = m2.captured(1).toInt();
@@ -52,26 +55,436 @@ QString dateLiteral(const QString& inner) {
 
 [[noreturn]] void syntaxError(const QString& sql) { raiseJet(ErrSyntaxInExpression, sql); }
 
+// ---- The second pass: operators whose precedence or meaning differ between the dialects ----
+// It reads the first pass's text (literals in apostrophes, names in brackets) as items, one
+// parenthesised group being one item, and rewrites each group's items on their own:
+//   a & b & c        ->  jet_concat(a, b, c)  (Null counts as "", operands as wide as "+" binds)
+//   x = True         ->  (x) IN (-1, 1)       (Jet's True is -1, SQLite's comparisons give 1)
+//   top n [percent]  ->  a LIMIT that keeps the rows tied with the last one under the ORDER BY
+// and the other True/False become -1/0.
+
+struct Item {
+  enum Kind { Operand, Keyword, Operator, Comparison, Ampersand, Comma, Dot, Semicolon, Other };
+  Kind kind = Other;
+  QString space;     // the blanks before it
+  QString text;
+  QString upper;     // words only
+  bool number = false;   // an unsigned integer or decimal number
+  int boolValue = 0;     // 1 for True, -1 for False, 0 otherwise
+  bool word = false;     // a plain or bracketed name, before it is classified
+};
+
+using Items = QVector<Item>;
+
+bool isKeyword(const QString& upper) {
+  static const QSet<QString> words = {
+      QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"), QStringLiteral("TOP"),
+      QStringLiteral("PERCENT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
+      QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("XOR"), QStringLiteral("LIKE"),
+      QStringLiteral("IS"), QStringLiteral("IN"), QStringLiteral("BETWEEN"), QStringLiteral("AS"),
+      QStringLiteral("ON"), QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("ORDER"),
+      QStringLiteral("GROUP"), QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("CASE"),
+      QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"),
+      QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
+      QStringLiteral("UNION"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("JOIN"),
+      QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("OUTER"),
+      QStringLiteral("CROSS"), QStringLiteral("INTO"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+      QStringLiteral("INSERT"), QStringLiteral("ESCAPE"), QStringLiteral("EXISTS"), QStringLiteral("COLLATE"),
+      QStringLiteral("GLOB"), QStringLiteral("USING")};
+  return words.contains(upper);
+}
+
+class ExpressionReader {
+public:
+  explicit ExpressionReader(const QString& text) : text_(text) {}
+
+  // The items up to the ")" that closes the group (or the end) and the blanks before it.
+  Items read(QString& trailing) {
+    Items items;
+    for (;;) {
+      QString space = blanks();
+      if (pos_ >= text_.size()) { trailing = space; return items; }
+      const QChar c = text_.at(pos_);
+      if (c == u')' && depth_ > 0) { trailing = space; return items; }
+      Item item;
+      item.space = space;
+      if (c == u'(') {
+        ++pos_;
+        ++depth_;
+        QString inner;
+        Items group = read(inner);
+        --depth_;
+        const bool closed = pos_ < text_.size();
+        if (closed) ++pos_;
+        item.kind = Item::Operand;
+        item.text = u'(' + rewrite(group, inner) + (closed ? QStringLiteral(")") : QString());
+      } else if (c == u'\'') {
+        const int start = pos_++;
+        while (pos_ < text_.size()) {
+          if (text_.at(pos_) == u'\'') {
+            if (pos_ + 1 < text_.size() && text_.at(pos_ + 1) == u'\'') { pos_ += 2; continue; }
+            break;
+          }
+          ++pos_;
+        }
+        pos_ = qMin(pos_ + 1, int(text_.size()));
+        item.kind = Item::Operand;
+        item.text = text_.mid(start, pos_ - start);
+      } else if (c == u'[') {
+        const int end = text_.indexOf(u']', pos_);
+        const int stop = end < 0 ? int(text_.size()) : end + 1;
+        item.kind = Item::Operand;
+        item.word = true;
+        item.text = text_.mid(pos_, stop - pos_);
+        pos_ = stop;
+      } else if (c.isDigit() || (c == u'.' && pos_ + 1 < text_.size() && text_.at(pos_ + 1).isDigit())) {
+        const int start = pos_;
+        while (pos_ < text_.size() && (text_.at(pos_).isDigit() || text_.at(pos_) == u'.')) ++pos_;
+        if (pos_ < text_.size() && (text_.at(pos_) == u'e' || text_.at(pos_) == u'E')) {
+          int k = pos_ + 1;
+          if (k < text_.size() && (text_.at(k) == u'+' || text_.at(k) == u'-')) ++k;
+          if (k < text_.size() && text_.at(k).isDigit()) {
+            pos_ = k;
+            while (pos_ < text_.size() && text_.at(pos_).isDigit()) ++pos_;
+          }
+        }
+        item.kind = Item::Operand;
+        item.number = true;
+        item.text = text_.mid(start, pos_ - start);
+      } else if (isWordStart(c)) {
+        const int start = pos_;
+        while (pos_ < text_.size() && isWordChar(text_.at(pos_))) ++pos_;
+        item.text = text_.mid(start, pos_ - start);
+        item.upper = item.text.toUpper();
+        item.word = true;
+      } else {
+        static const QStringList twoChar = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                                            QStringLiteral("!="), QStringLiteral("=="), QStringLiteral("||"),
+                                            QStringLiteral("<<"), QStringLiteral(">>")};
+        const QString two = text_.mid(pos_, 2);
+        if (twoChar.contains(two)) {
+          item.text = two;
+          pos_ += 2;
+          item.kind = two == u"||" || two == u"<<" || two == u">>" ? Item::Operator : Item::Comparison;
+        } else {
+          item.text = c;
+          ++pos_;
+          if (c == u'=' || c == u'<' || c == u'>') item.kind = Item::Comparison;
+          else if (QStringView(u"+-*/%^\\|").contains(c)) item.kind = Item::Operator;
+          else if (c == u'&') item.kind = Item::Ampersand;
+          else if (c == u',') item.kind = Item::Comma;
+          else if (c == u'.') item.kind = Item::Dot;
+          else if (c == u';') item.kind = Item::Semicolon;
+          else item.kind = Item::Other;
+        }
+      }
+      items.append(item);
+    }
+  }
+
+private:
+  QString blanks() {
+    const int start = pos_;
+    while (pos_ < text_.size() && text_.at(pos_).isSpace()) ++pos_;
+    return text_.mid(start, pos_ - start);
+  }
+
+  static Items classify(Items items);
+  static void concatenations(Items& items);
+  static void trueComparisons(Items& items);
+  static void topClauses(Items& items);
+
+public:
+  static QString rewrite(Items items, const QString& trailing);
+
+private:
+  const QString& text_;
+  int pos_ = 0;
+  int depth_ = 0;
+};
+
+QString render(const Items& items, int from, int to) {  // [from, to)
+  QString out;
+  for (int i = from; i < to; ++i) out += items[i].space + items[i].text;
+  return out;
+}
+
+QString renderTrimmed(const Items& items, int from, int to) { return render(items, from, to).trimmed(); }
+
+bool isKind(const Items& items, int i, Item::Kind kind) {
+  return i >= 0 && i < items.size() && items[i].kind == kind;
+}
+
+bool isSign(const Items& items, int i) {
+  return isKind(items, i, Item::Operator) && (items[i].text == u"+" || items[i].text == u"-");
+}
+
+bool isKeywordItem(const Items& items, int i, const char16_t* word) {
+  return isKind(items, i, Item::Keyword) && items[i].upper == word;
+}
+
+// Qualified names become one operand, a name before a group a function call, and every other
+// word a keyword, an operator (Mod) or an operand; True and False are marked.
+Items ExpressionReader::classify(Items items) {
+  Items out;
+  for (int i = 0; i < items.size(); ++i) {
+    Item item = items[i];
+    if (item.word) {
+      // t.name, [t].[name], t.*: one name
+      while (i + 2 < items.size() && items[i + 1].kind == Item::Dot && items[i + 1].space.isEmpty() &&
+             (items[i + 2].word || items[i + 2].text == u"*")) {
+        item.text += u'.' + items[i + 2].text;
+        item.upper.clear();
+        i += 2;
+      }
+      const bool call = i + 1 < items.size() && items[i + 1].kind == Item::Operand && items[i + 1].text.startsWith(u'(') &&
+                        (!isKeyword(item.upper) || item.upper == u"LEFT" || item.upper == u"RIGHT");
+      if (call) {
+        item.kind = Item::Operand;
+        item.text += items[i + 1].space + items[i + 1].text;
+        ++i;
+      } else if (item.upper == u"MOD") {
+        item.kind = Item::Operator;
+      } else if (isKeyword(item.upper)) {
+        item.kind = Item::Keyword;
+      } else {
+        item.kind = Item::Operand;
+        if (item.upper == u"TRUE" || item.upper == u"FALSE") {
+          item.boolValue = item.upper == u"TRUE" ? 1 : -1;
+          item.text = item.boolValue > 0 ? QStringLiteral("-1") : QStringLiteral("0");
+        }
+      }
+    }
+    out.append(item);
+  }
+  return out;
+}
+
+// An operand reaches as far as the operators that bind tighter than "&" and comparisons do
+// (arithmetic and SQLite's own "||"), with signs before each of its terms.
+bool isBinaryOperator(const Items& items, int i) {
+  return isKind(items, i, Item::Operator) && isKind(items, i - 1, Item::Operand);
+}
+
+// The first item of the operand that ends just before `at`; -1 when there is none.
+int operandStart(const Items& items, int at) {
+  int start = at - 1;
+  if (!isKind(items, start, Item::Operand)) return -1;
+  for (;;) {
+    int j = start - 1;
+    while (isSign(items, j) && !isKind(items, j - 1, Item::Operand)) start = j--;
+    if (isBinaryOperator(items, j) && start == j + 1) {
+      start = j - 1;
+      continue;
+    }
+    return start;
+  }
+}
+
+// The last item of the operand that starts just after `at`; -1 when there is none.
+int operandEnd(const Items& items, int at) {
+  int i = at + 1;
+  while (isSign(items, i)) ++i;
+  if (!isKind(items, i, Item::Operand)) return -1;
+  int end = i;
+  for (;;) {
+    if (!isKind(items, end + 1, Item::Operator)) return end;
+    int k = end + 2;
+    while (isSign(items, k)) ++k;
+    if (!isKind(items, k, Item::Operand)) return end;
+    end = k;
+  }
+}
+
+void ExpressionReader::concatenations(Items& items) {
+  for (int i = 0; i < items.size(); ++i) {
+    if (items[i].kind != Item::Ampersand) continue;
+    const int start = operandStart(items, i);
+    if (start < 0) { items[i].text = QStringLiteral("||"); continue; }
+    QStringList operands = {renderTrimmed(items, start, i)};
+    int amp = i, end = -1;
+    while (isKind(items, amp, Item::Ampersand)) {
+      const int last = operandEnd(items, amp);
+      if (last < 0) break;
+      operands.append(renderTrimmed(items, amp + 1, last + 1));
+      end = last;
+      amp = last + 1;
+    }
+    if (end < 0) { items[i].text = QStringLiteral("||"); continue; }
+    Item call;
+    call.kind = Item::Operand;
+    call.space = items[start].space;
+    call.text = QStringLiteral("jet_concat(") + operands.join(QStringLiteral(", ")) + u')';
+    items.remove(start, end - start + 1);
+    items.insert(start, call);
+    i = start;
+  }
+}
+
+void ExpressionReader::trueComparisons(Items& items) {
+  bool assignments = false;  // between SET and WHERE "=" assigns
+  for (int i = 0; i < items.size(); ++i) {
+    if (isKeywordItem(items, i, u"SET")) assignments = true;
+    if (isKeywordItem(items, i, u"WHERE")) assignments = false;
+    if (assignments || items[i].kind != Item::Comparison) continue;
+    const QString op = items[i].text;
+    const bool equal = op == u"=" || op == u"==";
+    if (!equal && op != u"<>" && op != u"!=") continue;
+    const QString test = equal ? QStringLiteral(" IN (-1, 1)") : QStringLiteral(" NOT IN (-1, 1)");
+    int from = -1, to = -1;
+    QString other;
+    if (isKind(items, i + 1, Item::Operand) && items[i + 1].boolValue == 1 && operandEnd(items, i) == i + 1) {
+      from = operandStart(items, i);
+      to = i + 1;
+      if (from >= 0) other = renderTrimmed(items, from, i);
+    } else if (isKind(items, i - 1, Item::Operand) && items[i - 1].boolValue == 1 && operandStart(items, i) == i - 1) {
+      from = i - 1;
+      to = operandEnd(items, i);
+      if (to >= 0) other = renderTrimmed(items, i + 1, to + 1);
+    }
+    if (from < 0 || to < 0) continue;
+    Item test_;
+    test_.kind = Item::Operand;
+    test_.space = items[from].space;
+    test_.text = u'(' + other + u')' + test;
+    items.remove(from, to - from + 1);
+    items.insert(from, test_);
+    i = from;
+  }
+}
+
+// One element of a select list or ORDER BY: its text and, for a list, its alias.
+struct ListElement {
+  QString expression;
+  QString alias;
+  QString suffix;  // ASC / DESC of an ORDER BY key
+};
+
+QVector<ListElement> splitList(const Items& items, int from, int to, bool keys) {
+  QVector<ListElement> out;
+  int start = from;
+  for (int i = from; i <= to; ++i) {
+    if (i < to && items[i].kind != Item::Comma) continue;
+    int end = i;
+    ListElement e;
+    if (keys && (isKeywordItem(items, end - 1, u"ASC") || isKeywordItem(items, end - 1, u"DESC"))) {
+      e.suffix = u' ' + items[end - 1].text;
+      --end;
+    }
+    if (!keys && end - start >= 3 && isKeywordItem(items, end - 2, u"AS")) {
+      e.alias = items[end - 1].text;
+      end -= 2;
+    }
+    e.expression = renderTrimmed(items, start, end);
+    out.append(e);
+    start = i + 1;
+  }
+  return out;
+}
+
+QString bareName(QString name) {
+  if (name.startsWith(u'[') && name.endsWith(u']')) name = name.mid(1, name.size() - 2);
+  return name;
+}
+
+// The LIMIT that stands for TOP n [PERCENT]. Jet keeps the rows tied with the n-th under the
+// ORDER BY, so the limit counts the rows ranked n or better; a percentage rounds up.
+QString topLimit(const Items& items, int listFrom, int from, int orderBy, int end, const QString& count, bool percent,
+                 bool distinct) {
+  const QString list = renderTrimmed(items, listFrom, from);
+  const QString rest = renderTrimmed(items, from, orderBy < 0 ? end : orderBy);
+  const QString share = QStringLiteral(" * %1 + 99) / 100").arg(count);
+  const QVector<ListElement> columns = splitList(items, listFrom, from, false);
+  bool hasGroups = false;
+  for (int i = from; i < end; ++i) hasGroups = hasGroups || isKeywordItem(items, i, u"GROUP");
+  // A distinct list ranks its distinct rows: grouping by the list's expressions gives them.
+  const bool rankable = orderBy >= 0 && (!distinct || (!hasGroups && list != u"*"));
+  if (!rankable) {
+    if (!percent) return QStringLiteral("LIMIT ") + count;
+    return QStringLiteral("LIMIT (SELECT (count(*)") + share + QStringLiteral(" FROM (SELECT ") +
+           (distinct ? QStringLiteral("DISTINCT ") : QString()) + list + u' ' + rest + QStringLiteral("))");
+  }
+  QStringList keys;
+  for (const ListElement& key : splitList(items, orderBy + 2, end, true)) {
+    QString expression = key.expression;
+    bool isPosition = false;
+    const int position = expression.toInt(&isPosition);
+    for (const ListElement& column : columns) {
+      if (!column.alias.isEmpty() && bareName(column.alias).compare(bareName(expression), Qt::CaseInsensitive) == 0)
+        expression = u'(' + column.expression + u')';
+    }
+    if (isPosition && list != u"*" && position >= 1 && position <= columns.size())
+      expression = u'(' + columns[position - 1].expression + u')';
+    keys.append(expression + key.suffix);
+  }
+  QString ranked = rest;
+  if (distinct) {
+    QStringList expressions;
+    for (const ListElement& column : columns) expressions.append(column.expression);
+    ranked += QStringLiteral(" GROUP BY ") + expressions.join(QStringLiteral(", "));
+  }
+  return QStringLiteral("LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY ") + keys.join(QStringLiteral(", ")) +
+         QStringLiteral(") AS jet_rank") + (percent ? QStringLiteral(", count(*) OVER () AS jet_rows") : QString()) +
+         u' ' + ranked + QStringLiteral(") WHERE jet_rank <= ") +
+         (percent ? QStringLiteral("(jet_rows") + share : count) + u')';
+}
+
+void ExpressionReader::topClauses(Items& items) {
+  for (int s = 0; s < items.size(); ++s) {
+    if (!isKeywordItem(items, s, u"SELECT")) continue;
+    int t = s + 1;
+    const bool distinct = isKeywordItem(items, t, u"DISTINCT");
+    if (distinct || isKeywordItem(items, t, u"ALL")) ++t;
+    if (!isKeywordItem(items, t, u"TOP") || !isKind(items, t + 1, Item::Operand) || !items[t + 1].number) continue;
+    const QString count = items[t + 1].text;
+    bool integral = false;
+    count.toLongLong(&integral);
+    if (!integral) continue;
+    const bool percent = isKeywordItem(items, t + 2, u"PERCENT");
+    const QString space = items[t].space;
+    items.remove(t, percent ? 3 : 2);
+    if (t < items.size()) items[t].space = space;
+    int end = t, from = -1, orderBy = -1;
+    for (; end < items.size(); ++end) {
+      if (items[end].kind == Item::Semicolon || isKeywordItem(items, end, u"UNION") ||
+          isKeywordItem(items, end, u"EXCEPT") || isKeywordItem(items, end, u"INTERSECT"))
+        break;
+      if (from < 0 && isKeywordItem(items, end, u"FROM")) from = end;
+      if (from >= 0 && isKeywordItem(items, end, u"ORDER") && isKeywordItem(items, end + 1, u"BY")) orderBy = end;
+    }
+    Item limit;
+    limit.kind = Item::Other;
+    limit.space = QStringLiteral(" ");
+    limit.text = from < 0 ? QStringLiteral("LIMIT ") + count
+                          : topLimit(items, t, from, orderBy, end, count, percent, distinct);
+    items.insert(end, limit);
+  }
+}
+
+QString ExpressionReader::rewrite(Items items, const QString& trailing) {
+  items = classify(items);
+  concatenations(items);
+  trueComparisons(items);
+  topClauses(items);
+  return render(items, 0, int(items.size())) + trailing;
+}
+
+QString rewriteExpressions(const QString& sql) {
+  ExpressionReader reader(sql);
+  QString trailing;
+  Items items = reader.read(trailing);
+  return ExpressionReader::rewrite(items, trailing);
+}
+
 }  // namespace
 
 QString translateJetSql(const QString& sql) {
   QString out;
   out.reserve(sql.size() + 16);
   const int n = sql.size();
-
-  // TOP n waiting for the end of its (sub)query, by parenthesis depth.
-  struct PendingLimit { int depth; QString count; };
-  QVector<PendingLimit> limits;
-  int depth = 0;
+  bool needsExpressions = false;  // a "&", TOP, True or False for the second pass
   QString lastWord;    // the last keyword or name, upper-cased
   QChar lastSignificant;  // the last character written that is not a blank
-
-  auto flushLimits = [&](int atDepth) {
-    while (!limits.isEmpty() && limits.last().depth == atDepth) {
-      out += QStringLiteral(" LIMIT ") + limits.last().count;
-      limits.removeLast();
-    }
-  };
 
   int i = 0;
   while (i < n) {
@@ -130,30 +543,6 @@ QString translateJetSql(const QString& sql) {
       lastWord.clear();
       continue;
     }
-    if (c == u'&') {
-      out += QStringLiteral("||");
-      ++i;
-      lastSignificant = u'|';
-      lastWord.clear();
-      continue;
-    }
-    if (c == u'(') {
-      ++depth;
-      out += c;
-      ++i;
-      lastSignificant = c;
-      lastWord.clear();
-      continue;
-    }
-    if (c == u')') {
-      flushLimits(depth);
-      --depth;
-      out += c;
-      ++i;
-      lastSignificant = c;
-      lastWord.clear();
-      continue;
-    }
     if (c == u';') {  // only a final ";" goes; anything after it stays and is refused later
       int j = i + 1;
       while (j < n && sql.at(j).isSpace()) ++j;
@@ -174,19 +563,6 @@ QString translateJetSql(const QString& sql) {
       const QString word = sql.mid(i, j - i);
       const QString upper = word.toUpper();
       const bool qualified = lastSignificant == u'.';
-      if (!qualified && upper == u"TOP" &&
-          (lastWord == u"SELECT" || lastWord == u"DISTINCT" || lastWord == u"DISTINCTROW" || lastWord == u"ALL")) {
-        int k = j;
-        while (k < n && sql.at(k).isSpace()) ++k;
-        int e = k;
-        while (e < n && sql.at(e).isDigit()) ++e;
-        if (e > k) {
-          limits.append({depth, sql.mid(k, e - k)});
-          i = e;
-          while (i < n && sql.at(i).isSpace()) ++i;
-          continue;
-        }
-      }
       if (!qualified && lastWord == u"DELETE" && upper != u"FROM") {
         // delete t.* from t: the table and its ".*" go
         int k = j;
@@ -196,13 +572,10 @@ QString translateJetSql(const QString& sql) {
           continue;
         }
       }
-      if (!qualified && upper == u"TRUE") {
-        out += QStringLiteral("-1");
-      } else if (!qualified && upper == u"FALSE") {
-        out += u'0';
-      } else if (!qualified && upper == u"DISTINCTROW") {
+      if (!qualified && upper == u"DISTINCTROW") {
         out += QStringLiteral("DISTINCT");
       } else {
+        if (!qualified && (upper == u"TOP" || upper == u"TRUE" || upper == u"FALSE")) needsExpressions = true;
         out += word;
       }
       lastWord = upper;
@@ -210,6 +583,7 @@ QString translateJetSql(const QString& sql) {
       i = j;
       continue;
     }
+    if (c == u'&') needsExpressions = true;
     out += c;
     if (!c.isSpace()) {
       lastSignificant = c;
@@ -217,12 +591,7 @@ QString translateJetSql(const QString& sql) {
     }
     ++i;
   }
-  flushLimits(0);
-  while (!limits.isEmpty()) {  // unbalanced parentheses: let SQLite report the text
-    out += QStringLiteral(" LIMIT ") + limits.last().count;
-    limits.removeLast();
-  }
-  return out;
+  return needsExpressions ? rewriteExpressions(out) : out;
 }
 
 }  // namespace db

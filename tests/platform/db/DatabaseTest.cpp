@@ -199,6 +199,70 @@ TEST_F(DatabaseTest, TextComparesWithoutCaseAndLikeFollowsJet) {
             (QStringList{QStringLiteral("/4.MP3"), QStringLiteral("/3.mp3")}));
 }
 
+// Cases of the dialect whose meaning differs from SQLite's own operators.
+TEST_F(DatabaseTest, JetOperatorsKeepTheirMeaning) {
+  sqlite3* h = lib.handle();
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TABLE j (id INTEGER PRIMARY KEY, name TEXT, score INTEGER, fav INTEGER, d DATE);"
+                         "INSERT INTO j VALUES (1, 'a', 10, NULL, '2010-01-02'), (2, 'b', 20, NULL, '2010-01-03'),"
+                         " (3, 'c', 20, NULL, NULL), (4, 'd', 30, NULL, NULL), (5, NULL, 40, NULL, NULL);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  lib.execute(QStringLiteral("update j set fav = (score = 20)"));  // SQLite's comparisons store 1
+  lib.execute(QStringLiteral("update j set fav = True where id = 4"));  // Jet's True is -1
+  EXPECT_EQ(column(QStringLiteral("select fav from j where id = 4")), QStringList{QStringLiteral("-1")});
+  struct Case {
+    const char* name;
+    const char* sql;
+    QStringList rows;
+    bool anyOrder;  // rows tied under the ORDER BY come in no given order
+  };
+  const QString null = QStringLiteral("<null>");
+  const Case cases[] = {
+      {"& below +", "select 1+2 & \"x\" from j where id = 1", {"3x"}, false},
+      {"& below -, above =", "select id from j where score - 5 & \"\" = \"15\"", {"2", "3"}, true},
+      {"& Null is empty", "select name & \"!\" & score from j where id = 5", {"!40"}, false},
+      {"& all Null", "select Null & name from j where id = 5", {null}, false},
+      {"& of a fraction", "select score * 0.25 & \"\" from j where id = 1", {"2.5"}, false},
+      {"& of a whole real", "select score * 1.0 & \"\" from j where id = 1", {"10"}, false},
+      {"& in a call", "select Upper(name & name) from j where id = 2", {"BB"}, false},
+      {"True matches 1 and -1", "select id from j where fav = True order by id", {"2", "3", "4"}, false},
+      {"True on the left", "select id from j where True = fav order by id", {"2", "3", "4"}, false},
+      {"not True", "select id from j where fav <> True order by id", {"1", "5"}, false},
+      {"a comparison is True", "select id from j where (score = 20) = True order by id", {"2", "3"}, false},
+      {"False", "select id from j where fav = False order by id", {"1", "5"}, false},
+      {"top keeps ties", "select top 2 id from j order by score", {"1", "2", "3"}, true},
+      {"top descending", "select top 2 id from j order by score desc", {"5", "4"}, false},
+      {"top without ties", "select top 3 id from j order by score, id", {"1", "2", "3"}, false},
+      {"top more than rows", "select top 9 id from j order by score", {"1", "2", "3", "4", "5"}, true},
+      {"top percent rounds up", "select top 30 percent id from j order by score desc, id", {"5", "4"}, false},
+      {"top percent keeps ties", "select top 40 percent id from j order by score", {"1", "2", "3"}, true},
+      {"top percent unordered", "select top 40 percent id from j", {"1", "2"}, true},
+      {"top by an alias", "select top 1 score, count(*) as n from j group by score order by n desc", {"20"}, false},
+      {"top by a position", "select top 1 name, score from j order by 2 desc", {null}, false},
+      {"top distinct", "select distinct top 2 score from j order by score", {"10", "20"}, false},
+      {"top in a subquery", "select id from j where id in (select top 1 id from j order by score desc)", {"5"}, false},
+      {"top with a where", "select top 1 id from j where score > 10 order by score", {"2", "3"}, true},
+      {"midnight is the date", "select id from j where d = #1/2/2010 0:00#", {"1"}, false},
+      {"a later time is later", "select id from j where d < #1/2/2010 10:30#", {"1"}, false},
+  };
+  for (const Case& c : cases) {
+    QStringList rows;
+    try {
+      rows = column(QString::fromUtf8(c.sql));
+    } catch (const vb::VbError& e) {
+      ADD_FAILURE() << c.name << ": " << e.description().toStdString();
+      continue;
+    }
+    QStringList expected = c.rows;
+    if (c.anyOrder) {
+      rows.sort();
+      expected.sort();
+    }
+    EXPECT_EQ(rows, expected) << c.name << ": " << rows.join(u'|').toStdString();
+  }
+}
+
 TEST_F(DatabaseTest, FindFirstSearchesTheSnapshot) {
   for (const char* a : {"Beatles", "ABBA", "abc", "Zappa"}) addTrack(QStringLiteral("/x.mp3"), QString::fromUtf8(a));
   db::Recordset rs = lib.openRecordset(QStringLiteral("Select Distinct artist from mytable"), db::RecordsetType::Snapshot);
