@@ -7,11 +7,15 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace db::detail {
 
 struct Connection {
   sqlite3* handle = nullptr;
   QString path;
+  // When the present wait for another connection's lock began (the busy handler's clock).
+  std::chrono::steady_clock::time_point lockWaitStarted;
 
   // The handle, or 3420 when the database was closed.
   sqlite3* live() const;

@@ -8,10 +8,11 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVariant>
+
+#include <chrono>
 
 namespace db {
 
@@ -103,11 +104,20 @@ namespace {
 
 using detail::quoteName;
 
-// The first 16 bytes of every SQLite database file.
-bool hasDatabaseHeader(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return true;  // let SQLite say why it cannot be read
-  return f.read(16) == QByteArray("SQLite format 3\0", 16);
+// How long a statement waits for another connection's write lock, and how often it looks.
+constexpr auto kLockWait = std::chrono::milliseconds(5000);
+constexpr int kLockPollMs = 1;
+
+// SQLite's own timeout sleeps up to 100 ms between tries, so a writer that hands the lock over
+// for a few milliseconds between its batches (the folder scan) would never let this one in.
+// Looking every millisecond catches such a gap; the wait still ends after kLockWait (3218).
+int waitForLock(void* connection, int attempt) {
+  auto& started = static_cast<detail::Connection*>(connection)->lockWaitStarted;
+  const auto now = std::chrono::steady_clock::now();
+  if (attempt == 0) started = now;
+  if (now - started >= kLockWait) return 0;
+  sqlite3_sleep(kLockPollMs);
+  return 1;
 }
 
 void run(sqlite3* handle, const char* sql) {
@@ -160,19 +170,24 @@ Database& Database::operator=(Database&& other) noexcept {
 
 void Database::open(const QString& path) {
   close();
+  // Only stat() here: opening the file outside SQLite and closing it again would drop the POSIX
+  // locks every connection of this process holds on it, and another program could then delete
+  // the WAL under us. Whether the file is a database is SQLite's own first read to say.
   const QFileInfo info(path);
   if (path.isEmpty() || !info.exists() || info.isDir()) raiseJet(ErrFileNotFound, path);
-  if (info.size() == 0 || !hasDatabaseHeader(path)) raiseJet(ErrUnrecognizedFormat, path);
+  if (info.size() == 0) raiseJet(ErrUnrecognizedFormat, path);  // SQLite would take it as a new database
 
+  auto conn = std::make_shared<detail::Connection>();
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
   const int rc = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   try {
     if (rc != SQLITE_OK) raiseSqlite(handle, rc);
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_busy_handler(handle, waitForLock, conn.get());
     registerJetFunctions(handle);
-    // Reading the schema proves the file is a database; WAL lets other connections share it.
+    // Reading the schema proves the file is a database (3343 otherwise); WAL lets other
+    // connections share it.
     run(handle, "SELECT count(*) FROM sqlite_master");
     if (!sqlite3_db_readonly(handle, "main")) run(handle, "PRAGMA journal_mode=WAL");
     // A whole library's pages stay in memory, so a view run again reads no file.
@@ -182,7 +197,7 @@ void Database::open(const QString& path) {
     sqlite3_close_v2(handle);  // a failed open may still have made a handle
     throw;
   }
-  conn_ = std::make_shared<detail::Connection>();
+  conn_ = std::move(conn);
   conn_->handle = handle;
   conn_->path = path;
   changes_ = 0;

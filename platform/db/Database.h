@@ -16,7 +16,13 @@
 //
 // The file runs in WAL mode with a busy timeout, so a second connection in this process
 // (type-ahead, play-history table) and a second program (disctally) can read and write it
-// while vexo2 holds it open. Each statement is its own transaction.
+// while vexo2 holds it open. Each statement is its own transaction. A statement waits up to 5 s
+// for another connection's write lock (then 3218), looking for it every millisecond.
+//
+// Nothing in the suite may open a database file outside SQLite (QFile, streams, open(2): to
+// check, copy or checksum it) while any connection of the process is open on it: closing such a
+// descriptor drops every POSIX lock the process holds on the file, and another program could
+// then delete the WAL and have its writes overwritten.
 
 #include "platform/db/Recordset.h"
 

@@ -5,6 +5,7 @@
 #include "platform/db/SqlQuote.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -309,6 +310,42 @@ TEST_F(DatabaseTest, SecondConnectionSharesTheFile) {
   seen.close();  // the recordset itself closed: the end tests fail the same way
   expectError(3420, [&] { seen.eof(); }, "recordset closed, eof");
   expectError(3420, [&] { seen.bof(); }, "recordset closed, bof");
+}
+
+// Another program (disctally, a database tool) on the same library, run to its end; its output.
+QString otherProgram(const QStringList& args) {
+  QProcess other;
+  other.start(QStringLiteral(VEXO_LIBRARY_WRITER), args);
+  EXPECT_TRUE(other.waitForFinished(30000)) << args.join(u' ').toStdString();
+  const QString out = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+  EXPECT_EQ(other.exitCode(), 0) << args.join(u' ').toStdString() << ": " << out.toStdString();
+  return out;
+}
+
+TEST_F(DatabaseTest, AnotherProgramsWritesSurviveWhileTheLibraryIsOpen) {
+  for (int i = 1; i <= 3; ++i) addTrack(QStringLiteral("/%1.mp3").arg(i), QStringLiteral("A"), 1990);
+  // A second connection of this process on the same file, as the type-ahead box opens one.
+  db::Database second;
+  second.open(path);
+  auto value = [&](const QString& sql) { return otherProgram({path, QStringLiteral("value"), sql}); };
+
+  // The other program looks at the library and ends, as a program started beside vexo2 does.
+  EXPECT_EQ(value(QStringLiteral("select count(*) from mytable")).toStdString(), "3");
+  lib.execute(QStringLiteral("update mytable set mood = 1 where id = 1"));
+  EXPECT_EQ(value(QStringLiteral("select mood from mytable where id = 1")).toStdString(), "1")
+      << "our write is seen by the other program while we hold the library open";
+  otherProgram({path, QStringLiteral("exec"), QStringLiteral("update mytable set year = 2001 where id = 2")});
+  EXPECT_EQ(column(QStringLiteral("select year from mytable where id = 2")).join(u',').toStdString(), "2001");
+  lib.execute(QStringLiteral("update mytable set mood = 3 where id = 3"));
+  second.close();
+  lib.close();
+
+  QStringList rows;
+  lib.open(path);
+  for (const QString& row : column(QStringLiteral("select id from mytable order by id")))
+    rows << column(QStringLiteral("select mood from mytable where id = ") + row).value(0) + u' ' +
+                column(QStringLiteral("select year from mytable where id = ") + row).value(0);
+  EXPECT_EQ(rows.join(u',').toStdString(), "1 1990,<null> 2001,3 1990") << "every write of both programs is in the file";
 }
 
 TEST_F(DatabaseTest, QuotedValuesAreStoredAndFoundAsTheyAre) {
