@@ -39,6 +39,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <thread>
@@ -81,6 +82,7 @@ private:
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never left behind by a bench that is interrupted
       close(fds[0]);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
@@ -269,8 +271,9 @@ struct MusicFolder {
 
   MusicFolder() {
     const QString cache = QStringLiteral(VEXO_BENCH_CACHE);
-    path = cache + QStringLiteral("/music-%1/").arg(kFiles);
-    const QString stamp = cache + QStringLiteral("/music-%1.complete").arg(kFiles);
+    const QString name = QStringLiteral("/music-%1x%2s").arg(kFiles).arg(kClipSeconds);
+    path = cache + name + u'/';
+    const QString stamp = cache + name + QStringLiteral(".complete");
     if (!QFile::exists(stamp)) {
       std::fprintf(stderr, "generating %d MP3 files in %s (once)\n", kFiles, qPrintable(path));
       QDir(path).removeRecursively();
@@ -438,6 +441,12 @@ void BM_TagLibLoop(benchmark::State& state) {
 void BM_Vexo2FirstScan(benchmark::State& state) {
   if (!haveMusic(state)) return;
   const QString root = work().filePath(QStringLiteral("first/"));
+  // One untimed scan first, so the program and its libraries are as warm as the files.
+  static const bool warmedUp = !makeRoot(root, music().path, true).isEmpty() && startVexo(root, false).ok;
+  if (!warmedUp) {
+    state.SkipWithError("the untimed first scan failed");
+    return;
+  }
   for (auto _ : state) {
     const QString library = makeRoot(root, music().path, true);
     if (!timedStart(state, root)) break;

@@ -77,8 +77,8 @@ void BM_GetSQLResults(benchmark::State& state) {
 // The same records filled through the bare SQLite API.
 void BM_BareSQLite(benchmark::State& state) { bench::timeBareSelect(state, modDB::MusicDB.handle(), kView, kRows); }
 
-BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
