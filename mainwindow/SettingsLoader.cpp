@@ -110,6 +110,8 @@ QString normaliseUserName(const QString& name) {
   return out;
 }
 
+QString DefaultMusicFolder() { return app::RootFolder + QStringLiteral("music/"); }
+
 QStringList Setup_MusicFolders() {
   QStringList folders;
   try {
@@ -134,7 +136,7 @@ void Setup_UserFolders() {
       app::RootFolder + QStringLiteral("temp/"),
       app::RootFolder + QStringLiteral("temp/stats/"),
       app::RootFolder + QStringLiteral("wav/"),
-      app::RootFolder + QStringLiteral("music/"),
+      DefaultMusicFolder(),
       app::RootFolder + QStringLiteral("screenshots/"),
       app::UserPlaylistFolder + QStringLiteral("auto/"),
       app::UserPlaylistFolder + QStringLiteral("auto/find_results/"),

@@ -31,6 +31,8 @@ QString Get_CommandLineUser(const QStringList& arguments);
 // apostrophes go, and any other character outside A-Z, a-z, 0-9 and "_" becomes "_".
 QString normaliseUserName(const QString& name);
 
+// The program's own music folder: made at every start, offered by the setup window's last row.
+QString DefaultMusicFolder();
 // The existing folders of "Musicfolders", "folder 0" to "folder 5", in key order.
 QStringList Setup_MusicFolders();
 // The playlist and data folders under RootFolder, created when missing; stops at the first

@@ -1,7 +1,9 @@
 #pragma once
 // vexo2's main window.
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <QStringList>
 #include <QVector>
@@ -76,6 +78,35 @@ public:
   void mnuSplitFromJoinedFile_Click();
   void mnuScreenshot_Click();
 
+  // "&Tools": the library commands. "Check For NewFiles", "Generate Moods" > "Generate Moods By
+  // Genre" and "Generate Moods on Selected Files", "File Processing" > the three tag rescans,
+  // "Lyrics" > "Get Lyriced Files", "Find Duplicates" and "Setup Music Folders". Only one of the
+  // library commands runs at a time: choosing one while another runs does nothing.
+  QAction* mnuCheckForNewFiles;
+  QMenu* mnuGenerateMoodsMenu;
+  QAction* mnuGenerateMoods;
+  QAction* mnuGenerateMoodsonSelectedFiles;
+  QMenu* mnuFileProcessing;
+  QAction* mnuReScanid3TrackNumber;
+  QAction* mnuRescanMp3Genres;
+  QAction* mnuRescanId3TagYears;
+  QMenu* mnuLyrics;
+  QAction* mnuGetLyricedFiles;
+  QAction* mnuFindDuplicates;
+  QAction* mnuSetupMusicFolders;
+  void mnuCheckForNewFiles_Click();
+  void mnuGenerateMoods_Click();
+  void mnuGenerateMoodsonSelectedFiles_Click();
+  void mnuReScanid3TrackNumber_Click();
+  void mnuRescanMp3Genres_Click();
+  void mnuRescanId3TagYears_Click();
+  void mnuGetLyricedFiles_Click();
+  void mnuFindDuplicates_Click();
+  // Opens the music-folder setup window without blocking the main window (one at a time).
+  void mnuSetupMusicFolders_Click();
+  // The list popup's "Properties": the Properties window of the selected file, when it exists.
+  void mnuProperties_Click();
+
   // The tag panel below the tree and the list: the boxes of the clicked file's tag.
   QWidget* picId3;
   QLineEdit* txtTitle;
@@ -86,8 +117,18 @@ public:
   QLineEdit* txtComment;
   QComboBox* cboGenre;     // free text; lists the genre names
   QPushButton* cmdSaveId3;
-  // Writes the boxes into the selected file's tag and stores the file's new CRC in its row.
+  // Writes the boxes into the selected file's tag and stores the file's new CRC in its row,
+  // only when the panel shows the tag of exactly that file; says in the status bar what it did.
   void cmdSaveId3_Click();
+  // The full path of the file whose tag the panel shows, and the button that opens its folder.
+  QLineEdit* txtFilePath;
+  QPushButton* cmdBrowseFolder;
+  void cmdBrowseFolder_Click();
+  // A click on a row: the tag of the one selected file into the panel (with Ctrl or Shift held
+  // it only gathers the selection again).
+  void ListView1_ItemClick();
+  // The file whose tag the panel shows; empty when it shows none.
+  const QString& TagPanelFile() const { return tagPanelFile_; }
 
   // The library browser: the category tree, the path of the view on display, the result list,
   // the pictures they share and their popup menus.
@@ -161,9 +202,25 @@ private:
   void connectTreeClicks();
   // Builds the tag panel and registers it with the tag glue.
   void createTagPanel();
+  // The panel follows the selection: when it no longer is exactly the file shown, the panel is
+  // filled for the one selected file, or emptied.
+  void scheduleTagPanelSync();
+  void syncTagPanelWithSelection();
+  void showTagOf(const QString& file);
+  void clearTagPanel();
+  // The texts of the seven tag boxes, in a fixed order.
+  QStringList tagBoxTexts() const;
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).
   void createRecentAndToolMenus();
 
+  // Runs one library command unless another one is running.
+  void runLibraryCommand(void (*command)());
+
   frmSplash* splash_ = nullptr;
+  bool libraryCommandBusy_ = false;
+  QPointer<QDialog> setupMusicFolders_;
+  QString tagPanelFile_;
+  QStringList tagPanelShown_;  // the boxes as the last fill left them
+  bool tagPanelSyncPending_ = false;
   std::unique_ptr<::APIFile> apiFile_;
 };

@@ -53,6 +53,7 @@ void frmMain::createBrowserControls() {
   connect(ListView1, &browser::ReportListView::mouseDown, this, &frmMain::ListView1_MouseDown);
   connect(TreeView1, &browser::CategoryTree::mouseDown, this, &frmMain::TreeView1_MouseDown);
   connect(mnuPopup->mnuRemoveTag, &QAction::triggered, this, &frmMain::mnuRemoveTag_Click);
+  connect(mnuPopup->mnuProperties, &QAction::triggered, this, &frmMain::mnuProperties_Click);
 
   modListview::setListView(ListView1);
   modTreeview::setTreeView(TreeView1);

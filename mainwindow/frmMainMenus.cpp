@@ -1,19 +1,24 @@
-// The main window's recent-list menus and its screenshot and split commands.
+// The main window's recent-list menus and its Tools commands.
 
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modFileJoin.h"
 #include "core/modGeneral.h"
 #include "core/modMRU.h"
+#include "browser/modListview.h"
+#include "mainwindow/ScanCommands.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmSetupMusicDb.h"
 #include "mainwindow/modScreenshot.h"
 #include "platform/base/Dialogs.h"
 #include "platform/ui/ProgressBarTarget.h"
+#include "platform/ui/modFileProperties.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 namespace {
 
@@ -97,6 +102,34 @@ void frmMain::createRecentAndToolMenus() {
   mnuSplitFromJoinedFile = mnuJoinSplit->addAction(QStringLiteral("Split Files From Joined File"));
   mnuSplitFromJoinedFile->setObjectName(QStringLiteral("mnuSplitFromJoinedFile"));
   connect(mnuSplitFromJoinedFile, &QAction::triggered, this, [this] { mnuSplitFromJoinedFile_Click(); });
+  auto command = [this](QMenu* menu, QAction*& item, const char* name, const QString& caption, void (frmMain::*handler)()) {
+    item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  command(tools, mnuCheckForNewFiles, "mnuCheckForNewFiles", QStringLiteral("Check For NewFiles"),
+          &frmMain::mnuCheckForNewFiles_Click);
+  mnuGenerateMoodsMenu = subMenu(tools, QStringLiteral("mnuGenerateMoodsMenu"), QStringLiteral("Generate Moods"));
+  command(mnuGenerateMoodsMenu, mnuGenerateMoods, "mnuGenerateMoods", QStringLiteral("Generate Moods By Genre"),
+          &frmMain::mnuGenerateMoods_Click);
+  command(mnuGenerateMoodsMenu, mnuGenerateMoodsonSelectedFiles, "mnuGenerateMoodsonSelectedFiles",
+          QStringLiteral("Generate Moods on Selected Files"), &frmMain::mnuGenerateMoodsonSelectedFiles_Click);
+  mnuFileProcessing = subMenu(tools, QStringLiteral("mnuFileProcessing"), QStringLiteral("File Processing"));
+  command(mnuFileProcessing, mnuReScanid3TrackNumber, "mnuReScanid3TrackNumber",
+          QStringLiteral("ReScan ID3 Tag Track#"), &frmMain::mnuReScanid3TrackNumber_Click);
+  command(mnuFileProcessing, mnuRescanMp3Genres, "mnuRescanMp3Genres", QStringLiteral("ReScan ID3 Tag Genres"),
+          &frmMain::mnuRescanMp3Genres_Click);
+  command(mnuFileProcessing, mnuRescanId3TagYears, "mnuRescanId3TagYears", QStringLiteral("ReScan ID3 Tag Years"),
+          &frmMain::mnuRescanId3TagYears_Click);
+  mnuLyrics = subMenu(tools, QStringLiteral("mnuLyrics"), QStringLiteral("Lyrics"));
+  command(mnuLyrics, mnuGetLyricedFiles, "mnuGetLyricedFiles", QStringLiteral("Get Lyriced Files"),
+          &frmMain::mnuGetLyricedFiles_Click);
+  command(tools, mnuFindDuplicates, "mnuFindDuplicates", QStringLiteral("Find Duplicates"),
+          &frmMain::mnuFindDuplicates_Click);
+  command(tools, mnuSetupMusicFolders, "mnuSetupMusicFolders", QStringLiteral("Setup Music Folders"),
+          &frmMain::mnuSetupMusicFolders_Click);
+  tools->addSeparator();
+
   mnuScreenshot = tools->addAction(QStringLiteral("Screenshot"));
   mnuScreenshot->setObjectName(QStringLiteral("mnuScreenshot"));
   mnuScreenshot->setShortcut(QKeySequence(Qt::Key_F12));
@@ -124,4 +157,45 @@ void frmMain::mnuScreenshot_Click() {
   if (!modScreenshot::Take_Screenshot(*this)) return;
   QApplication::beep();
   modGeneral::Set_StatusText(QStringLiteral("Screenshot Taken"));
+}
+
+void frmMain::runLibraryCommand(void (*command)()) {
+  // The commands share the walker, the found files and the result arrays.
+  if (libraryCommandBusy_) return;
+  libraryCommandBusy_ = true;
+  const auto done = qScopeGuard([this] { libraryCommandBusy_ = false; });
+  command();
+}
+
+void frmMain::mnuCheckForNewFiles_Click() { runLibraryCommand(scancommands::mnuCheckForNewFiles_Click); }
+void frmMain::mnuGenerateMoods_Click() { runLibraryCommand(scancommands::mnuGenerateMoods_Click); }
+void frmMain::mnuGenerateMoodsonSelectedFiles_Click() {
+  runLibraryCommand(scancommands::mnuGenerateMoodsonSelectedFiles_Click);
+}
+void frmMain::mnuReScanid3TrackNumber_Click() { runLibraryCommand(scancommands::mnuReScanid3TrackNumber_Click); }
+void frmMain::mnuRescanMp3Genres_Click() { runLibraryCommand(scancommands::mnuRescanMp3Genres_Click); }
+void frmMain::mnuRescanId3TagYears_Click() { runLibraryCommand(scancommands::mnuRescanId3TagYears_Click); }
+void frmMain::mnuGetLyricedFiles_Click() { runLibraryCommand(scancommands::mnuGetLyricedFiles_Click); }
+void frmMain::mnuFindDuplicates_Click() { runLibraryCommand(scancommands::mnuFindDuplicates_Click); }
+
+void frmMain::mnuSetupMusicFolders_Click() {
+  // The folders take effect at the next start; the window does not block the main window.
+  if (setupMusicFolders_) {
+    setupMusicFolders_->raise();
+    setupMusicFolders_->activateWindow();
+    return;
+  }
+  auto* window = new frmSetupMusicDb(this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  setupMusicFolders_ = window;
+  window->show();
+}
+
+void frmMain::mnuProperties_Click() {
+  try {
+    const QString file = modListview::Get_SelectedFile();
+    if (modFileFunctions::FileExists(file)) modFileProperties::Show_FileProperties(this, file);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuProperties_Click"), QStringLiteral("frmMain"), true);
+  }
 }

@@ -5,8 +5,11 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "mainwindow/SettingsLoader.h"
 #include "platform/base/Dialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 
 namespace {
 
@@ -30,7 +34,7 @@ const QString kPlayerPreferences = QStringLiteral("Preferences");
 frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmSetupMusicDb"));
   setWindowTitle(QStringLiteral("Setup Music Library"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(7395), px(5325));
 
   Frame1 = new QGroupBox(QStringLiteral("Setup Music Library"), this);
@@ -59,6 +63,7 @@ frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
     cmdDelFolder[i] = new QPushButton(QStringLiteral("X"), Frame2);
     cmdDelFolder[i]->setObjectName(QStringLiteral("cmdDelFolder_%1").arg(i));
     cmdDelFolder[i]->setGeometry(px(6450), top, px(555), px(315));
+    connect(txtFolder[i], &QLineEdit::editingFinished, this, [this, i] { storeTypedFolder(i); });
     connect(cmdSetFolder[i], &QPushButton::clicked, this, [this, i] { cmdSetFolder_Click(i); });
     connect(cmdDelFolder[i], &QPushButton::clicked, this, [this, i] { cmdDelFolder_Click(i); });
   }
@@ -73,6 +78,9 @@ frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
   cmdExit->setGeometry(px(6000), px(4800), px(1215), px(375));
   connect(cmdExit, &QPushButton::clicked, this, &frmSetupMusicDb::cmdExit_Click);
 
+  // Enter in a row stores what was typed and presses no button.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   Form_Load();
@@ -85,8 +93,8 @@ void frmSetupMusicDb::Form_Load() {
     if (modFileFunctions::FolderExists(p)) {
       txtFolder[i]->setText(p);
     } else if (i == 5) {
-      // The last place always offers the program's own music folder.
-      const QString music = app::RootFolder + QStringLiteral("Music/");
+      // The last place always offers the program's own music folder, the one start-up makes.
+      const QString music = settingsloader::DefaultMusicFolder();
       modIni::WriteINI(kSection, folderKey(5), music);
       txtFolder[5]->setText(music);
     }
@@ -96,21 +104,57 @@ void frmSetupMusicDb::Form_Load() {
 
 void frmSetupMusicDb::cmdSetFolder_Click(int Index) {
   if (Index < 0 || Index > 5) return;
-  QString folder = ui::dialogs().pickFolder(QStringLiteral("Select Folder."), app::RootFolder);
+  const QString folder = ui::dialogs().pickFolder(QStringLiteral("Select Folder."), app::RootFolder);
   if (folder.isEmpty()) return;
-  // Folders are kept with their trailing "/", as the scan joins them with a pattern.
-  if (!folder.endsWith(u'/')) folder += u'/';
-  modIni::WriteINI(kSection, folderKey(Index), folder);
-  txtFolder[Index]->setText(folder);
+  storeFolder(Index, folder);
 }
 
 void frmSetupMusicDb::cmdDelFolder_Click(int Index) {
   if (Index < 0 || Index > 5) return;
   txtFolder[Index]->clear();
+  txtFolder[Index]->setModified(false);
   modIni::WriteINI(kSection, folderKey(Index), QString());
 }
 
-void frmSetupMusicDb::cmdExit_Click() { accept(); }
+void frmSetupMusicDb::cmdExit_Click() {
+  // A row still being typed in is stored (or refused) before the window goes.
+  for (int i = 0; i <= 5; ++i) storeTypedFolder(i);
+  accept();
+}
+
+void frmSetupMusicDb::storeFolder(int index, QString folder) {
+  // Folders are kept with their trailing "/", as the scan joins them with a pattern.
+  if (!folder.endsWith(u'/')) folder += u'/';
+  modIni::WriteINI(kSection, folderKey(index), folder);
+  txtFolder[index]->setText(folder);
+  txtFolder[index]->setModified(false);
+}
+
+bool frmSetupMusicDb::storeTypedFolder(int index) {
+  QLineEdit* box = txtFolder[index];
+  if (!box->isModified()) return true;
+  box->setModified(false);
+  const QString typed = box->text().trimmed();
+  if (typed.isEmpty()) {
+    cmdDelFolder_Click(index);
+    return true;
+  }
+  // A path pasted from a file manager may come as a file URL, one typed by hand from "~".
+  QString path = typed;
+  if (path.startsWith(QStringLiteral("file:"))) path = QUrl(path).toLocalFile();
+  if (path == u'~' || path.startsWith(QStringLiteral("~/"))) path = QDir::homePath() + path.mid(1);
+  if (QDir::isAbsolutePath(path) && QFileInfo(path).isDir()) {
+    storeFolder(index, QDir::cleanPath(path));
+    return true;
+  }
+  const QString stored = modIni::GetINI(kSection, folderKey(index));
+  box->setText(modFileFunctions::FolderExists(stored) ? stored : QString());
+  box->setModified(false);
+  ui::msgBox(QStringLiteral("\"") + typed + QStringLiteral("\" is not a folder.\r\n\r\nType the full path of an existing "
+                                                            "folder, or choose one with \"...\"."),
+             modGeneral::ProgramTitle(), ui::Icon::Warning);
+  return false;
+}
 
 void frmSetupMusicDb::cmdAddFoldersToWMP_Click() {
   clsREg player;

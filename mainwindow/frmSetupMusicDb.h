@@ -1,6 +1,7 @@
 #pragma once
 // The music-folder setup window: up to six folders whose MP3 files make the library. Each
-// button writes its setting at once; the window keeps no other state.
+// button writes its setting at once, and so does a path typed or pasted into a row once the
+// row is left (after checking that it names a folder); the window keeps no other state.
 
 #include <QDialog>
 #include <array>
@@ -33,6 +34,13 @@ public:
   int Get_WMP9LastFolderIndex();
 
 protected:
-  // Only "Exit" closes the window.
-  void reject() override {}
+  // Esc and the close box act as "Exit".
+  void reject() override { cmdExit_Click(); }
+
+private:
+  // Stores what the user typed into row index, when it was changed: a folder like a picked one,
+  // an empty row like "X"; anything else is refused with a message and the row shows its
+  // stored folder again. False when refused.
+  bool storeTypedFolder(int index);
+  void storeFolder(int index, QString folder);
 };

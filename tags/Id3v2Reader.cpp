@@ -107,8 +107,9 @@ struct Decoded {
 };
 
 // A frame's content as text: encoding byte (and the language of COMM/USLT) dropped, decoded, a
-// leading NUL marks "no description", cut before the first NUL.
-Decoded decodeText(const QByteArray& payload, int major, bool hasLanguage) {
+// leading NUL marks "no description", cut before the first NUL. A multi-value frame (a 2.4 text
+// frame, whose values are separated by NUL) shows its values joined with "/".
+Decoded decodeText(const QByteArray& payload, int major, bool hasLanguage, bool multiValue = false) {
   Decoded d;
   int encoding = tagtext::Latin1;
   qsizetype skip = 0;
@@ -121,6 +122,11 @@ Decoded decodeText(const QByteArray& payload, int major, bool hasLanguage) {
     d.text.remove(0, 1);
   } else {
     d.hasDescription = true;
+  }
+  if (multiValue && d.text.contains(QChar(0))) {
+    QStringList parts = d.text.split(QChar(0), Qt::SkipEmptyParts);
+    d.text = parts.join(QLatin1Char('/'));
+    return d;
   }
   const qsizetype nul = d.text.indexOf(QChar(0));
   if (nul >= 0) d.text.truncate(nul);
@@ -211,37 +217,99 @@ bool isJunk(const QByteArray& body, qsizetype pos) {
   return false;
 }
 
-void walkFrames(Tag& tag, const QByteArray& body) {
-  const bool v22 = tag.majorVersion < 3;
+bool isValidFrameId(const QByteArray& id) {
+  if (id.size() != 3 && id.size() != 4) return false;
+  for (const char c : id)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+namespace {
+
+bool allNul(const QByteArray& bytes, qsizetype from) {
+  for (qsizetype i = from; i < bytes.size(); ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+struct Walk {
+  QVector<Frame> frames;
+  qsizetype stop = 0;  // where the walk ended
+  bool clean = true;   // it ended at the end of the body, at NUL padding or at padding junk
+};
+
+Walk walk(const QByteArray& body, int major, bool syncsafe) {
+  const bool v22 = major < 3;
   const int idLength = v22 ? 3 : 4;
   const int headerLength = v22 ? 6 : 10;
+  Walk w;
   qsizetype pos = 0;
+  const auto end = [&](bool clean) {
+    w.stop = pos;
+    w.clean = clean;
+    return w;
+  };
   while (pos < body.size()) {
+    if (isJunk(body, pos)) return end(true);
     const QByteArray id = body.mid(pos, idLength);
-    const bool padding = id.count('\0') == id.size();
-    std::optional<qint32> size;
-    if (!padding && !isJunk(body, pos)) {
-      size = v22 ? tagtext::bigEndian(body, pos + 3, 3)
-                 : tagtext::bigEndian(body, pos + 4, 4, tag.majorVersion > 3);
-    }
-    if (!size) {  // padding, junk, or a size that cannot be used: the walk ends here
-      tag.paddingSize = body.size() - pos;
-      return;
-    }
+    if (id.count('\0') == id.size() || body.size() - pos < headerLength) return end(allNul(body, pos));
+    if (!isValidFrameId(id)) return end(false);
+    const std::optional<qint32> size =
+        v22 ? tagtext::bigEndian(body, pos + 3, 3) : tagtext::bigEndian(body, pos + 4, 4, syncsafe);
+    if (!size) return end(false);
     Frame frame;
     frame.id = id;
     frame.size = *size;
     frame.offset = pos;
     if (!v22) {
-      if (pos + 8 < body.size()) frame.statusFlags = quint8(body[pos + 8]);
-      if (pos + 9 < body.size()) frame.formatFlags = quint8(body[pos + 9]);
+      frame.statusFlags = quint8(body[pos + 8]);
+      frame.formatFlags = quint8(body[pos + 9]);
     }
     frame.raw = body.mid(pos + headerLength, *size);
-    tag.frames.append(std::move(frame));
+    frame.truncated = qint64(pos) + headerLength + *size > body.size();
+    w.frames.append(std::move(frame));
+    if (w.frames.last().truncated) return end(false);
     pos += qsizetype(*size) + headerLength;
   }
-  tag.paddingSize = 0;
+  return end(true);
 }
+
+}  // namespace
+
+void walkFrames(Tag& tag, const QByteArray& body) {
+  Walk w = walk(body, tag.majorVersion, tag.majorVersion > 3);
+  if (tag.majorVersion > 3 && !w.clean) {
+    Walk plain = walk(body, tag.majorVersion, false);
+    if (plain.clean) {
+      w = std::move(plain);
+      tag.plainSizes = true;
+    }
+  }
+  tag.frames = std::move(w.frames);
+  if (w.clean) {
+    tag.paddingSize = body.size() - w.stop;
+  } else {
+    tag.paddingSize = 0;
+    tag.unparsed = body.mid(w.stop);
+  }
+}
+
+namespace {
+
+// The length of the extended header at the start of the body, or 0 when the flag is set without
+// one: some taggers set it and write the frames right after the header. A size that would not
+// leave the header inside the body, or the ID of a frame where the size should be, is no
+// extended header.
+qsizetype extendedHeaderLength(const QByteArray& body, bool v24) {
+  if (isValidFrameId(body.left(4))) return 0;
+  if (v24 && (body.left(4).size() < 4 || ((body[0] | body[1] | body[2] | body[3]) & 0x80))) return 0;
+  const std::optional<qint32> size = tagtext::bigEndian(body, 0, 4, v24);
+  if (!size || *size < 6) return 0;
+  const qint64 length = qint64(*size) + (v24 ? 0 : 4);
+  return length <= body.size() ? qsizetype(length) : 0;
+}
+
+}  // namespace
 
 Tag readTag(ByteSource& source) {
   Tag tag;
@@ -269,11 +337,7 @@ Tag readTag(ByteSource& source) {
 
   QByteArray body = source.read(10, tag.size);
   if (tag.unsynchronised && tag.majorVersion < 4) body = tagtext::undoUnsynchronisation(body);
-  if (tag.extendedHeader) {
-    const bool v24 = tag.majorVersion > 3;
-    if (const auto extSize = tagtext::bigEndian(body, 0, 4, v24))
-      body.remove(0, std::min<qsizetype>(body.size(), qsizetype(*extSize) + (v24 ? 0 : 4)));
-  }
+  if (tag.extendedHeader) body.remove(0, extendedHeaderLength(body, tag.majorVersion > 3));
   walkFrames(tag, body);
   return tag;
 }
@@ -319,7 +383,8 @@ void applyTag(const Tag& tag, TagValues& values) {
       continue;
     }
     const bool withLanguage = target.role == Role::Comment || target.role == Role::Lyrics;
-    const Decoded d = decodeText(*payload, major, withLanguage);
+    const bool multiValue = major > 3 && id.startsWith('T');
+    const Decoded d = decodeText(*payload, major, withLanguage, multiValue);
     switch (target.role) {
       case Role::Comment:
       case Role::Lyrics:

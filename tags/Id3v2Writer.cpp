@@ -6,6 +6,7 @@
 #include "tags/TagText.h"
 
 #include <QHash>
+#include <QSet>
 #include <optional>
 
 namespace id3v2 {
@@ -172,13 +173,21 @@ QByteArray commentBody(const QString& text, int major) {
   return QByteArray("\1eng", 4) + utf16WithMark(QString(QChar(0))) + utf16WithMark(text);
 }
 
+// The URL alone; but a URL the reader would not get back that way (one that starts with a byte
+// it takes for an encoding byte, or text outside ISO-8859-1) gets an encoding byte first.
+QByteArray urlBody(const QString& url, int major) {
+  if (fitsLatin1(url) && (url.isEmpty() || !tagtext::isEncodingByte(quint8(url[0].unicode()), major)))
+    return url.toLatin1();
+  return textBody(url, major);
+}
+
 QByteArray bodyFor(Kind kind, const QString& value, int major) {
   switch (kind) {
     case Kind::Comment:
     case Kind::Lyrics: return commentBody(value, major);
     case Kind::Url:
     case Kind::CommercialList:
-    case Kind::ArtistList: return value.toLatin1();
+    case Kind::ArtistList: return urlBody(value, major);
     default: return textBody(value, major);
   }
 }
@@ -243,6 +252,27 @@ std::optional<QString> readerValue(const Tag& old, const Frame& f, TagField fiel
   return v[field];
 }
 
+// The list item the reader makes of this one frame; nothing when it makes none.
+std::optional<QString> readerItem(const Tag& old, const Frame& f, Kind kind) {
+  Tag one;
+  one.present = true;
+  one.majorVersion = old.majorVersion;
+  one.unsynchronised = old.unsynchronised;
+  one.frames = {f};
+  TagValues v = emptyValues();
+  applyTag(one, v);
+  const auto list = listOf(v, kind);
+  if (countOf(list) == 0) return std::nullopt;
+  return list->Item(1);
+}
+
+bool sameList(const std::shared_ptr<MultiFrameData>& a, const std::shared_ptr<MultiFrameData>& b) {
+  if (countOf(a) != countOf(b)) return false;
+  for (int k = 1; k <= countOf(a); ++k)
+    if (a->Item(k) != b->Item(k)) return false;
+  return true;
+}
+
 // The picture item the reader makes of this frame, and the bytes before it in the body (its
 // encoding byte, or nothing when the first byte is not one).
 struct OldPicture {
@@ -263,33 +293,52 @@ std::optional<OldPicture> readerPicture(const Tag& old, const Frame& f) {
 
 class TagBuilder {
 public:
-  TagBuilder(const Tag& old, const TagValues& values)
-      : old_(old), values_(values), major_(versionToWrite(old)), ids_(managedIds(major_)),
+  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk)
+      : old_(old), values_(values), onDisk_(onDisk), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
-    // Pictures already in the file, so that one moved to another place keeps its encoding byte
-    // and description.
     for (const Frame& f : old_.frames) {
       const auto m = managedOf(f.id, major_);
-      if (!m || m->kind != Kind::PictureList) continue;
-      if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
+      if (!m) continue;
+      // Pictures already in the file, so that one moved to another place keeps its encoding byte
+      // and description.
+      if (m->kind == Kind::PictureList) {
+        if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
+      }
+      if (!untouched_.contains(f.id) && unchanged(*m) && (isList(m->kind) || feeds(f, *m))) untouched_.insert(f.id);
     }
   }
 
   QByteArray build() {
     QByteArray frames;
-    for (const Frame& f : old_.frames) frames += walkFrame(f);
+    bool keepUnparsed = !old_.unparsed.isEmpty();
+    for (const Frame& f : old_.frames) {
+      const std::optional<QByteArray> changed = walkFrame(f);
+      if (!changed) {
+        // A last frame cut short by the end of the old tag stays among the unparsed bytes.
+        if (!f.truncated) frames += keptFrame(old_, f, major_);
+        continue;
+      }
+      frames += *changed;
+      if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
+    }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
       if (!pending_[i]) continue;
       const Managed m = *managedOf(ids_[i], major_);
       if (isList(m.kind)) {
         const auto list = listOf(values_, m.kind);
-        for (int &k = counter(m.kind); k <= countOf(list); ++k) frames += listFrame(ids_[i], m.kind, k, nullptr);
+        for (int &k = counter(m.kind); k <= countOf(list); ++k) frames += listFrame(ids_[i], m.kind, k);
       } else {
         const QString value = singleValue(m, values_);
         if (!value.isEmpty()) frames += frame(ids_[i], bodyFor(m.kind, value, major_), major_);
       }
     }
-    const qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
+    // Bytes the walk could not parse stay as they were, after every frame (a reader stops there),
+    // and nothing follows them: a frame among them may run on past the tag, as it did before.
+    qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
+    if (keepUnparsed) {
+      frames += old_.unparsed;
+      padding = 0;
+    }
     const qint64 size = qint64(frames.size()) + padding;
     if (size > MaxTagSize) tooLarge();
     QByteArray tag("ID3", 3);
@@ -309,22 +358,42 @@ private:
 
   qsizetype pendingIndex(const QByteArray& id) const { return ids_.indexOf(id); }
 
-  // Item k of a list as a frame. A picture that is the old frame's own picture keeps that frame
-  // as it was; one found in another old frame keeps that frame's encoding byte.
-  QByteArray listFrame(const QByteArray& id, Kind kind, int k, const Frame* old) {
+  bool same(TagField field) const { return values_[field] == onDisk_[field]; }
+
+  // The values a managed frame carries are the ones the file holds now.
+  bool unchanged(const Managed& m) const {
+    switch (m.kind) {
+      case Kind::Genre: return same(TagField::Genre) && values_.GenreID == onDisk_.GenreID;
+      case Kind::Track: return same(TagField::TrackNumber) && same(TagField::TracksTotal);
+      case Kind::Disc: return same(TagField::DiscNumber) && same(TagField::DiscsTotal);
+      case Kind::CommercialList:
+      case Kind::ArtistList:
+      case Kind::PictureList: return sameList(listOf(values_, m.kind), listOf(onDisk_, m.kind));
+      default: return same(m.field);
+    }
+  }
+
+  // The file's value comes from this frame (not from a trailing tag, nor from nothing).
+  bool feeds(const Frame& f, const Managed& m) const {
+    const TagField field = m.kind == Kind::Track ? TagField::TrackNumber
+                           : m.kind == Kind::Disc ? TagField::DiscNumber
+                                                  : m.field;
+    return readerValue(old_, f, field) == onDisk_[field];
+  }
+
+  // Item k of a list as a frame. A picture found in an old frame keeps that frame's encoding byte.
+  QByteArray listFrame(const QByteArray& id, Kind kind, int k) {
     const auto list = listOf(values_, kind);
     if (kind != Kind::PictureList) return frame(id, bodyFor(kind, list->Item(k), major_), major_);
     const QByteArray item = list->ItemBytes(k);
-    if (old) {
-      const auto p = readerPicture(old_, *old);
-      if (p && p->item == item) return keptFrame(old_, *old, major_);
-    }
     const auto known = oldPictures_.constFind(item);
     const QByteArray prefix = known != oldPictures_.constEnd() ? *known : QByteArray(1, '\0');
     return frame(id, prefix + item, major_);
   }
 
-  QByteArray walkFrame(const Frame& f) {
+  // What becomes of an old frame: nothing when it stays as it is, else the bytes in its place
+  // (none when it is removed).
+  std::optional<QByteArray> walkFrame(const Frame& f) {
     const std::optional<Managed> m = managedOf(f.id, major_);
     const qsizetype index = m ? pendingIndex(f.id) : -1;
     if (index < 0) {
@@ -332,13 +401,19 @@ private:
       // managed value so the reader does not find an older date there.
       if (const auto alias = yearAlias(f.id, major_)) {
         const QString value = values_[*alias];
-        if (readerValue(old_, f, *alias) == value) return keptFrame(old_, f, major_);
+        if (readerValue(old_, f, *alias) == value) return std::nullopt;
         return value.isEmpty() ? QByteArray() : frame(f.id, textBody(value, major_), major_);
       }
-      return keptFrame(old_, f, major_);
+      return std::nullopt;
+    }
+    // A value the user did not change keeps its frames byte for byte: no new encoding, and a
+    // frame of several values (two composers) keeps them all.
+    if (untouched_.contains(f.id)) {
+      pending_[index] = false;
+      return std::nullopt;
     }
     if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
-      if (!readerValue(old_, f, m->field)) return keptFrame(old_, f, major_);  // has a description
+      if (!readerValue(old_, f, m->field)) return std::nullopt;  // has a description
       return rewriteOnce(f.id, *m, index);
     }
     if (isList(m->kind)) {
@@ -346,7 +421,9 @@ private:
       const auto list = listOf(values_, m->kind);
       if (k > countOf(list)) return QByteArray();
       if (k == countOf(list)) pending_[index] = false;
-      return listFrame(f.id, m->kind, k++, &f);
+      const int item = k++;
+      if (readerItem(old_, f, m->kind) == list->Item(item)) return std::nullopt;  // its own item
+      return listFrame(f.id, m->kind, item);
     }
     return rewriteOnce(f.id, *m, index);
   }
@@ -362,15 +439,19 @@ private:
 
   const Tag& old_;
   const TagValues& values_;
+  const TagValues& onDisk_;
   const int major_;
   const QList<QByteArray> ids_;
   QVector<bool> pending_;
   int commercial_ = 1, artist_ = 1, pictures_ = 1;
   QHash<QByteArray, QByteArray> oldPictures_;
+  QSet<QByteArray> untouched_;  // managed IDs whose frames stay as they are
 };
 
 }  // namespace
 
-QByteArray writeTag(const Tag& old, const TagValues& values) { return TagBuilder(old, values).build(); }
+QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
+  return TagBuilder(old, values, onDisk).build();
+}
 
 }  // namespace id3v2

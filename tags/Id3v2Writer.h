@@ -3,8 +3,10 @@
 //
 // The old frames are walked in their order. A managed frame is rewritten in its place with the
 // value it stands for (an empty value removes it); a frame the object does not manage is kept
-// byte for byte (a 2.4 frame only loses its unsynchronisation); the managed frames that were not
-// met follow the old ones. The padding is reused, or 2048 bytes when the old tag had none. The
+// byte for byte (a 2.4 frame only loses its unsynchronisation), and so is a managed frame whose
+// value did not change; the managed frames that were not met follow the old ones, then the bytes
+// of the old tag that could not be parsed, unchanged. The padding is reused, or 2048 bytes when
+// the old tag had none (and none after unparsed bytes). The
 // version found in the file is kept (2.3 for a file without a tag); the header carries no flags.
 //
 // Text that ISO-8859-1 cannot hold is written as UTF-16 with a byte-order mark (2.2, 2.3) or as
@@ -20,9 +22,10 @@ namespace id3v2 {
 // The largest tag size the header can carry (28 bits).
 constexpr qint64 MaxTagSize = 0x0FFFFFFF;
 
-// The whole new tag, header included. Raises vb::VbError 5 when the tag or one of its frames is
-// larger than the format allows (nothing is written then).
-QByteArray writeTag(const Tag& old, const TagValues& values);
+// The whole new tag, header included. onDisk are the values the file holds now (what a read of
+// it gives): the frames of a value that did not change stay byte for byte. Raises vb::VbError 5
+// when the tag or one of its frames is larger than the format allows (nothing is written then).
+QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk);
 
 // The major version a tag found in the file is written with: the header's byte, 3 without a tag.
 inline int versionToWrite(const Tag& old) { return old.present ? old.majorVersion : 3; }

@@ -40,24 +40,29 @@ OldTrailing locate(ByteSource& source) {
   OldTrailing old;
   qint64 end = source.size();
   if (end >= Id3v1Size && source.read(end - Id3v1Size, 3) == "TAG") end -= Id3v1Size;
-  old.audioEnd = end;
-  if (end < 9) return old;
-  const QByteArray marker = source.read(end - 9, 9);
-  if (marker == "LYRICS200") {
-    const QByteArray sizeText = end >= 15 ? source.read(end - 15, 6) : QByteArray();
-    const qint64 n = isDigits(sizeText) ? sizeText.toLongLong() : 0;
-    if (n >= 11 && end - 15 - n >= 0) {
+  // Blocks stacked before one another all go: dropping only the last would leave the next one at
+  // the end of the audio, and every later save would take off one more. The fields of the last
+  // block are the ones a new block keeps.
+  for (bool last = true; end >= 9; last = false) {
+    const QByteArray marker = source.read(end - 9, 9);
+    if (marker == "LYRICS200") {
+      const QByteArray sizeText = end >= 15 ? source.read(end - 15, 6) : QByteArray();
+      const qint64 n = isDigits(sizeText) ? sizeText.toLongLong() : 0;
+      if (n < 11 || end - 15 - n < 0) break;
       const QByteArray block = source.read(end - 15 - n, n);
-      if (block.startsWith("LYRICSBEGIN")) {
-        old.audioEnd = end - 15 - n;
-        old.v2Block = block;
-      }
+      if (!block.startsWith("LYRICSBEGIN")) break;
+      if (last) old.v2Block = block;
+      end -= 15 + n;
+    } else if (marker == "LYRICSEND") {
+      const qint64 from = std::max<qint64>(0, end - 5120);
+      const qsizetype begin = source.read(from, end - 9 - from).lastIndexOf("LYRICSBEGIN");
+      if (begin < 0) break;
+      end = from + begin;
+    } else {
+      break;
     }
-  } else if (marker == "LYRICSEND") {
-    const qint64 from = std::max<qint64>(0, end - 5120);
-    const qsizetype begin = source.read(from, end - 9 - from).lastIndexOf("LYRICSBEGIN");
-    if (begin >= 0) old.audioEnd = from + begin;
   }
+  old.audioEnd = end;
   return old;
 }
 
@@ -82,7 +87,10 @@ QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values) {
     const QByteArray id = block.mid(pos, 3);
     const QByteArray sizeText = block.mid(pos + 3, 5);
     if (sizeText.size() != 5 || !isDigits(sizeText)) break;
-    const qsizetype length = std::min<qsizetype>(8 + sizeText.toLongLong(), block.size() - pos);
+    // A field that runs past the end of the block ends it: kept, it would swallow the fields
+    // appended after it, and the next save would append them again.
+    const qint64 length = 8 + sizeText.toLongLong();
+    if (pos + length > block.size()) break;
     if (id == "IND") {
       if (pos == 11) {
         pos += length;  // the indications written above

@@ -18,8 +18,9 @@ struct OldTrailing {
   QByteArray v2Block;   // an old version 2 block whose start marker is in place, from "LYRICSBEGIN"
 };
 
-// Finds the ID3v1 tag and a Lyrics3 block of version 2 (its start marker where its size puts it)
-// or version 1 (the last start marker within 5,120 bytes of its end).
+// Finds the ID3v1 tag and the Lyrics3 blocks before it: version 2 (its start marker where its
+// size puts it) or version 1 (the last start marker within 5,120 bytes of its end), as many as
+// stand one before the other.
 OldTrailing locate(ByteSource& source);
 
 // The new version 2 block, or nothing when no field needs it. Raises vb::VbError 5 when the block

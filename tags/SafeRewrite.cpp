@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -111,6 +113,12 @@ void syncFolder(const QByteArray& folder) {
 }  // namespace
 
 void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+
+QByteArray assemble(ByteSource& old, const Layout& layout) {
+  const qint64 from = std::clamp<qint64>(layout.from, 0, old.size());
+  const qint64 to = std::clamp<qint64>(layout.to, from, old.size());
+  return layout.head + old.read(from, to - from) + layout.tail;
+}
 
 void rewrite(const QString& path, const std::function<Layout(ByteSource&)>& plan) {
   // A symbolic link is followed: the file it names is the one rewritten.

@@ -29,6 +29,10 @@ struct Layout {
 // is unchanged after any of them.
 void rewrite(const QString& path, const std::function<Layout(ByteSource&)>& plan);
 
+// The bytes the layout makes of the old file's bytes, in memory (the range clipped to them as the
+// rewrite clips it).
+QByteArray assemble(ByteSource& old, const Layout& layout);
+
 // The steps of a rewrite that a test can make fail.
 enum class Step {
   CheckWritable,  // the file may be written

@@ -52,31 +52,47 @@ void appendUtf16(QString& out, const char* p, qsizetype n, bool bigEndian) {
   }
 }
 
+bool markAt(const char* p, qsizetype n, qsizetype i) {
+  if (i < 0 || i + 1 >= n) return false;
+  const quint8 a = quint8(p[i]), b = quint8(p[i + 1]);
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
+
+// A byte-order mark counts only where a string starts: at the first byte, or right after the
+// terminator of the string before it. Inside a string the bytes go in 2-byte units, so a
+// character whose low byte is FE after one whose high byte is FF (fullwidth forms followed by CJK
+// text) is never taken for a mark.
 QString decodeUtf16WithMarks(const QByteArray& bytes) {
   const char* p = bytes.constData();
   const qsizetype n = bytes.size();
-  // Finds the next FF FE or FE FF pair from position `from`.
-  auto nextMark = [&](qsizetype from) -> qsizetype {
-    for (qsizetype i = from; i + 1 < n; ++i) {
-      const quint8 a = quint8(p[i]), b = quint8(p[i + 1]);
-      if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return i;
-    }
-    return -1;
-  };
   QString out;
-  qsizetype mark = nextMark(0);
+  qsizetype i = 0;
   // Before the first mark, one character per byte; but a 00 00 pair is one NUL, the terminator of
   // an empty string written without its mark (a comment's empty description), not two.
-  const qsizetype prefix = mark < 0 ? n : mark;
-  for (qsizetype i = 0; i < prefix; ++i) {
-    out.append(QChar(char16_t(quint8(p[i]))));
-    if (p[i] == 0 && i + 1 < prefix && p[i + 1] == 0) ++i;
+  if (!markAt(p, n, 0)) {
+    while (i < n) {
+      if (p[i] != 0) {
+        out.append(QChar(char16_t(quint8(p[i++]))));
+        continue;
+      }
+      out.append(QChar(0));
+      i += (i + 1 < n && p[i + 1] == 0) ? 2 : 1;
+      if (markAt(p, n, i)) break;
+    }
   }
-  while (mark >= 0) {
-    const bool bigEndian = quint8(p[mark]) == 0xFE;
-    const qsizetype start = mark + 2;
-    mark = nextMark(start);
-    appendUtf16(out, p + start, (mark < 0 ? n : mark) - start, bigEndian);
+  bool bigEndian = false;
+  bool stringStart = true;
+  out.reserve(out.size() + (n - i) / 2);
+  for (; i + 1 < n; i += 2) {
+    const quint8 a = quint8(p[i]), b = quint8(p[i + 1]);
+    if (stringStart && markAt(p, n, i)) {
+      bigEndian = a == 0xFE;
+      stringStart = false;
+      continue;
+    }
+    const char16_t unit = bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
+    out.append(QChar(unit));
+    stringStart = unit == 0;
   }
   return out;
 }

@@ -28,9 +28,10 @@ bool isEncodingByte(quint8 byte, int majorVersion);
 
 // Text of the bytes in an encoding:
 //  Latin1: ISO-8859-1, one character per byte.
-//  Utf16Bom: split at every FF FE / FE FF pair (pairs never overlap); bytes before the first pair
-//    are one character each (a 00 00 pair there is one NUL); each pair starts a little- or
-//    big-endian segment. An odd last byte of a segment is dropped.
+//  Utf16Bom: 2-byte units; an FF FE / FE FF mark at the start of a string (the first unit, or
+//    the unit after a 00 00 terminator) sets the byte order of that string; marks anywhere else
+//    are text. Bytes before the first mark are one character each (a 00 00 pair there is one
+//    NUL). An odd last byte is dropped.
 //  Utf16BE: big-endian without a mark; an odd last byte is dropped.
 //  Utf8: complete UTF-8 (surrogate pairs from 4-byte sequences), U+FFFD for invalid bytes.
 QString decode(const QByteArray& bytes, int encoding);

@@ -1,6 +1,7 @@
 #include "tags/TrailingTags.h"
 
 #include "platform/base/VbConv.h"
+#include "tags/GenreTable.h"
 
 #include <cmath>
 
@@ -93,7 +94,13 @@ void applyId3v1(const QByteArray& tag, TagValues& values) {
   const bool v11 = tag[125] == 0 && tag[126] != 0;
   if (v11) values.fill(TagField::TrackNumber, QString::number(quint8(tag[126])));
   values.fill(TagField::Comments, v1Text(tag, 97, v11 ? 28 : 30));
-  if (values.GenreID == 255 || values.GenreID == 12) values.GenreID = quint8(tag[127]);
+  // The genre byte fills an unknown or "Other" genre; but a byte that names no genre of the table
+  // never replaces a genre the ID3v2 tag holds (its "Other", or a genre given by name only).
+  const int genre = quint8(tag[127]);
+  const bool v2Genre = values.GenreID != genres::GenreUnknown || !values[TagField::Genre].isEmpty();
+  if ((values.GenreID == genres::GenreUnknown || values.GenreID == genres::GenreOther) &&
+      (genre < genres::GenreCount || !v2Genre))
+    values.GenreID = genre;
 }
 
 }  // namespace

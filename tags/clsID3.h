@@ -18,6 +18,7 @@
 #include "tags/Id3v2Reader.h"
 #include "tags/MpegAudio.h"
 #include "tags/MultiFrameData.h"
+#include "tags/SafeRewrite.h"
 #include "tags/TagFields.h"
 #include "tags/TrailingTags.h"
 
@@ -120,6 +121,10 @@ public:
   // when a title, artist or album is too long for ID3v1, and the ID3v1 tag. Raises vb::VbError
   // when the file cannot be rewritten; the file is then unchanged.
   void UpdateID3Tags();
+  // The new file UpdateID3Tags makes of the old one in source (tagfile::assemble builds its bytes;
+  // tests and the fuzz target use it in memory); version (when given) gets the ID3v2 version
+  // written. Raises vb::VbError 5 when the tags do not fit their formats.
+  tagfile::Layout UpdateLayout(ByteSource& source, int* version = nullptr) const;
   // Strips every tag from the file, leaving the audio alone, and empties the tag properties (the
   // audio properties stay). Raises vb::VbError like UpdateID3Tags.
   void DeleteID3Tags();

@@ -7,6 +7,7 @@
 #include "tags/Lyrics3Writer.h"
 #include "tags/SafeRewrite.h"
 #include "tags/TagText.h"
+#include "tags/TrailingTags.h"
 
 namespace {
 
@@ -20,19 +21,28 @@ qint64 oldAudioStart(const id3v2::Tag& old, ByteSource& source) {
 
 }  // namespace
 
+tagfile::Layout clsID3::UpdateLayout(ByteSource& source, int* version) const {
+  const id3v2::Tag old = id3v2::readTag(source);
+  // What a read of the file gives now: the frames of values that did not change stay as they are.
+  TagValues onDisk;
+  onDisk.newLists();
+  onDisk.GenreID = genres::GenreUnknown;
+  id3v2::applyTag(old, onDisk);
+  trailing::read(source, onDisk);
+
+  const lyrics3::OldTrailing trailing = lyrics3::locate(source);
+  tagfile::Layout layout;
+  layout.head = id3v2::writeTag(old, values_, onDisk);
+  layout.from = oldAudioStart(old, source);
+  layout.to = trailing.audioEnd;
+  layout.tail = lyrics3::writeBlock(trailing.v2Block, values_) + id3v1::writeTag(values_);
+  if (version) *version = id3v2::versionToWrite(old);
+  return layout;
+}
+
 void clsID3::UpdateID3Tags() {
   int version = 3;
-  tagfile::rewrite(fileName_, [&](ByteSource& source) {
-    const id3v2::Tag old = id3v2::readTag(source);
-    const lyrics3::OldTrailing trailing = lyrics3::locate(source);
-    tagfile::Layout layout;
-    layout.head = id3v2::writeTag(old, values_);
-    layout.from = oldAudioStart(old, source);
-    layout.to = trailing.audioEnd;
-    layout.tail = lyrics3::writeBlock(trailing.v2Block, values_) + id3v1::writeTag(values_);
-    version = id3v2::versionToWrite(old);
-    return layout;
-  });
+  tagfile::rewrite(fileName_, [&](ByteSource& source) { return UpdateLayout(source, &version); });
   revision_ = quint8(version);
   id3v2_.unsynchronised = false;
 }

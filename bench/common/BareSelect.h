@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVector>
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace bench {
@@ -63,6 +64,19 @@ inline int bareSelect(sqlite3* h, const char* sql, QVector<RecordInfo>& records,
   }
   sqlite3_finalize(st);
   return int(records.size()) - 1;
+}
+
+// The benchmark loop of the baseline: sql read into fresh arrays, expecting rows rows.
+inline void timeBareSelect(benchmark::State& state, sqlite3* h, const char* sql, int rows) {
+  QVector<RecordInfo> records;
+  QVector<QString> files;
+  int n = 0;
+  for (auto _ : state) {
+    n = bareSelect(h, sql, records, files, rows);
+    benchmark::DoNotOptimize(records.data());
+  }
+  if (n != rows) state.SkipWithError("wrong row count");
+  state.counters["rows"] = n;
 }
 
 }  // namespace bench

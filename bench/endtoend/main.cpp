@@ -39,6 +39,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <thread>
@@ -81,6 +82,7 @@ private:
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never left behind by a bench that is interrupted
       close(fds[0]);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
@@ -189,7 +191,8 @@ Start startVexo(const QString& root, bool traceMemory) {
   if (traceMemory) {
     waitpid(pid, &status, 0);  // stopped at its exec
     if (WIFSTOPPED(status)) {
-      ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL));
+      const long options = PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL;
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(options));
       ptrace(PTRACE_CONT, pid, nullptr, nullptr);
       while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
         long signal = 0;
@@ -234,7 +237,9 @@ QString makeRoot(const QString& root, const QString& music, bool checkForNewFile
   if (!bench::copyTemplate(library)) return {};
   QFile ini(root + QStringLiteral("vexo.ini"));
   if (!ini.open(QIODevice::WriteOnly)) return {};
-  QString text = QStringLiteral("[options]\r\ndatabase=%1\r\ncheckfornewfiles=%2\r\n").arg(library).arg(checkForNewFiles ? 1 : 0);
+  QString text = QStringLiteral("[options]\r\ndatabase=%1\r\ncheckfornewfiles=%2\r\n")
+                     .arg(library)
+                     .arg(checkForNewFiles ? 1 : 0);
   if (!music.isEmpty()) text += QStringLiteral("[Musicfolders]\r\nfolder 0=%1\r\n").arg(music);
   text += QStringLiteral("[lastview]\r\ntreeviewnode=All\r\n");
   ini.write(text.toUtf8());
@@ -246,7 +251,8 @@ int rowCount(const QString& library) {
   int n = -1;
   if (sqlite3_open(library.toUtf8().constData(), &h) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "select count(*) from mytable", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(h, "select count(*) from mytable", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       n = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
   }
@@ -265,8 +271,9 @@ struct MusicFolder {
 
   MusicFolder() {
     const QString cache = QStringLiteral(VEXO_BENCH_CACHE);
-    path = cache + QStringLiteral("/music-%1/").arg(kFiles);
-    const QString stamp = cache + QStringLiteral("/music-%1.complete").arg(kFiles);
+    const QString name = QStringLiteral("/music-%1x%2s").arg(kFiles).arg(kClipSeconds);
+    path = cache + name + u'/';
+    const QString stamp = cache + name + QStringLiteral(".complete");
     if (!QFile::exists(stamp)) {
       std::fprintf(stderr, "generating %d MP3 files in %s (once)\n", kFiles, qPrintable(path));
       QDir(path).removeRecursively();
@@ -276,7 +283,8 @@ struct MusicFolder {
     QDirIterator it(path, {QStringLiteral("*.mp3")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) files.push_back(QFile::encodeName(it.next()).toStdString());
     std::sort(files.begin(), files.end());
-    if (files.size() != size_t(kFiles)) error = "the cached music folder is incomplete: delete " + stamp + " and run again";
+    if (files.size() != size_t(kFiles))
+      error = "the cached music folder is incomplete: delete " + stamp + " and run again";
     // The cache warm for every side: each file read once.
     for (const std::string& f : files) {
       QFile file(QString::fromStdString(f));
@@ -291,8 +299,8 @@ struct MusicFolder {
     if (!w.open(QIODevice::WriteOnly)) return false;
     w.write(bench::toneWav(kClipSeconds));
     w.close();
-    const QByteArray cbr = bench::encodeWithLame(wav, {QStringLiteral("-b"), QStringLiteral("128")}, work.filePath(QStringLiteral("cbr.mp3")));
-    const QByteArray vbr = bench::encodeWithLame(wav, {QStringLiteral("-V"), QStringLiteral("4")}, work.filePath(QStringLiteral("vbr.mp3")));
+    const QByteArray cbr = bench::encodeWithLame(wav, {"-b", "128"}, work.filePath(QStringLiteral("cbr.mp3")));
+    const QByteArray vbr = bench::encodeWithLame(wav, {"-V", "4"}, work.filePath(QStringLiteral("vbr.mp3")));
     if (cbr.isEmpty() || vbr.isEmpty()) {
       error = QStringLiteral("lame is needed to generate the music folder");
       return false;
@@ -314,7 +322,10 @@ struct MusicFolder {
         t.withV1 = true;
         bytes += testing_support::makeMp3(t).right(128);
       }
-      const QString file = path + QStringLiteral("%1/%2/%3 %4.mp3").arg(t.artist, t.album).arg(i % 10 + 1, 2, 10, QLatin1Char('0')).arg(t.title);
+      const QString file = path + QStringLiteral("%1/%2/%3 %4.mp3")
+                                      .arg(t.artist, t.album)
+                                      .arg(i % 10 + 1, 2, 10, QLatin1Char('0'))
+                                      .arg(t.title);
       QDir().mkpath(QFileInfo(file).absolutePath());
       QFile f(file);
       if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
@@ -364,7 +375,8 @@ const QString& memoryRoot(bool full, std::string& failure) {
       sqlite3* h = nullptr;
       sqlite3_open(library.toUtf8().constData(), &h);
       bench::insertTracks(h, kLibraryRows, [](int i) {
-        return "/music/Artist " + std::to_string(i % 997) + "/Album " + std::to_string(i % 4001) + "/" + std::to_string(i) + ".mp3";
+        return "/music/Artist " + std::to_string(i % 997) + "/Album " + std::to_string(i % 4001) + "/" +
+               std::to_string(i) + ".mp3";
       });
       sqlite3_close(h);
     }
@@ -380,6 +392,25 @@ const QString& memoryRoot(bool full, std::string& failure) {
 bool haveMusic(benchmark::State& state) {
   if (!music().error.isEmpty()) state.SkipWithError(qPrintable(music().error));
   return music().error.isEmpty();
+}
+
+// The folder of the second starts, or empty with the benchmark marked failed.
+QString secondStartRootFor(benchmark::State& state) {
+  if (!haveMusic(state)) return {};
+  std::string failure;
+  const QString root = secondStartRoot(failure);
+  if (root.isEmpty()) state.SkipWithError(failure.c_str());
+  return root;
+}
+
+// One start of vexo2 as the iteration's time; false, with the benchmark marked failed, when it
+// did not show its window with the library loaded.
+bool timedStart(benchmark::State& state, const QString& root, bool traceMemory = false, long* peakKb = nullptr) {
+  const Start s = startVexo(root, traceMemory);
+  state.SetIterationTime(s.seconds);
+  if (!s.ok) state.SkipWithError(s.failure.c_str());
+  if (peakKb) *peakKb = s.peakKb;
+  return s.ok;
 }
 
 // ---- the benchmarks ------------------------------------------------------------------------------
@@ -410,14 +441,15 @@ void BM_TagLibLoop(benchmark::State& state) {
 void BM_Vexo2FirstScan(benchmark::State& state) {
   if (!haveMusic(state)) return;
   const QString root = work().filePath(QStringLiteral("first/"));
+  // One untimed scan first, so the program and its libraries are as warm as the files.
+  static const bool warmedUp = !makeRoot(root, music().path, true).isEmpty() && startVexo(root, false).ok;
+  if (!warmedUp) {
+    state.SkipWithError("the untimed first scan failed");
+    return;
+  }
   for (auto _ : state) {
     const QString library = makeRoot(root, music().path, true);
-    const Start s = startVexo(root, false);
-    state.SetIterationTime(s.seconds);
-    if (!s.ok) {
-      state.SkipWithError(s.failure.c_str());
-      break;
-    }
+    if (!timedStart(state, root)) break;
     if (rowCount(library) != kFiles) {
       state.SkipWithError("the first scan did not add every file");
       break;
@@ -428,13 +460,8 @@ void BM_Vexo2FirstScan(benchmark::State& state) {
 // What the second start at least has to do: look at every file of the music folder (no stat,
 // the walk's own entry types) and read every row of the all-tracks view.
 void BM_WalkAndSelect(benchmark::State& state) {
-  if (!haveMusic(state)) return;
-  std::string failure;
-  const QString root = secondStartRoot(failure);
-  if (root.isEmpty()) {
-    state.SkipWithError(failure.c_str());
-    return;
-  }
+  const QString root = secondStartRootFor(state);
+  if (root.isEmpty()) return;
   const std::string library = (root + QStringLiteral("db/vexodb.mdb")).toStdString();
   const std::string folder = music().path.toStdString();
   std::vector<std::string> found;
@@ -474,21 +501,10 @@ void BM_WalkAndSelect(benchmark::State& state) {
 }
 
 void BM_Vexo2SecondStart(benchmark::State& state) {
-  if (!haveMusic(state)) return;
-  std::string failure;
-  const QString root = secondStartRoot(failure);
-  if (root.isEmpty()) {
-    state.SkipWithError(failure.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    const Start s = startVexo(root, false);
-    state.SetIterationTime(s.seconds);
-    if (!s.ok) {
-      state.SkipWithError(s.failure.c_str());
-      break;
-    }
-  }
+  const QString root = secondStartRootFor(state);
+  if (root.isEmpty()) return;
+  for (auto _ : state)
+    if (!timedStart(state, root)) break;
   if (rowCount(root + QStringLiteral("db/vexodb.mdb")) != kFiles) state.SkipWithError("the library changed");
 }
 
@@ -501,13 +517,11 @@ void peakMemory(benchmark::State& state, bool full) {
   }
   long peak = 0;
   for (auto _ : state) {
-    const Start s = startVexo(root, true);
-    state.SetIterationTime(s.seconds);
-    if (!s.ok || s.peakKb == 0) {
-      state.SkipWithError(s.ok ? "no VmHWM read at the exit" : s.failure.c_str());
+    if (!timedStart(state, root, true, &peak)) break;
+    if (peak == 0) {
+      state.SkipWithError("no VmHWM read at the exit");
       break;
     }
-    peak = s.peakKb;
   }
   state.counters["VmHWM_MB"] = peak / 1024.0;
 }
@@ -517,8 +531,10 @@ void BM_Vexo2AllTracksMemory(benchmark::State& state) { peakMemory(state, true);
 
 double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
-#define WHOLE_RUNS(name, runs) \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(runs)->ComputeStatistics("min", minimum)
+// Each repetition is one whole run; the median and the minimum are reported.
+#define WHOLE_RUNS(name, runs)                                                                          \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(runs)-> \
+      ComputeStatistics("min", minimum)
 
 WHOLE_RUNS(BM_TagLibLoop, 5);
 WHOLE_RUNS(BM_Vexo2FirstScan, 3);

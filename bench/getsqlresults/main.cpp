@@ -75,24 +75,18 @@ void BM_GetSQLResults(benchmark::State& state) {
 }
 
 // The same records filled through the bare SQLite API.
-void BM_BareSQLite(benchmark::State& state) {
-  QVector<RecordInfo> records;
-  QVector<QString> files;
-  int n = 0;
-  for (auto _ : state) {
-    n = bench::bareSelect(modDB::MusicDB.handle(), kView, records, files, kRows);
-    benchmark::DoNotOptimize(records.data());
-  }
-  if (n != kRows) state.SkipWithError("wrong row count");
-}
+void BM_BareSQLite(benchmark::State& state) { bench::timeBareSelect(state, modDB::MusicDB.handle(), kView, kRows); }
 
-BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;

@@ -70,16 +70,7 @@ bool makeLibrary() {
 }
 
 // The baseline: the same rows read into the same records through the bare SQLite API.
-void BM_BareSQLite(benchmark::State& state) {
-  QVector<RecordInfo> records;
-  QVector<QString> files;
-  int n = 0;
-  for (auto _ : state) {
-    n = bench::bareSelect(modDB::MusicDB.handle(), kViewText, records, files, kRows);
-    benchmark::DoNotOptimize(records.data());
-  }
-  state.counters["rows"] = n;
-}
+void BM_BareSQLite(benchmark::State& state) { bench::timeBareSelect(state, modDB::MusicDB.handle(), kViewText, kRows); }
 
 void BM_FillFromResultRecords(benchmark::State& state) {
   modDB::Get_SQLResults(kView);

@@ -63,13 +63,8 @@ BENCHMARK(BM_StartupToMainWindowLoaded)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_AllTracksView(benchmark::State& state) {
   sqlite3* h = nullptr;
   sqlite3_open((app::RootFolder + QStringLiteral("db/vexodb.mdb")).toUtf8().constData(), &h);
-  QVector<RecordInfo> records;
-  QVector<QString> files;
-  for (auto _ : state) {
-    const int n = bench::bareSelect(h, "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ",
-                                    records, files, kRows);
-    if (n != kRows) state.SkipWithError("wrong row count");
-  }
+  bench::timeBareSelect(state, h, "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ",
+                        kRows);
   sqlite3_close(h);
 }
 BENCHMARK(BM_AllTracksView)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -244,10 +244,15 @@ QChar asciiUpper(char32_t c) {
 void indexLetterFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   // A Null name is filed under "#" too, so every row stands under exactly one letter.
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const QByteArray letter =
-      text ? indexLetter(QString::fromUtf8(text, std::min(sqlite3_value_bytes(argv[0]), 8))).toLatin1()
-           : QByteArrayLiteral("#");
-  sqlite3_result_text(ctx, letter.constData(), int(letter.size()), SQLITE_TRANSIENT);
+  const int bytes = text ? sqlite3_value_bytes(argv[0]) : 0;
+  char letter = '#';
+  if (bytes > 0 && static_cast<unsigned char>(text[0]) < 0x80) {
+    const QChar plain = asciiUpper(static_cast<unsigned char>(text[0]));  // most names: no decoding
+    if (!plain.isNull()) letter = plain.toLatin1();
+  } else if (bytes > 0) {
+    letter = indexLetter(QString::fromUtf8(text, std::min(bytes, 8))).at(0).toLatin1();
+  }
+  sqlite3_result_text(ctx, &letter, 1, SQLITE_TRANSIENT);
 }
 
 // Jet's "&": the texts of its operands, a Null counting as ""; Null only when every operand is.

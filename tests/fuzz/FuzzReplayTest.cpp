@@ -1,4 +1,6 @@
-// Replays the fuzz target's seed corpus, deterministic mutations of it and the shared samples.
+// Replays a fuzz target's seed corpus, deterministic mutations of it, the reproducers of its
+// findings (files kept in its folder under tests/fuzz/reproducers) and the shared samples. Built
+// once per target; VEXO_FUZZ_SUITE names the suite and VEXO_FUZZ_REPRODUCERS the folder.
 
 #include "TagFixtures.h"
 #include "tests/support/TempRoot.h"
@@ -16,7 +18,7 @@ void feed(const QByteArray& bytes) {
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
-TEST(TagFuzzReplay, SeedsAndTheirMutations) {
+TEST(VEXO_FUZZ_SUITE, SeedsAndTheirMutations) {
   QRandomGenerator random(20240611);
   for (const QByteArray& seed : fx::seedFiles()) {
     feed(seed);
@@ -33,7 +35,17 @@ TEST(TagFuzzReplay, SeedsAndTheirMutations) {
   feed(QByteArray(1, '\xFF'));
 }
 
-TEST(TagFuzzReplay, SharedSamples) {
+TEST(VEXO_FUZZ_SUITE, Reproducers) {
+  QDirIterator it(QStringLiteral(VEXO_FUZZ_REPRODUCERS), QDir::Files);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    SCOPED_TRACE(file.fileName().toStdString());
+    feed(file.readAll());
+  }
+}
+
+TEST(VEXO_FUZZ_SUITE, SharedSamples) {
   const QString folder = testing_support::testDataFolder("mp3");
   if (folder.isEmpty()) GTEST_SKIP() << "shared samples not present";
   QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);

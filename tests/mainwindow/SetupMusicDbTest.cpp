@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
 #include "mainwindow/ScanCommands.h"
+#include "mainwindow/SettingsLoader.h"
 #include "mainwindow/frmSetupMusicDb.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -39,7 +41,9 @@ TEST_F(SetupMusicDbTest, FoldersAreShownPickedAndClearedWithTheirKeys) {
 
   ScriptedDialogs dialogs;
   frmSetupMusicDb window;
-  const QString music = app::RootFolder + QStringLiteral("Music/");
+  // The same folder the start-up makes.
+  const QString music = app::RootFolder + QStringLiteral("music/");
+  EXPECT_EQ(settingsloader::DefaultMusicFolder(), music);
   // First run: empty boxes, the program's own music folder in the last place, also stored.
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(window.findChild<QLineEdit*>(QStringLiteral("txtFolder_%1").arg(i))->text().isEmpty()) << i;
   EXPECT_EQ(window.txtFolder[5]->text(), music);
@@ -61,10 +65,6 @@ TEST_F(SetupMusicDbTest, FoldersAreShownPickedAndClearedWithTheirKeys) {
   window.cmdSetFolder_Click(6);  // no such row
   EXPECT_EQ(dialogs.prompts().size(), 2u);
 
-  // Typing changes nothing stored.
-  window.txtFolder[3]->setText(QStringLiteral("/typed/"));
-  EXPECT_TRUE(folderSetting(3).isEmpty());
-
   // "X" clears the row; the next opening puts the music folder back into the last place.
   QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdDelFolder_5")), Qt::LeftButton);
   EXPECT_TRUE(window.txtFolder[5]->text().isEmpty());
@@ -73,12 +73,84 @@ TEST_F(SetupMusicDbTest, FoldersAreShownPickedAndClearedWithTheirKeys) {
   EXPECT_EQ(again.txtFolder[5]->text(), music);
   EXPECT_EQ(again.txtFolder[2]->text(), rock);
 
-  // Only "Exit" closes it.
   window.show();
-  QTest::keyClick(&window, Qt::Key_Escape);
-  EXPECT_TRUE(window.isVisible());
   QTest::mouseClick(window.cmdExit, Qt::LeftButton);
   EXPECT_FALSE(window.isVisible());
+}
+
+// A path typed or pasted into a row is stored like a picked one once the row is left; what is
+// not a folder is refused with a message and the row shows its stored folder again.
+TEST_F(SetupMusicDbTest, TypedFoldersAreCheckedAndStored) {
+  const QString rock = root.file(QStringLiteral("rock/"));
+  const QString jazz = root.file(QStringLiteral("jazz"));
+  QDir().mkpath(rock);
+  QDir().mkpath(jazz);
+  const QString song = root.write(QStringLiteral("rock/song.mp3"), "x");
+  ScriptedDialogs dialogs;
+  frmSetupMusicDb window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QString refusal = QStringLiteral("\" is not a folder.\r\n\r\nType the full path of an existing folder, or "
+                                         "choose one with \"...\".");
+
+  struct Row {
+    const char* name;
+    int row;
+    QString typed;
+    QString stored;  // the setting afterwards
+    bool refused;
+  } rows[] = {
+      {"a folder, Enter", 0, rock, rock, false},
+      {"no trailing slash gets one", 1, jazz, jazz + u'/', false},
+      {"a file URL as pasted", 2, QUrl::fromLocalFile(jazz).toString(), jazz + u'/', false},
+      {"a file", 3, song, QString(), true},
+      {"a folder that is not there", 4, root.file(QStringLiteral("nowhere")), QString(), true},
+      {"a relative path", 4, QStringLiteral("rock"), QString(), true},
+      {"an emptied row is cleared", 0, QString(), QString(), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    dialogs.clear();
+    QLineEdit* box = window.txtFolder[r.row];
+    box->setFocus();
+    box->selectAll();
+    if (r.typed.isEmpty())
+      QTest::keyClick(box, Qt::Key_Delete);
+    else
+      QTest::keyClicks(box, r.typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(folderSetting(r.row), r.stored);
+    EXPECT_TRUE(window.isVisible());  // Enter presses no button
+    if (r.refused) {
+      ASSERT_EQ(dialogs.prompts().size(), 1u);
+      EXPECT_EQ(dialogs.prompts()[0].text, u'"' + r.typed + refusal);
+      EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
+      EXPECT_TRUE(box->text().isEmpty());
+    } else {
+      EXPECT_TRUE(dialogs.prompts().empty());
+      EXPECT_EQ(box->text(), r.stored);
+    }
+  }
+
+  // A row still being typed in when the window closes is stored too; Esc acts as "Exit".
+  QTest::keyClicks(window.txtFolder[3], rock);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(folderSetting(3), rock);
+}
+
+TEST_F(SetupMusicDbTest, TheCloseBoxActsAsExit) {
+  ScriptedDialogs dialogs;
+  frmSetupMusicDb window;
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::keyClicks(window.txtFolder[1], QStringLiteral("not/a/folder"));
+  EXPECT_TRUE(window.close());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Accepted);  // what "Exit" gives
+  ASSERT_EQ(dialogs.prompts().size(), 1u);        // the typed row was refused, not stored
+  EXPECT_TRUE(folderSetting(1).isEmpty());
 }
 
 TEST_F(SetupMusicDbTest, TheMediaPlayerFeatureSaysWhenThePlayerIsMissing) {

@@ -47,8 +47,6 @@ TEST_F(TagPanelTest, BoxesOfThePanel) {
   ASSERT_TRUE(panel);
   for (const char* name : {"txtTitle", "txtArtist", "txtAlbum", "txtYear", "txtTrackNum", "txtComment"})
     EXPECT_EQ(panel->findChild<QLineEdit*>(name), window.findChild<QLineEdit*>(name)) << name;
-  EXPECT_EQ(control<QLineEdit>("txtYear")->maxLength(), 4);
-  EXPECT_EQ(control<QLineEdit>("txtTrackNum")->maxLength(), 2);
   EXPECT_TRUE(control<QComboBox>("cboGenre")->isEditable());
   EXPECT_EQ(control<QPushButton>("cmdSaveId3")->text(), "Save ID3 Tag");
 }
@@ -62,7 +60,8 @@ TEST_F(TagPanelTest, ShowsTheFileAndSavesWhatWasTyped) {
 
   window.txtTitle->clear();
   QTest::keyClicks(window.txtTitle, "Typed Title");
-  QTest::keyClicks(window.txtYear, "199912");  // only four characters go in
+  window.txtYear->clear();
+  QTest::keyClicks(window.txtYear, "1999");
   window.txtComment->setText(QStringLiteral("Ünïcode ✓"));  // typing simulates ASCII keys only
   window.cboGenre->setEditText("Jazz");
   ASSERT_TRUE(modID3v2Tags::Save_ID3TagInfo(path));

@@ -70,23 +70,30 @@ TEST(Id3v2Header, UnsynchronisationExtendedHeadersAndCompressed22) {
 TEST(Id3v2Walk, PaddingAndJunkEndTheWalk) {
   const QByteArray title = frame23("TIT2", latin1Body("Song"));
   const QByteArray after = frame23("TALB", latin1Body("Hidden"));
+  // Padding and junk count as padding; anything else the walk cannot take as frames (non-NUL
+  // bytes after NULs, an invalid frame ID, a header cut short) is kept aside as unparsed.
   const struct {
     const char* name;
     QByteArray tail;
+    bool padding;
   } rows[] = {
-    {"NUL padding", QByteArray(20, '\0') + after},
-    {"MP3ext junk", QByteArray("MP3ext V3.3.17(unicode)") + after},
-    {"NUL MP3ext junk", QByteArray("\0MP3ext V3.3.17(unicode)", 24) + after},
-    {"three NULs MP3ext", QByteArray("\0\0\0MP3ext V3.3.19(unicode)", 26) + after},
-    {"unicode tail", QByteArray("code)") + after},
-    {"(unicode) alone", QByteArray("(unicode)") + after},
+    {"NUL padding", QByteArray(20, '\0'), true},
+    {"NUL padding, then a frame", QByteArray(20, '\0') + after, false},
+    {"MP3ext junk", QByteArray("MP3ext V3.3.17(unicode)") + after, true},
+    {"NUL MP3ext junk", QByteArray("\0MP3ext V3.3.17(unicode)", 24) + after, true},
+    {"three NULs MP3ext", QByteArray("\0\0\0MP3ext V3.3.19(unicode)", 26) + after, true},
+    {"unicode tail", QByteArray("code)") + after, true},
+    {"(unicode) alone", QByteArray("(unicode)") + after, true},
+    {"invalid frame ID", QByteArray("tal\xE9\0\0\0\1\0\0x", 11) + after, false},
+    {"header cut short", QByteArray("TALB\0\0", 6), false},
   };
   for (const auto& row : rows) {
     clsID3 t = read23(title + row.tail);
     EXPECT_EQ(t.Title(), "Song") << row.name;
     EXPECT_EQ(t.Album(), "") << row.name;
     EXPECT_EQ(t.ID3v2Tag().frames.size(), 1) << row.name;
-    EXPECT_EQ(t.ID3v2Tag().paddingSize, row.tail.size()) << row.name;
+    EXPECT_EQ(t.ID3v2Tag().paddingSize, row.padding ? row.tail.size() : 0) << row.name;
+    EXPECT_EQ(t.ID3v2Tag().unparsed, row.padding ? QByteArray() : row.tail) << row.name;
   }
   // A size past the end of the body: that frame has only the bytes up to the end.
   clsID3 cut = read23(frame23("TIT2", latin1Body("Song")) + QByteArray("TALB\x00\x00\x01\x00\x00\x00\x00Short", 16));
@@ -186,7 +193,7 @@ TEST(Id3v2Frames, TextEncodings) {
     {"utf-8 four-byte emoji", 4, utf8Body(QString::fromUtf8("a\xF0\x9F\x8E\xB5z")), QString::fromUtf8("a\xF0\x9F\x8E\xB5z")},
     {"utf-8 invalid byte", 4, QByteArray("\x03" "a\xFFz", 4), QString("a") + QChar(0xFFFD) + "z"},
     {"encoding 3 in 2.3 is text", 3, QByteArray("\x03xy", 3), QString(QChar(3)) + "xy"},
-    {"second value after NUL dropped", 4, QByteArray("\x03One\0Two", 8), "One"},
+    {"2.3: a second value after NUL dropped", 3, QByteArray("\0One\0Two", 8), "One"},
   };
   for (const auto& row : rows) {
     const QByteArray frame = row.major == 4 ? frame24("TIT2", row.body) : frame23("TIT2", row.body);
@@ -258,6 +265,125 @@ TEST(Id3v2Frames, FormatFlagsAreHonoured) {
     // Every frame stays in the model, readable or not.
     EXPECT_EQ(t.ID3v2Tag().frames.size(), 2) << row.name;
   }
+}
+
+// Tags as common taggers write them beside the standard.
+TEST(Id3v2Walk, Version24TagsWithPlainFrameSizesAreReadAgainWithThem) {
+  QByteArray picture("\0image/jpeg\0\3\0", 14);
+  for (int i = 0; i < 36000; ++i) picture += char(i * 7 % 251);
+  const QByteArray rest = latin1Body("Artist");
+  // The plain size read as syncsafe (bytes 00 00 8C AE: 0x8C x 128 + 0xAE), less the encoding byte.
+  const int misread = int(picture.size() / 256 * 128 + picture.size() % 256 - 1);
+  const struct {
+    const char* name;
+    QByteArray frames;  // after a title frame
+    bool plain;         // the walk had to take plain sizes
+    int pictureSize;    // the picture's bytes read
+    const char* artist;
+  } rows[] = {
+    // frame23 writes the 2.4 layout with a plain size.
+    {"plain sizes", frame23("APIC", picture) + frame23("TPE1", rest) + frame23("PRIV", QByteArray("o\0x", 3)), true, 36013, "Artist"},
+    {"syncsafe sizes", frame24("APIC", picture) + frame24("TPE1", rest), false, 36013, "Artist"},
+    {"small plain sizes read the same", frame23("TPE1", rest), false, 0, "Artist"},
+    // Neither walk gets through: the syncsafe one stands, and what it could not parse is kept.
+    {"plain sizes, then garbage", frame23("APIC", picture) + frame23("TPE1", rest) + "junk!", false, misread, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const clsID3 t = read24(frame24("TIT2", latin1Body("Title")) + row.frames, 0, 64);
+    EXPECT_EQ(t.Title(), "Title");
+    EXPECT_EQ(t.Artist(), row.artist);
+    EXPECT_EQ(t.ID3v2Tag().plainSizes, row.plain);
+    EXPECT_EQ(t.AttachedPictures()->Count() ? t.AttachedPictures()->ItemBytes(1).size() : 0, row.pictureSize);
+    if (row.plain) {
+      EXPECT_EQ(t.AttachedPictures()->ItemBytes(1), picture.mid(1));
+      EXPECT_EQ(t.ID3v2Tag().frames.size(), 4);
+      EXPECT_EQ(t.ID3v2Tag().paddingSize, 64);
+    }
+  }
+}
+
+TEST(Id3v2Header, ExtendedHeaderFlagWithoutTheHeader) {
+  const struct {
+    const char* name;
+    int major;
+    QByteArray body;
+    const char* title;
+  } rows[] = {
+    {"2.3, a frame where the header would be", 3, frame23("TIT2", latin1Body("three")), "three"},
+    {"2.4, a frame where the header would be", 4, frame24("TIT2", latin1Body("four")), "four"},
+    {"2.3, a size past the body", 3, be32(4000) + frame23("TIT2", latin1Body("x")), ""},
+    {"2.4, a size below 6", 4, syncsafe(2) + QByteArray(2, '\0'), ""},
+    {"2.3, a real header of 10", 3, be32(10) + QByteArray(10, '\x01') + frame23("TIT2", latin1Body("ext")), "ext"},
+    {"2.4, a real header of 6", 4, syncsafe(6) + QByteArray(2, '\x01') + frame24("TIT2", latin1Body("ext")), "ext"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const clsID3 t = readBytes(tag(row.major, row.body + frame23("TPE1", latin1Body("A")), 0x40, 20) + kAudio);
+    EXPECT_EQ(t.Title(), row.title);
+    if (*row.title) EXPECT_EQ(t.Artist(), "A");
+  }
+}
+
+TEST(Id3v2Frames, MultiValueTextFramesShowAllTheirValues) {
+  QByteArray utf16Two = utf16Body("One");  // each value with its own mark and terminator
+  utf16Two += utf16Body("Two").mid(1);
+  const struct {
+    const char* name;
+    int major;
+    QByteArray body;
+    const char* title;
+  } rows[] = {
+    {"2.4 single-byte", 4, QByteArray("\0One\0Two", 8), "One/Two"},
+    {"2.4 UTF-8 with a terminator", 4, QByteArray("\3One\0Two\0", 9), "One/Two"},
+    {"2.4 UTF-16 with marks", 4, utf16Two, "One/Two"},
+    {"2.4 UTF-16BE", 4, QByteArray("\2\0O\0\0\0T", 7), "O/T"},
+    {"2.4 three values, an empty one", 4, QByteArray("\0A\0\0B\0C", 8), "A/B/C"},
+    {"2.3 keeps the first", 3, QByteArray("\0One\0Two", 8), "One"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QByteArray f = row.major == 4 ? frame24("TCOM", row.body) : frame23("TCOM", row.body);
+    EXPECT_EQ(readBytes(tag(row.major, f) + kAudio).Composer(), row.title);
+  }
+  // A comment is description and text, never values.
+  EXPECT_EQ(read24(frame24("COMM", commentBody("", "note"))).Comments(), "note");
+}
+
+// Little- or big-endian UTF-16 of the text, with or without the mark.
+QByteArray utf16(const QString& text, bool bigEndian, bool mark = true) {
+  QByteArray b;
+  if (mark) b += bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+  for (QChar c : text) {
+    const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+    b += bigEndian ? QByteArray() + hi + lo : QByteArray() + lo + hi;
+  }
+  return b;
+}
+
+TEST(Id3v2Frames, Utf16MarksCountOnlyWhereAStringStarts) {
+  // Fullwidth V and S are FF36 and FF33, 対 is 5BFE: little-endian, FF FE stands at an odd offset.
+  const QString vs = QString::fromUtf8("ＶＳ対決");
+  const QString best = QString::fromUtf8("ベスト（対訳付）");
+  const QByteArray nul2(2, '\0');
+  const struct {
+    const char* name;
+    QByteArray body;  // of a COMM frame after its encoding byte and language
+    QString comment;
+  } rows[] = {
+    {"fullwidth, little-endian", nul2 + utf16(vs, false), vs},
+    {"fullwidth, big-endian", utf16("", true) + nul2 + utf16(vs, true), vs},
+    {"parenthesis then CJK", utf16("", false) + nul2 + utf16(best, false), best},
+    {"description and text in other byte orders", utf16("", true) + nul2 + utf16("hi", false), "hi"},
+    {"a mark inside a string is text", nul2 + utf16("a", false) + QByteArray("\xFF\xFE", 2), QString("a") + QChar(0xFEFF)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(read23(frame23("COMM", "\1eng" + row.body)).Comments(), row.comment);
+  }
+  const clsID3 t = read23(frame23("TPE1", "\1" + utf16(vs, false) + nul2) + frame23("TALB", "\1" + utf16(best, false) + nul2));
+  EXPECT_EQ(t.Artist(), vs);
+  EXPECT_EQ(t.Album(), best);
 }
 
 }  // namespace

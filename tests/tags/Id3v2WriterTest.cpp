@@ -152,7 +152,7 @@ TEST(Id3v2Writer, GenreAndNumberFramesTakeTheirRules) {
     v[TagField::TracksTotal] = r.total;
     QByteArray frames = text(3, "TCON", r.tcon);
     if (!r.trck.isEmpty()) frames += text(3, "TRCK", r.trck);
-    EXPECT_EQ(id3v2::writeTag(id3v2::Tag(), v), tag(3, frames, 2048));
+    EXPECT_EQ(id3v2::writeTag(id3v2::Tag(), v, TagValues()), tag(3, frames, 2048));
   }
 }
 

@@ -1,17 +1,15 @@
 // Saving tags into copies of the shared real-world samples: the audio and every frame the writer
 // does not manage survive, the new values read back through our reader and through mutagen.
 
+#include "WriterChecks.h"
 #include "WriterFixtures.h"
 
 #include "tags/ByteSource.h"
-#include "tags/Lyrics3Writer.h"
-#include "tags/TagText.h"
 #include "tests/support/TempRoot.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSet>
 #include <QStandardPaths>
 
 using namespace writer_fixtures;
@@ -48,41 +46,9 @@ QVector<Sample> copySamples(const Folder& dir) {
   return samples;
 }
 
-// The bytes from the first audio frame to the end of the audio, as the writer sees them.
-QByteArray audioOf(const QString& path) {
-  clsID3 t;
-  t.FileName(path);
+id3v2::Tag tagOf(const QString& path) {
   FileSource source;
-  if (!source.open(path)) return QByteArray();
-  const qint64 start = t.Audio().audioStart - 5;  // 1-based position after the 4-byte header
-  return source.read(start, lyrics3::locate(source).audioEnd - start);
-}
-
-QSet<QByteArray> managed(int major) {
-  QSet<QByteArray> ids;
-  for (const QString& id : (major < 3 ? id3v2::FrameIDs22() : id3v2::FrameIDs23())) ids << id.toLatin1();
-  ids << "TDRC" << "TDOR";  // the year frames follow the managed year
-  return ids;
-}
-
-// The frames the writer does not manage, as (ID, flags, content) in their order.
-QVector<QByteArray> unmanagedFrames(const QString& path) {
-  clsID3 t;
-  t.FileName(path);
-  const id3v2::Tag& tag = t.ID3v2Tag();
-  const QSet<QByteArray> ids = managed(tag.majorVersion);
-  QVector<QByteArray> frames;
-  for (const id3v2::Frame& f : tag.frames) {
-    if (ids.contains(f.id) || (tag.majorVersion > 3 && (f.id == "TYER" || f.id == "TORY"))) continue;
-    QByteArray raw = f.raw;
-    quint8 format = f.formatFlags;
-    if (tag.majorVersion > 3 && ((format & 0x02) || tag.unsynchronised)) {
-      raw = tagtext::undoUnsynchronisation(raw);  // written back plain
-      format &= ~0x02;
-    }
-    frames << f.id + char(f.statusFlags) + char(format) + raw;
-  }
-  return frames;
+  return source.open(path) ? id3v2::readTag(source) : id3v2::Tag();
 }
 
 TEST(SampleFilesWrite, SavedTagsKeepAudioAndForeignFrames) {
@@ -91,15 +57,16 @@ TEST(SampleFilesWrite, SavedTagsKeepAudioAndForeignFrames) {
   if (samples.isEmpty()) GTEST_SKIP() << "no shared MP3 samples";
   for (const Sample& s : samples) {
     SCOPED_TRACE(s.name.toStdString());
-    const QByteArray audio = audioOf(s.path);
-    const QVector<QByteArray> foreign = unmanagedFrames(s.path);
-    save(s.path, [](clsID3& t) {
+    const QByteArray audio = writer_checks::audioOf(dir.read(s.path));
+    const id3v2::Tag old = tagOf(s.path);
+    const QByteArray saved = save(s.path, [](clsID3& t) {
       t.Title(kTitle);
       t.Artist(kArtist);
       t.Comments(kComment);
     });
-    EXPECT_EQ(audioOf(s.path), audio);
-    EXPECT_EQ(unmanagedFrames(s.path), foreign);
+    EXPECT_EQ(writer_checks::audioOf(saved), audio);
+    EXPECT_EQ(writer_checks::unmanagedFrames(tagOf(s.path)), writer_checks::unmanagedFrames(old));
+    EXPECT_EQ(tagOf(s.path).unparsed, writer_checks::keptUnparsed(old));
     clsID3 check;
     check.FileName(s.path);
     EXPECT_EQ(check.Title(), kTitle);

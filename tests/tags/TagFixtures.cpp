@@ -140,6 +140,24 @@ QVector<QByteArray> seedFiles() {
   seeds << audio + lyrics3v1("Some lyrics") + v1;
   seeds << tag(4, QByteArray(syncsafe(12) + QByteArray(8, '\0')) + frame24("TIT2", latin1Body("Ext")), 0x40) + audio;
   seeds << tag(3, frame23("TIT2", be32(20) + deflate(latin1Body("Compressed title")), 0, 0x80)) + audio;
+  // Tags as some taggers write them: 2.4 frame sizes as plain numbers (frame23 has that layout),
+  // the extended-header flag without an extended header, UTF-16 text whose characters hold FF FE
+  // pairs at odd offsets, several values in one 2.4 frame.
+  seeds << tag(4, frame23("TIT2", latin1Body("Plain")) + frame23("APIC", QByteArray("\0image/jpeg\0\3\0", 14) + QByteArray(600, 'Z')) +
+                      frame23("TPE1", latin1Body("After")) + frame23("PRIV", QByteArray("own\0data", 8)),
+               0, 32) + audio + v1;
+  seeds << tag(3, frame23("TIT2", latin1Body("No ext")) + frame23("TPE1", latin1Body("Band")), 0x40, 16) + audio;
+  seeds << tag(4, frame24("TIT2", latin1Body("No ext")) + frame24("TCOM", latin1Body(QStringLiteral("A")) + QByteArray(1, '\0') + "B"), 0x40, 16) + audio;
+  seeds << tag(3, frame23("TPE1", utf16Body(QString::fromUtf8("\xEF\xBC\xB6\xEF\xBC\xB3\xE5\xAF\xBE\xE6\xB1\xBA"))) +
+                      frame23("TALB", utf16Body(QString::fromUtf8("\xE3\x83\x99\xE3\x82\xB9\xE3\x83\x88\xEF\xBC\x88\xE5\xAF\xBE\xE8\xA8\xB3\xE4\xBB\x98\xEF\xBC\x89"))) +
+                      frame23("TCON", latin1Body("Rock")),
+               0, 8) + audio + id3v1("T", "", "", "", "", -1, 200);
+  // Bytes a walk cannot parse, a last frame cut short, URLs after a control byte, Lyrics3 blocks
+  // stacked and one whose field runs past its end.
+  seeds << tag(3, frame23("TIT2", latin1Body("T")) + frame23("WOAF", QByteArray("\0\1\1http://x", 11)) + "bad!" + QByteArray(6, '\x01'), 0, 0) + audio;
+  seeds << tag(3, frame23("TIT2", latin1Body("T")) + QByteArray("PRIV\0\0\1\0\0\0cut", 13)) + audio;
+  seeds << audio + lyrics3v2({{"IND", "10"}, {"EAL", "First"}}) + lyrics3v2({{"IND", "10"}, {"ETT", "Second"}}) + v1;
+  seeds << audio + QByteArray("LYRICSBEGININD0000210EAR00099short") + "000034LYRICS200" + v1;
   return seeds;
 }
 

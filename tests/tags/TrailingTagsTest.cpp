@@ -48,14 +48,24 @@ TEST(Id3v1, TrackByteAndCommentLength) {
 }
 
 TEST(Id3v1, GenreByteOnlyReplacesUnknownOrOther) {
+  // A byte that names no genre of the table (148 to 255) never replaces a genre the ID3v2 tag
+  // holds, by number or by name; it still fills a tag that holds none.
   const struct {
     const char* tcon;
+    int byte;
     int expected;
-  } rows[] = {{nullptr, 17}, {"(12)", 17}, {"(20)", 20}, {"Rock", 17}};
+    const char* genre;
+  } rows[] = {
+    {nullptr, 17, 17, ""}, {"(12)", 17, 17, ""}, {"(20)", 17, 20, ""}, {"Rock", 17, 17, "Rock"},
+    {"Rock", 200, 255, "Rock"}, {"(12)", 200, 12, ""}, {"(12)", 255, 12, ""}, {"(12)Folk", 148, 12, "Folk"},
+    {nullptr, 200, 200, ""}, {"(255)", 200, 200, ""}, {"Rock", 147, 147, "Rock"},
+  };
   for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.tcon ? row.tcon : "none") << " and byte " << row.byte);
     const QByteArray head = row.tcon ? tag(3, frame23("TCON", latin1Body(row.tcon))) : QByteArray();
-    EXPECT_EQ(readBytes(head + kAudio + id3v1("", "", "", "", "", -1, 17)).GenreID(), row.expected)
-        << (row.tcon ? row.tcon : "none");
+    const clsID3 t = readBytes(head + kAudio + id3v1("", "", "", "", "", -1, row.byte));
+    EXPECT_EQ(t.GenreID(), row.expected);
+    EXPECT_EQ(t.Genre(), row.genre);
   }
 }
 

@@ -1,0 +1,272 @@
+// The loaded main window as a user meets it: a row clicked and "Save ID3 Tag" pressed keeps the
+// file, a changed title is the only change another reader sees, and every library command of
+// the Tools menu and the list's "Properties" reach their commands.
+
+#include "browser/ReportListView.h"
+#include "browser/TrackPopupMenu.h"
+#include "core/AppGlobals.h"
+#include "core/modIni.h"
+#include "library/modDB.h"
+#include "core/UiHooks.h"
+#include "mainwindow/MainWindowShell.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmSetupMusicDb.h"
+#include "platform/ui/StatusPanels.h"
+#include "platform/ui/modFileProperties.h"
+#include "tags/clsID3.h"
+#include "tests/library/GeneratedMp3.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempRoot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using testing_support::Mp3Tags;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+Mp3Tags songTags(int i) {
+  Mp3Tags t;
+  t.title = QStringLiteral("Song %1").arg(i);
+  t.artist = QStringLiteral("Artist");
+  t.album = QStringLiteral("Album ♪");
+  t.year = QStringLiteral("2001");
+  t.genre = QStringLiteral("(17)");
+  t.track = QStringLiteral("%1/12").arg(i);
+  t.comment = QStringLiteral("Comment %1").arg(i);
+  t.withV1 = true;
+  t.frames = 20;
+  return t;
+}
+
+// The frames another tag reader finds: mutagen's "mid3v2 -l" lines, "ID=value" each.
+QMap<QString, QString> mutagenFrames(const QString& mid3v2, const QString& file) {
+  QProcess p;
+  p.start(mid3v2, {QStringLiteral("-l"), file});
+  p.waitForFinished(30000);
+  QMap<QString, QString> frames;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq == 4) frames.insert(line.left(4), line.mid(5));
+  }
+  return frames;
+}
+
+class TagPanelAndToolsTest : public testing_support::RootTest {
+protected:
+  void SetUp() override {
+    QDir().mkpath(root.file(QStringLiteral("db/backup")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/backup/vexonewdb.mdb"))));
+    // A library already in place: the start-up opens it and shows no setup window.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/vexodb.mdb"))));
+    for (int i = 1; i <= 3; ++i)
+      root.write(QStringLiteral("Music/%1 - Song.mp3").arg(i), testing_support::makeMp3(songTags(i)));
+    modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
+    qputenv("VEXO_ROOT", root.path().toUtf8());
+    window = std::make_unique<frmMain>();
+    shell = std::make_unique<MainWindowShell>(window.get());
+    app::setHooks(shell.get());  // as the program does: status texts reach the window
+    window->CommandLineArguments = {QStringLiteral("tester")};
+    window->Form_Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(modDB::Get_RecordCount(), 3);
+    window->Use_Treeview(QStringLiteral("All"));
+    window->ListView1->flush();
+    ASSERT_EQ(window->ListView1->itemCount(), 3);
+  }
+  void TearDown() override {
+    if (window) window->Form_Unload();
+    app::setHooks(nullptr);
+    shell.reset();
+    window.reset();
+    qunsetenv("VEXO_ROOT");
+  }
+
+  // The row holding the file, by its name.
+  int rowOf(const QString& name) const {
+    for (int i = 1; i <= window->ListView1->itemCount(); ++i)
+      if (window->ListView1->item(i).text == name) return i;
+    return 0;
+  }
+  void clickRow(int row) {
+    const QModelIndex index = window->ListView1->model()->index(row - 1, 0);
+    QTest::mouseClick(window->ListView1->viewport(), Qt::LeftButton, {},
+                      window->ListView1->visualRect(index).center());
+  }
+  template <class T>
+  T* control(const char* name) {
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+
+  ScriptedDialogs dialogs;
+  std::unique_ptr<frmMain> window;
+  std::unique_ptr<MainWindowShell> shell;
+};
+
+TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
+  const QString file = root.file(QStringLiteral("Music/2 - Song.mp3"));
+  const QByteArray before = root.read(QStringLiteral("Music/2 - Song.mp3"));
+  const int row = rowOf(QStringLiteral("2 - Song.mp3"));
+  ASSERT_NE(row, 0);
+
+  // A row selected and Save pressed without touching the panel: the file is untouched.
+  clickRow(row);
+  EXPECT_EQ(control<QLineEdit>("txtTitle")->text(), "Song 2");
+  EXPECT_EQ(control<QLineEdit>("txtTrackNum")->text(), "2/12");
+  QTest::mouseClick(control<QPushButton>("cmdSaveId3"), Qt::LeftButton);
+  EXPECT_EQ(window->StatusBar1->panelText(1), "ID3 Tag Unchanged: 2 - Song.mp3");
+  EXPECT_EQ(root.read(QStringLiteral("Music/2 - Song.mp3")), before);
+
+  clsID3 old;
+  old.FileName(file);
+  const QString oldArtist = old.Artist(), oldAlbum = old.Album(), oldYear = old.Year(), oldTrack = old.TrackNumber() + u'/' + old.TracksTotal(),
+                oldComment = old.Comments();
+  const int oldGenre = old.GenreID();
+
+  // The title changed by typing, everything else as the click showed it.
+  QLineEdit* title = control<QLineEdit>("txtTitle");
+  title->selectAll();
+  QTest::keyClicks(title, QStringLiteral("New Title"));
+  QTest::mouseClick(control<QPushButton>("cmdSaveId3"), Qt::LeftButton);
+  EXPECT_EQ(window->StatusBar1->panelText(1), "ID3 Tag Saved: 2 - Song.mp3");
+  EXPECT_NE(root.read(QStringLiteral("Music/2 - Song.mp3")), before);
+
+  clsID3 check;
+  check.FileName(file);
+  EXPECT_EQ(check.Title(), "New Title");
+  EXPECT_EQ(check.Artist(), oldArtist);
+  EXPECT_EQ(check.Album(), oldAlbum);
+  EXPECT_EQ(check.Year(), oldYear);
+  EXPECT_EQ(check.TrackNumber() + u'/' + check.TracksTotal(), oldTrack);
+  EXPECT_EQ(check.Comments(), oldComment);
+  EXPECT_EQ(check.GenreID(), oldGenre);
+  EXPECT_EQ(oldTrack, "2/12");
+  EXPECT_TRUE(dialogs.prompts().empty());
+
+  // The same file as an independent reader sees it.
+  const QString mid3v2 = QStandardPaths::findExecutable(QStringLiteral("mid3v2"));
+  if (mid3v2.isEmpty()) GTEST_SKIP() << "mid3v2 (python3-mutagen) is not installed: the second reader is not checked";
+  const QMap<QString, QString> frames = mutagenFrames(mid3v2, file);
+  EXPECT_EQ(frames.value(QStringLiteral("TIT2")), "New Title");
+  EXPECT_EQ(frames.value(QStringLiteral("TPE1")), "Artist");
+  EXPECT_EQ(frames.value(QStringLiteral("TALB")), QStringLiteral("Album ♪"));
+  EXPECT_EQ(frames.value(QStringLiteral("TRCK")), "2/12");
+  EXPECT_TRUE(frames.value(QStringLiteral("TYER"), frames.value(QStringLiteral("TDRC"))).startsWith("2001"));
+  EXPECT_TRUE(frames.value(QStringLiteral("COMM")).endsWith("=Comment 2")) << frames.value(QStringLiteral("COMM")).toStdString();
+}
+
+TEST_F(TagPanelAndToolsTest, ToolsMenuCommandsReachTheirHandlers) {
+  auto* tools = window->menuBar()->findChild<QMenu*>(QStringLiteral("mnuTools"));
+  ASSERT_NE(tools, nullptr);
+  auto item = [&](const char* name) { return tools->findChild<QAction*>(QString::fromLatin1(name)); };
+  auto menuOf = [&](const char* name) -> QString {
+    for (QMenu* m : tools->findChildren<QMenu*>())
+      if (m->actions().contains(item(name))) return m->title();
+    return tools->actions().contains(item(name)) ? QString() : QStringLiteral("?");
+  };
+
+  // Commands that ask first: answered No, the question tells which command ran.
+  struct Asking {
+    const char* name;
+    const char* caption;
+    const char* submenu;
+    const char* questionStart;
+  } asking[] = {
+      {"mnuGenerateMoods", "Generate Moods By Genre", "Generate Moods",
+       "This will use info on each file in your music Library"},
+      {"mnuGenerateMoodsonSelectedFiles", "Generate Moods on Selected Files", "Generate Moods",
+       "This will use info on each Selected file"},
+      {"mnuReScanid3TrackNumber", "ReScan ID3 Tag Track#", "File Processing", "This will Read the TrackNumber"},
+      {"mnuRescanMp3Genres", "ReScan ID3 Tag Genres", "File Processing", "This will Read the Genre"},
+      {"mnuRescanId3TagYears", "ReScan ID3 Tag Years", "File Processing", "This will Read the Year"},
+  };
+  for (const Asking& a : asking) {
+    SCOPED_TRACE(a.name);
+    ASSERT_NE(item(a.name), nullptr);
+    EXPECT_EQ(item(a.name)->text(), a.caption);
+    EXPECT_EQ(menuOf(a.name), a.submenu);
+    dialogs.clear();
+    dialogs.answer(ui::Answer::No);
+    item(a.name)->trigger();
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    EXPECT_TRUE(dialogs.prompts()[0].text.startsWith(QString::fromUtf8(a.questionStart)));
+  }
+
+  // "Check For NewFiles" adds a file that came after the start.
+  ASSERT_NE(item("mnuCheckForNewFiles"), nullptr);
+  EXPECT_EQ(item("mnuCheckForNewFiles")->text(), "Check For NewFiles");
+  EXPECT_EQ(menuOf("mnuCheckForNewFiles"), QString());
+  root.write(QStringLiteral("Music/4 - Song.mp3"), testing_support::makeMp3(songTags(4)));
+  item("mnuCheckForNewFiles")->trigger();
+  EXPECT_EQ(modDB::Get_RecordCount(), 4);
+
+  // "Get Lyriced Files" lists the one track with a lyrics file beside it.
+  ASSERT_NE(item("mnuGetLyricedFiles"), nullptr);
+  EXPECT_EQ(item("mnuGetLyricedFiles")->text(), "Get Lyriced Files");
+  EXPECT_EQ(menuOf("mnuGetLyricedFiles"), "Lyrics");
+  root.write(QStringLiteral("Music/1 - Song.lrc"), "[00:01.00]la");
+  item("mnuGetLyricedFiles")->trigger();
+  window->ListView1->flush();
+  ASSERT_EQ(window->ListView1->itemCount(), 1);
+  EXPECT_EQ(window->ListView1->item(1).text, "1 - Song.mp3");
+
+  // "Find Duplicates" on a library of different files says there are none.
+  ASSERT_NE(item("mnuFindDuplicates"), nullptr);
+  EXPECT_EQ(item("mnuFindDuplicates")->text(), "Find Duplicates");
+  EXPECT_EQ(menuOf("mnuFindDuplicates"), QString());
+  dialogs.clear();
+  item("mnuFindDuplicates")->trigger();
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text, "No Duplicate Files in Database.");
+
+  // "Setup Music Folders" opens the window again, without blocking, once at a time.
+  ASSERT_NE(item("mnuSetupMusicFolders"), nullptr);
+  EXPECT_EQ(item("mnuSetupMusicFolders")->text(), "Setup Music Folders");
+  item("mnuSetupMusicFolders")->trigger();
+  item("mnuSetupMusicFolders")->trigger();
+  const QList<frmSetupMusicDb*> setups = window->findChildren<frmSetupMusicDb*>();
+  ASSERT_EQ(setups.size(), 1);
+  frmSetupMusicDb* setup = setups.first();
+  EXPECT_TRUE(setup->isVisible());
+  EXPECT_FALSE(setup->isModal());
+  EXPECT_EQ(setup->txtFolder[0]->text(), root.file(QStringLiteral("Music/")));
+  QTest::keyClick(setup, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window->findChildren<frmSetupMusicDb*>().isEmpty());
+}
+
+TEST_F(TagPanelAndToolsTest, PropertiesShowsTheSelectedFile) {
+  QAction* properties = window->mnuPopup->mnuProperties;
+  EXPECT_EQ(properties->text(), "Properties");
+  const int row = rowOf(QStringLiteral("3 - Song.mp3"));
+  clickRow(row);
+  properties->trigger();
+  const QList<FilePropertiesDialog*> shown = window->findChildren<FilePropertiesDialog*>();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown.first()->lblPath->text(), root.file(QStringLiteral("Music/3 - Song.mp3")));
+  shown.first()->close();
+
+  // A file that has gone shows nothing.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QFile::remove(root.file(QStringLiteral("Music/3 - Song.mp3")));
+  properties->trigger();
+  EXPECT_TRUE(window->findChildren<FilePropertiesDialog*>().isEmpty());
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+}  // namespace

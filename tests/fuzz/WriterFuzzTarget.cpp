@@ -1,0 +1,122 @@
+// The tag writer on arbitrary files: each input is saved with new values the way the tag panel
+// saves them (the tag object's own road, in memory), and the result must hold them: the new
+// values read back, every other value reads as before, the audio bytes are unchanged, the frames
+// the writer does not manage and the bytes it could not parse are byte for byte the same, and a
+// second save of the same values gives the same file. A broken promise aborts with its name.
+
+#include "WriterChecks.h"
+#include "platform/base/VbError.h"
+#include "tags/ByteSource.h"
+#include "tags/SafeRewrite.h"
+#include "tags/clsID3.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void broken(const char* promise) {
+  std::fprintf(stderr, "writer round trip: %s\n", promise);
+  std::abort();
+}
+
+void expect(bool kept, const char* promise) {
+  if (!kept) broken(promise);
+}
+
+// The fields a save sets. A long title (for odd-sized inputs) takes the Lyrics3 road as well.
+struct NewValues {
+  QString title, artist, album, comments, year, track;
+  QString url = QStringLiteral("http://example.org/fuzz");
+};
+
+NewValues newValues(size_t size) {
+  NewValues v;
+  v.title = size % 2 ? QStringLiteral("A title longer than the thirty of ID3v1") : QStringLiteral("Fuzzed title");
+  v.artist = QString::fromUtf8("\xC3\x84rtist \xEF\xBC\xB6\xEF\xBC\xB3\xE5\xAF\xBE\xE6\xB1\xBA");  // "Ärtist ＶＳ対決"
+  v.album = QStringLiteral("Album");
+  v.comments = QStringLiteral("comment");
+  v.year = QStringLiteral("1999");
+  v.track = QStringLiteral("5");
+  return v;
+}
+
+void apply(clsID3& tag, const NewValues& v) {
+  tag.Title(v.title);
+  tag.Artist(v.artist);
+  tag.Album(v.album);
+  tag.Comments(v.comments);
+  tag.Year(v.year);
+  tag.TrackNumber(v.track);
+  tag.ArtistURL()->Add(v.url);
+}
+
+QStringList items(const MultiFrameData& list) {
+  QStringList out;
+  for (int i = 1; i <= list.Count(); ++i) out << list.Item(i);
+  return out;
+}
+
+// The fields a save does not set and that every version can hold.
+bool sameOtherValues(const clsID3& before, const clsID3& after) {
+  static const TagField untouched[] = {
+    TagField::BeatsPerMinute, TagField::Composer, TagField::Copyright, TagField::EncodedBy, TagField::Lyricist,
+    TagField::InitialKey, TagField::Languages, TagField::OriginalAlbum, TagField::OriginalFileName,
+    TagField::OriginalLyricist, TagField::OriginalArtist, TagField::OriginalReleaseYear, TagField::Band,
+    TagField::Conductor, TagField::InterpretedBy, TagField::DiscNumber, TagField::DiscsTotal, TagField::Publisher,
+    TagField::TracksTotal, TagField::ISRC, TagField::Lyrics, TagField::CopyrightInfo, TagField::AudioURL,
+    TagField::AudioSourceURL, TagField::PublisherURL};
+  for (TagField f : untouched)
+    if (before.Values()[f] != after.Values()[f]) return false;
+  return items(*before.CommercialInfo()) == items(*after.CommercialInfo()) &&
+         items(*before.AttachedPictures()) == items(*after.AttachedPictures());
+}
+
+// Reads the bytes, sets the values and saves; the new file.
+QByteArray save(const QByteArray& file, const NewValues& values, clsID3& tag) {
+  MemorySource source(file);
+  tag.readFrom(source);
+  apply(tag, values);
+  return tagfile::assemble(source, tag.UpdateLayout(source));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  const NewValues values = newValues(size);
+  clsID3 before;
+  QByteArray saved;
+  try {
+    saved = save(input, values, before);
+  } catch (const vb::VbError&) {
+    return 0;  // tags too large for their format: the save refuses, nothing is written
+  }
+
+  clsID3 after;
+  const QByteArray again = save(saved, values, after);  // also reads the saved file back
+  {
+    MemorySource source(saved);
+    after.readFrom(source);
+  }
+  expect(after.Title() == values.title, "the title reads back");
+  expect(after.Artist() == values.artist, "the artist reads back");
+  expect(after.Album() == values.album, "the album reads back");
+  expect(after.Comments() == values.comments, "the comment reads back");
+  expect(after.Year() == values.year, "the year reads back");
+  expect(after.TrackNumber() == values.track, "the track reads back");
+  expect(items(*after.ArtistURL()) == items(*before.ArtistURL()), "the artist URLs read back");
+  expect(sameOtherValues(before, after), "the values not set read as before");
+
+  const id3v2::Tag oldTag = before.ID3v2Tag();
+  const id3v2::Tag newTag = after.ID3v2Tag();
+  expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
+  expect(writer_checks::unmanagedFrames(newTag) == writer_checks::unmanagedFrames(oldTag),
+         "the frames the writer does not manage are unchanged");
+  const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);
+  expect(unparsed.isEmpty() || newTag.unparsed == unparsed, "the bytes the walk could not parse are kept");
+  expect(again == saved, "a second save gives the same file");
+  return 0;
+}

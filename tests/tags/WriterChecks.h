@@ -1,0 +1,63 @@
+#pragma once
+// What a save must leave alone, as the writer's tests and its fuzz target compare it: the frames
+// the writer does not manage and the audio range.
+
+#include "tags/ByteSource.h"
+#include "tags/Id3v2Reader.h"
+#include "tags/TagText.h"
+#include "tags/clsID3.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QVector>
+
+namespace writer_checks {
+
+// The IDs the writer rewrites in a tag of this version, with the other spelling of the dates,
+// which follow the managed year.
+inline QSet<QByteArray> managedIds(int major) {
+  QSet<QByteArray> ids;
+  for (const QString& id : (major < 3 ? id3v2::FrameIDs22() : id3v2::FrameIDs23())) ids << id.toLatin1();
+  if (major >= 3) ids << "TDRC" << "TDOR";
+  return ids;
+}
+
+// The frames the writer does not manage, as ID, flags and content, in their order. A 2.4 frame
+// is taken as written back: its unsynchronisation undone.
+inline QVector<QByteArray> unmanagedFrames(const id3v2::Tag& tag) {
+  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
+  QVector<QByteArray> frames;
+  for (const id3v2::Frame& f : tag.frames) {
+    if (ids.contains(f.id)) continue;
+    QByteArray raw = f.raw;
+    quint8 format = f.formatFlags;
+    if (tag.majorVersion > 3 && ((format & 0x02) || tag.unsynchronised)) {
+      raw = tagtext::undoUnsynchronisation(raw);
+      format &= ~0x02;
+    }
+    frames << f.id + char(f.statusFlags) + char(format) + raw;
+  }
+  return frames;
+}
+
+// The tag's bytes that the walk could not parse and that a save must keep; empty when there are
+// none, or when they begin with a managed frame cut short by the end of the tag (a new value
+// replaces it).
+inline QByteArray keptUnparsed(const id3v2::Tag& tag) {
+  if (!tag.frames.isEmpty() && tag.frames.last().truncated &&
+      managedIds(tag.majorVersion).contains(tag.frames.last().id))
+    return QByteArray();
+  return tag.unparsed;
+}
+
+// The audio bytes of a file as a save copies them.
+inline QByteArray audioOf(const QByteArray& file) {
+  MemorySource source(file);
+  clsID3 tag;
+  const tagfile::Layout layout = tag.UpdateLayout(source);
+  const qint64 from = std::clamp<qint64>(layout.from, 0, file.size());
+  const qint64 to = std::clamp<qint64>(layout.to, from, file.size());
+  return file.mid(from, to - from);
+}
+
+}  // namespace writer_checks

@@ -1,0 +1,187 @@
+// Saving tags that other taggers wrote beside the standard, and values the user did not touch:
+// nothing of the file is lost or re-encoded, and a second save changes no byte.
+
+#include "WriterChecks.h"
+#include "WriterFixtures.h"
+
+#include "tags/Id3v2Reader.h"
+
+using namespace writer_fixtures;
+
+namespace {
+
+const QByteArray kAudio = mpegAudio(6);
+
+QByteArray tagOf(const QByteArray& file) {
+  if (!file.startsWith("ID3")) return QByteArray();
+  quint32 size = 0;
+  for (int i = 6; i < 10; ++i) size = size * 128 + quint8(file[i]);
+  return file.left(10 + size);
+}
+
+id3v2::Tag readTag(const QByteArray& file) {
+  MemorySource source(file);
+  return id3v2::readTag(source);
+}
+
+QByteArray picture(int size) {
+  QByteArray p("\0image/jpeg\0\3\0", 14);
+  for (int i = 0; p.size() < size; ++i) p += char(i * 13 % 251);
+  return p;
+}
+
+TEST(WriterRoundTrip, PlainSizedTagsAndAnExtendedFlagWithoutItsHeaderKeepEveryFrame) {
+  const QByteArray apic = picture(36000);
+  const QByteArray priv("owner\0data", 10);
+  const struct {
+    const char* name;
+    QByteArray file;
+  } rows[] = {
+    // frame23 is the 2.4 frame layout with a plain size, as those taggers write it.
+    {"2.4 with plain sizes", tag(4, fx::frame23("TIT2", bytes("\0Old")) + fx::frame23("APIC", apic) +
+                                        fx::frame23("TPE1", bytes("\0Band")) + fx::frame23("PRIV", priv), 100) + kAudio},
+    {"2.3 flagged extended", tag(3, text(3, "TIT2", "Old") + frame(3, "APIC", apic) + text(3, "TPE1", "Band") +
+                                        frame(3, "PRIV", priv), 100, 0x40) + kAudio},
+    {"2.4 flagged extended", tag(4, text(4, "TIT2", "Old") + frame(4, "APIC", apic) + text(4, "TPE1", "Band") +
+                                        frame(4, "PRIV", priv), 100, 0x40) + kAudio},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Folder dir;
+    const QString path = dir.write("a.mp3", row.file);
+    const int major = quint8(row.file[3]);
+    const QByteArray out = save(path, [](clsID3& t) { t.Title("New"); });
+    // The old frames in their places, now in the standard layout, then the genre.
+    EXPECT_EQ(tagOf(out), tag(major, text(major, "TIT2", "New") + frame(major, "APIC", apic) + text(major, "TPE1", "Band") +
+                                         frame(major, "PRIV", priv) + text(major, "TCON", "(255)"), 100));
+    EXPECT_EQ(out.mid(tagOf(out).size(), kAudio.size()), kAudio);
+    clsID3 check;
+    check.FileName(path);
+    EXPECT_EQ(check.Title(), "New");
+    EXPECT_EQ(check.Artist(), "Band");
+    ASSERT_EQ(check.AttachedPictures()->Count(), 1);
+    EXPECT_EQ(check.AttachedPictures()->ItemBytes(1), apic.mid(1));
+    EXPECT_EQ(save(path, [](clsID3&) {}), out);
+  }
+}
+
+TEST(WriterRoundTrip, FramesOfValuesNotChangedStayByteForByte) {
+  const QString vs = QString::fromUtf8("ＶＳ対決");
+  const QString best = QString::fromUtf8("ベスト（対訳付）");
+  for (int major : {3, 4}) {
+    SCOPED_TRACE(major);
+    const QByteArray utf16Terminator(2, '\0');
+    const QList<QByteArray> untouched = {
+      frame(major, "TPE1", fx::utf16Body(vs)),                         // UTF-16 whose pairs hold FF FE
+      frame(major, "TALB", fx::utf16Body(best)),
+      frame(major, "TCOM", bytes("\0Ann\0Bob")),                       // two composers
+      frame(major, "TCON", bytes("\0Rock")),                           // the genre number comes from ID3v1
+      frame(major, "TRCK", bytes("\0A/12")),                           // reads as 0/12
+      frame(major, "COMM", bytes("\x01" "eng\xFF\xFE\0\0\xFF\xFE" "h\0i\0")),
+      frame(major, "WOAR", bytes("\0http://a")),                       // a URL after an encoding byte
+      frame(major, major == 4 ? "TDRC" : "TYER", bytes("\0" "2004-05-01")),
+    };
+    QByteArray frames = text(major, "TIT2", "Old");
+    for (const QByteArray& f : untouched) frames += f;
+    Folder dir;
+    const QString path = dir.write("a.mp3", tag(major, frames, 50) + kAudio + fx::id3v1("", "", "", "", "", -1, 17));
+    const QByteArray out = tagOf(save(path, [](clsID3& t) { t.Title("New"); }));
+
+    QByteArray expected = text(major, "TIT2", "New");
+    for (const QByteArray& f : untouched) expected += f;
+    EXPECT_EQ(out, tag(major, expected, 50));
+    clsID3 check;
+    check.FileName(path);
+    EXPECT_EQ(check.Title(), "New");
+    EXPECT_EQ(check.Artist(), vs);
+    EXPECT_EQ(check.Album(), best);
+    EXPECT_EQ(check.Composer(), major == 4 ? "Ann/Bob" : "Ann");
+    EXPECT_EQ(check.GenreID(), 17);
+  }
+}
+
+TEST(WriterRoundTrip, BytesTheWalkCannotParseAreKept) {
+  const QByteArray title = text(3, "TIT2", "Old");
+  const QByteArray cutPriv = bytes("PRIV\0\0\x01\0\0\0owner\0cut short");  // 256 bytes said, 16 there
+  const struct {
+    const char* name;
+    QByteArray unparsed;  // after the title frame, to the end of the tag
+  } rows[] = {
+    {"an invalid frame ID", bytes("bad!\0\0\0\x02\0\0xy") + QByteArray(30, '\0')},
+    {"a frame hidden after NUL bytes", QByteArray(10, '\0') + text(3, "TALB", "Hidden")},
+    {"a last frame cut short", cutPriv},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Folder dir;
+    const QString path = dir.write("a.mp3", tag(3, title + row.unparsed, 0) + kAudio);
+    const QByteArray out = save(path, [](clsID3& t) { t.Artist("Band"); });
+    // The new frames before them (a reader stops there), nothing after them.
+    EXPECT_EQ(tagOf(out), tag(3, title + text(3, "TCON", "(255)") + text(3, "TPE1", "Band") + row.unparsed, 0));
+    EXPECT_EQ(out.mid(tagOf(out).size(), kAudio.size()), kAudio);
+    EXPECT_EQ(readTag(out).unparsed, row.unparsed);
+    EXPECT_EQ(save(path, [](clsID3&) {}), out);
+  }
+
+  // A managed frame cut short takes its new value; its old bytes go.
+  Folder dir;
+  const QString path = dir.write("b.mp3", tag(3, title + bytes("TALB\0\0\x01\0\0\0\0Short"), 0) + kAudio);
+  const QByteArray out = save(path, [](clsID3& t) { t.Album("Long"); });
+  EXPECT_EQ(tagOf(out), tag(3, title + text(3, "TALB", "Long") + text(3, "TCON", "(255)"), 2048));
+}
+
+TEST(WriterRoundTrip, UrlsReadBackAsTheyWereSet) {
+  const struct {
+    const char* name;
+    int major;
+    QString url;
+    QByteArray body;
+  } rows[] = {
+    {"plain", 3, "http://a", bytes("http://a")},
+    {"after control bytes", 3, QString::fromLatin1("\x01\x01http://a"), bytes("\0\x01\x01http://a")},
+    {"2.4 after byte 3", 4, QString::fromLatin1("\x03http://a"), bytes("\0\x03http://a")},
+    {"2.3 byte 3 is no encoding", 3, QString::fromLatin1("\x03http://a"), bytes("\x03http://a")},
+    {"outside ISO-8859-1", 4, QString::fromUtf8("http://例え.jp"), "\3" + QString::fromUtf8("http://例え.jp").toUtf8()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Folder dir;
+    const QString path = dir.write("a.mp3", tag(row.major, text(row.major, "TIT2", "T"), 10) + kAudio);
+    const QByteArray out = save(path, [&](clsID3& t) { t.AudioURL(row.url); });
+    EXPECT_TRUE(tagOf(out).contains(frame(row.major, "WOAF", row.body)));
+    clsID3 check;
+    check.FileName(path);
+    EXPECT_EQ(check.AudioURL(), row.url);
+    EXPECT_EQ(save(path, [&](clsID3& t) { t.AudioURL(row.url); }), out);
+  }
+}
+
+TEST(WriterRoundTrip, StackedAndBrokenLyrics3BlocksSettleInOneSave) {
+  const QByteArray v2a = fx::lyrics3v2({{"IND", "10"}, {"EAL", "First"}});
+  const QByteArray v2b = fx::lyrics3v2({{"IND", "10"}, {"ETT", "Second"}});
+  const QByteArray overrun = QByteArray("LYRICSBEGININD0000210EAR00099short") + "000034LYRICS200";
+  const QString longTitle = QStringLiteral("A title longer than the thirty of ID3v1");
+  const struct {
+    const char* name;
+    QByteArray trailing;
+    QString title;
+  } rows[] = {
+    {"two version 2 blocks", v2a + v2b, "T"},
+    {"version 1 then version 2", fx::lyrics3v1("la la") + v2b, "T"},
+    {"a field past the block's end, long title", overrun, longTitle},
+    {"two blocks, long title", v2a + v2b, longTitle},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Folder dir;
+    const QString path = dir.write("a.mp3", kAudio + row.trailing + fx::id3v1("x", "", "", "", "", -1, 255));
+    const QByteArray out = save(path, [&](clsID3& t) { t.Title(row.title); });
+    EXPECT_EQ(writer_checks::audioOf(out), kAudio);
+    EXPECT_EQ(save(path, [&](clsID3& t) { t.Title(row.title); }), out);
+    clsID3 check;
+    check.FileName(path);
+    EXPECT_EQ(check.Title(), row.title);
+  }
+}
+
+}  // namespace
