@@ -134,8 +134,8 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
 
   clsID3 old;
   old.FileName(file);
-  const QString oldArtist = old.Artist(), oldAlbum = old.Album(), oldYear = old.Year(), oldTrack = old.TrackNumber() + u'/' + old.TracksTotal(),
-                oldComment = old.Comments();
+  const QString oldArtist = old.Artist(), oldAlbum = old.Album(), oldYear = old.Year(),
+                oldTrack = old.TrackNumber() + u'/' + old.TracksTotal(), oldComment = old.Comments();
   const int oldGenre = old.GenreID();
 
   // The title changed by typing, everything else as the click showed it.
@@ -167,7 +167,8 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   EXPECT_EQ(frames.value(QStringLiteral("TALB")), QStringLiteral("Album ♪"));
   EXPECT_EQ(frames.value(QStringLiteral("TRCK")), "2/12");
   EXPECT_TRUE(frames.value(QStringLiteral("TYER"), frames.value(QStringLiteral("TDRC"))).startsWith("2001"));
-  EXPECT_TRUE(frames.value(QStringLiteral("COMM")).endsWith("=Comment 2")) << frames.value(QStringLiteral("COMM")).toStdString();
+  EXPECT_TRUE(frames.value(QStringLiteral("COMM")).endsWith("=Comment 2"))
+      << frames.value(QStringLiteral("COMM")).toStdString();
 }
 
 TEST_F(TagPanelAndToolsTest, ToolsMenuCommandsReachTheirHandlers) {
