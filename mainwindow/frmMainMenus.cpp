@@ -102,7 +102,8 @@ void frmMain::createRecentAndToolMenus() {
   mnuSplitFromJoinedFile = mnuJoinSplit->addAction(QStringLiteral("Split Files From Joined File"));
   mnuSplitFromJoinedFile->setObjectName(QStringLiteral("mnuSplitFromJoinedFile"));
   connect(mnuSplitFromJoinedFile, &QAction::triggered, this, [this] { mnuSplitFromJoinedFile_Click(); });
-  auto command = [this](QMenu* menu, QAction*& item, const char* name, const QString& caption, void (frmMain::*handler)()) {
+  auto command = [this](QMenu* menu, QAction*& item, const char* name, const QString& caption,
+                        void (frmMain::*handler)()) {
     item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });

@@ -219,10 +219,12 @@ void frmMain::cmdSaveId3_Click() {
       return;
     }
     const QString name = modFileFunctions::Get_FileName(file);
+    const auto notSaved = [&name](const QString& why) {
+      modGeneral::Set_StatusText(QStringLiteral("ID3 Tag NOT Saved: ") + name + QStringLiteral(" (") + why + u')');
+    };
     const QString refusal = saveRefusal(file);
     if (!refusal.isEmpty()) {
-      modGeneral::Set_StatusText(QStringLiteral("ID3 Tag NOT Saved: ") + name + QStringLiteral(" (") + refusal +
-                                 u')');
+      notSaved(refusal);
       return;
     }
     // Boxes as the click filled them leave the file as it is: the tag is not rewritten at all,
@@ -233,8 +235,7 @@ void frmMain::cmdSaveId3_Click() {
     }
     const int id = modListview::Get_SelectedID();
     if (!modID3v2Tags::Save_ID3TagInfo(file)) {
-      modGeneral::Set_StatusText(QStringLiteral("ID3 Tag NOT Saved: ") + name +
-                                 QStringLiteral(" (the file could not be written)"));
+      notSaved(QStringLiteral("the file could not be written"));
       return;
     }
     modCRC::Update_FileCRC(id, file);

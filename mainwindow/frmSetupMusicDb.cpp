@@ -150,8 +150,9 @@ bool frmSetupMusicDb::storeTypedFolder(int index) {
   const QString stored = modIni::GetINI(kSection, folderKey(index));
   box->setText(modFileFunctions::FolderExists(stored) ? stored : QString());
   box->setModified(false);
-  ui::msgBox(QStringLiteral("\"") + typed + QStringLiteral("\" is not a folder.\r\n\r\nType the full path of an existing "
-                                                            "folder, or choose one with \"...\"."),
+  ui::msgBox(QStringLiteral("\"") + typed +
+                 QStringLiteral("\" is not a folder.\r\n\r\nType the full path of an existing folder, or choose one "
+                                "with \"...\"."),
              modGeneral::ProgramTitle(), ui::Icon::Warning);
   return false;
 }

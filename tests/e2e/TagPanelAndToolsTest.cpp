@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <utility>
 
 using testing_support::Mp3Tags;
 using testing_support::ScriptedDialogs;
@@ -63,6 +64,16 @@ QMap<QString, QString> mutagenFrames(const QString& mid3v2, const QString& file)
   }
   return frames;
 }
+
+// Chooses another menu command while the first question is on screen.
+class ReentrantDialogs : public ScriptedDialogs {
+public:
+  QAction* during = nullptr;
+  ui::Answer message(const QString& text, const QString& title, ui::Buttons buttons, ui::Icon icon) override {
+    if (QAction* other = std::exchange(during, nullptr)) other->trigger();
+    return ScriptedDialogs::message(text, title, buttons, icon);
+  }
+};
 
 class TagPanelAndToolsTest : public testing_support::RootTest {
 protected:
@@ -134,8 +145,8 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
 
   clsID3 old;
   old.FileName(file);
-  const QString oldArtist = old.Artist(), oldAlbum = old.Album(), oldYear = old.Year(), oldTrack = old.TrackNumber() + u'/' + old.TracksTotal(),
-                oldComment = old.Comments();
+  const QString oldArtist = old.Artist(), oldAlbum = old.Album(), oldYear = old.Year(),
+                oldTrack = old.TrackNumber() + u'/' + old.TracksTotal(), oldComment = old.Comments();
   const int oldGenre = old.GenreID();
 
   // The title changed by typing, everything else as the click showed it.
@@ -167,7 +178,8 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   EXPECT_EQ(frames.value(QStringLiteral("TALB")), QStringLiteral("Album ♪"));
   EXPECT_EQ(frames.value(QStringLiteral("TRCK")), "2/12");
   EXPECT_TRUE(frames.value(QStringLiteral("TYER"), frames.value(QStringLiteral("TDRC"))).startsWith("2001"));
-  EXPECT_TRUE(frames.value(QStringLiteral("COMM")).endsWith("=Comment 2")) << frames.value(QStringLiteral("COMM")).toStdString();
+  EXPECT_TRUE(frames.value(QStringLiteral("COMM")).endsWith("=Comment 2"))
+      << frames.value(QStringLiteral("COMM")).toStdString();
 }
 
 TEST_F(TagPanelAndToolsTest, ToolsMenuCommandsReachTheirHandlers) {
@@ -206,6 +218,17 @@ TEST_F(TagPanelAndToolsTest, ToolsMenuCommandsReachTheirHandlers) {
     ASSERT_EQ(dialogs.prompts().size(), 1u);
     EXPECT_TRUE(dialogs.prompts()[0].text.startsWith(QString::fromUtf8(a.questionStart)));
   }
+
+  // While one library command runs (here: waits for its question), another one does nothing.
+  {
+    ReentrantDialogs nested;
+    nested.during = item("mnuRescanMp3Genres");
+    nested.answer(ui::Answer::No);
+    item("mnuReScanid3TrackNumber")->trigger();
+    ASSERT_EQ(nested.prompts().size(), 1u);
+    EXPECT_TRUE(nested.prompts()[0].text.startsWith(QStringLiteral("This will Read the TrackNumber")));
+  }
+  ui::setDialogs(&dialogs);  // a scripted set uninstalls itself when it goes
 
   // "Check For NewFiles" adds a file that came after the start.
   ASSERT_NE(item("mnuCheckForNewFiles"), nullptr);

@@ -208,7 +208,8 @@ TEST_F(TagPanelRowClickTest, AFailedSaveSaysSoAndLeavesTheFile) {
        QStringLiteral("the file is read-only")},
       {"no permission for the new file",
        [](const QString&) {
-         tagfile::setFaultHook([](tagfile::Step step, qint64) { return step == tagfile::Step::CreateFile ? EACCES : 0; });
+         tagfile::setFaultHook(
+             [](tagfile::Step step, qint64) { return step == tagfile::Step::CreateFile ? EACCES : 0; });
        },
        QStringLiteral("the file could not be written")},
   };
