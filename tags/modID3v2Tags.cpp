@@ -55,8 +55,12 @@ bool Save_ID3TagInfo(const QString& file) {
     tag.Title(v.Title);
     tag.Artist(v.Artist);
     tag.Album(v.Album);
-    tag.Genre(v.Genre);
-    tag.GenreID(clsID3::ToGenreID(v.Genre));
+    // The box shows a genre number by its name: while it still shows what the tag gave, the
+    // tag keeps its own genre ("(17)" stays "(17)", no genre stays none).
+    if (v.Genre != Get_GenreText(tag, tag.GenreID(), tag.Genre())) {
+      tag.Genre(v.Genre);
+      tag.GenreID(clsID3::ToGenreID(v.Genre));
+    }
     tag.TrackNumber(v.TrackNum);
     tag.Year(v.Year);
     tag.Comments(v.Comment);

@@ -143,6 +143,9 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   EXPECT_EQ(window->StatusBar1->panelText(1), "ID3 Tag Unchanged: 2 - Song.mp3");
   EXPECT_EQ(root.read(QStringLiteral("Music/2 - Song.mp3")), before);
 
+  const QString mid3v2 = QStandardPaths::findExecutable(QStringLiteral("mid3v2"));
+  const QMap<QString, QString> framesBefore = mid3v2.isEmpty() ? QMap<QString, QString>() : mutagenFrames(mid3v2, file);
+
   clsID3 old;
   old.FileName(file);
   const QString oldArtist = old.Artist(), oldAlbum = old.Album(), oldYear = old.Year(),
@@ -170,7 +173,6 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   EXPECT_TRUE(dialogs.prompts().empty());
 
   // The same file as an independent reader sees it.
-  const QString mid3v2 = QStandardPaths::findExecutable(QStringLiteral("mid3v2"));
   if (mid3v2.isEmpty()) GTEST_SKIP() << "mid3v2 (python3-mutagen) is not installed: the second reader is not checked";
   const QMap<QString, QString> frames = mutagenFrames(mid3v2, file);
   EXPECT_EQ(frames.value(QStringLiteral("TIT2")), "New Title");
@@ -180,6 +182,11 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   EXPECT_TRUE(frames.value(QStringLiteral("TYER"), frames.value(QStringLiteral("TDRC"))).startsWith("2001"));
   EXPECT_TRUE(frames.value(QStringLiteral("COMM")).endsWith("=Comment 2"))
       << frames.value(QStringLiteral("COMM")).toStdString();
+  // Every other frame, the genre among them, is as it was.
+  QMap<QString, QString> others = frames, othersBefore = framesBefore;
+  others.remove(QStringLiteral("TIT2"));
+  othersBefore.remove(QStringLiteral("TIT2"));
+  EXPECT_EQ(others, othersBefore);
 }
 
 TEST_F(TagPanelAndToolsTest, ToolsMenuCommandsReachTheirHandlers) {
