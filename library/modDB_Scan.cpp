@@ -43,7 +43,7 @@ void CleanUp_Database() {
   // A music folder whose disk is not mounted looks like a folder of vanished files; its rows
   // (with the user's ratings and play counts) stay until the folder is back or unconfigured.
   const QStringList offline = offlineMusicFolders();
-  library::BatchWrites batch(MusicDB);
+  library::BatchWrites batch(MusicDB, QStringLiteral("CleanUp_Database"), QStringLiteral("modDB"));
 
   for (int i = 1; i <= n; ++i) {
     const QVariant& fileValue = rs.value(cFile);

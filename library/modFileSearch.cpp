@@ -164,7 +164,7 @@ int Add_NewFiles(int rows) {
   const QDateTime start = QDateTime::currentDateTime();
   int added = 0;
   library::ScanBars& bars = library::scanBars();
-  library::BatchWrites batch(modDB::MusicDB);
+  library::BatchWrites batch(modDB::MusicDB, QStringLiteral("Add_NewFiles"), QStringLiteral("modFileSearch"));
   // The library's paths are read once: one query for the whole pass instead of one per file.
   QSet<QString> inLibrary = libraryFiles();
   for (int j = 1; j <= FoundCount; ++j) {
@@ -194,7 +194,9 @@ int Add_NewFiles(int rows) {
     if (modDB::Add_File(record) != 0) inLibrary.insert(p);
     QCoreApplication::processEvents();
   }
-  return added;
+  // The rows of a batch whose COMMIT failed are not in the library: they were not added.
+  batch.commit();
+  return added - batch.lostRows();
 }
 
 ScanDifference Compare_WithLibrary() {

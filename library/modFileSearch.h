@@ -39,7 +39,7 @@ int Get_ExistingFiles(const QStringList& folders);
 // the row count taken before the scan (for the estimate lines). Answers the number added.
 // The library's paths are read once for the whole pass and the rows are written in batches.
 // A database failure ends it and reaches the caller (rows added so far stay); nothing in a tag
-// does.
+// does. A batch whose COMMIT fails is reported and its files are not counted as added.
 int Add_NewFiles(int rows);
 
 // The fields of the record the add pass makes from SharedTag. The year: the tag's year without

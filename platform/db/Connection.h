@@ -16,10 +16,22 @@ struct Connection {
   QString path;
   // When the present wait for another connection's lock began (the busy handler's clock).
   std::chrono::steady_clock::time_point lockWaitStarted;
+  // The wait file (Database::writerWaiting), opened at the first wait.
+  int waitFile = -1;
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
 
   // The handle, or 3420 when the database was closed.
   sqlite3* live() const;
+  // Marks the wait file: this connection is looking for the write lock now.
+  void sayWaiting();
 };
+
+// The name of a database's wait file: the database's own name and "-wait".
+QByteArray waitFileName(const QString& databasePath);
 
 // A prepared statement that finalizes itself.
 class Statement {

@@ -8,11 +8,16 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVariant>
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -21,6 +26,21 @@ namespace detail {
 sqlite3* Connection::live() const {
   if (!handle) raiseJet(ErrObjectInvalid);
   return handle;
+}
+
+Connection::~Connection() {
+  if (waitFile >= 0) ::close(waitFile);
+}
+
+QByteArray waitFileName(const QString& databasePath) { return QFile::encodeName(databasePath + QStringLiteral("-wait")); }
+
+void Connection::sayWaiting() {
+  if (path.isEmpty()) return;  // still opening
+  if (waitFile < 0) {
+    waitFile = ::open(waitFileName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (waitFile < 0) return;  // a folder we may not write to: nobody can be told
+  }
+  ::futimens(waitFile, nullptr);
 }
 
 Statement::Statement(sqlite3* handle, const QString& sqliteText, const QString& jetText) {
@@ -108,14 +128,15 @@ using detail::quoteName;
 constexpr auto kLockWait = std::chrono::milliseconds(5000);
 constexpr int kLockPollMs = 1;
 
-// SQLite's own timeout sleeps up to 100 ms between tries, so a writer that hands the lock over
-// for a few milliseconds between its batches (the folder scan) would never let this one in.
-// Looking every millisecond catches such a gap; the wait still ends after kLockWait (3218).
+// Looks for the lock every millisecond (SQLite's own timeout sleeps up to 100 ms between tries),
+// and says so in the wait file, so a writer that holds the lock in batches (the folder scan)
+// steps aside after its batch; the wait still ends after kLockWait (3218).
 int waitForLock(void* connection, int attempt) {
   auto& started = static_cast<detail::Connection*>(connection)->lockWaitStarted;
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0) started = now;
   if (now - started >= kLockWait) return 0;
+  static_cast<detail::Connection*>(connection)->sayWaiting();
   sqlite3_sleep(kLockPollMs);
   return 1;
 }
@@ -188,7 +209,9 @@ void Database::open(const QString& path) {
     registerJetFunctions(handle);
     // Reading the schema proves the file is a database (3343 otherwise); WAL lets other
     // connections share it.
-    run(handle, "SELECT count(*) FROM sqlite_master");
+    const int read = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if ((read & 0xff) == SQLITE_NOTADB) raiseJet(ErrUnrecognizedFormat, path);
+    if (read != SQLITE_OK) raiseSqlite(handle, read);
     if (!sqlite3_db_readonly(handle, "main")) run(handle, "PRAGMA journal_mode=WAL");
     // A whole library's pages stay in memory, so a view run again reads no file.
     run(handle, "PRAGMA cache_size=-65536");
@@ -211,6 +234,17 @@ void Database::close() noexcept {
 }
 
 bool Database::isOpen() const { return conn_ && conn_->handle; }
+
+bool Database::writerWaiting() const {
+  if (!conn_) return false;
+  struct stat info {};
+  if (::stat(detail::waitFileName(conn_->path).constData(), &info) != 0) return false;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const qint64 ago = (qint64(now.tv_sec) - info.st_mtim.tv_sec) * 1000 + (now.tv_nsec - info.st_mtim.tv_nsec) / 1000000;
+  // The file system's clock may run a tick behind this one.
+  return ago > -kWaitSignalMilliseconds && ago < kWaitSignalMilliseconds;
+}
 QString Database::path() const { return conn_ ? conn_->path : QString(); }
 sqlite3* Database::handle() const { return conn_ ? conn_->handle : nullptr; }
 

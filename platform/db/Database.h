@@ -17,7 +17,8 @@
 // The file runs in WAL mode with a busy timeout, so a second connection in this process
 // (type-ahead, play-history table) and a second program (disctally) can read and write it
 // while vexo2 holds it open. Each statement is its own transaction. A statement waits up to 5 s
-// for another connection's write lock (then 3218), looking for it every millisecond.
+// for another connection's write lock (then 3218), looking for it every millisecond and saying
+// so (writerWaiting).
 //
 // Nothing in the suite may open a database file outside SQLite (QFile, streams, open(2): to
 // check, copy or checksum it) while any connection of the process is open on it: closing such a
@@ -84,6 +85,13 @@ public:
   void close() noexcept;
   bool isOpen() const;
   QString path() const;
+
+  // True while a connection of the suite (of this program or another) is waiting for the write
+  // lock: every look for it touches the file's "-wait" companion. A long job that holds the lock
+  // in batches checks this between two batches and steps aside, so the waiting write gets in.
+  bool writerWaiting() const;
+  // How recent the last look must be to count as waiting.
+  static constexpr int kWaitSignalMilliseconds = 20;
 
   // Runs exactly one action statement (Jet SQL). A second statement in the text raises 3142,
   // a select 3065.

@@ -5,7 +5,9 @@
 #include "platform/db/SqlQuote.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -74,6 +76,17 @@ TEST_F(DatabaseTest, OpenNeverCreatesAndRejectsOtherFiles) {
   f.write("Standard Jet DB, or rather not a database at all.............................................");
   f.close();
   expectError(3343, [&] { other.open(text); }, "not a database");
+  try {
+    other.open(text);
+  } catch (const vb::VbError& e) {
+    EXPECT_TRUE(e.description().contains(text)) << e.description().toStdString();
+  }
+  const QString cut = dir.filePath(QStringLiteral("cut.mdb"));  // shorter than a database header
+  QFile c(cut);
+  ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+  c.write("SQLite");
+  c.close();
+  expectError(3343, [&] { other.open(cut); }, "cut short");
 
   const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
   QFile e(empty);
@@ -346,6 +359,24 @@ TEST_F(DatabaseTest, AnotherProgramsWritesSurviveWhileTheLibraryIsOpen) {
     rows << column(QStringLiteral("select mood from mytable where id = ") + row).value(0) + u' ' +
                 column(QStringLiteral("select year from mytable where id = ") + row).value(0);
   EXPECT_EQ(rows.join(u',').toStdString(), "1 1990,<null> 2001,3 1990") << "every write of both programs is in the file";
+}
+
+TEST_F(DatabaseTest, AWriterWaitingForTheLockSaysSoAndGetsInOnceItIsFree) {
+  EXPECT_FALSE(lib.writerWaiting());
+  ASSERT_EQ(sqlite3_exec(lib.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  QProcess other;
+  other.start(QStringLiteral(VEXO_LIBRARY_WRITER),
+              {path, QStringLiteral("exec"), QStringLiteral("insert into stats values(7, 0)")});
+  QElapsedTimer waited;
+  waited.start();
+  while (!lib.writerWaiting() && waited.elapsed() < 4000) QThread::msleep(1);
+  EXPECT_TRUE(lib.writerWaiting()) << "the other program's wait is seen";
+  ASSERT_EQ(sqlite3_exec(lib.handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(other.waitForFinished(30000));
+  EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardOutput().toStdString();
+  EXPECT_EQ(column(QStringLiteral("select id from stats")).join(u',').toStdString(), "7");
+  QThread::msleep(db::Database::kWaitSignalMilliseconds + 10);
+  EXPECT_FALSE(lib.writerWaiting()) << "nobody waits any more";
 }
 
 TEST_F(DatabaseTest, QuotedValuesAreStoredAndFoundAsTheyAre) {
