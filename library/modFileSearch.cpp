@@ -4,6 +4,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "core/modLog.h"
 #include "library/BatchWrites.h"
 #include "library/ScanProgress.h"
 #include "library/ValueListCaches.h"
@@ -23,6 +24,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
+#include <QMap>
 #include <QSet>
 #include <QTime>
 
@@ -30,8 +33,43 @@ namespace modFileSearch {
 
 QStringList FoundFiles{QString()};
 int FoundCount = 0;
+int SkippedCount = 0;
 
 namespace {
+
+// Files whose names cannot be opened, by the folder that holds them, since the tally was emptied.
+QMap<QString, int> unreadableByFolder;
+
+// A notice of the scan for the user: the status bar and a line of the log.
+void tellScanNotice(const QString& text) {
+  modGeneral::Set_StatusText(text);
+  const QDateTime now = QDateTime::currentDateTime();
+  const QLocale locale = QLocale::system();
+  modLog::Write_ErrorLog(locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
+                         locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral(" | ") + app::UserName +
+                         QStringLiteral(" | ") + text);
+}
+
+// Tells how many files of the music folder were skipped for their names, with the folders that
+// hold them in the log.
+void tellUnreadableNames(const QString& musicFolder) {
+  int total = 0;
+  for (auto it = unreadableByFolder.cbegin(); it != unreadableByFolder.cend(); ++it) total += it.value();
+  if (total == 0) return;
+  SkippedCount += total;
+  for (auto it = unreadableByFolder.cbegin(); it != unreadableByFolder.cend(); ++it)
+    modLog::Write_ErrorLog(QStringLiteral("  ") + QString::number(it.value()) + QStringLiteral(" in ") + it.key());
+  tellScanNotice(QString::number(total) + (total == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
+                 QStringLiteral(" skipped in ") + musicFolder +
+                 QStringLiteral(": the name is not valid UTF-8 and cannot be opened"));
+}
+
+void tellOfflineFolders(const QStringList& folders) {
+  if (folders.isEmpty()) return;
+  tellScanNotice((folders.size() == 1 ? QStringLiteral("Music folder looks offline, its tracks are kept: ")
+                                      : QStringLiteral("Music folders look offline, their tracks are kept: ")) +
+                 folders.join(QStringLiteral(", ")));
+}
 
 void emptyFoundFiles() {
   FoundFiles = QStringList{QString()};
@@ -80,6 +118,9 @@ cDirEx& DirEx() {
     QObject::connect(w, &cDirEx::CurrentFolder, &DirEx_CurrentFolder);
     QObject::connect(w, &cDirEx::CurrentFile, &DirEx_CurrentFile);
     QObject::connect(w, &cDirEx::Finished, &DirEx_Finished);
+    QObject::connect(w, &cDirEx::UnreadableName, [](const QString& folder, const QByteArray&) {
+      ++unreadableByFolder[folder];
+    });
     return w;
   }();
   return *walker;
@@ -124,8 +165,11 @@ void DirEx_Finished(qint32 /*FileCount*/, qint32 Result) {
 int Get_ExistingFiles(const QStringList& folders) {
   try {
     emptyFoundFiles();
+    SkippedCount = 0;
     for (const QString& folder : folders) {
+      unreadableByFolder.clear();
       SearchForFiles(folder, QStringLiteral("*.mp3"));
+      tellUnreadableNames(folder);
       if (modGeneral::Get_RandomNumber(20, 1) == 2) {
         modGeneral::Set_SplashStatus(QStringLiteral("Searching Music Folder(s) ") + folder + QStringLiteral("  Found: ") +
                                      QString::number(FoundCount));
@@ -207,9 +251,11 @@ ScanDifference Compare_WithLibrary() {
     found.insert(p);
     if (!inLibrary.contains(p)) ++difference.newFiles;
   }
-  const QStringList offline = modDB::offlineMusicFolders();
+  modDB::MusicFolderPresence presence(modDB::configuredMusicFolders());
+  for (const QString& file : inLibrary) presence.add(file, found.contains(file));
   for (const QString& file : inLibrary)
-    if (!found.contains(file) && !modDB::isUnderFolder(file, offline)) ++difference.goneRows;
+    if (!found.contains(file) && presence.mayRemove(file)) ++difference.goneRows;
+  difference.offlineFolders = presence.offlineFolders();
   return difference;
 }
 
@@ -237,8 +283,10 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
   splash(QString::number(result.found) + QStringLiteral(" Music Files Found"));
 
   if (app::settings.CheckForNewFilesEnabled) {
+    const ScanDifference difference = Compare_WithLibrary();
+    tellOfflineFolders(difference.offlineFolders);
     const ScanDecision decision =
-        Decide_ScanSteps(result.found, result.rows, Compare_WithLibrary(), app::settings.CheckForNewFilesEnabled);
+        Decide_ScanSteps(result.found, result.rows, difference, app::settings.CheckForNewFilesEnabled);
     if (decision.cleanUp && !decision.addNew) {
       splash(QStringLiteral("Cleaning Up Database."));
       if (bars.splashBar) bars.splashBar->setVisible(false);
@@ -284,7 +332,9 @@ int Check_ForNewFiles() {
     modDB::CleanUp_Database();
   }
   // Compared after the clean-up: a file that came while another went is still added.
-  if (rows < found || Compare_WithLibrary().newFiles > 0) {
+  const ScanDifference difference = Compare_WithLibrary();
+  tellOfflineFolders(difference.offlineFolders);
+  if (rows < found || difference.newFiles > 0) {
     const int n = Add_NewFiles(rows);
     modGeneral::Set_StatusText(QStringLiteral("Adding ") + QString::number(n) + QStringLiteral(" New Files"));
     return n;
