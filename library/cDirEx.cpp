@@ -171,8 +171,10 @@ struct DirHandle {
   }
 };
 
-// The entry's attributes, or -1 when it vanished since the listing.
-qint32 attributesOf(int folderFd, const Entry& entry) {
+// The entry's attributes, or -1 when it vanished since the listing. size: its length when it
+// is a regular file or a link to one, else -1.
+qint32 attributesOf(int folderFd, const Entry& entry, qint64& size) {
+  size = -1;
   struct stat info {};
   if (::fstatat(folderFd, entry.raw.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   qint32 attributes = 0;
@@ -183,6 +185,7 @@ qint32 attributesOf(int folderFd, const Entry& entry) {
     if (::fstatat(folderFd, entry.raw.constData(), &target, 0) == 0) info = target;
     else info.st_mode = S_IFLNK | S_IWUSR;
   }
+  if (S_ISREG(info.st_mode)) size = info.st_size;
   if (S_ISDIR(info.st_mode)) attributes |= cDirEx::AttrDirectory;
   if (!(info.st_mode & S_IWUSR)) attributes |= cDirEx::AttrReadOnly;
   if (entry.name.startsWith(u'.')) attributes |= cDirEx::AttrHidden;
@@ -324,7 +327,8 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
     if (!poll(walk)) return;
     if (!walk.pattern.systemMatch(entry.name)) continue;
     if (caseSensitive_ && !walk.pattern.likeMatch(entry.name)) continue;
-    const qint32 attributes = attributesOf(::dirfd(listing.dir), entry);
+    qint64 size = -1;
+    const qint32 attributes = attributesOf(::dirfd(listing.dir), entry, size);
     if (attributes < 0) continue;
     if (attributes_ != 0 && (attributes & attributes_) != attributes_) continue;
     if (notAttributes_ != 0 && (attributes & notAttributes_) != 0) continue;
@@ -333,7 +337,9 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
       continue;
     }
     ++fileCount_;
+    currentFileSize_ = size;
     Q_EMIT CurrentFile(folderPath, entry.name, attributes & ~AttrNormal);
+    currentFileSize_ = -1;
   }
   listing.close();
 

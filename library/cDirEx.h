@@ -44,6 +44,11 @@ public:
   bool RecursiveSearch() const { return recursive_; }
   void RecursiveSearch(bool value) { recursive_ = value; }
 
+  // Inside a CurrentFile handler: the length of the entry reported when it is a regular file or
+  // a link to one, -1 when it is anything else; -1 outside a report. The walk has looked at the
+  // entry already, so a handler need not look again.
+  qint64 CurrentFileSize() const { return currentFileSize_; }
+
   // The running search ends at its next entry with status 1120.
   void StopSearch();
 
@@ -87,4 +92,5 @@ private:
   qint32 notAttributes_ = 0;
   qint32 fileCount_ = 0;
   qint32 status_ = 0;
+  qint64 currentFileSize_ = -1;
 };

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QLocale>
 #include <QMap>
@@ -137,11 +138,22 @@ int SearchForFiles(const QString& folder, const QString& pattern, bool appendMod
   return FoundCount;
 }
 
-void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 /*FileAttribute*/) {
+void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 FileAttribute) {
   const QString path = FolderPath + FileName;
   try {
-    if (modFileFunctions::FileExists(path)) {
-      if (!app::MainWindowLoaded) modGeneral::Set_SplashStatus(QStringLiteral("Found : ") + path);
+    // The walker's own look at the entry answers the file test (a regular file, not hidden, not
+    // empty) without a second look at the disk; anything but a regular file is asked the usual way.
+    const qint64 size = DirEx().CurrentFileSize();
+    const bool exists = size >= 0 ? size > 0 && (FileAttribute & cDirEx::AttrHidden) == 0
+                                  : modFileFunctions::FileExists(path);
+    if (exists) {
+      // Every splash text lets window events run: the latest file found is shown every 50 ms,
+      // not once per file, so a walk of thousands of files costs the walk.
+      static QElapsedTimer sinceSplash;
+      if (!app::MainWindowLoaded && (!sinceSplash.isValid() || sinceSplash.elapsed() >= 50)) {
+        modGeneral::Set_SplashStatus(QStringLiteral("Found : ") + path);
+        sinceSplash.start();
+      }
       ++FoundCount;
       FoundFiles.append(path);
     }

@@ -160,6 +160,21 @@ TEST_F(DirExTest, SymbolicLinksAreReportedButNeverEntered) {
                             })));
 }
 
+TEST_F(DirExTest, EachReportCarriesTheSizeOfARegularFile) {
+  make("z/a.mp3", "12345");
+  make("z/empty.mp3", "");
+  make("z/sub.mp3/x");
+  ASSERT_TRUE(QFile::link(base + "/z/a.mp3", base + "/z/link.mp3"));
+  ASSERT_TRUE(QFile::link(base + "/z/gone.mp3", base + "/z/dangling.mp3"));
+  QStringList sizes;
+  QObject::connect(&walker, &cDirEx::CurrentFile, [&](const QString&, const QString& name) {
+    sizes << QStringLiteral("%1 %2").arg(name).arg(walker.CurrentFileSize());
+  });
+  search("z/*.mp3", false);
+  EXPECT_EQ(lines(sizes), lines((QStringList{"a.mp3 5", "dangling.mp3 -1", "empty.mp3 0", "link.mp3 5", "sub.mp3 -1"})));
+  EXPECT_EQ(walker.CurrentFileSize(), -1);
+}
+
 TEST_F(DirExTest, AttributesAndAttributeFilters) {
   make("f/.hidden.mp3");
   make("f/locked.mp3");

@@ -142,7 +142,11 @@ TEST_F(FolderScanTest, FirstStartAddsEveryFileWithItsTagsAndBuildsTheCaches) {
   EXPECT_TRUE(estimates[0].startsWith(QStringLiteral("Adding File 99/300 | Estimated time remaining : ")));
   EXPECT_TRUE(estimates[1].startsWith(QStringLiteral("Adding File 199/300 | Estimated time remaining : ")));
   EXPECT_EQ(estimates[0].size(), QStringLiteral("Adding File 99/300 | Estimated time remaining : 00:00:00").size());
-  EXPECT_EQ(seen.splashStartingWith(QStringLiteral("Found : ")).size(), 300);
+  // The latest file found, shown every so often while the walk runs, not once per file.
+  const QStringList found = seen.splashStartingWith(QStringLiteral("Found : "));
+  EXPECT_FALSE(found.isEmpty());
+  EXPECT_LT(found.size(), 300);
+  for (const QString& line : found) EXPECT_TRUE(line.startsWith(QStringLiteral("Found : ") + music)) << line.toStdString();
   EXPECT_TRUE(seen.splashStartingWith(QStringLiteral("Cleaning Up")).isEmpty());
   // The library had no rows at the start: no artist-to-genre file yet.
   EXPECT_FALSE(QFile::exists(modDB::artistGenreFile()));
