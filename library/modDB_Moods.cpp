@@ -125,7 +125,11 @@ void Generate_ArtistGenreInfo() {
     {
       QHash<QString, int> genreIndex;
       db::Recordset all = MusicDB.openRecordset(QStringLiteral("select genre, artist from mytable"), db::RecordsetType::Snapshot);
-      rows.reserve(static_cast<std::size_t>(all.recordCount()));
+      if (!all.eof()) {
+        all.moveLast();
+        rows.reserve(static_cast<std::size_t>(all.recordCount()));
+        all.moveFirst();
+      }
       for (; !all.eof(); all.moveNext()) {
         const QVariant& g = all.value(0);
         const QVariant& a = all.value(1);

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QLocale>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QTime>
@@ -98,15 +99,20 @@ void fillRecordFromTag(RecordInfo& record, const QString& file) {
   record.year = yearOfTag(tag.Year(), QDate::currentDate().year());
 }
 
-// The file column of every row.
-QSet<QString> libraryFiles() {
-  QSet<QString> files;
+// The file column of every row, one call each.
+template <class Visit>
+void forEachLibraryFile(Visit visit) {
   db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select file from mytable"), db::RecordsetType::Snapshot);
-  files.reserve(rs.recordCount());
   for (; !rs.eof(); rs.moveNext()) {
     const QVariant& v = rs.value(0);
-    files.insert(v.isValid() ? v.toString() : QString());
+    visit(v.isValid() ? v.toString() : QString());
   }
+}
+
+QSet<QString> libraryFiles() {
+  QSet<QString> files;
+  files.reserve(modDB::Get_RecordCount());
+  forEachLibraryFile([&files](QString file) { files.insert(std::move(file)); });
   return files;
 }
 
@@ -255,18 +261,19 @@ int Add_NewFiles(int rows) {
 
 ScanDifference Compare_WithLibrary() {
   ScanDifference difference;
-  const QSet<QString> inLibrary = libraryFiles();
-  QSet<QString> found;
-  found.reserve(FoundCount);
+  // Each library file with whether the walk found it: one set for both directions.
+  QHash<QString, bool> inLibrary;
+  inLibrary.reserve(FoundCount);
+  forEachLibraryFile([&inLibrary](QString file) { inLibrary.insert(std::move(file), false); });
   for (int j = 1; j <= FoundCount; ++j) {
-    const QString& p = FoundFiles.at(j);
-    found.insert(p);
-    if (!inLibrary.contains(p)) ++difference.newFiles;
+    const auto at = inLibrary.find(FoundFiles.at(j));
+    if (at == inLibrary.end()) ++difference.newFiles;
+    else *at = true;
   }
   modDB::MusicFolderPresence presence(modDB::configuredMusicFolders());
-  for (const QString& file : inLibrary) presence.add(file, found.contains(file));
-  for (const QString& file : inLibrary)
-    if (!found.contains(file) && presence.mayRemove(file)) ++difference.goneRows;
+  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) presence.add(it.key(), it.value());
+  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it)
+    if (!it.value() && presence.mayRemove(it.key())) ++difference.goneRows;
   difference.offlineFolders = presence.offlineFolders();
   return difference;
 }
