@@ -8,7 +8,7 @@
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "library/modFileSearch.h"
-#include "tests/library/GeneratedMp3.h"
+#include "bench/common/GeneratedMusic.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -37,17 +37,7 @@ struct Setup {
 
   Setup() {
     music = dir.path() + QStringLiteral("/music/");
-    for (int i = 0; i < kFiles; ++i) {
-      testing_support::Mp3Tags t;
-      t.title = QStringLiteral("Title %1").arg(i);
-      t.artist = QStringLiteral("Artist %1").arg(i % 400);
-      t.album = QStringLiteral("Album %1").arg(i % 900);
-      t.year = QString::number(1970 + i % 50);
-      t.genre = QStringLiteral("(%1)").arg(i % 80);
-      t.track = QString::number(i % 20 + 1);
-      if (!testing_support::writeMp3(music + QStringLiteral("g%1/a%2/track %3.mp3").arg(i % 10).arg(i % 400).arg(i), t))
-        return;
-    }
+    if (bench::writeGeneratedMusic(music, kFiles).size() != kFiles) return;
     app::RootFolder = dir.path() + QStringLiteral("/root/");
     app::UserName = QStringLiteral("bench");
     app::settings.CheckForNewFilesEnabled = true;

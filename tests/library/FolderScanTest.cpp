@@ -96,6 +96,20 @@ protected:
                                                       QFile::remove(root.file(QStringLiteral("dat/%1.dat").arg(QLatin1String(n)))); }});
   }
 
+  // Files 0-19 in the music folder and 20-39 in a second configured one, scanned into the
+  // library, each with rating 5 and play count 9.
+  void scanTwoFoldersWithStats(const QString& second) {
+    modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), second);
+    makeFiles(0, 20, music);
+    makeFiles(20, 40, second);
+    startupScan();
+    ASSERT_EQ(modDB::Get_RecordCount(), 40);
+    modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 5, playcount = 9"));
+  }
+  static int statsKept() {
+    return count(QStringLiteral("select count(*) from tester_statstable where rating = 5 and playcount = 9"));
+  }
+
   QString music;
   int cacheDeletes = 0;
 };
@@ -229,12 +243,7 @@ TEST_F(FolderScanTest, FilesThatGoAndComeAreFollowedWhateverTheCounts) {
 
 TEST_F(FolderScanTest, AnOfflineMusicFolderKeepsItsRows) {
   const QString usb = root.file(QStringLiteral("usb/"));
-  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), usb);
-  makeFiles(0, 20, music);
-  makeFiles(20, 40, usb);
-  startupScan();
-  ASSERT_EQ(modDB::Get_RecordCount(), 40);
-  modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 5, playcount = 9"));
+  scanTwoFoldersWithStats(usb);
 
   // The disk is unplugged and a file of the other folder is deleted.
   ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("usb")), root.file(QStringLiteral("usb-away"))));
@@ -242,7 +251,7 @@ TEST_F(FolderScanTest, AnOfflineMusicFolderKeepsItsRows) {
   const auto result = startupScan();
   EXPECT_EQ(result.found, 19);
   EXPECT_EQ(modDB::Get_RecordCount(), 39);
-  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable where rating = 5 and playcount = 9")), 39);
+  EXPECT_EQ(statsKept(), 39);
   EXPECT_FALSE(libraryFiles().contains(trackPath(0, music)));
 
   // Back again: nothing to add, nothing lost.
@@ -259,13 +268,7 @@ void emptyFolder(const QString& folder) {
 
 TEST_F(FolderScanTest, AMusicFolderEmptiedBetweenTwoStartsKeepsEveryRowAndStatistic) {
   const QString disk = root.file(QStringLiteral("disk/"));
-  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), disk);
-  makeFiles(0, 20, music);
-  makeFiles(20, 40, disk);
-  startupScan();
-  ASSERT_EQ(modDB::Get_RecordCount(), 40);
-  modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 4, playcount = 7"));
-  auto statsKept = [] { return count(QStringLiteral("select count(*) from tester_statstable where rating = 4 and playcount = 7")); };
+  scanTwoFoldersWithStats(disk);
   QDir().mkpath(root.file(QStringLiteral("logs")));
   modLog::OpenErrorLogFile();
 
