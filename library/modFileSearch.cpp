@@ -39,6 +39,23 @@ int SkippedCount = 0;
 
 namespace {
 
+// Says when a loop over many files should next show progress or let window events run: at its
+// first question, then once the interval has passed. Each such round costs far more than a
+// file of a scan that finds nothing to do.
+class Pacer {
+public:
+  explicit Pacer(qint64 intervalMs) : intervalMs_(intervalMs) {}
+  bool due() {
+    if (since_.isValid() && since_.elapsed() < intervalMs_) return false;
+    since_.start();
+    return true;
+  }
+
+private:
+  qint64 intervalMs_;
+  QElapsedTimer since_;
+};
+
 // Files whose names cannot be opened, by the folder that holds them, since the tally was emptied.
 QMap<QString, int> unreadableByFolder;
 
@@ -155,11 +172,8 @@ void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint3
     if (exists) {
       // Every splash text lets window events run: the latest file found is shown every 50 ms,
       // not once per file, so a walk of thousands of files costs the walk.
-      static QElapsedTimer sinceSplash;
-      if (!app::MainWindowLoaded && (!sinceSplash.isValid() || sinceSplash.elapsed() >= 50)) {
-        modGeneral::Set_SplashStatus(QStringLiteral("Found : ") + path);
-        sinceSplash.start();
-      }
+      static Pacer splashPacer(50);
+      if (!app::MainWindowLoaded && splashPacer.due()) modGeneral::Set_SplashStatus(QStringLiteral("Found : ") + path);
       ++FoundCount;
       FoundFiles.append(path);
     }
@@ -227,6 +241,7 @@ int Add_NewFiles(int rows) {
   int added = 0;
   library::ScanBars& bars = library::scanBars();
   library::BatchWrites batch(modDB::MusicDB);
+  Pacer pacer(25);
   // The library's paths are read once: one query for the whole pass instead of one per file.
   QSet<QString> inLibrary = libraryFiles();
   for (int j = 1; j <= FoundCount; ++j) {
@@ -240,7 +255,9 @@ int Add_NewFiles(int rows) {
                                    estimateText(remaining));
     }
     ++added;
-    if (!app::MainWindowLoaded) library::showProgress(bars.splashBar, j, FoundCount);
+    // The bar moves and window events run every 25 ms, not once per file.
+    const bool showNow = pacer.due();
+    if (!app::MainWindowLoaded && showNow) library::showProgress(bars.splashBar, j, FoundCount);
 
     RecordInfo& record = modDB::NewFileRecord;
     try {
@@ -254,8 +271,9 @@ int Add_NewFiles(int rows) {
     }
     batch.beforeRow();
     if (modDB::Add_File(record) != 0) inLibrary.insert(p);
-    QCoreApplication::processEvents();
+    if (showNow) QCoreApplication::processEvents();
   }
+  if (added > 0 && !app::MainWindowLoaded) library::showProgress(bars.splashBar, FoundCount, FoundCount);
   return added;
 }
 

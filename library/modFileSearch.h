@@ -41,7 +41,8 @@ int Get_ExistingFiles(const QStringList& folders);
 
 // Adds every collected file that is not in the library yet, with the fields of its tag; rows is
 // the row count taken before the scan (for the estimate lines). Answers the number added.
-// The library's paths are read once for the whole pass and the rows are written in batches.
+// The library's paths are read once for the whole pass and the rows are written in batches;
+// the splash bar moves and window events run every 25 ms.
 // A database failure ends it and reaches the caller (rows added so far stay); nothing in a tag
 // does.
 int Add_NewFiles(int rows);
