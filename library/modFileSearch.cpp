@@ -310,7 +310,11 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
   library::ScanBars& bars = library::scanBars();
 
   result.rows = modDB::Get_RecordCount();
-  modIni::WriteINI(QStringLiteral("filecount"), QStringLiteral("lasttotal"), QString::number(result.rows));
+  // Written only when it changed: a settings write (lock, temporary file, rename) costs more
+  // than the rest of a start on which nothing changed.
+  const QString total = QString::number(result.rows);
+  if (modIni::GetINI(QStringLiteral("filecount"), QStringLiteral("lasttotal")) != total)
+    modIni::WriteINI(QStringLiteral("filecount"), QStringLiteral("lasttotal"), total);
 
   splash(QStringLiteral("Getting Music Folders"));
   if (steps.setupMusicFolders) steps.setupMusicFolders();
