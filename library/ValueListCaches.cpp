@@ -6,6 +6,7 @@
 #include "platform/base/VbError.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace modDB {
 
@@ -13,16 +14,50 @@ QString valueListCacheFile(const QString& name) {
   return app::RootFolder + QStringLiteral("dat/") + name.toLower() + QStringLiteral(".dat");
 }
 
-void appendValueListLines(const QString& file, const QStringList& lines) {
-  if (lines.isEmpty()) return;
-  QFile f(file);
-  const QByteArray bytes = textfile::joinLines(lines);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size()) return;
+QStringList valuesNotHeld(const QStringList& held, const QStringList& values) {
+  QSet<QString> seen(held.begin(), held.end());
+  QStringList missing;
+  for (const QString& value : values) {
+    // A value with a line break in it is written, and read back, as several lines.
+    const QStringList lines = value.isEmpty() ? QStringList{value} : textfile::splitLines(value);
+    for (const QString& line : lines) {
+      if (seen.contains(line)) continue;
+      seen.insert(line);
+      missing << line;
+    }
+  }
+  return missing;
+}
+
+namespace {
+
+// A cache write that failed is reported as AppendToFile's is.
+void reportAppendFailure(int number) {
   try {
-    vb::raise(vb::ErrPathNotFound);
+    vb::raise(number);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("AppendToFile"), QStringLiteral("modFileFunctions"));
   }
+}
+
+}  // namespace
+
+void appendValueListLines(const QString& file, const QStringList& lines) {
+  if (lines.isEmpty()) return;
+  QByteArray bytes;
+  if (QFile existing(file); existing.exists()) {
+    // A cache that cannot be read cannot be checked for the values it holds: it stays as it is.
+    if (!existing.open(QIODevice::ReadOnly)) return reportAppendFailure(vb::ErrPermissionDenied);
+    bytes = existing.readAll();
+    if (existing.error() != QFileDevice::NoError) return reportAppendFailure(vb::ErrPermissionDenied);
+  }
+  const QStringList added = valuesNotHeld(textfile::splitLines(textfile::decode(bytes)), lines);
+  if (added.isEmpty()) return;
+  // The last line of a file written elsewhere may lack its line break.
+  if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r')) bytes += "\r\n";
+  // The whole list is written beside the old one and renamed over it, so a failed write leaves
+  // the old list whole.
+  if (!textfile::writeAtomic(file, bytes + textfile::joinLines(added))) reportAppendFailure(vb::ErrPathNotFound);
 }
 
 }  // namespace modDB

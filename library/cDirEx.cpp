@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -151,6 +152,7 @@ struct Entry {
   QByteArray raw;
   QString name;
   bool isFolder = false;  // a real folder, not a link to one: the only kind the walk enters
+  bool isText = true;     // the name is valid UTF-8, so the text name opens the entry
 };
 
 bool listedBefore(const Entry& a, const Entry& b) {
@@ -169,8 +171,10 @@ struct DirHandle {
   }
 };
 
-// The entry's attributes, or -1 when it vanished since the listing.
-qint32 attributesOf(int folderFd, const Entry& entry) {
+// The entry's attributes, or -1 when it vanished since the listing. size: its length when it
+// is a regular file or a link to one, else -1.
+qint32 attributesOf(int folderFd, const Entry& entry, qint64& size) {
+  size = -1;
   struct stat info {};
   if (::fstatat(folderFd, entry.raw.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   qint32 attributes = 0;
@@ -181,6 +185,7 @@ qint32 attributesOf(int folderFd, const Entry& entry) {
     if (::fstatat(folderFd, entry.raw.constData(), &target, 0) == 0) info = target;
     else info.st_mode = S_IFLNK | S_IWUSR;
   }
+  if (S_ISREG(info.st_mode)) size = info.st_size;
   if (S_ISDIR(info.st_mode)) attributes |= cDirEx::AttrDirectory;
   if (!(info.st_mode & S_IWUSR)) attributes |= cDirEx::AttrReadOnly;
   if (entry.name.startsWith(u'.')) attributes |= cDirEx::AttrHidden;
@@ -195,6 +200,8 @@ struct cDirEx::Walk {
   explicit Walk(const QString& pattern) : pattern(pattern) {}
   CompiledPattern pattern;
   std::set<std::pair<dev_t, ino_t>> ancestors;
+  // Pending window events last ran this long ago (invalid: not yet in this search).
+  QElapsedTimer sinceEvents;
 };
 
 cDirEx::cDirEx(QObject* parent) : QObject(parent) {}
@@ -211,8 +218,16 @@ bool cDirEx::matchesLikePattern(const QString& name, const QString& pattern) {
   return CompiledPattern(pattern).likeMatch(name);
 }
 
-bool cDirEx::poll() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+namespace {
+// Often enough for a Cancel button and a repainted splash, rarely enough to cost nothing.
+constexpr qint64 kEventIntervalMs = 25;
+}  // namespace
+
+bool cDirEx::poll(Walk& walk) {
+  if (!walk.sinceEvents.isValid() || walk.sinceEvents.elapsed() >= kEventIntervalMs) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    walk.sinceEvents.start();
+  }
   return status_ == StatusOk;
 }
 
@@ -228,7 +243,7 @@ void cDirEx::SearchFile(const QString& Pathname, qint32 Attributes, qint32 NotAt
       QString folder;
       if (splitPath(Pathname, folder)) {
         Walk walk(pattern_);
-        walkFolder(walk, folder, QFile::encodeName(folder));
+        walkFolder(walk, folder, QFile::encodeName(folder), true);
         if (fileCount_ == 0 && status_ == StatusOk) status_ = StatusNothingFound;
       }
     } catch (...) {
@@ -267,9 +282,10 @@ bool cDirEx::splitPath(const QString& pathname, QString& folder) {
 }
 
 // The folder's path travels as text for the events and as the file system's own bytes for the
-// listing, so a name that is not valid in the locale's encoding is still entered.
-void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& rawFolder) {
-  if (!poll()) return;
+// listing, so a name that is not valid in the locale's encoding is still entered; its entries
+// are told as unreadable names.
+void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& rawFolder, bool folderIsText) {
+  if (!poll(walk)) return;
   const QString folderPath = folder.endsWith(u'/') ? folder : folder + u'/';
   const QByteArray rawFolderPath = rawFolder.endsWith('/') ? rawFolder : rawFolder + '/';
 
@@ -287,10 +303,12 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
     }
     errno = 0;
     while (const dirent* item = ::readdir(listing.dir)) {
-      if (!poll()) return;
+      if (!poll(walk)) return;
       const QByteArray raw(item->d_name);
       if (raw == "." || raw == "..") continue;
       Entry entry{raw, QFile::decodeName(raw)};
+      // Invalid bytes decode to U+FFFD; a name may also hold that character itself.
+      entry.isText = !entry.name.contains(QChar::ReplacementCharacter) || QFile::encodeName(entry.name) == raw;
       if (item->d_type == DT_DIR) {
         entry.isFolder = true;
       } else if (item->d_type == DT_UNKNOWN) {
@@ -306,21 +324,28 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
   Q_EMIT CurrentFolder(folder);
 
   for (const Entry& entry : entries) {
-    if (!poll()) return;
+    if (!poll(walk)) return;
     if (!walk.pattern.systemMatch(entry.name)) continue;
     if (caseSensitive_ && !walk.pattern.likeMatch(entry.name)) continue;
-    const qint32 attributes = attributesOf(::dirfd(listing.dir), entry);
+    qint64 size = -1;
+    const qint32 attributes = attributesOf(::dirfd(listing.dir), entry, size);
     if (attributes < 0) continue;
     if (attributes_ != 0 && (attributes & attributes_) != attributes_) continue;
     if (notAttributes_ != 0 && (attributes & notAttributes_) != 0) continue;
+    if (!folderIsText || !entry.isText) {
+      Q_EMIT UnreadableName(folderPath, rawFolderPath + entry.raw);
+      continue;
+    }
     ++fileCount_;
+    currentFileSize_ = size;
     Q_EMIT CurrentFile(folderPath, entry.name, attributes & ~AttrNormal);
+    currentFileSize_ = -1;
   }
   listing.close();
 
   if (recursive_) {
     for (const Entry& entry : entries) {
-      if (entry.isFolder) walkFolder(walk, folderPath + entry.name, rawFolderPath + entry.raw);
+      if (entry.isFolder) walkFolder(walk, folderPath + entry.name, rawFolderPath + entry.raw, folderIsText && entry.isText);
       if (status_ != StatusOk) break;
     }
   }

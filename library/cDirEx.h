@@ -2,7 +2,9 @@
 // The directory walker: lists a folder, and on request its whole sub-tree, reports every entry
 // whose name matches a pattern, and ends each search with a count and a status. Events are raised
 // on the caller's thread while SearchFile runs; pending window events run between entries, so a
-// handler (of this object or of any control) can call StopSearch.
+// handler (of this object or of any control) can call StopSearch. They run when a search starts
+// and then every few milliseconds, not at every entry: a walk of many thousand files costs the
+// walk, not as many rounds of window events.
 //
 // Order is the same on every machine: a folder's entries are reported sorted by name without
 // regard to case, then its sub-folders are walked in the same order, depth first. Symbolic links
@@ -42,6 +44,11 @@ public:
   bool RecursiveSearch() const { return recursive_; }
   void RecursiveSearch(bool value) { recursive_ = value; }
 
+  // Inside a CurrentFile handler: the length of the entry reported when it is a regular file or
+  // a link to one, -1 when it is anything else; -1 outside a report. The walk has looked at the
+  // entry already, so a handler need not look again.
+  qint64 CurrentFileSize() const { return currentFileSize_; }
+
   // The running search ends at its next entry with status 1120.
   void StopSearch();
 
@@ -66,12 +73,17 @@ Q_SIGNALS:
   void CurrentFile(const QString& FolderPath, const QString& FileName, qint32 FileAttribute);
   // The end of every search: the number of entries reported and the status.
   void Finished(qint32 FileCount, qint32 Result);
+  // An entry that would be reported but whose path is not valid text in the file system's
+  // encoding (UTF-8): no program can open it by the text name, so it is told here instead of in
+  // CurrentFile and not counted. FolderPath is the folder as text (with replacement characters
+  // where its own name is not valid), RawPath the whole path as the file system's bytes.
+  void UnreadableName(const QString& FolderPath, const QByteArray& RawPath);
 
 private:
   struct Walk;
-  bool poll();
+  bool poll(Walk& walk);
   bool splitPath(const QString& pathname, QString& folder);
-  void walkFolder(Walk& walk, const QString& folder, const QByteArray& rawFolder);
+  void walkFolder(Walk& walk, const QString& folder, const QByteArray& rawFolder, bool folderIsText);
 
   bool caseSensitive_ = false;
   bool recursive_ = false;
@@ -80,4 +92,5 @@ private:
   qint32 notAttributes_ = 0;
   qint32 fileCount_ = 0;
   qint32 status_ = 0;
+  qint64 currentFileSize_ = -1;
 };

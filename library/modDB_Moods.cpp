@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <vector>
+
 namespace modDB {
 
 namespace {
@@ -110,16 +112,48 @@ void Generate_ArtistGenreInfo() {
       lists.insert(section.trimmed().toCaseFolded(), value);
     QList<ini::Entry> changes;
     QHash<QString, int> changeOf;  // artist -> index into changes
+    // Every row's genre and artist read once: a genre's artists are those whose genre holds it,
+    // without regard to case (as "genre like '*g*'" finds them), in the order of the rows. One
+    // query per genre would scan the whole library once per genre at every start.
+    struct Row {
+      int genre;  // index into heldGenres
+      QString artist;
+      QString key;  // the artist as the lists are keyed
+    };
+    std::vector<Row> rows;
+    QStringList heldGenres;  // each distinct genre text of the rows, case-folded
+    {
+      QHash<QString, int> genreIndex;
+      db::Recordset all = MusicDB.openRecordset(QStringLiteral("select genre, artist from mytable"), db::RecordsetType::Snapshot);
+      if (!all.eof()) {
+        all.moveLast();
+        rows.reserve(static_cast<std::size_t>(all.recordCount()));
+        all.moveFirst();
+      }
+      for (; !all.eof(); all.moveNext()) {
+        const QVariant& g = all.value(0);
+        const QVariant& a = all.value(1);
+        if (!g.isValid() || !a.isValid()) continue;
+        QString artist = a.toString();
+        if (artist.isEmpty()) continue;
+        const QString folded = g.toString().toCaseFolded();
+        auto at = genreIndex.constFind(folded);
+        if (at == genreIndex.cend()) {
+          at = genreIndex.insert(folded, static_cast<int>(heldGenres.size()));
+          heldGenres << folded;
+        }
+        QString key = artist.trimmed().toCaseFolded();
+        rows.push_back({*at, std::move(artist), std::move(key)});
+      }
+    }
+    std::vector<char> holds(static_cast<std::size_t>(heldGenres.size()));
     for (const QString& genre : std::as_const(genres)) {
-      db::Recordset artists = MusicDB.openRecordset(
-          QStringLiteral("SELECT distinct(artist) from mytable where genre like ") +
-              db::sqlQuote(QStringLiteral("*") + db::sqlLikeLiteral(genre) + QStringLiteral("*")),
-          db::RecordsetType::Dynaset);
-      for (; !artists.eof(); artists.moveNext()) {
-        const QVariant& v = artists.value(0);
-        if (!v.isValid() || v.toString().isEmpty()) continue;
-        const QString artist = v.toString();
-        const QString key = artist.trimmed().toCaseFolded();
+      const QString folded = genre.toCaseFolded();
+      for (qsizetype i = 0; i < heldGenres.size(); ++i) holds[static_cast<std::size_t>(i)] = heldGenres[i].contains(folded);
+      for (const Row& row : rows) {
+        if (!holds[static_cast<std::size_t>(row.genre)]) continue;
+        const QString& artist = row.artist;
+        const QString& key = row.key;
         QString& list = lists[key];
         if (list.contains(genre)) continue;
         list = list.isEmpty() ? genre : list + u',' + genre;

@@ -11,63 +11,99 @@
 #include "library/modDB_Tracks.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+#include <vector>
 
 namespace modDB {
 
-QStringList offlineMusicFolders() {
-  QStringList offline;
+QStringList configuredMusicFolders() {
+  QStringList folders;
   for (int i = 0; i <= 5; ++i) {
-    QString folder = modIni::GetINI(QStringLiteral("Musicfolders"), QStringLiteral("folder ") + QString::number(i));
-    if (folder.isEmpty() || modFileFunctions::FolderExists(folder)) continue;
-    if (!folder.endsWith(u'/')) folder += u'/';
-    offline << folder;
+    const QString folder = modIni::GetINI(QStringLiteral("Musicfolders"), QStringLiteral("folder ") + QString::number(i));
+    if (folder.isEmpty()) continue;
+    QString clean = QDir::cleanPath(folder);
+    if (!clean.endsWith(u'/')) clean += u'/';
+    if (!folders.contains(clean)) folders << clean;
   }
+  return folders;
+}
+
+MusicFolderPresence::MusicFolderPresence(const QStringList& folders)
+    : folders_(folders), files_(folders.size(), 0), present_(folders.size(), 0) {}
+
+int MusicFolderPresence::ownerOf(const QString& file) const {
+  int owner = -1;
+  for (int i = 0; i < folders_.size(); ++i) {
+    if (file.startsWith(folders_[i]) && (owner < 0 || folders_[i].size() > folders_[owner].size())) owner = i;
+  }
+  return owner;
+}
+
+void MusicFolderPresence::add(const QString& file, bool present) {
+  const int owner = ownerOf(file);
+  if (owner < 0) return;
+  ++files_[owner];
+  if (present) ++present_[owner];
+}
+
+QStringList MusicFolderPresence::offlineFolders() const {
+  QStringList offline;
+  for (int i = 0; i < folders_.size(); ++i)
+    if (files_[i] > 0 && present_[i] == 0) offline << folders_[i];
   return offline;
 }
 
-bool isUnderFolder(const QString& file, const QStringList& folders) {
-  for (const QString& folder : folders)
-    if (file.startsWith(folder)) return true;
-  return false;
+bool MusicFolderPresence::mayRemove(const QString& file) const {
+  const int owner = ownerOf(file);
+  return owner < 0 || present_[owner] > 0;
 }
 
 void CleanUp_Database() {
-  db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select * from mytable"), db::RecordsetType::Dynaset);
-  if (rs.eof()) return;
-  rs.moveLast();
-  rs.moveFirst();
-  const int n = rs.recordCount();
-  const int cFile = rs.fieldIndex(QStringLiteral("file"));
-  const int cId = rs.fieldIndex(QStringLiteral("id"));
-  const int cCrc = rs.fieldIndex(QStringLiteral("CRC"));
-  // A music folder whose disk is not mounted looks like a folder of vanished files; its rows
-  // (with the user's ratings and play counts) stay until the folder is back or unconfigured.
-  const QStringList offline = offlineMusicFolders();
+  struct Row {
+    int id;
+    QString file;
+    bool crcMissing;
+    bool present;
+  };
+  std::vector<Row> rows;
+  MusicFolderPresence presence(configuredMusicFolders());
+  {
+    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select id, file, crc from mytable"), db::RecordsetType::Snapshot);
+    rows.reserve(static_cast<std::size_t>(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext()) {
+      const QVariant& fileValue = rs.value(1);
+      Row row{rs.field(0).toInt(), fileValue.isValid() ? fileValue.toString() : QString(), !rs.value(2).isValid(), false};
+      row.present = modFileFunctions::FileExists(row.file);
+      presence.add(row.file, row.present);
+      rows.push_back(std::move(row));
+    }
+  }
+  // Whether a folder still holds some of its files is known only once every row has been seen:
+  // the rows are looked at first and changed after.
+  const int n = static_cast<int>(rows.size());
   library::BatchWrites batch(MusicDB, QStringLiteral("CleanUp_Database"), QStringLiteral("modDB"));
-
   for (int i = 1; i <= n; ++i) {
-    const QVariant& fileValue = rs.value(cFile);
-    const QString file = fileValue.isValid() ? fileValue.toString() : QString();
-    const int id = rs.field(cId).toInt();
-    if (modFileFunctions::FileExists(file)) {
-      if (!rs.value(cCrc).isValid() && app::settings.UseCRCEnabled) {
+    const Row& row = rows[static_cast<std::size_t>(i - 1)];
+    if (row.present) {
+      if (row.crcMissing && app::settings.UseCRCEnabled) {
         QString crc;
         try {
-          crc = modCRC::fileCRCText(file);
+          crc = modCRC::fileCRCText(row.file);
         } catch (...) {
           vb::Err().Clear();  // a file that cannot be read gets its CRC another time
         }
         if (!crc.isEmpty()) {
           batch.beforeRow();
-          Update_Record(id, QStringLiteral("crc"), crc);
+          Update_Record(row.id, QStringLiteral("crc"), crc);
           modGeneral::Set_SplashStatus(QStringLiteral("Please Wait, Writing CRC Data ") + QString::number(i) +
                                        u'/' + QString::number(n));
           QCoreApplication::processEvents();
         }
       }
-    } else if (!isUnderFolder(file, offline)) {
+    } else if (presence.mayRemove(row.file)) {
       batch.beforeRow();
-      Delete_Record(id);
+      Delete_Record(row.id);
     }
     const QString progress = QStringLiteral("Checking Files ") + QString::number(i) + QStringLiteral(" of ") +
                              QString::number(n);
@@ -76,7 +112,6 @@ void CleanUp_Database() {
     } else if (modGeneral::Get_RandomNumber(60, 1) == 33) {
       modGeneral::Set_SplashStatus(progress);
     }
-    rs.moveNext();
   }
 }
 

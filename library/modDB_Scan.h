@@ -3,19 +3,41 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace modDB {
 
 // Deletes the rows whose file is missing or empty (their statistics rows go with them) and,
-// with "usecrc" on, stores the CRC of every existing file whose row has none. Rows of files
-// under a configured music folder that does not exist (an unmounted disk) are kept.
-// Failures reach the caller.
+// with "usecrc" on, stores the CRC of every existing file whose row has none. Rows under a
+// configured music folder that looks offline (see MusicFolderPresence) are kept. Failures reach
+// the caller.
 void CleanUp_Database();
 
-// The configured music folders ("Musicfolders", "folder 0" to "folder 5") that do not exist,
-// each ending with "/".
-QStringList offlineMusicFolders();
-// True when the file lies under one of the folders.
-bool isUnderFolder(const QString& file, const QStringList& folders);
+// The configured music folders ("Musicfolders", "folder 0" to "folder 5"), cleaned and each
+// ending with "/".
+QStringList configuredMusicFolders();
+
+// Which configured music folders look offline. A folder that is missing, empty (the mount point
+// of an unmounted disk) or from which every library file has gone cannot be told from a disk
+// that is not there: its rows, with the user's ratings and play counts, stay until some of its
+// files are back. A library file belongs to the innermost configured folder that holds it, so a
+// nested folder on its own disk is judged by its own files.
+class MusicFolderPresence {
+public:
+  explicit MusicFolderPresence(const QStringList& folders);
+  // One library file and whether it is still there.
+  void add(const QString& file, bool present);
+  // The folders that own library files none of which is still there, in the order given.
+  QStringList offlineFolders() const;
+  // Whether the row of a vanished file may go: its folder still holds some of its files, or
+  // the file lies in no configured folder.
+  bool mayRemove(const QString& file) const;
+
+private:
+  int ownerOf(const QString& file) const;
+  QStringList folders_;
+  QVector<int> files_;
+  QVector<int> present_;
+};
 
 }  // namespace modDB

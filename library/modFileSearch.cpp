@@ -4,6 +4,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "core/modLog.h"
 #include "library/BatchWrites.h"
 #include "library/ScanProgress.h"
 #include "library/ValueListCaches.h"
@@ -22,7 +23,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDateTime>
+#include <QLocale>
+#include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QTime>
 
@@ -30,8 +35,60 @@ namespace modFileSearch {
 
 QStringList FoundFiles{QString()};
 int FoundCount = 0;
+int SkippedCount = 0;
 
 namespace {
+
+// Says when a loop over many files should next show progress or let window events run: at its
+// first question, then once the interval has passed. Each such round costs far more than a
+// file of a scan that finds nothing to do.
+class Pacer {
+public:
+  explicit Pacer(qint64 intervalMs) : intervalMs_(intervalMs) {}
+  bool due() {
+    if (since_.isValid() && since_.elapsed() < intervalMs_) return false;
+    since_.start();
+    return true;
+  }
+
+private:
+  qint64 intervalMs_;
+  QElapsedTimer since_;
+};
+
+// Files whose names cannot be opened, by the folder that holds them, since the tally was emptied.
+QMap<QString, int> unreadableByFolder;
+
+// A notice of the scan for the user: the status bar and a line of the log.
+void tellScanNotice(const QString& text) {
+  modGeneral::Set_StatusText(text);
+  const QDateTime now = QDateTime::currentDateTime();
+  const QLocale locale = QLocale::system();
+  modLog::Write_ErrorLog(locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
+                         locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral(" | ") + app::UserName +
+                         QStringLiteral(" | ") + text);
+}
+
+// Tells how many files of the music folder were skipped for their names, with the folders that
+// hold them in the log.
+void tellUnreadableNames(const QString& musicFolder) {
+  int total = 0;
+  for (auto it = unreadableByFolder.cbegin(); it != unreadableByFolder.cend(); ++it) total += it.value();
+  if (total == 0) return;
+  SkippedCount += total;
+  for (auto it = unreadableByFolder.cbegin(); it != unreadableByFolder.cend(); ++it)
+    modLog::Write_ErrorLog(QStringLiteral("  ") + QString::number(it.value()) + QStringLiteral(" in ") + it.key());
+  tellScanNotice(QString::number(total) + (total == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
+                 QStringLiteral(" skipped in ") + musicFolder +
+                 QStringLiteral(": the name is not valid UTF-8 and cannot be opened"));
+}
+
+void tellOfflineFolders(const QStringList& folders) {
+  if (folders.isEmpty()) return;
+  tellScanNotice((folders.size() == 1 ? QStringLiteral("Music folder looks offline, its tracks are kept: ")
+                                      : QStringLiteral("Music folders look offline, their tracks are kept: ")) +
+                 folders.join(QStringLiteral(", ")));
+}
 
 void emptyFoundFiles() {
   FoundFiles = QStringList{QString()};
@@ -59,15 +116,20 @@ void fillRecordFromTag(RecordInfo& record, const QString& file) {
   record.year = yearOfTag(tag.Year(), QDate::currentDate().year());
 }
 
-// The file column of every row.
-QSet<QString> libraryFiles() {
-  QSet<QString> files;
+// The file column of every row, one call each.
+template <class Visit>
+void forEachLibraryFile(Visit visit) {
   db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select file from mytable"), db::RecordsetType::Snapshot);
-  files.reserve(rs.recordCount());
   for (; !rs.eof(); rs.moveNext()) {
     const QVariant& v = rs.value(0);
-    files.insert(v.isValid() ? v.toString() : QString());
+    visit(v.isValid() ? v.toString() : QString());
   }
+}
+
+QSet<QString> libraryFiles() {
+  QSet<QString> files;
+  files.reserve(modDB::Get_RecordCount());
+  forEachLibraryFile([&files](QString file) { files.insert(std::move(file)); });
   return files;
 }
 
@@ -80,6 +142,9 @@ cDirEx& DirEx() {
     QObject::connect(w, &cDirEx::CurrentFolder, &DirEx_CurrentFolder);
     QObject::connect(w, &cDirEx::CurrentFile, &DirEx_CurrentFile);
     QObject::connect(w, &cDirEx::Finished, &DirEx_Finished);
+    QObject::connect(w, &cDirEx::UnreadableName, [](const QString& folder, const QByteArray&) {
+      ++unreadableByFolder[folder];
+    });
     return w;
   }();
   return *walker;
@@ -96,11 +161,19 @@ int SearchForFiles(const QString& folder, const QString& pattern, bool appendMod
   return FoundCount;
 }
 
-void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 /*FileAttribute*/) {
+void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 FileAttribute) {
   const QString path = FolderPath + FileName;
   try {
-    if (modFileFunctions::FileExists(path)) {
-      if (!app::MainWindowLoaded) modGeneral::Set_SplashStatus(QStringLiteral("Found : ") + path);
+    // The walker's own look at the entry answers the file test (a regular file, not hidden, not
+    // empty) without a second look at the disk; anything but a regular file is asked the usual way.
+    const qint64 size = DirEx().CurrentFileSize();
+    const bool exists = size >= 0 ? size > 0 && (FileAttribute & cDirEx::AttrHidden) == 0
+                                  : modFileFunctions::FileExists(path);
+    if (exists) {
+      // Every splash text lets window events run: the latest file found is shown every 50 ms,
+      // not once per file, so a walk of thousands of files costs the walk.
+      static Pacer splashPacer(50);
+      if (!app::MainWindowLoaded && splashPacer.due()) modGeneral::Set_SplashStatus(QStringLiteral("Found : ") + path);
       ++FoundCount;
       FoundFiles.append(path);
     }
@@ -124,8 +197,11 @@ void DirEx_Finished(qint32 /*FileCount*/, qint32 Result) {
 int Get_ExistingFiles(const QStringList& folders) {
   try {
     emptyFoundFiles();
+    SkippedCount = 0;
     for (const QString& folder : folders) {
+      unreadableByFolder.clear();
       SearchForFiles(folder, QStringLiteral("*.mp3"));
+      tellUnreadableNames(folder);
       if (modGeneral::Get_RandomNumber(20, 1) == 2) {
         modGeneral::Set_SplashStatus(QStringLiteral("Searching Music Folder(s) ") + folder + QStringLiteral("  Found: ") +
                                      QString::number(FoundCount));
@@ -165,6 +241,7 @@ int Add_NewFiles(int rows) {
   int added = 0;
   library::ScanBars& bars = library::scanBars();
   library::BatchWrites batch(modDB::MusicDB, QStringLiteral("Add_NewFiles"), QStringLiteral("modFileSearch"));
+  Pacer pacer(25);
   // The library's paths are read once: one query for the whole pass instead of one per file.
   QSet<QString> inLibrary = libraryFiles();
   for (int j = 1; j <= FoundCount; ++j) {
@@ -178,7 +255,9 @@ int Add_NewFiles(int rows) {
                                    estimateText(remaining));
     }
     ++added;
-    if (!app::MainWindowLoaded) library::showProgress(bars.splashBar, j, FoundCount);
+    // The bar moves and window events run every 25 ms, not once per file.
+    const bool showNow = pacer.due();
+    if (!app::MainWindowLoaded && showNow) library::showProgress(bars.splashBar, j, FoundCount);
 
     RecordInfo& record = modDB::NewFileRecord;
     try {
@@ -192,26 +271,30 @@ int Add_NewFiles(int rows) {
     }
     batch.beforeRow();
     if (modDB::Add_File(record) != 0) inLibrary.insert(p);
-    QCoreApplication::processEvents();
+    if (showNow) QCoreApplication::processEvents();
   }
   // The rows of a batch whose COMMIT failed are not in the library: they were not added.
   batch.commit();
+  if (added > 0 && !app::MainWindowLoaded) library::showProgress(bars.splashBar, FoundCount, FoundCount);
   return added - batch.lostRows();
 }
 
 ScanDifference Compare_WithLibrary() {
   ScanDifference difference;
-  const QSet<QString> inLibrary = libraryFiles();
-  QSet<QString> found;
-  found.reserve(FoundCount);
+  // Each library file with whether the walk found it: one set for both directions.
+  QHash<QString, bool> inLibrary;
+  inLibrary.reserve(FoundCount);
+  forEachLibraryFile([&inLibrary](QString file) { inLibrary.insert(std::move(file), false); });
   for (int j = 1; j <= FoundCount; ++j) {
-    const QString& p = FoundFiles.at(j);
-    found.insert(p);
-    if (!inLibrary.contains(p)) ++difference.newFiles;
+    const auto at = inLibrary.find(FoundFiles.at(j));
+    if (at == inLibrary.end()) ++difference.newFiles;
+    else *at = true;
   }
-  const QStringList offline = modDB::offlineMusicFolders();
-  for (const QString& file : inLibrary)
-    if (!found.contains(file) && !modDB::isUnderFolder(file, offline)) ++difference.goneRows;
+  modDB::MusicFolderPresence presence(modDB::configuredMusicFolders());
+  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) presence.add(it.key(), it.value());
+  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it)
+    if (!it.value() && presence.mayRemove(it.key())) ++difference.goneRows;
+  difference.offlineFolders = presence.offlineFolders();
   return difference;
 }
 
@@ -229,7 +312,11 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
   library::ScanBars& bars = library::scanBars();
 
   result.rows = modDB::Get_RecordCount();
-  modIni::WriteINI(QStringLiteral("filecount"), QStringLiteral("lasttotal"), QString::number(result.rows));
+  // Written only when it changed: a settings write (lock, temporary file, rename) costs more
+  // than the rest of a start on which nothing changed.
+  const QString total = QString::number(result.rows);
+  if (modIni::GetINI(QStringLiteral("filecount"), QStringLiteral("lasttotal")) != total)
+    modIni::WriteINI(QStringLiteral("filecount"), QStringLiteral("lasttotal"), total);
 
   splash(QStringLiteral("Getting Music Folders"));
   if (steps.setupMusicFolders) steps.setupMusicFolders();
@@ -239,8 +326,10 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
   splash(QString::number(result.found) + QStringLiteral(" Music Files Found"));
 
   if (app::settings.CheckForNewFilesEnabled) {
+    const ScanDifference difference = Compare_WithLibrary();
+    tellOfflineFolders(difference.offlineFolders);
     const ScanDecision decision =
-        Decide_ScanSteps(result.found, result.rows, Compare_WithLibrary(), app::settings.CheckForNewFilesEnabled);
+        Decide_ScanSteps(result.found, result.rows, difference, app::settings.CheckForNewFilesEnabled);
     if (decision.cleanUp && !decision.addNew) {
       splash(QStringLiteral("Cleaning Up Database."));
       if (bars.splashBar) bars.splashBar->setVisible(false);
@@ -286,7 +375,9 @@ int Check_ForNewFiles() {
     modDB::CleanUp_Database();
   }
   // Compared after the clean-up: a file that came while another went is still added.
-  if (rows < found || Compare_WithLibrary().newFiles > 0) {
+  const ScanDifference difference = Compare_WithLibrary();
+  tellOfflineFolders(difference.offlineFolders);
+  if (rows < found || difference.newFiles > 0) {
     const int n = Add_NewFiles(rows);
     modGeneral::Set_StatusText(QStringLiteral("Adding ") + QString::number(n) + QStringLiteral(" New Files"));
     return n;

@@ -15,6 +15,10 @@ namespace modFileSearch {
 // search to the next: a music-folder scan or a search with appendMode empties them first.
 extern QStringList FoundFiles;
 extern int FoundCount;
+// The MP3 files the last music-folder scan skipped because their names are not valid UTF-8
+// (no program can open them by name); each music folder with such files is told in the status
+// bar and the log, with the folders that hold them.
+extern int SkippedCount;
 
 // The main window's walker, created on first use with its events connected to the handlers
 // below (CaseSensitive stays false).
@@ -37,7 +41,8 @@ int Get_ExistingFiles(const QStringList& folders);
 
 // Adds every collected file that is not in the library yet, with the fields of its tag; rows is
 // the row count taken before the scan (for the estimate lines). Answers the number added.
-// The library's paths are read once for the whole pass and the rows are written in batches.
+// The library's paths are read once for the whole pass and the rows are written in batches;
+// the splash bar moves and window events run every 25 ms.
 // A database failure ends it and reaches the caller (rows added so far stay); nothing in a tag
 // does. A batch whose COMMIT fails is reported and its files are not counted as added.
 int Add_NewFiles(int rows);
@@ -49,10 +54,12 @@ int yearOfTag(const QString& yearText, int currentYear);
 int trackNumberOfTag(const QString& trackText);
 
 // How the collected files differ from the library: files not in it, and rows whose file was
-// not collected, leaving out rows under a music folder that is offline (its disk unmounted).
+// not collected, leaving out rows under a music folder that looks offline (missing, empty, or
+// none of its library files collected: an unmounted disk). Those folders are listed.
 struct ScanDifference {
   int newFiles = 0;
   int goneRows = 0;
+  QStringList offlineFolders;
 };
 ScanDifference Compare_WithLibrary();
 
@@ -67,7 +74,8 @@ ScanDecision Decide_ScanSteps(int found, int rows, const ScanDifference& differe
 // The start-up scan: row count (written to "lasttotal"), music folders, folder walk, clean-up or
 // add pass, value-list caches, artist-to-genre file, with the splash texts. The main window
 // passes its own steps: setupMusicFolders fills app::MusicFolders, deleteValueCaches removes the
-// cache files before their rebuild. Failures reach the caller (the start-up's failure block).
+// cache files before their rebuild. A music folder that looks offline is told in the status bar
+// and the log; its rows stay. Failures reach the caller (the start-up's failure block).
 struct StartupScanSteps {
   std::function<void()> setupMusicFolders;
   std::function<void()> deleteValueCaches;
@@ -81,7 +89,8 @@ struct StartupScanResult {
 StartupScanResult Run_StartupScan(const StartupScanSteps& steps = {});
 
 // The menu command "Check For NewFiles" without its failure block: clean-up, scan of
-// app::MusicFolders, clean-up again or add pass, with status texts. Answers the files added.
+// app::MusicFolders, clean-up again or add pass, with status texts (a music folder that looks
+// offline among them). Answers the files added.
 int Check_ForNewFiles();
 
 }  // namespace modFileSearch

@@ -6,7 +6,7 @@
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "library/modFileSearch.h"
-#include "tests/library/GeneratedMp3.h"
+#include "bench/common/GeneratedMusic.h"
 
 #include <benchmark/benchmark.h>
 #include <taglib/fileref.h>
@@ -32,20 +32,7 @@ struct Collection {
 
   Collection() {
     music = dir.path() + QStringLiteral("/music/");
-    for (int i = 0; i < kFiles; ++i) {
-      testing_support::Mp3Tags t;
-      t.title = QStringLiteral("Title %1").arg(i);
-      t.artist = QStringLiteral("Artist %1").arg(i % 400);
-      t.album = QStringLiteral("Album %1").arg(i % 900);
-      t.year = QString::number(1970 + i % 50);
-      t.genre = QStringLiteral("(%1)").arg(i % 80);
-      t.track = QString::number(i % 20 + 1);
-      t.comment = QStringLiteral("generated");
-      t.withV1 = i % 2 == 0;
-      const QString path = music + QStringLiteral("g%1/a%2/track %3.mp3").arg(i % 10).arg(i % 400).arg(i);
-      testing_support::writeMp3(path, t);
-      files << path;
-    }
+    files = bench::writeGeneratedMusic(music, kFiles);
     // Warm the cache: every file read once.
     for (const QString& f : files) {
       QFile file(f);

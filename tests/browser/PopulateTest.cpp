@@ -38,7 +38,7 @@ protected:
   QString cacheLines(const QString& name) { return QString::fromUtf8(root.read("dat/" + name)); }
 };
 
-TEST_F(PopulateTest, ALetterGetsItsValuesOnceInOrderAndTheCacheGetsThemAtEveryFill) {
+TEST_F(PopulateTest, ALetterGetsItsValuesOnceInOrderAndTheCacheHoldsThemOnce) {
   testing_support::ScriptedDialogs dialogs;  // nothing may be shown
   modTreeview::Populate_Node("Artist\\A");
   const QTreeWidgetItem* a = tree.node("Artist\\A");
@@ -50,8 +50,11 @@ TEST_F(PopulateTest, ALetterGetsItsValuesOnceInOrderAndTheCacheGetsThemAtEveryFi
   EXPECT_EQ(cacheLines("artist.dat"), "abba\r\nAlpha\r\nÄrger\r\n");
 
   modTreeview::Populate_Node("Artist\\A");
-  EXPECT_EQ(a->childCount(), 3);  // no duplicates
-  EXPECT_EQ(cacheLines("artist.dat"), "abba\r\nAlpha\r\nÄrger\r\nabba\r\nAlpha\r\nÄrger\r\n");
+  EXPECT_EQ(a->childCount(), 3);  // no duplicates, in the tree or in the cache
+  EXPECT_EQ(cacheLines("artist.dat"), "abba
+Alpha
+Ärger
+");
 
   modTreeview::Populate_Node("Artist\\U");
   const QTreeWidgetItem* u = tree.node("Artist\\U");
@@ -68,13 +71,13 @@ TEST_F(PopulateTest, ALetterGetsItsValuesOnceInOrderAndTheCacheGetsThemAtEveryFi
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
-TEST_F(PopulateTest, GenreFillsEveryGenreAndEveryClickAppendsToTheCache) {
+TEST_F(PopulateTest, GenreFillsEveryGenreAndTheCacheHoldsEachOnce) {
   modTreeview::Populate_Node("Genre");
   EXPECT_EQ(childTexts(tree.node("Genre")), QStringList({" Jazz", "Pop", "Rock"}));
   EXPECT_EQ(CategoryTree::keyOf(tree.node("Genre")->child(1)), "Genre\\Pop");
   modTreeview::Populate_Node("Genre");
   EXPECT_EQ(tree.node("Genre")->childCount(), 3);
-  EXPECT_EQ(cacheLines("genre.dat").count("\r\n"), 6);
+  EXPECT_EQ(cacheLines("genre.dat").count("\r\n"), 3);
 }
 
 TEST_F(PopulateTest, KeysThatCannotNameAColumnOrAValueFillNothingAndReportNothing) {

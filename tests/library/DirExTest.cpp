@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +160,21 @@ TEST_F(DirExTest, SymbolicLinksAreReportedButNeverEntered) {
                             })));
 }
 
+TEST_F(DirExTest, EachReportCarriesTheSizeOfARegularFile) {
+  make("z/a.mp3", "12345");
+  make("z/empty.mp3", "");
+  make("z/sub.mp3/x");
+  ASSERT_TRUE(QFile::link(base + "/z/a.mp3", base + "/z/link.mp3"));
+  ASSERT_TRUE(QFile::link(base + "/z/gone.mp3", base + "/z/dangling.mp3"));
+  QStringList sizes;
+  QObject::connect(&walker, &cDirEx::CurrentFile, [&](const QString&, const QString& name) {
+    sizes << QStringLiteral("%1 %2").arg(name).arg(walker.CurrentFileSize());
+  });
+  search("z/*.mp3", false);
+  EXPECT_EQ(lines(sizes), lines((QStringList{"a.mp3 5", "dangling.mp3 -1", "empty.mp3 0", "link.mp3 5", "sub.mp3 -1"})));
+  EXPECT_EQ(walker.CurrentFileSize(), -1);
+}
+
 TEST_F(DirExTest, AttributesAndAttributeFilters) {
   make("f/.hidden.mp3");
   make("f/locked.mp3");
@@ -201,6 +219,35 @@ TEST_F(DirExTest, StopFromHandlersEndsTheWalk) {
 
   // The next search starts again at 0.
   EXPECT_EQ(search("s/*.mp3").last(), "finished 3 0");
+}
+
+TEST_F(DirExTest, NamesThatAreNotUtf8AreToldApartAndNotCounted) {
+  make("u/ok.mp3");
+  make("u/\uFFFD real replacement character.mp3");  // valid UTF-8 that holds U+FFFD
+  const QByteArray raw = QFile::encodeName(base) + "/u/";
+  auto touch = [](const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+  };
+  touch(raw + "bad \xff.mp3");
+  ASSERT_EQ(::mkdir((raw + "sub\xe9").constData(), 0755), 0);
+  touch(raw + "sub\xe9/inside.mp3");
+  QList<QByteArray> unreadable;
+  QObject::connect(&walker, &cDirEx::UnreadableName, [&](const QString& folder, const QByteArray& path) {
+    events << QStringLiteral("unreadable in %1").arg(rel(folder));
+    unreadable << path;
+  });
+  EXPECT_EQ(lines(search("u/*.mp3")),
+            lines((QStringList{"folder ~/u", "unreadable in ~/u/", "file ~/u/ok.mp3 0",
+                               "file ~/u/\uFFFD real replacement character.mp3 0", "folder ~/u/sub\uFFFD",
+                               "unreadable in ~/u/sub\uFFFD/", "finished 2 0"})));
+  // The bytes open the file.
+  ASSERT_EQ(unreadable.size(), 2);
+  EXPECT_EQ(unreadable[0], raw + "bad \xff.mp3");
+  EXPECT_EQ(unreadable[1], raw + "sub\xe9/inside.mp3");
+  EXPECT_EQ(::access(unreadable[1].constData(), R_OK), 0);
 }
 
 TEST_F(DirExTest, AFailureInsideTheWalkEndsItWithError) {

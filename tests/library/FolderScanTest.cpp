@@ -4,6 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/IniFile.h"
 #include "core/modIni.h"
+#include "core/modLog.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Scan.h"
 #include "library/modFileSearch.h"
@@ -17,6 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +96,20 @@ protected:
                                                       QFile::remove(root.file(QStringLiteral("dat/%1.dat").arg(QLatin1String(n)))); }});
   }
 
+  // Files 0-19 in the music folder and 20-39 in a second configured one, scanned into the
+  // library, each with rating 5 and play count 9.
+  void scanTwoFoldersWithStats(const QString& second) {
+    modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), second);
+    makeFiles(0, 20, music);
+    makeFiles(20, 40, second);
+    startupScan();
+    ASSERT_EQ(modDB::Get_RecordCount(), 40);
+    modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 5, playcount = 9"));
+  }
+  static int statsKept() {
+    return count(QStringLiteral("select count(*) from tester_statstable where rating = 5 and playcount = 9"));
+  }
+
   QString music;
   int cacheDeletes = 0;
 };
@@ -137,7 +156,11 @@ TEST_F(FolderScanTest, FirstStartAddsEveryFileWithItsTagsAndBuildsTheCaches) {
   EXPECT_TRUE(estimates[0].startsWith(QStringLiteral("Adding File 99/300 | Estimated time remaining : ")));
   EXPECT_TRUE(estimates[1].startsWith(QStringLiteral("Adding File 199/300 | Estimated time remaining : ")));
   EXPECT_EQ(estimates[0].size(), QStringLiteral("Adding File 99/300 | Estimated time remaining : 00:00:00").size());
-  EXPECT_EQ(seen.splashStartingWith(QStringLiteral("Found : ")).size(), 300);
+  // The latest file found, shown every so often while the walk runs, not once per file.
+  const QStringList found = seen.splashStartingWith(QStringLiteral("Found : "));
+  EXPECT_FALSE(found.isEmpty());
+  EXPECT_LT(found.size(), 300);
+  for (const QString& line : found) EXPECT_TRUE(line.startsWith(QStringLiteral("Found : ") + music)) << line.toStdString();
   EXPECT_TRUE(seen.splashStartingWith(QStringLiteral("Cleaning Up")).isEmpty());
   // The library had no rows at the start: no artist-to-genre file yet.
   EXPECT_FALSE(QFile::exists(modDB::artistGenreFile()));
@@ -220,12 +243,7 @@ TEST_F(FolderScanTest, FilesThatGoAndComeAreFollowedWhateverTheCounts) {
 
 TEST_F(FolderScanTest, AnOfflineMusicFolderKeepsItsRows) {
   const QString usb = root.file(QStringLiteral("usb/"));
-  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), usb);
-  makeFiles(0, 20, music);
-  makeFiles(20, 40, usb);
-  startupScan();
-  ASSERT_EQ(modDB::Get_RecordCount(), 40);
-  modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 5, playcount = 9"));
+  scanTwoFoldersWithStats(usb);
 
   // The disk is unplugged and a file of the other folder is deleted.
   ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("usb")), root.file(QStringLiteral("usb-away"))));
@@ -233,13 +251,156 @@ TEST_F(FolderScanTest, AnOfflineMusicFolderKeepsItsRows) {
   const auto result = startupScan();
   EXPECT_EQ(result.found, 19);
   EXPECT_EQ(modDB::Get_RecordCount(), 39);
-  EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable where rating = 5 and playcount = 9")), 39);
+  EXPECT_EQ(statsKept(), 39);
   EXPECT_FALSE(libraryFiles().contains(trackPath(0, music)));
 
   // Back again: nothing to add, nothing lost.
   ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("usb-away")), root.file(QStringLiteral("usb"))));
   EXPECT_EQ(startupScan().added, 0);
   EXPECT_EQ(modDB::Get_RecordCount(), 39);
+}
+
+// An unmounted disk's mount point: the folder is there, and empty.
+void emptyFolder(const QString& folder) {
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  ASSERT_TRUE(QDir().mkpath(folder));
+}
+
+TEST_F(FolderScanTest, AMusicFolderEmptiedBetweenTwoStartsKeepsEveryRowAndStatistic) {
+  const QString disk = root.file(QStringLiteral("disk/"));
+  scanTwoFoldersWithStats(disk);
+  QDir().mkpath(root.file(QStringLiteral("logs")));
+  modLog::OpenErrorLogFile();
+
+  // The disk is emptied (or not mounted) and five files of the other folder are deleted: the
+  // folder that still holds some of its files loses the rows of the files that went, no more.
+  emptyFolder(disk);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(QFile::remove(trackPath(i, music)));
+  ScanRecorder seen;
+  auto result = startupScan();
+  EXPECT_EQ(result.found, 15);
+  EXPECT_EQ(modDB::Get_RecordCount(), 35);
+  EXPECT_EQ(statsKept(), 35);
+  QSet<QString> expected;
+  for (int i = 5; i < 40; ++i) expected.insert(trackPath(i, i < 20 ? music : disk));
+  EXPECT_EQ(libraryFiles(), expected);
+  const QString diskOffline = QStringLiteral("Music folder looks offline, its tracks are kept: ") + disk;
+  EXPECT_TRUE(QString::fromUtf8(root.read(QStringLiteral("logs/errorlog.txt"))).contains(diskOffline));
+
+  // The other folder emptied too, found from the menu: still every row, and the status bar says so.
+  emptyFolder(music);
+  app::MainWindowLoaded = true;
+  EXPECT_EQ(modFileSearch::Check_ForNewFiles(), 0);
+  EXPECT_EQ(modDB::Get_RecordCount(), 35);
+  EXPECT_EQ(statsKept(), 35);
+  EXPECT_TRUE(seen.status.contains(QStringLiteral("Music folders look offline, their tracks are kept: ") + music +
+                                   QStringLiteral(", ") + disk))
+      << seen.status.join(u'\n').toStdString();
+  app::MainWindowLoaded = false;
+
+  // The disk is back with some of its files: the rows of the others go, its statistics stay.
+  makeFiles(20, 25, disk);
+  result = startupScan();
+  EXPECT_EQ(result.added, 0);
+  EXPECT_EQ(modDB::Get_RecordCount(), 20);
+  EXPECT_EQ(statsKept(), 20);
+  modLog::CloseErrorLogFile();
+}
+
+TEST_F(FolderScanTest, ANestedMusicFolderOnItsOwnDiskIsJudgedByItsOwnFiles) {
+  // The nested folder is the mount point of another disk inside the first music folder.
+  const QString usb = music + QStringLiteral("usb/");
+  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), usb);
+  makeFiles(0, 10, music);
+  makeFiles(10, 20, usb);
+  startupScan();
+  ASSERT_EQ(modDB::Get_RecordCount(), 20);
+
+  // Its disk unmounted: its rows stay although the outer folder, which also holds them, is there.
+  emptyFolder(usb);
+  ASSERT_TRUE(QFile::remove(trackPath(0, music)));
+  auto difference = [] {
+    modFileSearch::Get_ExistingFiles(app::MusicFolders);
+    return modFileSearch::Compare_WithLibrary();
+  };
+  EXPECT_EQ(difference().offlineFolders, QStringList{usb});
+  startupScan();
+  EXPECT_EQ(modDB::Get_RecordCount(), 19);
+  EXPECT_FALSE(libraryFiles().contains(trackPath(0, music)));
+
+  // The nested disk's files do not keep the outer folder on line: every file of its own gone,
+  // it looks offline too.
+  makeFiles(10, 20, usb);
+  for (int i = 1; i < 10; ++i) ASSERT_TRUE(QFile::remove(trackPath(i, music)));
+  EXPECT_EQ(difference().offlineFolders, QStringList{music});
+  startupScan();
+  EXPECT_EQ(modDB::Get_RecordCount(), 19);
+}
+
+TEST(MusicFolderPresenceTest, FilesBelongToTheirInnermostConfiguredFolder) {
+  testing_support::TempRoot root;
+  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), QStringLiteral("/m/a"));
+  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 2"), QStringLiteral("/m//a/"));
+  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 5"), QStringLiteral("/m/a/usb/"));
+  const QStringList folders = modDB::configuredMusicFolders();
+  ASSERT_EQ(folders, (QStringList{QStringLiteral("/m/a/"), QStringLiteral("/m/a/usb/")}));
+
+  struct Row {
+    const char* file;
+    bool present;
+    bool mayRemove;  // when it has gone
+  };
+  const Row rows[] = {
+      {"/m/a/1.mp3", true, true},          {"/m/a/x/2.mp3", false, true},
+      {"/m/a/usb/3.mp3", false, false},    {"/m/a/usb/d/4.mp3", false, false},
+      {"/m/a2/5.mp3", false, true},        {"/elsewhere/6.mp3", false, true},
+  };
+  modDB::MusicFolderPresence presence(folders);
+  for (const Row& r : rows) presence.add(QString::fromUtf8(r.file), r.present);
+  for (const Row& r : rows) EXPECT_EQ(presence.mayRemove(QString::fromUtf8(r.file)), r.mayRemove) << r.file;
+  EXPECT_EQ(presence.offlineFolders(), QStringList{QStringLiteral("/m/a/usb/")});
+  // A configured folder without library files is not told as offline.
+  EXPECT_TRUE(modDB::MusicFolderPresence(folders).offlineFolders().isEmpty());
+}
+
+TEST_F(FolderScanTest, FileNamesThatAreNotUtf8AreCountedAndTold) {
+  makeFiles(0, 3, music);
+  // Names made of bytes that are not UTF-8, as an old Latin-1 copy leaves them.
+  const QByteArray raw = QFile::encodeName(music);
+  const QByteArray mp3 = testing_support::makeMp3(tagsOf(1));
+  auto writeRaw = [&](const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, mp3.constData(), static_cast<size_t>(mp3.size())), mp3.size());
+    ::close(fd);
+  };
+  writeRaw(raw + "caf\xe9 1.mp3");
+  writeRaw(raw + "caf\xe9 2.mp3");
+  writeRaw(raw + "notes \xff.txt");
+  ASSERT_EQ(::mkdir((raw + "d\xe9mos").constData(), 0755), 0);
+  writeRaw(raw + "d\xe9mos/take.mp3");
+  QDir().mkpath(root.file(QStringLiteral("logs")));
+  modLog::OpenErrorLogFile();
+
+  testing_support::ScriptedDialogs dialogs;
+  ScanRecorder seen;
+  const auto result = startupScan();
+  EXPECT_EQ(result.found, 3);
+  EXPECT_EQ(result.added, 3);
+  EXPECT_EQ(modFileSearch::SkippedCount, 3);
+  EXPECT_TRUE(dialogs.prompts().empty());
+  const QString told = QStringLiteral("3 files skipped in ") + music +
+                       QStringLiteral(": the name is not valid UTF-8 and cannot be opened");
+  const QString log = QString::fromUtf8(root.read(QStringLiteral("logs/errorlog.txt")));
+  EXPECT_TRUE(log.contains(told)) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  2 in ") + music + QStringLiteral("\r\n"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  1 in ") + music + QStringLiteral("d\uFFFDmos/"))) << log.toStdString();
+
+  // From the menu the status bar tells it.
+  app::MainWindowLoaded = true;
+  modFileSearch::Check_ForNewFiles();
+  EXPECT_TRUE(seen.status.contains(told)) << seen.status.join(u'\n').toStdString();
+  modLog::CloseErrorLogFile();
 }
 
 TEST_F(FolderScanTest, TagTextsThatDoNotConvertGiveTheDefaultsAndTheScanGoesOn) {
@@ -297,7 +458,7 @@ TEST_F(FolderScanTest, TheDecisionFollowsCountsAndDifferences) {
       {"check off", 12, 10, 2, 0, false, false, false},
   };
   for (const Case& c : cases) {
-    const auto d = Decide_ScanSteps(c.found, c.rows, {c.newFiles, c.gone}, c.check);
+    const auto d = Decide_ScanSteps(c.found, c.rows, {c.newFiles, c.gone, {}}, c.check);
     EXPECT_EQ(d.cleanUp, c.cleanUp) << c.name;
     EXPECT_EQ(d.addNew, c.addNew) << c.name;
   }
