@@ -55,6 +55,9 @@ protected:
 
 private:
   QPointer<QLineEdit> theTextbox_;
+  // The box whose key presses the filter watches, compared by address only: the filter also
+  // sees the events a box sends while it is destroyed, when reading it as a QLineEdit is wrong.
+  QObject* filteredBox_ = nullptr;
   QString fieldName_;
   QString tableName_;
   QString databasePathName_;
