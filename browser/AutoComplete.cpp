@@ -72,14 +72,18 @@ bool AutoComplete::autoComplete() {
 void AutoComplete::connectTextbox() {
   QLineEdit* box = theTextbox_;
   if (!box || filteredBox_ == box) return;
+  if (filteredBox_) {  // another box, still alive: it is no longer completed
+    filteredBox_->removeEventFilter(this);
+    for (const auto& connection : boxConnections_) disconnect(connection);
+  }
   box->installEventFilter(this);
   filteredBox_ = box;
-  connect(box, &QLineEdit::textChanged, this, [this] { autoComplete(); });
   // A widget still sends events (focus out, hide) while it is destroyed, when it is no longer a
   // QLineEdit: from then on the box is only an address, never read through its type.
-  connect(box, &QObject::destroyed, this, [this](QObject* gone) {
-    if (filteredBox_ == gone) filteredBox_ = nullptr;
-  });
+  boxConnections_ = {connect(box, &QLineEdit::textChanged, this, [this] { autoComplete(); }),
+                     connect(box, &QObject::destroyed, this, [this](QObject* gone) {
+                       if (filteredBox_ == gone) filteredBox_ = nullptr;
+                     })};
 }
 
 bool AutoComplete::eventFilter(QObject* watched, QEvent* event) {
