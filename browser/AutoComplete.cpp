@@ -70,12 +70,24 @@ bool AutoComplete::autoComplete() {
 }
 
 void AutoComplete::connectTextbox() {
-  if (!theTextbox_) return;
-  theTextbox_->installEventFilter(this);
-  connect(theTextbox_, &QLineEdit::textChanged, this, [this] { autoComplete(); });
+  QLineEdit* box = theTextbox_;
+  if (!box || filteredBox_ == box) return;
+  if (filteredBox_) {  // another box, still alive: it is no longer completed
+    filteredBox_->removeEventFilter(this);
+    for (const auto& connection : boxConnections_) disconnect(connection);
+  }
+  box->installEventFilter(this);
+  filteredBox_ = box;
+  // A widget still sends events (focus out, hide) while it is destroyed, when it is no longer a
+  // QLineEdit: from then on the box is only an address, never read through its type.
+  boxConnections_ = {connect(box, &QLineEdit::textChanged, this, [this] { autoComplete(); }),
+                     connect(box, &QObject::destroyed, this, [this](QObject* gone) {
+                       if (filteredBox_ == gone) filteredBox_ = nullptr;
+                     })};
 }
 
 bool AutoComplete::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == theTextbox_ && event->type() == QEvent::KeyPress) CheckKey(keyCodeOf(static_cast<QKeyEvent*>(event)));
+  // Only a key press is looked at, and a box being destroyed gets none.
+  if (event->type() == QEvent::KeyPress && watched == filteredBox_) CheckKey(keyCodeOf(static_cast<QKeyEvent*>(event)));
   return QObject::eventFilter(watched, event);
 }

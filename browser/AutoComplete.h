@@ -16,6 +16,7 @@
 #include "library/TypeAheadValues.h"
 
 #include <QLineEdit>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,6 +56,10 @@ protected:
 
 private:
   QPointer<QLineEdit> theTextbox_;
+  // The box whose key presses the filter watches, compared by address only: the filter also
+  // sees the events a box sends while it is destroyed, when reading it as a QLineEdit is wrong.
+  QObject* filteredBox_ = nullptr;
+  QList<QMetaObject::Connection> boxConnections_;
   QString fieldName_;
   QString tableName_;
   QString databasePathName_;

@@ -76,21 +76,17 @@ struct Item {
 
 using Items = QVector<Item>;
 
+// Words that end an operand: clauses, logical and comparison words, joins.
 bool isKeyword(const QString& upper) {
-  static const QSet<QString> words = {
-      QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"), QStringLiteral("TOP"),
-      QStringLiteral("PERCENT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
-      QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("XOR"), QStringLiteral("LIKE"),
-      QStringLiteral("IS"), QStringLiteral("IN"), QStringLiteral("BETWEEN"), QStringLiteral("AS"),
-      QStringLiteral("ON"), QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("ORDER"),
-      QStringLiteral("GROUP"), QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("CASE"),
-      QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"),
-      QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
-      QStringLiteral("UNION"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("JOIN"),
-      QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("OUTER"),
-      QStringLiteral("CROSS"), QStringLiteral("INTO"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
-      QStringLiteral("INSERT"), QStringLiteral("ESCAPE"), QStringLiteral("EXISTS"), QStringLiteral("COLLATE"),
-      QStringLiteral("GLOB"), QStringLiteral("USING")};
+  static const QSet<QString> words = [] {
+    const QString list = QStringLiteral(
+        "SELECT DISTINCT ALL TOP PERCENT FROM WHERE AND OR NOT XOR LIKE IS IN BETWEEN AS ON "
+        "SET VALUES ORDER GROUP BY HAVING CASE WHEN THEN ELSE END ASC DESC LIMIT OFFSET "
+        "UNION EXCEPT INTERSECT JOIN INNER LEFT RIGHT OUTER CROSS INTO UPDATE DELETE INSERT "
+        "ESCAPE EXISTS COLLATE GLOB USING ");
+    const QStringList split = list.split(u' ', Qt::SkipEmptyParts);
+    return QSet<QString>(split.begin(), split.end());
+  }();
   return words.contains(upper);
 }
 
@@ -343,12 +339,12 @@ void ExpressionReader::trueComparisons(Items& items) {
       if (to >= 0) other = renderTrimmed(items, i + 1, to + 1);
     }
     if (from < 0 || to < 0) continue;
-    Item test_;
-    test_.kind = Item::Operand;
-    test_.space = items[from].space;
-    test_.text = u'(' + other + u')' + test;
+    Item replaced;
+    replaced.kind = Item::Operand;
+    replaced.space = items[from].space;
+    replaced.text = u'(' + other + u')' + test;
     items.remove(from, to - from + 1);
-    items.insert(from, test_);
+    items.insert(from, replaced);
     i = from;
   }
 }

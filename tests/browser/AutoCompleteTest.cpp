@@ -61,6 +61,27 @@ TEST_F(AutoCompleteTest, TypingCompletesWithTheRestSelected) {
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
+// A box that goes first (its window closing) still sends focus and hide events while it is
+// destroyed; the type-ahead lets it go and completes a new box. The sanitizer pass of
+// scripts/test checks nothing reads the dying box as a text box.
+TEST_F(AutoCompleteTest, ABoxDestroyedWhileWatchedIsLetGo) {
+  auto* window = new QWidget;
+  auto* shortLived = new QLineEdit(window);
+  ac.setTheTextbox(shortLived);
+  ac.connectTextbox();
+  window->show();
+  shortLived->setFocus();
+  QTest::keyClicks(shortLived, "qu");
+  EXPECT_EQ(shortLived->text(), "Queen");
+  delete window;
+  EXPECT_EQ(ac.theTextbox(), nullptr);
+
+  ac.setTheTextbox(&box);
+  ac.connectTextbox();
+  QTest::keyClicks(&box, "o'");
+  EXPECT_EQ(box.text(), "O'Brien");
+}
+
 TEST_F(AutoCompleteTest, BackspaceAndDeleteRemoveTheSuggestionWithoutANewOne) {
   QTest::keyClicks(&box, "que");
   EXPECT_EQ(box.text(), "Queen");

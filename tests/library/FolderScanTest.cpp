@@ -429,7 +429,8 @@ TEST_F(FolderScanTest, TagTextsThatDoNotConvertGiveTheDefaultsAndTheScanGoesOn) 
   ASSERT_TRUE(testing_support::writeMp3(music + QStringLiteral("garbage.mp3"), Mp3Tags{}));
   QFile garbage(music + QStringLiteral("noise.mp3"));
   ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-  garbage.write(QByteArray("ID3\x04\xFF\xFF\x7F\x7F\x7F\x7F garbage", 21));
+  static const char noise[] = "ID3\x04\xFF\xFF\x7F\x7F\x7F\x7F garbage";
+  garbage.write(noise, sizeof noise - 1);  // a tag header claiming 256 MB, then 8 bytes
   garbage.close();
   ASSERT_TRUE(testing_support::writeMp3(music + QStringLiteral("empty.mp3"), Mp3Tags{}));
   QFile(music + QStringLiteral("empty.mp3")).resize(0);
