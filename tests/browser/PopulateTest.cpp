@@ -51,10 +51,7 @@ TEST_F(PopulateTest, ALetterGetsItsValuesOnceInOrderAndTheCacheHoldsThemOnce) {
 
   modTreeview::Populate_Node("Artist\\A");
   EXPECT_EQ(a->childCount(), 3);  // no duplicates, in the tree or in the cache
-  EXPECT_EQ(cacheLines("artist.dat"), "abba
-Alpha
-Ärger
-");
+  EXPECT_EQ(cacheLines("artist.dat"), "abba\r\nAlpha\r\nÄrger\r\n");
 
   modTreeview::Populate_Node("Artist\\U");
   const QTreeWidgetItem* u = tree.node("Artist\\U");
