@@ -291,6 +291,16 @@ std::optional<OldPicture> readerPicture(const Tag& old, const Frame& f) {
   return p;
 }
 
+}  // namespace
+
+QByteArray unparsedToWrite(const Tag& old) {
+  // A 2.4 tag unsynchronised as a whole: the new one is not, so the bytes are written back plain,
+  // like the frames kept.
+  return old.majorVersion > 3 && old.unsynchronised ? tagtext::undoUnsynchronisation(old.unparsed) : old.unparsed;
+}
+
+namespace {
+
 class TagBuilder {
 public:
   TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk)
@@ -336,7 +346,7 @@ public:
     // and nothing follows them: a frame among them may run on past the tag, as it did before.
     qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
     if (keepUnparsed) {
-      frames += old_.unparsed;
+      frames += unparsedToWrite(old_);
       padding = 0;
     }
     const qint64 size = qint64(frames.size()) + padding;
