@@ -308,14 +308,12 @@ public:
   TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk)
       : old_(old), values_(values), onDisk_(onDisk), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
+    // Pictures already in the file, so that one moved to another place keeps its encoding byte
+    // and description.
     for (const Frame& f : old_.frames) {
       const auto m = managedOf(f.id, major_);
-      if (!m) continue;
-      // Pictures already in the file, so that one moved to another place keeps its encoding byte
-      // and description.
-      if (m->kind == Kind::PictureList) {
-        if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
-      }
+      if (!m || m->kind != Kind::PictureList) continue;
+      if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
     }
     // A value the user did not change keeps the frames it came from byte for byte, and no frame is
     // added for it (the value may stand in the other spelling of a date).
