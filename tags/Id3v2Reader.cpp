@@ -274,13 +274,19 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
   return end(true);
 }
 
+qsizetype wholeFrames(const Walk& w) {
+  return w.frames.size() - (!w.frames.isEmpty() && w.frames.last().truncated ? 1 : 0);
+}
+
 }  // namespace
 
 void walkFrames(Tag& tag, const QByteArray& body) {
   Walk w = walk(body, tag.majorVersion, tag.majorVersion > 3);
   if (tag.majorVersion > 3 && !w.clean) {
+    // Plain sizes only when they get through the whole tag, with no fewer frames: a syncsafe tag
+    // whose end is damaged stays syncsafe.
     Walk plain = walk(body, tag.majorVersion, false);
-    if (plain.clean) {
+    if (plain.clean && wholeFrames(plain) >= wholeFrames(w)) {
       w = std::move(plain);
       tag.plainSizes = true;
     }

@@ -230,37 +230,32 @@ QByteArray keptFrame(const Tag& old, const Frame& f, int major) {
 
 // ---- what the reader makes of an old frame ------------------------------------------------
 
-TagValues emptyValues() {
-  TagValues v;
-  v.newLists();
-  return v;
-}
-
-// The field's value as the reader takes it from this one frame; nothing when the reader does not
-// use the frame (a comment with a description, a frame it cannot decode).
-std::optional<QString> readerValue(const Tag& old, const Frame& f, TagField field) {
+// What the reader makes of this one frame of the old tag, read into values v.
+void readOne(const Tag& old, const Frame& f, TagValues& v) {
   Tag one;
   one.present = true;
   one.majorVersion = old.majorVersion;
   one.unsynchronised = old.unsynchronised;
   one.frames = {f};
-  TagValues v = emptyValues();
-  const QString unset(QChar(0xFFFF));
-  v[field] = unset;
+  if (!v.AttachedPictures) v.newLists();
   applyTag(one, v);
+}
+
+// The field's value as the reader takes it from this one frame; nothing when the reader does not
+// use the frame (a comment with a description, a frame it cannot decode).
+std::optional<QString> readerValue(const Tag& old, const Frame& f, TagField field) {
+  TagValues v;
+  const QString unset(QChar(0));  // read text never holds a NUL
+  v[field] = unset;
+  readOne(old, f, v);
   if (v[field] == unset) return std::nullopt;
   return v[field];
 }
 
 // The list item the reader makes of this one frame; nothing when it makes none.
 std::optional<QString> readerItem(const Tag& old, const Frame& f, Kind kind) {
-  Tag one;
-  one.present = true;
-  one.majorVersion = old.majorVersion;
-  one.unsynchronised = old.unsynchronised;
-  one.frames = {f};
-  TagValues v = emptyValues();
-  applyTag(one, v);
+  TagValues v;
+  readOne(old, f, v);
   const auto list = listOf(v, kind);
   if (countOf(list) == 0) return std::nullopt;
   return list->Item(1);
@@ -291,20 +286,48 @@ std::optional<OldPicture> readerPicture(const Tag& old, const Frame& f) {
   return p;
 }
 
+}  // namespace
+
+QByteArray unparsedToWrite(const Tag& old) {
+  if (old.majorVersion < 4 || !old.unsynchronised) return old.unparsed;
+  // A 2.4 tag unsynchronised as a whole: the new one is not, so the bytes are written back plain,
+  // like the frames kept. A frame cut short that begins them keeps its header, without its own
+  // unsynchronisation flag, and its body loses the inserted bytes as a kept frame's does.
+  const bool cutShort = !old.frames.isEmpty() && old.frames.last().truncated &&
+                        old.unparsed.size() >= 10 && old.unparsed.startsWith(old.frames.last().id);
+  if (!cutShort) return tagtext::undoUnsynchronisation(old.unparsed);
+  QByteArray header = old.unparsed.left(10);
+  header[9] = char(quint8(header[9]) & ~0x02);
+  return header + tagtext::undoUnsynchronisation(old.unparsed.mid(10));
+}
+
+namespace {
+
 class TagBuilder {
 public:
   TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk)
       : old_(old), values_(values), onDisk_(onDisk), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
+    // Pictures already in the file, so that one moved to another place keeps its encoding byte
+    // and description.
     for (const Frame& f : old_.frames) {
       const auto m = managedOf(f.id, major_);
-      if (!m) continue;
-      // Pictures already in the file, so that one moved to another place keeps its encoding byte
-      // and description.
-      if (m->kind == Kind::PictureList) {
-        if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
+      if (!m || m->kind != Kind::PictureList) continue;
+      if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
+    }
+    // A value the user did not change keeps the frames it came from byte for byte, and no frame is
+    // added for it (the value may stand in the other spelling of a date).
+    for (qsizetype i = 0; i < ids_.size(); ++i) {
+      const Managed m = *managedOf(ids_[i], major_);
+      if (!unchanged(m)) continue;
+      bool fed = isList(m.kind);
+      for (const Frame& f : old_.frames) {
+        if (fed) break;
+        fed = (f.id == ids_[i] || yearAlias(f.id, major_) == m.field) && feeds(f, m);
       }
-      if (!untouched_.contains(f.id) && unchanged(*m) && (isList(m->kind) || feeds(f, *m))) untouched_.insert(f.id);
+      if (!fed) continue;
+      untouched_.insert(ids_[i]);
+      pending_[i] = false;
     }
   }
 
@@ -313,12 +336,12 @@ public:
     bool keepUnparsed = !old_.unparsed.isEmpty();
     for (const Frame& f : old_.frames) {
       const std::optional<QByteArray> changed = walkFrame(f);
-      if (!changed) {
-        // A last frame cut short by the end of the old tag stays among the unparsed bytes.
-        if (!f.truncated) frames += keptFrame(old_, f, major_);
-        continue;
-      }
-      frames += *changed;
+      // A last frame cut short by the end of the old tag stays among the unparsed bytes, unless
+      // the writer manages it: then it keeps its place among its kind (the order of a list) and
+      // its size is put right, or it takes its new value.
+      const bool stays = f.truncated && !changed && !managedOf(f.id, major_);
+      if (stays) continue;
+      frames += changed ? *changed : keptFrame(old_, f, major_);
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
     }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
@@ -336,7 +359,7 @@ public:
     // and nothing follows them: a frame among them may run on past the tag, as it did before.
     qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
     if (keepUnparsed) {
-      frames += old_.unparsed;
+      frames += unparsedToWrite(old_);
       padding = 0;
     }
     const qint64 size = qint64(frames.size()) + padding;
@@ -408,10 +431,7 @@ private:
     }
     // A value the user did not change keeps its frames byte for byte: no new encoding, and a
     // frame of several values (two composers) keeps them all.
-    if (untouched_.contains(f.id)) {
-      pending_[index] = false;
-      return std::nullopt;
-    }
+    if (untouched_.contains(f.id)) return std::nullopt;
     if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
       if (!readerValue(old_, f, m->field)) return std::nullopt;  // has a description
       return rewriteOnce(f.id, *m, index);

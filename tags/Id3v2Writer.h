@@ -27,6 +27,9 @@ constexpr qint64 MaxTagSize = 0x0FFFFFFF;
 // when the tag or one of its frames is larger than the format allows (nothing is written then).
 QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk);
 
+// The bytes of the old tag that the walk could not parse as the new tag carries them.
+QByteArray unparsedToWrite(const Tag& old);
+
 // The major version a tag found in the file is written with: the header's byte, 3 without a tag.
 inline int versionToWrite(const Tag& old) { return old.present ? old.majorVersion : 3; }
 

@@ -30,6 +30,13 @@ private:
   QByteArray bytes_;
 };
 
+// Text of a Lyrics3 value, cut before a NUL byte: no tag text holds one, so a value with junk
+// after a NUL would never read back the same from the tag a save writes.
+QString beforeNul(const QByteArray& bytes) {
+  const qsizetype nul = bytes.indexOf('\0');
+  return QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
+}
+
 QString markersToBreaks(QString value) {
   value.replace(QLatin1String("[CR][LF]"), QLatin1String("\r\n"));
   value.replace(QLatin1String("[CR]"), QLatin1String("\r"));
@@ -72,7 +79,7 @@ void walkLyrics3v2(const QByteArray& block, Blocks& blocks, TagValues& values) {
     const QByteArray sizeText = block.mid(pos + 3, 5);
     const std::optional<double> size = vb::parseNumber(QString::fromLatin1(sizeText));
     if (size && *size >= 0 && *size <= block.size())
-      applyField(id, markersToBreaks(QString::fromLatin1(block.mid(pos + 8, qsizetype(*size)))), blocks, values);
+      applyField(id, markersToBreaks(beforeNul(block.mid(pos + 8, qsizetype(*size)))), blocks, values);
     if (!allDigits(sizeText, 5)) return;
     pos += 8 + sizeText.toLongLong();
   }
@@ -159,7 +166,7 @@ Blocks read(ByteSource& source, TagValues& values) {
     const qint64 from = std::max<qint64>(0, end - 5120);
     const QByteArray window = tail.get(from, end - 9 - from);
     const qsizetype begin = window.lastIndexOf("LYRICSBEGIN");
-    if (begin >= 0) values.fill(TagField::Lyrics, QString::fromLatin1(window.mid(begin + 11)));
+    if (begin >= 0) values.fill(TagField::Lyrics, beforeNul(window.mid(begin + 11)));
   }
 
   if (blocks.id3v1) applyId3v1(v1, values);

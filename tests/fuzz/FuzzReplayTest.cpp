@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -40,7 +41,8 @@ TEST(VEXO_FUZZ_SUITE, Reproducers) {
   while (it.hasNext()) {
     QFile file(it.next());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    SCOPED_TRACE(file.fileName().toStdString());
+    // A target that breaks a promise aborts: the name before it says which input did it.
+    std::fprintf(stderr, "replaying %s\n", qPrintable(file.fileName()));
     feed(file.readAll());
   }
 }

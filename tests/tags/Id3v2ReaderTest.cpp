@@ -303,13 +303,16 @@ TEST(Id3v2Walk, Version24TagsWithPlainFrameSizesAreReadAgainWithThem) {
   }
 }
 
+// A named case: the bytes given to a tag of a version and the text expected of them.
+struct BodyRow {
+  const char* name;
+  int major;
+  QByteArray body;
+  const char* title;
+};
+
 TEST(Id3v2Header, ExtendedHeaderFlagWithoutTheHeader) {
-  const struct {
-    const char* name;
-    int major;
-    QByteArray body;
-    const char* title;
-  } rows[] = {
+  const BodyRow rows[] = {
     {"2.3, a frame where the header would be", 3, frame23("TIT2", latin1Body("three")), "three"},
     {"2.4, a frame where the header would be", 4, frame24("TIT2", latin1Body("four")), "four"},
     {"2.3, a size past the body", 3, be32(4000) + frame23("TIT2", latin1Body("x")), ""},
@@ -328,12 +331,7 @@ TEST(Id3v2Header, ExtendedHeaderFlagWithoutTheHeader) {
 TEST(Id3v2Frames, MultiValueTextFramesShowAllTheirValues) {
   QByteArray utf16Two = utf16Body("One");  // each value with its own mark and terminator
   utf16Two += utf16Body("Two").mid(1);
-  const struct {
-    const char* name;
-    int major;
-    QByteArray body;
-    const char* title;
-  } rows[] = {
+  const BodyRow rows[] = {
     {"2.4 single-byte", 4, QByteArray("\0One\0Two", 8), "One/Two"},
     {"2.4 UTF-8 with a terminator", 4, QByteArray("\3One\0Two\0", 9), "One/Two"},
     {"2.4 UTF-16 with marks", 4, utf16Two, "One/Two"},

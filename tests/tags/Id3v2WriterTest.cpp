@@ -15,14 +15,6 @@ namespace {
 
 const QByteArray kAudio = mpegAudio(6);
 
-// The ID3v2 tag at the start of the bytes (header included).
-QByteArray tagOf(const QByteArray& file) {
-  if (!file.startsWith("ID3")) return QByteArray();
-  quint32 size = 0;
-  for (int i = 6; i < 10; ++i) size = size * 128 + quint8(file[i]);
-  return file.left(10 + size);
-}
-
 TEST(Id3v2Writer, UntaggedFileGetsA2079ByteTagAndASecondSaveChangesNothing) {
   Folder dir;
   const QString path = dir.write("song.mp3", kAudio);
@@ -58,9 +50,9 @@ TEST(Id3v2Writer, KeepsVersion24AndItsDateFrames) {
   const QByteArray tyer = text(4, "TYER", "2004");
   const QString path = dir.write("a.mp3", tag(4, text(4, "TIT2", "T") + tyer, 50) + kAudio);
 
-  // The year already in "TYER" stays there as it is; the 2.4 frame "TDRC" is added.
+  // The year already in "TYER", unchanged, stays there as it is and no "TDRC" is added for it.
   QByteArray out = save(path, [](clsID3& t) { t.Year("2004"); });
-  EXPECT_EQ(tagOf(out), tag(4, text(4, "TIT2", "T") + tyer + text(4, "TCON", "(255)") + text(4, "TDRC", "2004"), 50));
+  EXPECT_EQ(tagOf(out), tag(4, text(4, "TIT2", "T") + tyer + text(4, "TCON", "(255)"), 50));
 
   // A changed year reaches the older spelling too, so the reader never finds the old one.
   out = save(path, [](clsID3& t) { t.Year("2010"); });

@@ -46,7 +46,7 @@ QVector<Sample> copySamples(const Folder& dir) {
   return samples;
 }
 
-id3v2::Tag tagOf(const QString& path) {
+id3v2::Tag parsedTag(const QString& path) {
   FileSource source;
   return source.open(path) ? id3v2::readTag(source) : id3v2::Tag();
 }
@@ -58,15 +58,15 @@ TEST(SampleFilesWrite, SavedTagsKeepAudioAndForeignFrames) {
   for (const Sample& s : samples) {
     SCOPED_TRACE(s.name.toStdString());
     const QByteArray audio = writer_checks::audioOf(dir.read(s.path));
-    const id3v2::Tag old = tagOf(s.path);
+    const id3v2::Tag old = parsedTag(s.path);
     const QByteArray saved = save(s.path, [](clsID3& t) {
       t.Title(kTitle);
       t.Artist(kArtist);
       t.Comments(kComment);
     });
     EXPECT_EQ(writer_checks::audioOf(saved), audio);
-    EXPECT_EQ(writer_checks::unmanagedFrames(tagOf(s.path)), writer_checks::unmanagedFrames(old));
-    EXPECT_EQ(tagOf(s.path).unparsed, writer_checks::keptUnparsed(old));
+    EXPECT_EQ(writer_checks::unmanagedFrames(parsedTag(s.path)), writer_checks::unmanagedFrames(old));
+    EXPECT_EQ(parsedTag(s.path).unparsed, writer_checks::keptUnparsed(old));
     clsID3 check;
     check.FileName(s.path);
     EXPECT_EQ(check.Title(), kTitle);

@@ -78,6 +78,7 @@ TEST(Lyrics3, Version2FieldsStampsAndPrecedence) {
     {"stamps removed with IND 11", {{"IND", "11"}, {"LYR", "[00:12]Hello[00:15]World"}}, "HelloWorld"},
     {"stamps kept with IND 10", {{"IND", "10"}, {"LYR", "[00:12]Hello"}}, "[00:12]Hello"},
     {"IND after LYR does not count", {{"LYR", "[00:12]Hello"}, {"IND", "11"}}, "[00:12]Hello"},
+    {"a NUL ends the value", {{"LYR", QByteArray("la\0junk", 7)}}, "la"},
     {"line-break markers", {{"LYR", "a[CR][LF]b[CR]c[LF]d"}}, "a\r\nb\rc\nd"},
   };
   for (const auto& row : rows) {

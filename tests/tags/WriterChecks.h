@@ -4,6 +4,7 @@
 
 #include "tags/ByteSource.h"
 #include "tags/Id3v2Reader.h"
+#include "tags/Id3v2Writer.h"
 #include "tags/TagText.h"
 #include "tags/clsID3.h"
 
@@ -40,14 +41,14 @@ inline QVector<QByteArray> unmanagedFrames(const id3v2::Tag& tag) {
   return frames;
 }
 
-// The tag's bytes that the walk could not parse and that a save must keep; empty when there are
+// The tag's bytes that the walk could not parse, as a save must keep them; empty when there are
 // none, or when they begin with a managed frame cut short by the end of the tag (a new value
 // replaces it).
 inline QByteArray keptUnparsed(const id3v2::Tag& tag) {
   if (!tag.frames.isEmpty() && tag.frames.last().truncated &&
       managedIds(tag.majorVersion).contains(tag.frames.last().id))
     return QByteArray();
-  return tag.unparsed;
+  return id3v2::unparsedToWrite(tag);
 }
 
 // The audio bytes of a file as a save copies them.

@@ -48,6 +48,14 @@ inline QByteArray tag(int major, const QByteArray& frames, int padding, quint8 f
   return fx::tag(major, frames, flags, padding);
 }
 
+// The ID3v2 tag at the start of the bytes (header included).
+inline QByteArray tagOf(const QByteArray& file) {
+  if (!file.startsWith("ID3")) return QByteArray();
+  quint32 size = 0;
+  for (int i = 6; i < 10; ++i) size = size * 128 + quint8(file[i]);
+  return file.left(10 + size);
+}
+
 inline QByteArray v1tag(const QByteArray& title, int genre = 255) { return fx::id3v1(title, "", "", "", "", -1, genre); }
 
 // A folder of files for one test.

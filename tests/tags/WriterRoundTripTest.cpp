@@ -12,13 +12,6 @@ namespace {
 
 const QByteArray kAudio = mpegAudio(6);
 
-QByteArray tagOf(const QByteArray& file) {
-  if (!file.startsWith("ID3")) return QByteArray();
-  quint32 size = 0;
-  for (int i = 6; i < 10; ++i) size = size * 128 + quint8(file[i]);
-  return file.left(10 + size);
-}
-
 id3v2::Tag readTag(const QByteArray& file) {
   MemorySource source(file);
   return id3v2::readTag(source);
