@@ -1,0 +1,92 @@
+#include "versepad/modGeneral.h"
+
+#include "core/modGeneral.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/TextFile.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+#include "platform/media/Player.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace versepad::modGeneral {
+
+namespace {
+const QString kModule = QStringLiteral("modGeneral");
+media::Player* currentPlayer = nullptr;
+}  // namespace
+
+void Report_Error(const QString& text) {
+  if (vb::Err().Number == 0) return;
+  ui::dialogs().message(text, QStringLiteral("versepad"), ui::Buttons::OK, ui::Icon::Critical);
+}
+
+void installReporter() {
+  ::modGeneral::setErrorReporter([](const QString& text, bool) { Report_Error(text); });
+}
+
+bool Save_Lyrics(const QString& path, const QString& text) {
+  try {
+    if (!textfile::writeAtomic(path, (text + QStringLiteral("\r\n")).toUtf8()))
+      vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot write ") + path);
+    return true;
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("Save_Lyrics"), kModule);
+    return false;
+  }
+}
+
+QString Open_Lyrics(const QString& path) {
+  try {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) vb::raise(vb::ErrFileNotFound, QStringLiteral("Cannot read ") + path);
+    const QString text = textfile::decode(file.readAll());
+    if (file.error() != QFileDevice::NoError) vb::raise(vb::ErrPathFileAccess, file.errorString());
+    QString result;
+    result.reserve(text.size() + text.size() / 16 + 2);
+    for (const QString& line : textfile::splitLines(text)) {
+      result += line;
+      result += QStringLiteral("\r\n");
+    }
+    return result;
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("Open_Lyrics"), kModule);
+    return {};
+  }
+}
+
+QString Remove_TimeStamps(const QString& text) {
+  static const QRegularExpression tag(QStringLiteral("\\[\\d\\d:\\d\\d\\]"));
+  QString result = text;
+  result.remove(tag);
+  return result;
+}
+
+QString LyricsPage(const QString& title, const QString& text) {
+  return QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>") +
+         title.toHtmlEscaped() + QStringLiteral("</title>\r\n</head>\r\n<body>\r\n<pre>") +
+         Remove_TimeStamps(text).toHtmlEscaped() + QStringLiteral("</pre>\r\n</body>\r\n</html>");
+}
+
+void setPlayer(media::Player* player) { currentPlayer = player; }
+
+media::Player* player() { return currentPlayer; }
+
+qint64 Get_PlayerPosition() {
+  if (!currentPlayer) return 0;
+  const qint64 ms = currentPlayer->position();
+  return ms > 0 ? static_cast<qint64>(vb::roundHalfEven(static_cast<double>(ms) / 1000.0)) : 0;
+}
+
+QString TimeStamp() {
+  return u'[' + ::modGeneral::Get_TimeString(Get_PlayerPosition()) + u']';
+}
+
+qsizetype StampPosition(const QString& text, qsizetype caret) {
+  const qsizetype lineBreak = caret > 0 ? text.lastIndexOf(u'\n', caret - 1) : -1;
+  if (lineBreak >= 0) return lineBreak + 1;
+  return text.startsWith(u'[') ? -1 : 0;
+}
+
+}  // namespace versepad::modGeneral
