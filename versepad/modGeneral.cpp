@@ -28,7 +28,9 @@ void installReporter() {
 
 bool Save_Lyrics(const QString& path, const QString& text) {
   try {
-    if (!textfile::writeAtomic(path, (text + QStringLiteral("\r\n")).toUtf8()))
+    QByteArray bytes = text.toUtf8();
+    bytes.append("\r\n", 2);
+    if (!textfile::writeAtomic(path, bytes))
       vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot write ") + path);
     return true;
   } catch (...) {
@@ -37,19 +39,54 @@ bool Save_Lyrics(const QString& path, const QString& text) {
   }
 }
 
+namespace {
+// True when every line already ends in CR LF, the last one too (the usual saved file).
+bool endsEveryLineWithCrLf(const QString& text) {
+  if (text.isEmpty()) return true;
+  if (!text.endsWith(QStringLiteral("\r\n"))) return false;
+  const QChar* d = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (d[i] == u'\r') {
+      if (i + 1 >= n || d[i + 1] != u'\n') return false;
+      ++i;
+    } else if (d[i] == u'\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each line (ending in CR LF, LF or CR) followed by CR LF.
+QString withCrLfLines(const QString& text) {
+  if (endsEveryLineWithCrLf(text)) return text;
+  QString out;
+  out.reserve(text.size() * 2 + 2);
+  const QChar* d = text.constData();
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (d[i] != u'\r' && d[i] != u'\n') continue;
+    out.append(d + start, i - start);
+    out.append(QStringLiteral("\r\n"));
+    if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) {
+    out.append(d + start, n - start);
+    out.append(QStringLiteral("\r\n"));
+  }
+  return out;
+}
+}  // namespace
+
 QString Open_Lyrics(const QString& path) {
   try {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) vb::raise(vb::ErrFileNotFound, QStringLiteral("Cannot read ") + path);
-    const QString text = textfile::decode(file.readAll());
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) vb::raise(vb::ErrPathFileAccess, file.errorString());
-    QString result;
-    result.reserve(text.size() + text.size() / 16 + 2);
-    for (const QString& line : textfile::splitLines(text)) {
-      result += line;
-      result += QStringLiteral("\r\n");
-    }
-    return result;
+    return withCrLfLines(textfile::decode(bytes));
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("Open_Lyrics"), kModule);
     return {};
