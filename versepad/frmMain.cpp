@@ -389,26 +389,24 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::Show_FileMRU() {
-  for (int i = 0; i < modMRU::MenuItems; ++i) {
-    QAction* item = mnuFileMRU.at(i);
-    const bool shown = i < FileMRU.size();
-    item->setVisible(shown);
-    item->setData(shown ? FileMRU.at(i) : QString());
-    item->setText(shown ? QString::number(i + 1) + u' ' + menuText(modFileFunctions::Get_FileName(FileMRU.at(i)))
-                        : QString());
+namespace {
+// Item i shows entry i as "i name" (the file name for files, the whole folder for folders) and
+// keeps the entry as its data; items past the list's end are hidden.
+void showRecent(const QList<QAction*>& items, const QStringList& entries, bool fileNames) {
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    QAction* item = items.at(i);
+    const QString entry = entries.value(i);
+    item->setVisible(!entry.isEmpty());
+    item->setData(entry);
+    const QString shown = fileNames ? modFileFunctions::Get_FileName(entry) : entry;
+    item->setText(entry.isEmpty() ? QString() : QString::number(i + 1) + u' ' + menuText(shown));
   }
 }
+}  // namespace
 
-void frmMain::Show_FileMRU2() {
-  for (int i = 0; i < modMRU::MenuItems; ++i) {
-    QAction* item = mnuFileMRU2.at(i);
-    const bool shown = i < FileMRU2.size();
-    item->setVisible(shown);
-    item->setData(shown ? FileMRU2.at(i) : QString());
-    item->setText(shown ? QString::number(i + 1) + u' ' + menuText(FileMRU2.at(i)) : QString());
-  }
-}
+void frmMain::Show_FileMRU() { showRecent(mnuFileMRU, FileMRU, true); }
+
+void frmMain::Show_FileMRU2() { showRecent(mnuFileMRU2, FileMRU2, false); }
 
 void frmMain::mnuFileMRU_Click(int index) {
   const QString tag = mnuFileMRU.value(index - 1) ? mnuFileMRU.at(index - 1)->data().toString() : QString();

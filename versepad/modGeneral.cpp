@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 namespace versepad::modGeneral {
 
@@ -26,11 +27,38 @@ void installReporter() {
   ::modGeneral::setErrorReporter([](const QString& text, bool) { Report_Error(text); });
 }
 
+namespace {
+// The text and one CR LF as UTF-8, in a buffer of exactly that size: toUtf8 reserves three
+// bytes a character, and for a long lyric that spare room costs more than the encoding.
+QByteArray utf8WithCrLf(const QString& text) {
+  qsizetype size = 2;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text.at(i).unicode();
+    if (u < 0x80) {
+      size += 1;
+    } else if (u < 0x800) {
+      size += 2;
+    } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+      size += 4;
+      ++i;
+    } else {
+      size += 3;  // the rest of the plane, and a lone surrogate written as U+FFFD
+    }
+  }
+  QByteArray bytes(size, Qt::Uninitialized);
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  char* end = encoder.appendToBuffer(bytes.data(), text);
+  *end++ = '\r';
+  *end++ = '\n';
+  bytes.truncate(end - bytes.constData());
+  return bytes;
+}
+}  // namespace
+
 bool Save_Lyrics(const QString& path, const QString& text) {
   try {
-    QByteArray bytes = text.toUtf8();
-    bytes.append("\r\n", 2);
-    if (!textfile::writeAtomic(path, bytes))
+    if (!textfile::writeAtomic(path, utf8WithCrLf(text)))
       vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot write ") + path);
     return true;
   } catch (...) {

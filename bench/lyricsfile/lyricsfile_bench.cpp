@@ -2,7 +2,7 @@
 // and Save_Lyrics next to a bare QFile read and QSaveFile write of the same bytes, in one run.
 // Prints each time and the ratio versepad / bare (goal: at most 2).
 
-#include "platform/base/Dialogs.h"
+#include "bench/common/RatioReporter.h"
 #include "versepad/modGeneral.h"
 
 #include <QCoreApplication>
@@ -13,9 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -71,17 +68,6 @@ void BM_Bare_ReadWrite(benchmark::State& state) {
 BENCHMARK(BM_Versepad_ReadWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_ReadWrite)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +84,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  RatioReporter reporter;
+  bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto a = reporter.seconds.find("BM_Versepad_ReadWrite");
   const auto b = reporter.seconds.find("BM_Bare_ReadWrite");

@@ -27,6 +27,9 @@ TEST_F(VersepadTest, SavedBytesAreCrLfUtf8AndEachReadAndSaveAddsAnEmptyLastLine)
   EXPECT_EQ(bytes(file), QByteArray("\r\n"));
   ASSERT_TRUE(Save_Lyrics(file, QStringLiteral("[00:01]Grüße")));
   EXPECT_EQ(bytes(file), QByteArray("[00:01]Gr\xC3\xBC\xC3\x9F" "e\r\n"));
+  const QString wide = QStringLiteral("\U0001F3B5 \u20AC ") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00);
+  ASSERT_TRUE(Save_Lyrics(file, wide));
+  EXPECT_EQ(bytes(file), QByteArray("\xF0\x9F\x8E\xB5 \xE2\x82\xAC \xEF\xBF\xBDx\xEF\xBF\xBD\r\n"));
   EXPECT_TRUE(errorBoxes().empty());
 }
 
