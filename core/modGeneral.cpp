@@ -28,6 +28,11 @@ const char* const kDefaultWebsite = "https://vexo.sourceforge.io";
 
 QString crlf() { return QStringLiteral("\r\n"); }
 
+ErrorReporter& installedReporter() {
+  static ErrorReporter reporter;
+  return reporter;
+}
+
 QString websiteAddress() {
   const QString site = modIni::GetINI(QStringLiteral("options"), QStringLiteral("website"));
   return site.isEmpty() ? QString::fromLatin1(kDefaultWebsite) : site;
@@ -39,7 +44,15 @@ QString ProgramTitle() {
   return name.isEmpty() ? QStringLiteral("vexo2") : name;
 }
 
+void setErrorReporter(ErrorReporter reporter) { installedReporter() = std::move(reporter); }
+
+QString DefaultWebsite() { return QString::fromLatin1(kDefaultWebsite); }
+
 void Report_Error(const QString& text, bool count) {
+  if (const ErrorReporter& reporter = installedReporter()) {
+    reporter(text, count);
+    return;
+  }
   const vb::ErrObject& err = vb::Err();
   if (err.Number == 0 || !app::settings.ShowErrorsEnabled) return;
 

@@ -6,7 +6,17 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace modGeneral {
+
+// A program's own error box. When one is installed, Report_Error hands every call over to it
+// (with the error text and the count flag) and does nothing else; vexo2 installs none.
+using ErrorReporter = std::function<void(const QString& text, bool count)>;
+void setErrorReporter(ErrorReporter reporter);
+
+// The maker's web address, used where the "website" setting does not name another.
+QString DefaultWebsite();
 
 // Reports the pending failure (vb::Err()) with the caller's error text. Does nothing unless a
 // failure is pending and "showerrors" is on. With count, consecutive counted failures above 10

@@ -5,10 +5,14 @@
 
 namespace modGeneral {
 
-QString Get_LyricFile(const QString& mp3Path, const QString& folder) {
+QString LyricFileName(const QString& mp3Path) {
   QString name = modFileFunctions::Get_FileName(mp3Path);
   if (name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) name.chop(4);
-  name += QStringLiteral(".lrc");
+  return name + QStringLiteral(".lrc");
+}
+
+QString Get_LyricFile(const QString& mp3Path, const QString& folder) {
+  const QString name = LyricFileName(mp3Path);
 
   QStringList candidates{modFileFunctions::Get_FolderPath(mp3Path) + name};
   if (!folder.isEmpty()) candidates << (folder.endsWith(u'/') ? folder : folder + u'/') + name;

@@ -5,6 +5,11 @@
 
 namespace modGeneral {
 
+// The name of the MP3's timed-lyrics file: its file name with the final ".mp3" (any case)
+// replaced by ".lrc" ("01. Intro.MP3" gives "01. Intro.lrc"); other names get ".lrc" appended.
+// Both the writer and the look-up use it, so a saved file is always found again.
+QString LyricFileName(const QString& mp3Path);
+
 // The timed-lyrics file of the MP3: its name with ".lrc" in place of ".mp3", looked for in the
 // MP3's own folder, then in folder (when given), then in RootFolder + "lyrics/", each without
 // regard to letter case. Answers the real path of the first that exists and is not empty, or

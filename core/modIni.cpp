@@ -13,7 +13,8 @@ QVector<IniKeyValue> INISection;
 namespace {
 bool initialised = false;
 QString fileOrDefault(const QString& file) {
-  return file.isEmpty() ? app::RootFolder + QStringLiteral("vexo.ini") : file;
+  if (!file.isEmpty()) return file;
+  return IniFile.isEmpty() ? app::RootFolder + QStringLiteral("vexo.ini") : IniFile;
 }
 }  // namespace
 
@@ -46,6 +47,11 @@ void InitINI() {
   initialised = true;
   IniFile = app::RootFolder + QStringLiteral("vexo.ini");
   BackupINI();
+}
+
+void UseINIFile(const QString& file) {
+  initialised = true;
+  IniFile = file;
 }
 
 void BackupINI() {

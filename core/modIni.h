@@ -26,6 +26,8 @@ void WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, co
 // section answers 0 and leaves INISection as it was.
 int GetINISection(const QString& section);
 void InitINI();
+// For the companions: the engine reads and writes the given settings file (no backup copy).
+void UseINIFile(const QString& file);
 void BackupINI();
 
 // For tests: back to the state before InitINI.

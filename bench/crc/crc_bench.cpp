@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench/common/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -82,18 +84,6 @@ BENCHMARK(BM_Zlib_File)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClsCRC_Memory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib_Memory)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's real time per iteration for the closing ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +99,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  RatioReporter reporter;
+  bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const char* ourName, const char* zlibName) {
     const auto a = reporter.seconds.find(ourName), b = reporter.seconds.find(zlibName);

@@ -1,0 +1,104 @@
+#include "platform/media/FakePlayer.h"
+#include "platform/media/QtPlayer.h"
+#include "tests/library/GeneratedMp3.h"
+#include "tests/support/TempRoot.h"
+
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testing_support::TempRoot;
+
+namespace {
+
+QString writeTrack(const TempRoot& root, const QString& name, int frames = 3) {
+  testing_support::Mp3Tags tags;
+  tags.frames = frames;
+  return root.write(name, testing_support::makeMp3(tags));
+}
+
+TEST(M3uTest, SkipsCommentsEmptyLinesAndMissingFilesAndResolvesRelativeEntries) {
+  TempRoot root;
+  const QString a = writeTrack(root, QStringLiteral("music/a.mp3"));
+  const QString b = writeTrack(root, QStringLiteral("other/b b.mp3"));
+  const QString list = root.write(QStringLiteral("music/list.m3u"),
+                                  "#EXTM3U\r\n#EXTINF:3,A\r\na.mp3\r\n\r\nmissing.mp3\n../other/b b.mp3\r" +
+                                      b.toUtf8() + "\r\n");
+  EXPECT_EQ(media::readM3u(list), (QStringList{a, b, b}));
+  EXPECT_TRUE(media::readM3u(root.file(QStringLiteral("none.m3u"))).isEmpty());
+}
+
+TEST(PlayerTest, OpenReplacesTheListAdvancesAndEndsTheStream) {
+  TempRoot root;
+  const QString a = writeTrack(root, QStringLiteral("a.mp3"));
+  const QString b = writeTrack(root, QStringLiteral("b.mp3"));
+  const QString c = writeTrack(root, QStringLiteral("c.mp3"));
+  const QString list = root.write(QStringLiteral("list.M3U"), "a.mp3\r\nb.mp3\r\n");
+  media::FakePlayer player;
+  QSignalSpy started(&player, &media::Player::itemStarted);
+  QSignalSpy ended(&player, &media::Player::endOfStream);
+
+  ASSERT_TRUE(player.open(c));
+  ASSERT_TRUE(player.open(list));
+  EXPECT_EQ(player.items(), (QStringList{a, b}));
+  EXPECT_EQ(player.source(), a);
+  player.setPosition(1500);
+  EXPECT_EQ(player.position(), 1500);
+
+  player.finishItem();  // auto-advance
+  EXPECT_EQ(player.currentIndex(), 1);
+  EXPECT_EQ(player.source(), b);
+  EXPECT_EQ(player.position(), 0);
+  player.finishItem();
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_EQ(started.count(), 3);
+
+  EXPECT_TRUE(player.previous());
+  EXPECT_EQ(player.source(), a);
+  EXPECT_FALSE(player.previous());
+  EXPECT_TRUE(player.playItem(1));
+  player.pause();
+  EXPECT_FALSE(player.playing());
+  player.play();
+  EXPECT_TRUE(player.playing());
+  player.stop();
+  EXPECT_TRUE(player.source().isEmpty());
+  EXPECT_EQ(player.position(), 0);
+}
+
+TEST(PlayerTest, MissingOrRefusedFilesFailWithAText) {
+  TempRoot root;
+  const QString a = writeTrack(root, QStringLiteral("a.mp3"));
+  media::FakePlayer player;
+  EXPECT_FALSE(player.open(root.file(QStringLiteral("missing.mp3"))));
+  EXPECT_FALSE(player.errorText().isEmpty());
+  EXPECT_FALSE(player.open(root.write(QStringLiteral("empty.m3u"), "# nothing\r\n")));
+  player.refuse(a);
+  EXPECT_FALSE(player.open(a));
+  EXPECT_TRUE(player.errorText().contains(a));
+  EXPECT_TRUE(player.source().isEmpty());
+}
+
+// The real backend, once: a generated 3 s MP3 plays and its position advances.
+TEST(QtPlayerSmokeTest, PositionAdvancesOnARealMp3) {
+  TempRoot root;
+  const QString track = writeTrack(root, QStringLiteral("three seconds.mp3"), 115);
+  media::QtPlayer player;
+  QString failure;
+  QObject::connect(&player, &media::Player::errorOccurred, [&](const QString& text) { failure = text; });
+  ASSERT_TRUE(player.open(track));
+  QElapsedTimer clock;
+  clock.start();
+  while (player.position() < 300 && failure.isEmpty() && clock.elapsed() < 5000) QTest::qWait(50);
+  if (!failure.isEmpty()) GTEST_SKIP() << "the media backend cannot decode the MP3: " << failure.toStdString();
+  if (player.position() == 0 && player.mediaPlayer()->mediaStatus() != QMediaPlayer::BufferedMedia)
+    GTEST_SKIP() << "the media backend did not start the MP3 within 5 s";
+  EXPECT_GT(player.position(), 0);
+  if (player.duration() > 0) EXPECT_NEAR(player.duration(), 3000, 300);
+  player.stop();
+  EXPECT_EQ(player.position(), 0);
+}
+
+}  // namespace

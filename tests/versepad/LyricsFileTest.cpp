@@ -1,0 +1,185 @@
+#include "VersepadFixture.h"
+
+#include "core/modGeneralLyrics.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace versepad_testing;
+using versepad::modGeneral::Open_Lyrics;
+using versepad::modGeneral::Remove_TimeStamps;
+using versepad::modGeneral::Save_Lyrics;
+
+namespace versepad_testing {
+QString VersepadTest::panel(const versepad::frmMain& window, int i) const { return window.StatusBar1->panelText(i); }
+}  // namespace versepad_testing
+
+namespace {
+
+TEST_F(VersepadTest, SavedBytesAreCrLfUtf8AndEachReadAndSaveAddsAnEmptyLastLine) {
+  const QString file = root.file(QStringLiteral("song.lrc"));
+  ASSERT_TRUE(Save_Lyrics(file, QStringLiteral("a\r\nb")));
+  EXPECT_EQ(bytes(file), QByteArray("a\r\nb\r\n"));
+  ASSERT_TRUE(Save_Lyrics(file, Open_Lyrics(file)));
+  EXPECT_EQ(bytes(file), QByteArray("a\r\nb\r\n\r\n"));
+  ASSERT_TRUE(Save_Lyrics(file, QString()));
+  EXPECT_EQ(bytes(file), QByteArray("\r\n"));
+  ASSERT_TRUE(Save_Lyrics(file, QStringLiteral("[00:01]Grüße")));
+  EXPECT_EQ(bytes(file), QByteArray("[00:01]Gr\xC3\xBC\xC3\x9F" "e\r\n"));
+  const QString wide = QStringLiteral("\U0001F3B5 \u20AC ") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00);
+  ASSERT_TRUE(Save_Lyrics(file, wide));
+  EXPECT_EQ(bytes(file), QByteArray("\xF0\x9F\x8E\xB5 \xE2\x82\xAC \xEF\xBF\xBDx\xEF\xBF\xBD\r\n"));
+  EXPECT_TRUE(errorBoxes().empty());
+}
+
+TEST_F(VersepadTest, ReadsEveryLineEndAndWindows1252) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+  } rows[] = {
+      {"crlf", "a\r\n\r\nb\r\n", QStringLiteral("a\r\n\r\nb\r\n")},
+      {"lf only", "a\nb\n", QStringLiteral("a\r\nb\r\n")},
+      {"cr only", "a\rb", QStringLiteral("a\r\nb\r\n")},
+      {"cp1252", "[00:10]Caf\xE9 \x93quoted\x94", QStringLiteral("[00:10]Café “quoted”\r\n")},
+      {"utf-8", "Na\xC3\xAFve", QStringLiteral("Naïve\r\n")},
+  };
+  for (const auto& row : rows) {
+    const QString file = root.write(QStringLiteral("read.lrc"), row.bytes);
+    EXPECT_EQ(Open_Lyrics(file), row.text) << row.name;
+  }
+}
+
+TEST_F(VersepadTest, FailuresShowTheErrorBoxAndReportFailure) {
+  EXPECT_EQ(Open_Lyrics(root.file(QStringLiteral("missing.lrc"))), QString());
+  EXPECT_FALSE(Save_Lyrics(root.file(QStringLiteral("no folder/x.lrc")), QStringLiteral("text")));
+  const auto boxes = errorBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("versepad"));
+  EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Error 53 (")));
+  EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(") in procedure Open_Lyrics of Module modGeneral")));
+  EXPECT_TRUE(boxes[1].text.endsWith(QStringLiteral(") in procedure Save_Lyrics of Module modGeneral")));
+  EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("no folder"))));
+}
+
+TEST_F(VersepadTest, TheReporterShowsNothingWithoutAPendingFailure) {
+  versepad::modGeneral::Report_Error(QStringLiteral("nothing failed"));
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST(RemoveTimeStampsTest, RemovesOnlyRealTagsEverywhere) {
+  const struct {
+    QString in, out;
+  } rows[] = {
+      {QStringLiteral("[00:12][00:30]Hello\r\n[00:12]World"), QStringLiteral("Hello\r\nWorld")},
+      {QStringLiteral("[Chorus] sing"), QStringLiteral("[Chorus] sing")},
+      {QStringLiteral("[01:35][Chorus] [59:59]x[0:12]"), QStringLiteral("[Chorus] x[0:12]")},
+      {QStringLiteral("no tags"), QStringLiteral("no tags")},
+      {QStringLiteral("[00:1"), QStringLiteral("[00:1")},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Remove_TimeStamps(row.in), row.out) << row.in.toStdString();
+}
+
+TEST_F(VersepadTest, StampsWrapAtTheHour) {
+  const struct {
+    qint64 ms;
+    const char* tag;
+  } rows[] = {{59000, "[00:59]"}, {60000, "[01:00]"}, {3599000, "[59:59]"}, {3600000, "[00:00]"},
+              {3725000, "[02:05]"}, {12500, "[00:12]"}, {13500, "[00:14]"}, {75400, "[01:15]"}};
+  versepad::modGeneral::setPlayer(&player);
+  ASSERT_TRUE(player.open(track(QStringLiteral("t.mp3"))));
+  for (const auto& row : rows) {
+    player.setPosition(row.ms);
+    EXPECT_EQ(versepad::modGeneral::TimeStamp(), QLatin1String(row.tag)) << row.ms;
+  }
+  versepad::modGeneral::setPlayer(nullptr);
+  EXPECT_EQ(versepad::modGeneral::Get_PlayerPosition(), 0);
+}
+
+// Save writes the file under the name and in the place where the look-up finds it again.
+TEST_F(VersepadTest, SaveWritesTheNameTheLookUpFinds) {
+  const QString lyricFolder = root.path() + QStringLiteral("My Lyrics/");
+  QDir().mkpath(lyricFolder);
+  const struct {
+    const char* mp3;
+    bool withFolder;
+    const char* expected;
+  } rows[] = {
+      {"music/Artist - Song.mp3", false, "music/Artist - Song.lrc"},
+      {"music/Live Set/01. Intro.MP3", false, "music/Live Set/01. Intro.lrc"},
+      {"music/Artist - Song.mp3", true, "My Lyrics/Artist - Song.lrc"},
+      {"music/Live Set/01. Intro.MP3", true, "My Lyrics/01. Intro.lrc"},
+  };
+  for (const auto& row : rows) {
+    const QString mp3 = track(QLatin1String(row.mp3));
+    auto window = start({mp3});
+    window->LyricFolder = row.withFolder ? lyricFolder : QString();
+    window->setEditorText(QStringLiteral("[00:01]line"));
+    window->mnuSave_Click();
+    const QString expected = root.file(QLatin1String(row.expected));
+    EXPECT_EQ(bytes(expected), QByteArray("[00:01]line\r\n")) << row.expected;
+    EXPECT_EQ(panel(*window, 1), QStringLiteral("Saved Lyrics file ") + expected);
+    EXPECT_EQ(::modGeneral::Get_LyricFile(mp3, window->LyricFolder), expected) << row.expected;
+    QFile::remove(expected);
+  }
+  // The shared name: the MP3's own name, never cut at its first dot.
+  EXPECT_EQ(::modGeneral::LyricFileName(QStringLiteral("/m/01. Intro.Mp3")), QStringLiteral("01. Intro.lrc"));
+}
+
+TEST_F(VersepadTest, SaveAsPicksTheFormByExtension) {
+  const QString mp3 = track(QStringLiteral("music/song.mp3"));
+  auto window = start({mp3});
+  window->setEditorText(QStringLiteral("[00:05]a <b> & c\r\n[00:07]d"));
+  const struct {
+    const char* name;
+    QByteArray expected;
+    const char* status;
+  } rows[] = {
+      {"plain.txt", "a <b> & c\r\nd\r\n", "Loaded Mp3 File song.mp3"},
+      {"KEEP.LRC", "[00:05]a <b> & c\r\n[00:07]d\r\n", "saved Lyrics file "},
+      {"other.lyr", "[00:05]a <b> & c\r\n[00:07]d\r\n", "saved Lyrics file "},
+  };
+  for (const auto& row : rows) {
+    const QString path = root.file(QLatin1String(row.name));
+    dialogs.answerText(path);
+    window->mnuSaveAs_Click();
+    EXPECT_EQ(bytes(path), row.expected) << row.name;
+    const QString status = QLatin1String(row.status);
+    EXPECT_EQ(panel(*window, 1), status.endsWith(u' ') ? status + path : status) << row.name;
+  }
+  const QString page = root.file(QStringLiteral("page.htm"));
+  dialogs.answerText(page);
+  window->mnuSaveAs_Click();
+  const QString html = QString::fromUtf8(bytes(page));
+  EXPECT_TRUE(html.contains(QStringLiteral("a &lt;b&gt; &amp; c\r\nd"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("charset=\"utf-8\"")));
+  EXPECT_FALSE(html.contains(QStringLiteral("[00:05]")));
+
+  // An empty file is no file to keep: overwritten without a question. A real one asks first.
+  const QString empty = root.write(QStringLiteral("empty.lrc"), QByteArray());
+  dialogs.answerText(empty);
+  window->mnuSaveAs_Click();
+  EXPECT_EQ(bytes(empty), QByteArray("[00:05]a <b> & c\r\n[00:07]d\r\n"));
+  dialogs.clear();
+  dialogs.answerText(empty);
+  dialogs.answer(ui::Answer::No);
+  window->setEditorText(QStringLiteral("changed"));
+  window->mnuSaveAs_Click();
+  EXPECT_EQ(bytes(empty), QByteArray("[00:05]a <b> & c\r\n[00:07]d\r\n"));
+  ASSERT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_TRUE(dialogs.prompts()[1].text.startsWith(QStringLiteral("Overwrite Existing File?")));
+  // Cancelled: nothing is written, nothing said.
+  dialogs.answerText(QString());
+  window->mnuSaveAs_Click();
+}
+
+TEST_F(VersepadTest, SaveWithoutALoadedSongDoesNothing) {
+  auto window = start();
+  window->setEditorText(QStringLiteral("text"));
+  window->mnuSave_Click();
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Status"));
+  EXPECT_TRUE(QDir(root.path()).entryList({QStringLiteral("*.lrc")}, QDir::Files).isEmpty());
+}
+
+}  // namespace

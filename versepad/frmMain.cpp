@@ -1,0 +1,424 @@
+#include "versepad/frmMain.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modGeneralLyrics.h"
+#include "core/modIni.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
+#include "platform/media/Player.h"
+#include "platform/ui/StatusPanels.h"
+#include "versepad/frmAbout.h"
+#include "versepad/frmOptions.h"
+#include "versepad/modGeneral.h"
+#include "versepad/modIni.h"
+#include "versepad/modMRU.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace versepad {
+
+namespace {
+const QString kForm = QStringLiteral("frmMain");
+QString options() { return QStringLiteral("options"); }
+
+// Menu texts show "&" as it is.
+QString menuText(const QString& text) {
+  QString shown = text;
+  return shown.replace(u'&', QStringLiteral("&&"));
+}
+}  // namespace
+
+frmMain::frmMain(media::Player* player, QWidget* parent) : QMainWindow(parent), player_(player) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("Vexo Lyric Editor 2"));
+  modGeneral::setPlayer(player_);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  SSTab1 = new QTabWidget(central);
+  SSTab1->setObjectName(QStringLiteral("SSTab1"));
+
+  auto* editPage = new QWidget(SSTab1);
+  auto* editLayout = new QHBoxLayout(editPage);
+  Text1 = new QPlainTextEdit(editPage);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  // The window keeps its own history of whole texts; Qt's would answer Ctrl+Z differently.
+  Text1->setUndoRedoEnabled(false);
+  Text1->setPlainText(QStringLiteral("Paste Lyrics Here \n"));
+  Text1->viewport()->installEventFilter(this);
+  auto* tagFrame = new QGroupBox(QStringLiteral("Id3 Tag"), editPage);
+  tagFrame->setObjectName(QStringLiteral("fraID3Tag"));
+  tagFrame->setMinimumWidth(180);
+  editLayout->addWidget(Text1, 1);
+  editLayout->addWidget(tagFrame);
+  SSTab1->addTab(editPage, QStringLiteral("Edit Lyrics"));
+  auto* searchPage = new QWidget(SSTab1);
+  searchPage->setObjectName(QStringLiteral("searchPage"));
+  SSTab1->addTab(searchPage, QStringLiteral("Search For Lyrics"));
+  layout->addWidget(SSTab1, 1);
+
+  auto* bottom = new QHBoxLayout;
+  lblTime = new QLabel(QStringLiteral("00:00"), central);
+  lblTime->setObjectName(QStringLiteral("lblTime"));
+  lblTime->setStyleSheet(QStringLiteral("background: white; color: black; font-weight: bold; font-size: 18pt;"));
+  lblFilename = new QLabel(central);
+  lblFilename->setObjectName(QStringLiteral("lblFilename"));
+  lblFilename->setStyleSheet(QStringLiteral("background: black; color: #00c000;"));
+  lblFilename->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  cmdExplore = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), QString(), central);
+  cmdExplore->setObjectName(QStringLiteral("cmdExplore"));
+  cmdExplore->setToolTip(QStringLiteral("Open the file's folder"));
+  connect(cmdExplore, &QPushButton::clicked, this, [this] {
+    if (!CurrentFile.isEmpty()) modFileFunctions::ExecuteFile(modFileFunctions::Get_FolderPath(CurrentFile));
+  });
+  bottom->addWidget(lblTime);
+  bottom->addWidget(lblFilename, 1);
+  bottom->addWidget(cmdExplore);
+  // The player's own small controls.
+  const auto playerButton = [&](const char* name, QStyle::StandardPixmap icon, auto slot) {
+    auto* button = new QPushButton(style()->standardIcon(icon), QString(), central);
+    button->setObjectName(QString::fromLatin1(name));
+    connect(button, &QPushButton::clicked, this, slot);
+    bottom->addWidget(button);
+  };
+  playerButton("cmdPlay", QStyle::SP_MediaPlay, [this] { player_->play(); });
+  playerButton("cmdPause", QStyle::SP_MediaPause, [this] { player_->pause(); });
+  playerButton("cmdStop", QStyle::SP_MediaStop, [this] { player_->stop(); });
+  layout->addLayout(bottom);
+  setCentralWidget(central);
+
+  StatusBar1 = new ui::StatusPanels(2, this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setPanelText(1, QStringLiteral("Status"));
+  setStatusBar(StatusBar1);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this,
+          [this] { lblTime->setText(::modGeneral::Get_TimeString(modGeneral::Get_PlayerPosition())); });
+
+  connect(player_, &media::Player::errorOccurred, this, [this](const QString& description) {
+    vb::Err().Number = vb::ErrIllegalCall;
+    vb::Err().Description = description;
+    ::modGeneral::Report_Error(vb::errorText(QStringLiteral("Play_File"), QStringLiteral("modGeneral")));
+    vb::Err().Clear();
+  });
+
+  buildMenus();
+  buildToolbar();
+  resize(760, 520);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+frmMain::~frmMain() {
+  if (modGeneral::player() == player_) modGeneral::setPlayer(nullptr);
+}
+
+void frmMain::buildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  QAction* open = file->addAction(QStringLiteral("Open"), this, [this] { Load_File(); });
+  open->setObjectName(QStringLiteral("mnuOpen"));
+  open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  file->addSeparator();
+  QAction* save = file->addAction(QStringLiteral("Save"), this, [this] { mnuSave_Click(); });
+  save->setObjectName(QStringLiteral("mnuSave"));
+  save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  file->addAction(QStringLiteral("Save As"), this, [this] { mnuSaveAs_Click(); })
+      ->setObjectName(QStringLiteral("mnuSaveAs"));
+  file->addSeparator();
+  mnuRecentFiles = file->addMenu(QStringLiteral("Recent Files"));
+  mnuRecentFiles->setObjectName(QStringLiteral("mnuRecentFiles"));
+  mnuRecentFolders = file->addMenu(QStringLiteral("Recent Folders"));
+  mnuRecentFolders->setObjectName(QStringLiteral("mnuRecentFolders"));
+  for (int i = 1; i <= modMRU::MenuItems; ++i) {
+    QAction* item = mnuRecentFiles->addAction(QString(), this, [this, i] { mnuFileMRU_Click(i); });
+    item->setObjectName(QStringLiteral("mnuFileMRU") + QString::number(i));
+    item->setVisible(false);
+    mnuFileMRU.append(item);
+    QAction* folder = mnuRecentFolders->addAction(QString(), this, [this, i] { mnuFileMRU2_Click(i); });
+    folder->setObjectName(QStringLiteral("mnuFileMRU2_") + QString::number(i));
+    folder->setVisible(false);
+    mnuFileMRU2.append(folder);
+  }
+  file->addAction(QStringLiteral("Exit"), this, &QWidget::close)->setObjectName(QStringLiteral("mnuExit"));
+
+  QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("Options"));
+  optionsMenu->addAction(QStringLiteral("Options"), this, [this] { frmOptions(this).exec(); })
+      ->setObjectName(QStringLiteral("mnuOptions"));
+  QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
+  about->addAction(QStringLiteral("About"), this, [this] { frmAbout(this).exec(); })
+      ->setObjectName(QStringLiteral("mnuAbout"));
+}
+
+void frmMain::buildToolbar() {
+  Toolbar1 = addToolBar(QStringLiteral("Toolbar"));
+  Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+  Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  const auto button = [this](const char* key, const QString& text, const QString& tip, QStyle::StandardPixmap icon,
+                             auto slot) {
+    QAction* action = Toolbar1->addAction(style()->standardIcon(icon), text, this, slot);
+    action->setObjectName(QString::fromLatin1(key));
+    action->setToolTip(tip);
+    return action;
+  };
+  button("new", QStringLiteral("New"), QStringLiteral("New PlayList"), QStyle::SP_FileIcon,
+         [this] { setEditorText(QString()); });
+  button("open", QStringLiteral("Open"), QStringLiteral("Open PlayList"), QStyle::SP_DialogOpenButton,
+         [this] { Load_File(); });
+  button("save", QStringLiteral("Save"), QStringLiteral("Save Lyrics"), QStyle::SP_DialogSaveButton,
+         [this] { mnuSave_Click(); });
+  Toolbar1->addSeparator();
+  button("copy", QStringLiteral("Copy"), QStringLiteral("Copy"), QStyle::SP_FileDialogDetailedView, [this] {
+    const QString selected = Text1->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    QGuiApplication::clipboard()->setText(selected.isEmpty() ? Text1->toPlainText() : selected);
+  });
+  button("paste", QStringLiteral("Paste"), QStringLiteral("Paste"), QStyle::SP_FileDialogContentsView, [this] {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) setEditorText(text);
+  });
+  button("undo", QStringLiteral("Undo"), QStringLiteral("Undo"), QStyle::SP_ArrowBack, [this] { undo(); });
+  button("redo", QStringLiteral("Redo"), QStringLiteral("Redo"), QStyle::SP_ArrowForward, [this] { redo(); });
+  Toolbar1->addSeparator();
+  button("timestampmode", QStringLiteral("Stamp"), QStringLiteral("Enable Time Stamp Mode"),
+         QStyle::SP_MediaSeekForward, [this] { toggleStampMode(); });
+  button("removetimestamps", QStringLiteral("Unstamp"), QStringLiteral("remove timestamps"),
+         QStyle::SP_DialogResetButton, [this] { setEditorText(modGeneral::Remove_TimeStamps(editorText())); });
+  Toolbar1->addSeparator();
+  button("about", QStringLiteral("About"), QStringLiteral("About"), QStyle::SP_MessageBoxInformation,
+         [this] { frmAbout(this).exec(); });
+}
+
+void frmMain::Form_Load(const QStringList& arguments) {
+  TextHistory = {QString()};
+  HistoryIndex = 0;
+  lastText_ = Text1->toPlainText();
+  connect(Text1, &QPlainTextEdit::textChanged, this, &frmMain::Text1_Change, Qt::UniqueConnection);
+  app::RootFolder = app::resolveRootFolder();
+  modIni::InitINI();
+  FileMRU = modMRU::Load(modMRU::FilesSection());
+  Show_FileMRU();
+  FileMRU2 = modMRU::Load(modMRU::FoldersSection());
+  Show_FileMRU2();
+  Load_settings();
+  SSTab1->setCurrentIndex(0);
+  const QString path = Get_CommandLine(arguments);
+  if (!path.isEmpty() && modFileFunctions::FileExists(path)) Load_File(path);
+  setStampMode(false);
+}
+
+QString frmMain::Get_CommandLine(const QStringList& arguments) {
+  const QString joined = arguments.join(u' ');
+  if (joined.isEmpty() || QFileInfo(joined).isFile()) return joined;
+  QString unquoted = joined;
+  return unquoted.remove(u'"');
+}
+
+void frmMain::Load_settings() {
+  const QString autoSearch = ::modIni::GetINI(options(), QStringLiteral("autosearch"));
+  if (!autoSearch.isEmpty()) {
+    AutoSearch = autoSearch.trimmed().toDouble() != 0;
+  } else {
+    ::modIni::WriteINI(options(), QStringLiteral("autosearch"), QStringLiteral("0"));
+  }
+  LastDir = ::modIni::GetINI(options(), QStringLiteral("lastdir"));
+  const QString showSearch = ::modIni::GetINI(options(), QStringLiteral("showsearch"));
+  if (!showSearch.isEmpty()) SearchHidden = showSearch == QStringLiteral("-1");
+  LyricFolder = ::modIni::GetINI(options(), QStringLiteral("lyricfolder"));
+}
+
+void frmMain::Load_File(const QString& given) {
+  const QString path =
+      given.isEmpty() ? ::modGeneral::CDOpen(QStringLiteral("Open Mp3"), QStringLiteral("Mp3 Files (.mp3)|*.mp3"), LastDir)
+                      : given;
+  if (path.isEmpty()) return;
+  try {
+    Timer1->stop();
+    lblTime->setText(QStringLiteral("[00:00]"));
+    Play_File(path);
+    const QString folder = modFileFunctions::Get_FolderPath(path);
+    FileMRU = modMRU::Add(modMRU::FilesSection(), FileMRU, path);
+    Show_FileMRU();
+    FileMRU2 = modMRU::Add(modMRU::FoldersSection(), FileMRU2, folder);
+    Show_FileMRU2();
+    // The open dialog starts where the user last was.
+    if (!folder.isEmpty()) LastDir = folder;
+    ::modIni::WriteINI(options(), QStringLiteral("lastdir"), LastDir);
+    setStampMode(false);
+    setWindowTitle(QStringLiteral("Vexo 2 Lyric Editor ") + path);
+    // The text and CurrentFile change together, so Save never writes one song's text as
+    // another song's lyrics.
+    const QString lyricFile = ::modGeneral::Get_LyricFile(path, LyricFolder);
+    const QString lyrics = lyricFile.isEmpty() ? QString() : modGeneral::Open_Lyrics(lyricFile);
+    CurrentFile = path;
+    setEditorText(lyrics);
+    const QString name = modFileFunctions::Get_FileName(path);
+    Set_StatusText(QStringLiteral("Loaded Mp3 File ") + name);
+    lblFilename->setText(name);
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("Load_File"), kForm, true);
+  }
+}
+
+void frmMain::Play_File(const QString& path) {
+  try {
+    if (!player_->open(path)) vb::raise(vb::ErrFileNotFound, player_->errorText());
+    Timer1->start();
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("Play_File"), QStringLiteral("modGeneral"));
+  }
+}
+
+void frmMain::Set_StatusText(const QString& text, int panel) { StatusBar1->setPanelText(panel, text); }
+
+void frmMain::mnuSave_Click() {
+  if (CurrentFile.isEmpty()) return;
+  QString folder = !LyricFolder.isEmpty() && modFileFunctions::FolderExists(LyricFolder)
+                       ? LyricFolder
+                       : modFileFunctions::Get_FolderPath(CurrentFile);
+  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+  const QString path = folder + ::modGeneral::LyricFileName(CurrentFile);
+  if (!modGeneral::Save_Lyrics(path, editorText())) return;
+  QApplication::beep();
+  Set_StatusText(QStringLiteral("Saved Lyrics file ") + path);
+}
+
+void frmMain::mnuSaveAs_Click() {
+  const QString path = ::modGeneral::CDSave(
+      QStringLiteral("Save Lyrics As.."),
+      QStringLiteral("Lryic Files (.lrc)|*.lrc|Text File(.txt)|*.txt|Web Page(.htm)|*.htm"), LastDir, QString());
+  if (path.isEmpty()) return;
+  const QString extension = modFileFunctions::Get_FileExt(path);
+  if (extension == QStringLiteral("txt")) {
+    modGeneral::Save_Lyrics(path, modGeneral::Remove_TimeStamps(editorText()));
+  } else if (extension == QStringLiteral("htm")) {
+    modGeneral::Save_Lyrics(path, modGeneral::LyricsPage(modFileFunctions::Get_FileName(CurrentFile), editorText()));
+  } else if (modGeneral::Save_Lyrics(path, editorText())) {
+    Set_StatusText(QStringLiteral("saved Lyrics file ") + path);
+  }
+}
+
+QString frmMain::editorText() const {
+  QString text = Text1->toPlainText();
+  return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+void frmMain::setEditorText(const QString& text) {
+  QString plain = text;
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  Text1->setPlainText(plain);
+}
+
+void frmMain::Text1_Change() {
+  const QString text = Text1->toPlainText();
+  // Qt also reports changes of format alone; only a new text is a change.
+  if (text == lastText_) return;
+  lastText_ = text;
+  TextHistory.append(text);
+  if (!Replaying) ++HistoryIndex;
+}
+
+void frmMain::replayHistory(int index) {
+  Replaying = true;
+  HistoryIndex = index;
+  Text1->setPlainText(TextHistory.at(HistoryIndex));
+  Replaying = false;
+}
+
+void frmMain::undo() { replayHistory(qMax(0, HistoryIndex - 1)); }
+
+void frmMain::redo() { replayHistory(qMin(static_cast<int>(TextHistory.size()) - 1, HistoryIndex + 1)); }
+
+void frmMain::setStampMode(bool on) {
+  StampMode = on;
+  Set_StatusText(on ? QStringLiteral("Timestamp Mode on") : QStringLiteral("Timestamp Mode Off"), 2);
+  Text1->viewport()->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void frmMain::toggleStampMode() {
+  setStampMode(!StampMode);
+  QApplication::beep();
+}
+
+void frmMain::Test_TimeStamp() {
+  const QString stamp = modGeneral::TimeStamp();
+  QTextCursor cursor = Text1->textCursor();
+  cursor.clearSelection();
+  const qsizetype at = modGeneral::StampPosition(Text1->toPlainText(), cursor.position());
+  if (at < 0) return;
+  cursor.setPosition(static_cast<int>(at));
+  cursor.insertText(stamp);
+  Text1->setTextCursor(cursor);
+}
+
+void frmMain::Text1_Click() {
+  try {
+    Test_TimeStamp();
+    Set_StatusText(QStringLiteral("Added TimeStamp"));
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("Text1_Click"), kForm, true);
+  }
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Text1->viewport() && event->type() == QEvent::MouseButtonRelease && StampMode &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // The press has placed the caret; stamp its line once the click is done.
+    QTimer::singleShot(0, this, [this] { Text1_Click(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+// Item i shows entry i as "i name" (the file name for files, the whole folder for folders) and
+// keeps the entry as its data; items past the list's end are hidden.
+void showRecent(const QList<QAction*>& items, const QStringList& entries, bool fileNames) {
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    QAction* item = items.at(i);
+    const QString entry = entries.value(i);
+    item->setVisible(!entry.isEmpty());
+    item->setData(entry);
+    const QString shown = fileNames ? modFileFunctions::Get_FileName(entry) : entry;
+    item->setText(entry.isEmpty() ? QString() : QString::number(i + 1) + u' ' + menuText(shown));
+  }
+}
+}  // namespace
+
+void frmMain::Show_FileMRU() { showRecent(mnuFileMRU, FileMRU, true); }
+
+void frmMain::Show_FileMRU2() { showRecent(mnuFileMRU2, FileMRU2, false); }
+
+void frmMain::mnuFileMRU_Click(int index) {
+  const QString tag = mnuFileMRU.value(index - 1) ? mnuFileMRU.at(index - 1)->data().toString() : QString();
+  if (tag.isEmpty() || !modFileFunctions::FileExists(tag)) return;
+  Load_File(tag);
+  LastDir = modFileFunctions::Get_FolderPath(tag);
+}
+
+void frmMain::mnuFileMRU2_Click(int index) {
+  const QString tag = mnuFileMRU2.value(index - 1) ? mnuFileMRU2.at(index - 1)->data().toString() : QString();
+  LastDir = tag;
+  Load_File();
+}
+
+}  // namespace versepad

@@ -1,0 +1,70 @@
+#include "versepad/frmOptions.h"
+
+#include "core/modBrowseFolder.h"
+#include "core/modIni.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace versepad {
+
+namespace {
+QString options() { return QStringLiteral("options"); }
+}  // namespace
+
+frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmOptions"));
+  setWindowTitle(QStringLiteral("Options"));
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint &
+                 ~Qt::WindowContextHelpButtonHint);
+  auto* layout = new QVBoxLayout(this);
+  auto* frame = new QGroupBox(QStringLiteral("Options"), this);
+  frame->setStyleSheet(QStringLiteral("QGroupBox { background: white; }"));
+  auto* grid = new QGridLayout(frame);
+  grid->addWidget(new QLabel(QStringLiteral("Lyrics Folder"), frame), 0, 0);
+  txtLyricfolder = new QLineEdit(frame);
+  txtLyricfolder->setObjectName(QStringLiteral("txtLyricfolder"));
+  txtLyricfolder->setMinimumWidth(260);
+  grid->addWidget(txtLyricfolder, 0, 1);
+  cmdSetLyricFolder = new QPushButton(QStringLiteral("..."), frame);
+  cmdSetLyricFolder->setObjectName(QStringLiteral("cmdSetLyricFolder"));
+  grid->addWidget(cmdSetLyricFolder, 0, 2);
+  cmdClearFolder = new QPushButton(QStringLiteral("x"), frame);
+  cmdClearFolder->setObjectName(QStringLiteral("cmdClearFolder"));
+  grid->addWidget(cmdClearFolder, 0, 3);
+  chkAutoSearch = new QCheckBox(QStringLiteral("Auto Lyric Search"), frame);
+  chkAutoSearch->setObjectName(QStringLiteral("chkAutoSearch"));
+  grid->addWidget(chkAutoSearch, 1, 0, 1, 4);
+  layout->addWidget(frame);
+  cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+  cmdExit->setObjectName(QStringLiteral("cmdExit"));
+  layout->addWidget(cmdExit, 0, Qt::AlignRight);
+
+  const QString autoSearch = ::modIni::GetINI(options(), QStringLiteral("autosearch"));
+  if (!autoSearch.isEmpty()) chkAutoSearch->setChecked(autoSearch.trimmed().toDouble() != 0);
+  txtLyricfolder->setText(::modIni::GetINI(options(), QStringLiteral("lyricfolder")));
+
+  connect(chkAutoSearch, &QCheckBox::toggled, this, &frmOptions::chkAutoSearch_Click);
+  connect(cmdSetLyricFolder, &QPushButton::clicked, this, &frmOptions::cmdSetLyricFolder_Click);
+  connect(cmdClearFolder, &QPushButton::clicked, this, &frmOptions::cmdClearFolder_Click);
+  connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void frmOptions::chkAutoSearch_Click() {
+  ::modIni::WriteINI(options(), QStringLiteral("autosearch"),
+                     chkAutoSearch->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmOptions::cmdSetLyricFolder_Click() {
+  const QString folder = modBrowseFolder::Browse_Folder(QStringLiteral("Select Folder where Lyrics should be saved."));
+  if (!folder.isEmpty()) ::modIni::WriteINI(options(), QStringLiteral("lyricfolder"), folder);
+}
+
+void frmOptions::cmdClearFolder_Click() { ::modIni::WriteINI(options(), QStringLiteral("lyricfolder"), QString()); }
+
+}  // namespace versepad

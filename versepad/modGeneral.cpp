@@ -1,0 +1,157 @@
+#include "versepad/modGeneral.h"
+
+#include "core/modGeneral.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/TextFile.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+#include "platform/media/Player.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+namespace versepad::modGeneral {
+
+namespace {
+const QString kModule = QStringLiteral("modGeneral");
+media::Player* currentPlayer = nullptr;
+}  // namespace
+
+void Report_Error(const QString& text) {
+  if (vb::Err().Number == 0) return;
+  ui::dialogs().message(text, QStringLiteral("versepad"), ui::Buttons::OK, ui::Icon::Critical);
+}
+
+void installReporter() {
+  ::modGeneral::setErrorReporter([](const QString& text, bool) { Report_Error(text); });
+}
+
+namespace {
+// The text and one CR LF as UTF-8, in a buffer of exactly that size: toUtf8 reserves three
+// bytes a character, and for a long lyric that spare room costs more than the encoding.
+QByteArray utf8WithCrLf(const QString& text) {
+  qsizetype size = 2;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text.at(i).unicode();
+    if (u < 0x80) {
+      size += 1;
+    } else if (u < 0x800) {
+      size += 2;
+    } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+      size += 4;
+      ++i;
+    } else {
+      size += 3;  // the rest of the plane, and a lone surrogate written as U+FFFD
+    }
+  }
+  QByteArray bytes(size, Qt::Uninitialized);
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  char* end = encoder.appendToBuffer(bytes.data(), text);
+  *end++ = '\r';
+  *end++ = '\n';
+  bytes.truncate(end - bytes.constData());
+  return bytes;
+}
+}  // namespace
+
+bool Save_Lyrics(const QString& path, const QString& text) {
+  try {
+    if (!textfile::writeAtomic(path, utf8WithCrLf(text)))
+      vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot write ") + path);
+    return true;
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("Save_Lyrics"), kModule);
+    return false;
+  }
+}
+
+namespace {
+// True when every line already ends in CR LF, the last one too (the usual saved file).
+bool endsEveryLineWithCrLf(const QString& text) {
+  if (text.isEmpty()) return true;
+  if (!text.endsWith(QStringLiteral("\r\n"))) return false;
+  const QChar* d = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (d[i] == u'\r') {
+      if (i + 1 >= n || d[i + 1] != u'\n') return false;
+      ++i;
+    } else if (d[i] == u'\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each line (ending in CR LF, LF or CR) followed by CR LF.
+QString withCrLfLines(const QString& text) {
+  if (endsEveryLineWithCrLf(text)) return text;
+  QString out;
+  out.reserve(text.size() * 2 + 2);
+  const QChar* d = text.constData();
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (d[i] != u'\r' && d[i] != u'\n') continue;
+    out.append(d + start, i - start);
+    out.append(QStringLiteral("\r\n"));
+    if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) {
+    out.append(d + start, n - start);
+    out.append(QStringLiteral("\r\n"));
+  }
+  return out;
+}
+}  // namespace
+
+QString Open_Lyrics(const QString& path) {
+  try {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) vb::raise(vb::ErrFileNotFound, QStringLiteral("Cannot read ") + path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) vb::raise(vb::ErrPathFileAccess, file.errorString());
+    return withCrLfLines(textfile::decode(bytes));
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("Open_Lyrics"), kModule);
+    return {};
+  }
+}
+
+QString Remove_TimeStamps(const QString& text) {
+  static const QRegularExpression tag(QStringLiteral("\\[\\d\\d:\\d\\d\\]"));
+  QString result = text;
+  result.remove(tag);
+  return result;
+}
+
+QString LyricsPage(const QString& title, const QString& text) {
+  return QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>") +
+         title.toHtmlEscaped() + QStringLiteral("</title>\r\n</head>\r\n<body>\r\n<pre>") +
+         Remove_TimeStamps(text).toHtmlEscaped() + QStringLiteral("</pre>\r\n</body>\r\n</html>");
+}
+
+void setPlayer(media::Player* player) { currentPlayer = player; }
+
+media::Player* player() { return currentPlayer; }
+
+qint64 Get_PlayerPosition() {
+  if (!currentPlayer) return 0;
+  const qint64 ms = currentPlayer->position();
+  return ms > 0 ? static_cast<qint64>(vb::roundHalfEven(static_cast<double>(ms) / 1000.0)) : 0;
+}
+
+QString TimeStamp() {
+  return u'[' + ::modGeneral::Get_TimeString(Get_PlayerPosition()) + u']';
+}
+
+qsizetype StampPosition(const QString& text, qsizetype caret) {
+  const qsizetype lineBreak = caret > 0 ? text.lastIndexOf(u'\n', caret - 1) : -1;
+  if (lineBreak >= 0) return lineBreak + 1;
+  return text.startsWith(u'[') ? -1 : 0;
+}
+
+}  // namespace versepad::modGeneral

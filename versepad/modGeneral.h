@@ -1,0 +1,42 @@
+#pragma once
+// versepad's own services: the timed-lyrics file (reading, writing, removing time tags), the
+// player position and the error box. The file's name and its look-up are core's
+// (core/modGeneralLyrics.h), shared with vexo2's lyrics display.
+
+#include <QString>
+
+namespace media {
+class Player;
+}
+
+namespace versepad::modGeneral {
+
+// The error box: a critical box titled "versepad" with the text, shown only while a failure is
+// pending; no log, no count. Installed as core's reporter at start.
+void Report_Error(const QString& text);
+void installReporter();
+
+// Writes text and one CR LF as UTF-8, replacing the file as a whole (never half-written).
+// False, after the error box, when it cannot be written.
+bool Save_Lyrics(const QString& path, const QString& text);
+// The file's lines, each followed by CR LF (lines may end in CR LF, LF or CR; UTF-8 or
+// Windows-1252). The empty text, after the error box, when it cannot be read.
+QString Open_Lyrics(const QString& path);
+// The text without its time tags "[mm:ss]", wherever they stand; other brackets stay.
+QString Remove_TimeStamps(const QString& text);
+// A small UTF-8 web page showing the text without its time tags.
+QString LyricsPage(const QString& title, const QString& text);
+
+// The player that Get_PlayerPosition reads; set by the main window.
+void setPlayer(media::Player* player);
+media::Player* player();
+// The position in whole seconds (halves to the even second); 0 without media.
+qint64 Get_PlayerPosition();
+// "[mm:ss]" of the player position.
+QString TimeStamp();
+
+// Where a stamp goes in text (lines separated by "\n") for the caret at position caret: the
+// start of the caret's line, or -1 when the caret is in the first line and it begins with "[".
+qsizetype StampPosition(const QString& text, qsizetype caret);
+
+}  // namespace versepad::modGeneral
