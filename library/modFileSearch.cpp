@@ -59,9 +59,15 @@ private:
 // Files whose names cannot be opened, by the folder that holds them, since the tally was emptied.
 QMap<QString, int> unreadableByFolder;
 
+QStringList startupNotices;
+
 // A notice of the scan for the user: the status bar and a line of the log.
 void tellScanNotice(const QString& text) {
-  modGeneral::Set_StatusText(text);
+  if (app::MainWindowLoaded) {
+    modGeneral::Set_StatusText(text);
+  } else {
+    startupNotices.append(text);
+  }
   const QDateTime now = QDateTime::currentDateTime();
   const QLocale locale = QLocale::system();
   modLog::Write_ErrorLog(locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
@@ -383,6 +389,12 @@ int Check_ForNewFiles() {
     return n;
   }
   return 0;
+}
+
+void Show_StartupNotices() {
+  if (startupNotices.isEmpty()) return;
+  modGeneral::Set_StatusText(startupNotices.join(QStringLiteral(" | ")));
+  startupNotices.clear();
 }
 
 }  // namespace modFileSearch

@@ -20,6 +20,10 @@ extern int FoundCount;
 // bar and the log, with the folders that hold them.
 extern int SkippedCount;
 
+// Notices of a scan that ran before the main window was loaded (folders offline, names skipped):
+// the status bar cannot show them yet, so the start-up shows them once the window is up.
+void Show_StartupNotices();
+
 // The main window's walker, created on first use with its events connected to the handlers
 // below (CaseSensitive stays false).
 cDirEx& DirEx();

@@ -15,6 +15,10 @@ void MainWindowShell::setStatusText(int panel, const QString& text) {
   throttled->set(text);
 }
 
+void MainWindowShell::flushStatusTexts() {
+  for (auto& [panel, throttled] : panels_) throttled->flush();
+}
+
 void MainWindowShell::setSplashStatus(const QString& text) {
   if (window_->splash()) window_->splash()->setStatus(text);
 }

@@ -18,6 +18,8 @@ public:
   void setSplashStatus(const QString& text) override;
   void showPercent(const QString& caption) override;
   void unloadAndEnd() override;
+  // Paints every status text held back, at once (tests read the bar right after an action).
+  void flushStatusTexts();
 
 private:
   frmMain* window_;

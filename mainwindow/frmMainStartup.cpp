@@ -246,6 +246,7 @@ void frmMain::Form_Load() {
     ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Album"));
     Get_LastView();
     Load_FilterOpCombo();
+    modFileSearch::Show_StartupNotices();
   } catch (...) {
     vb::captureCurrentException();
     const vb::ErrObject& err = vb::Err();
@@ -271,6 +272,7 @@ void frmMain::Form_Unload() {
   modFileSearch::FoundFiles.clear();
   app::MusicFolders.clear();
   modLog::CloseErrorLogFile();
+  app::MainWindowLoaded = false;
 }
 
 void frmMain::mnuExit_Click() { close(); }

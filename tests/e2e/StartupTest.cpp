@@ -7,9 +7,11 @@
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
+#include "mainwindow/MainWindowShell.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSetupMusicDb.h"
 #include "mainwindow/frmSplash.h"
+#include "platform/ui/StatusPanels.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -172,6 +174,23 @@ TEST_F(RootTest, FirstRunBuildsTheLibraryAndTheNextRunComesBack) {
     ASSERT_NE(w.TreeView1->currentItem(), nullptr);
     EXPECT_EQ(browser::CategoryTree::keyOf(w.TreeView1->currentItem()), "Artist\\B\\Björk");
     w.Form_Unload();
+  }
+
+  // The music folder's disk gone (an empty mount point): every row stays, and the status bar
+  // says which folder looks offline once the window is up.
+  ASSERT_TRUE(QDir().rename(music, root.file("Music Away")));
+  ASSERT_TRUE(QDir().mkpath(music));
+  {
+    frmMain w;
+    MainWindowShell shell(&w);  // as the program does: status texts reach the window
+    app::setHooks(&shell);
+    w.CommandLineArguments = {"alice"};
+    w.Form_Load();
+    EXPECT_EQ(modDB::Get_RecordCount(), 50);
+    shell.flushStatusTexts();
+    EXPECT_EQ(w.StatusBar1->panelText(1), "Music folder looks offline, its tracks are kept: " + music);
+    w.Form_Unload();
+    app::setHooks(nullptr);
   }
   qunsetenv("VEXO_ROOT");
   EXPECT_TRUE(dialogs.prompts().empty());

@@ -127,6 +127,10 @@ protected:
   ScriptedDialogs dialogs;
   std::unique_ptr<frmMain> window;
   std::unique_ptr<MainWindowShell> shell;
+  QString statusText() {
+    shell->flushStatusTexts();
+    return window->StatusBar1->panelText(1);
+  }
 };
 
 TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
@@ -140,7 +144,7 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   EXPECT_EQ(control<QLineEdit>("txtTitle")->text(), "Song 2");
   EXPECT_EQ(control<QLineEdit>("txtTrackNum")->text(), "2/12");
   QTest::mouseClick(control<QPushButton>("cmdSaveId3"), Qt::LeftButton);
-  EXPECT_EQ(window->StatusBar1->panelText(1), "ID3 Tag Unchanged: 2 - Song.mp3");
+  EXPECT_EQ(statusText(), "ID3 Tag Unchanged: 2 - Song.mp3");
   EXPECT_EQ(root.read(QStringLiteral("Music/2 - Song.mp3")), before);
 
   const QString mid3v2 = QStandardPaths::findExecutable(QStringLiteral("mid3v2"));
@@ -157,7 +161,7 @@ TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   title->selectAll();
   QTest::keyClicks(title, QStringLiteral("New Title"));
   QTest::mouseClick(control<QPushButton>("cmdSaveId3"), Qt::LeftButton);
-  EXPECT_EQ(window->StatusBar1->panelText(1), "ID3 Tag Saved: 2 - Song.mp3");
+  EXPECT_EQ(statusText(), "ID3 Tag Saved: 2 - Song.mp3");
   EXPECT_NE(root.read(QStringLiteral("Music/2 - Song.mp3")), before);
 
   clsID3 check;

@@ -78,6 +78,7 @@ protected:
   int listed() { return window.ListView1->itemCount(); }
   QString count() {
     QCoreApplication::processEvents();
+    shell->flushStatusTexts();
     return window.StatusBar1->panelText(4);
   }
   static QString seg(const char* value) { return modTreeview::keySegment(QString::fromUtf8(value)); }

@@ -83,7 +83,10 @@ protected:
   void pressSave() {
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSaveId3")), Qt::LeftButton);
   }
-  QString status() const { return window.StatusBar1->panelText(1); }
+  QString status() {
+    shell.flushStatusTexts();
+    return window.StatusBar1->panelText(1);
+  }
   QLineEdit* box(const char* name) { return window.findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
   testing_support::ScriptedDialogs dialogs;
