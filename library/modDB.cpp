@@ -8,6 +8,7 @@
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,30 @@ void requirePlainName(const QString& user) {
 
 QString statsTable(const QString& user) { return user + QStringLiteral("_statstable"); }
 
+void openOrRaise(const QString& path) {
+  registerShutdownOnce();
+  MyTableRecordset.close();
+  MusicDB.open(path);
+  MyTableRecordset = MusicDB.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
+  DatabasePath = path;
+}
+
+int countRowsOrRaise() {
+  db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select count(id) from mytable "));
+  return rs.field(0).toInt();
+}
+
+// The template a first run copies: the data folder's own, else the one in the program's folder
+// (a data folder named by VEXO_ROOT holds only what the program wrote there).
+QString libraryTemplate() {
+  const QString name = QStringLiteral("db/backup/vexonewdb.mdb");
+  const QString own = app::RootFolder + name;
+  if (QFileInfo::exists(own)) return own;
+  const QString programs = QCoreApplication::applicationDirPath() + u'/' + name;
+  if (QFileInfo::exists(programs)) return programs;
+  vb::raise(vb::ErrFileNotFound, QStringLiteral("The library template was not found: ") + own);
+}
+
 // A whole number as an int; nothing when it does not fit.
 std::optional<int> fitting(double d) {
   if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
@@ -73,12 +98,8 @@ std::optional<int> intOf(const QVariant& v) {
 }  // namespace
 
 bool Open_Database(const QString& path) {
-  registerShutdownOnce();
   try {
-    MyTableRecordset.close();
-    MusicDB.open(path);
-    MyTableRecordset = MusicDB.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
-    DatabasePath = path;
+    openOrRaise(path);
     return true;
   } catch (...) {
     vb::captureCurrentException();
@@ -95,8 +116,7 @@ void Close_Database() {
 
 int Get_RecordCount() {
   try {
-    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select count(id) from mytable "));
-    return rs.field(0).toInt();
+    return countRowsOrRaise();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_RecordCount"), kModule);
     return 0;
@@ -264,16 +284,15 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
       Backup_Database(configured);
     }
     modGeneral::Set_SplashStatus(QStringLiteral("Opening DB"));
-    Open_Database(configured);
-    n = Get_RecordCount();
+    openOrRaise(configured);
+    n = countRowsOrRaise();
     if (Create_UserTable(user)) newUserTables();
   } else {
     const QString library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
     // A library already in its place is the user's: it is opened, never replaced.
     const bool fromTemplate = !modFileFunctions::FileExists(library);
     if (fromTemplate) {
-      const QString templ = app::RootFolder + QStringLiteral("db/backup/vexonewdb.mdb");
-      if (!QFileInfo::exists(templ)) vb::raise(vb::ErrFileNotFound, QString(), templ);
+      const QString templ = libraryTemplate();
       QDir().mkpath(app::RootFolder + QStringLiteral("db"));
       const QString temp = library + QStringLiteral(".new");
       QFile::remove(temp);
@@ -286,8 +305,8 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
       }
     }
     modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), library);
-    Open_Database(library);
-    n = Get_RecordCount();
+    openOrRaise(library);
+    n = countRowsOrRaise();
     if (fromTemplate) {
       if (firstRun.deleteValueCaches) firstRun.deleteValueCaches();
       Create_UserTable(user);

@@ -114,7 +114,10 @@ bool isPlainName(const QString& name);
 // table, the relation and rows; a non-empty library gets missing statistics rows.
 // When the library was made from the template, firstRun.deleteValueCaches runs before the
 // user's table is made and firstRun.showMusicFolderSetup after its rows (both may be empty).
-// Copying the template may raise (53 when it is missing); the caller's failure block reports.
+// The template is taken from the program's folder when RootFolder has none.
+// Raises when the library cannot be made, opened or counted (53 when no template is found,
+// the database's error for a file that is not a library or is damaged); the start-up stops
+// there and its failure block tells the user.
 struct FirstRunSteps {
   std::function<void()> deleteValueCaches;
   std::function<void()> showMusicFolderSetup;

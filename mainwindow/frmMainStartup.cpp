@@ -24,8 +24,10 @@
 #include "mainwindow/SettingsLoader.h"
 #include "mainwindow/frmSetupMusicDb.h"
 #include "mainwindow/frmSplash.h"
+#include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/ProgressBarTarget.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/StatusPanels.h"
 #include "tags/GenreTable.h"
 
@@ -48,6 +50,34 @@ constexpr int kTwipsPerPixel = 15;
 const QString kOptions = QStringLiteral("options");
 
 void splashText(const QString& text) { modGeneral::Set_SplashStatus(text); }
+
+// What the user can do about a start-up that stopped; openingLibrary: it stopped while the
+// library was being made or opened.
+QString startupAdvice(int number, bool openingLibrary) {
+  const QString root = QDir::toNativeSeparators(app::RootFolder);
+  const QString log = QDir::toNativeSeparators(app::RootFolder + QStringLiteral("logs/errorlog.txt"));
+  QString advice;
+  if (openingLibrary && number == vb::ErrFileNotFound) {
+    advice = QStringLiteral("A first start makes the library from the template db/backup/vexonewdb.mdb, found neither in ") +
+             root + QStringLiteral(" nor in the program's folder ") +
+             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+             QStringLiteral(". Build the program with scripts/run (it puts the template into build/bin), or copy the "
+                            "template into one of these folders, then start vexo2 again.");
+  } else if (openingLibrary) {
+    QString library = modIni::GetINI(kOptions, QStringLiteral("database"));
+    if (library.isEmpty()) library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
+    advice = QStringLiteral("The library ") + QDir::toNativeSeparators(library) +
+             QStringLiteral(" could not be opened or read. If another program is using it, close that program and "
+                            "start vexo2 again. If the file is damaged or is not a library, move it aside (or put "
+                            "back a copy) and start vexo2 again: without a library file it starts a new, empty "
+                            "one. The library used is the one named by \"database\" under [options] in ") +
+             QDir::toNativeSeparators(app::RootFolder + QStringLiteral("vexo.ini")) + u'.';
+  } else {
+    advice = QStringLiteral("vexo2 could not finish starting. Check that ") + root +
+             QStringLiteral(" can be written and start vexo2 again.");
+  }
+  return advice + QStringLiteral("\r\n\r\nThe error is recorded in ") + log + u'.';
+}
 
 // The progress bars the library's long loops drive, for as long as the window lives.
 struct ScanBarTargets {
@@ -109,6 +139,7 @@ void frmMain::Fill_GenreCombo() {
 void frmMain::Update_Playcount(int id, const QString& file) { library::Update_Playcount(id, file); }
 
 void frmMain::Form_Load() {
+  bool openingLibrary = false;
   try {
     splash_ = new frmSplash(this);
     connect(splash_, &frmSplash::exitRequested, this, [] {
@@ -162,11 +193,16 @@ void frmMain::Form_Load() {
     if (!modFileFunctions::FileExists(dat + QStringLiteral("Mood.dat")))
       modFileFunctions::Write_FileLines(dat + QStringLiteral("Mood.dat"), app::MoodNames);
 
+    openingLibrary = true;
     modDB::openLibraryAtStartup({[this] { Init_Dat(); },
                                  [this] {
+                                   // Settings that already name a music folder need no asking.
+                                   if (!settingsloader::Setup_MusicFolders().isEmpty()) return;
+                                   ui::OnTopWindowsAside aside;
                                    frmSetupMusicDb setup(this);
                                    setup.exec();
                                  }});
+    openingLibrary = false;
 
     splashText(QStringLiteral("Setting Up Treeview"));
     modTreeview::Setup_TreeCategories();
@@ -216,11 +252,15 @@ void frmMain::Form_Load() {
     const QString text = QStringLiteral("Critical Error \r\n\r\n") + QString::number(err.Number) +
                          QStringLiteral(" (") + err.Description +
                          QStringLiteral(") in procedure Form_Load of Form frmMain");
-    // A failed start-up is always recorded, whatever "showerrors" says.
+    // A failed start-up is always recorded and shown, whatever "showerrors" says, with what to
+    // do about it; the splash does not stay.
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    if (!app::settings.ShowErrorsEnabled) modLog::Write_ErrorLog(text);
-    modGeneral::Report_Error(text);
+    modLog::Write_ErrorLog(text);
+    const QString advice = startupAdvice(err.Number, openingLibrary);
     vb::Err().Clear();
+    if (splash_) splash_->close();
+    ui::dialogs().message(text + QStringLiteral("\r\n\r\n") + advice, QStringLiteral("ERROR:"), ui::Buttons::OK,
+                          ui::Icon::Critical);
   }
 }
 

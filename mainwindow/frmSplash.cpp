@@ -3,12 +3,36 @@
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
-frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
+namespace {
+
+// A status line of one width: a long path loses its middle instead of widening the window.
+class ElidingLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+  }
+};
+
+}  // namespace
+
+frmSplash::frmSplash(QWidget* parent)
+    : QDialog(parent), status_([this](const QString& text) { lblStatus->setText(text); }) {
   setObjectName(QStringLiteral("frmSplash"));
   setWindowTitle(modGeneral::ProgramTitle());
   setWindowFlags(Qt::SplashScreen | Qt::WindowStaysOnTopHint);
@@ -22,7 +46,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
   lblVer = new QLabel(this);
   lblVer->setObjectName(QStringLiteral("lblVer"));
   lblVer->setAlignment(Qt::AlignCenter);
-  lblStatus = new QLabel(this);
+  lblStatus = new ElidingLabel(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -35,8 +59,16 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lblStatus);
   layout->addWidget(ProgressBar1);
   layout->addWidget(cmdCancel, 0, Qt::AlignRight);
-  resize(420, 240);
+  setFixedSize(420, 240);
+  // Centred on the screen: the main window it belongs to is not shown yet.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::cmdCancel_Click);
+}
+
+void frmSplash::hideEvent(QHideEvent* event) {
+  status_.flush();
+  QDialog::hideEvent(event);
 }
 
 void frmSplash::cmdCancel_Click() {

@@ -1,6 +1,8 @@
 #pragma once
 // The splash window shown during start-up: version, status line, progress bar and Cancel.
 
+#include "mainwindow/ThrottledText.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -17,6 +19,9 @@ public:
   QProgressBar* ProgressBar1;
   QPushButton* cmdCancel;
 
+  // The status line: painted at most every 50 ms with the latest text, and on closing.
+  void setStatus(const QString& text) { status_.set(text); }
+
   // Asks whether to end the program; on Yes the start-up is abandoned.
   void cmdCancel_Click();
   bool cancelRequested() const { return cancelled_; }
@@ -24,6 +29,10 @@ public:
 Q_SIGNALS:
   void exitRequested();
 
+protected:
+  void hideEvent(QHideEvent* event) override;
+
 private:
+  ThrottledText status_;
   bool cancelled_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/QtDialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -42,7 +43,22 @@ QList<ButtonAnswer> buttonSet(Buttons buttons) {
 
 }  // namespace
 
+OnTopWindowsAside::OnTopWindowsAside() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      hidden_ << w;
+      w->hide();
+    }
+  }
+}
+
+OnTopWindowsAside::~OnTopWindowsAside() {
+  for (const QPointer<QWidget>& w : hidden_)
+    if (w) w->show();
+}
+
 Answer QtDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+  OnTopWindowsAside aside;
   QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
   const QList<ButtonAnswer> set = buttonSet(buttons);
   QMessageBox::StandardButtons flags;
@@ -58,6 +74,7 @@ Answer QtDialogs::message(const QString& text, const QString& title, Buttons but
 }
 
 int QtDialogs::choose(const QString& text, const QString& title, const QStringList& buttons, Icon icon) {
+  OnTopWindowsAside aside;
   QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
   QList<QAbstractButton*> added;
   for (const QString& caption : buttons) added << box.addButton(caption, QMessageBox::AcceptRole);
@@ -66,17 +83,20 @@ int QtDialogs::choose(const QString& text, const QString& title, const QStringLi
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText) {
+  OnTopWindowsAside aside;
   bool ok = false;
   const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Normal, defaultText, &ok);
   return ok ? text : QString();
 }
 
 QString QtDialogs::openFile(const QString& title, const QString& filter, const QString& startFolder) {
+  OnTopWindowsAside aside;
   return QFileDialog::getOpenFileName(owner_, title, startFolder, qtFilter(filter));
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& filter, const QString& startFolder,
                             const QString& fileName) {
+  OnTopWindowsAside aside;
   const QString start = fileName.isEmpty() ? startFolder : QDir(startFolder).filePath(fileName);
   // The callers ask their own overwrite question.
   return QFileDialog::getSaveFileName(owner_, title, start, qtFilter(filter), nullptr,
@@ -84,6 +104,7 @@ QString QtDialogs::saveFile(const QString& title, const QString& filter, const Q
 }
 
 QString QtDialogs::pickFolder(const QString& title, const QString& startFolder) {
+  OnTopWindowsAside aside;
   return QFileDialog::getExistingDirectory(owner_, title, startFolder);
 }
 

@@ -3,9 +3,24 @@
 
 #include "platform/base/Dialogs.h"
 
-class QWidget;
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 
 namespace ui {
+
+// Windows that stay on top (the start-up's splash) would cover a dialog: while one of these
+// guards lives they are hidden, and they come back when it ends.
+class OnTopWindowsAside {
+public:
+  OnTopWindowsAside();
+  ~OnTopWindowsAside();
+  OnTopWindowsAside(const OnTopWindowsAside&) = delete;
+  OnTopWindowsAside& operator=(const OnTopWindowsAside&) = delete;
+
+private:
+  QList<QPointer<QWidget>> hidden_;
+};
 
 class QtDialogs : public Dialogs {
 public:

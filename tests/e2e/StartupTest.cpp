@@ -9,6 +9,7 @@
 #include "library/modDB.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSetupMusicDb.h"
+#include "mainwindow/frmSplash.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
+#include <sqlite3.h>
 
 using testing_support::makeMp3;
 using testing_support::Mp3Tags;
@@ -89,6 +92,24 @@ private:
 
 int listedRows(frmMain& w) { return w.ListView1->itemCount(); }
 
+// Scripted dialogs that also note whether the splash was on screen when a box came up.
+class SplashWatchingDialogs : public ScriptedDialogs {
+public:
+  ui::Answer message(const QString& text, const QString& title, ui::Buttons buttons, ui::Icon icon) override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<frmSplash*>(w) && w->isVisible()) splashOverBox = true;
+    return ScriptedDialogs::message(text, title, buttons, icon);
+  }
+  bool splashOverBox = false;
+};
+
+void runSql(const QString& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
 }  // namespace
 
 TEST_F(RootTest, FirstRunBuildsTheLibraryAndTheNextRunComesBack) {
@@ -107,7 +128,7 @@ TEST_F(RootTest, FirstRunBuildsTheLibraryAndTheNextRunComesBack) {
     frmMain w;
     w.CommandLineArguments = {"alice"};
     w.Form_Load();
-    EXPECT_EQ(closer.shown, 1);
+    EXPECT_EQ(closer.shown, 0);  // the settings name a music folder: nothing to ask
     EXPECT_EQ(app::UserName, "alice");
     EXPECT_TRUE(app::MainWindowLoaded);
     EXPECT_EQ(modIni::GetINI("options", "checkfornewfiles"), "1");
@@ -201,4 +222,89 @@ TEST_F(RootTest, EveryKeyFamilyShowsItsView) {
   w.Form_Unload();
   app::setTodayForTests(QDate());
   qunsetenv("VEXO_ROOT");
+}
+
+TEST_F(RootTest, AFirstRunWithoutAMusicFolderAsksForOne) {
+  ScriptedDialogs dialogs;
+  QDir().mkpath(root.file("db/backup"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb")));
+  qputenv("VEXO_ROOT", root.path().toUtf8());
+  SetupCloser closer;
+  frmMain w;
+  w.Form_Load();
+  EXPECT_EQ(closer.shown, 1);
+  EXPECT_TRUE(app::MainWindowLoaded);
+  w.Form_Unload();
+  qunsetenv("VEXO_ROOT");
+}
+
+// A start-up that cannot make or open its library stops with a box that says what went wrong
+// and what to do, writes the log, and leaves no splash on screen.
+TEST(StartupFailure, AStartThatCannotOpenItsLibraryTellsTheUser) {
+  struct Case {
+    const char* name;
+    std::function<void(const testing_support::TempRoot&)> prepare;
+    QString error;   // in the error text
+    QString advice;  // in what the box says to do
+  };
+  auto useLibrary = [](const testing_support::TempRoot& r) {
+    modIni::WriteINI("options", "database", r.file("db/vexodb.mdb"));
+  };
+  const Case cases[] = {
+      {"no template in the data folder nor in the program's folder", [](const auto&) {},
+       "53 (The library template was not found: ", "Build the program with scripts/run"},
+      {"a text file as library",
+       [&](const auto& r) {
+         r.write("db/vexodb.mdb", "just text, no database here at all");
+         useLibrary(r);
+       },
+       "Unrecognized database format", "move it aside"},
+      {"a database without the track table",
+       [&](const auto& r) {
+         QDir().mkpath(r.file("db"));
+         runSql(r.file("db/vexodb.mdb"), "create table other(x)");
+         useLibrary(r);
+       },
+       "mytable", "move it aside"},
+      {"a library cut short",
+       [&](const auto& r) {
+         const QString library = r.file("db/vexodb.mdb");
+         QDir().mkpath(r.file("db"));
+         ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), library));
+         QFile::setPermissions(library, QFile::permissions(library) | QFileDevice::WriteOwner);
+         runSql(library,
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                "insert into mytable (File, Artist, Track) select '/music/some folder/track ' || i || "
+                "'.mp3', 'artist ' || i, printf('%.200c', 'x') from n");
+         QFile f(library);
+         ASSERT_TRUE(f.resize(f.size() / 2));
+         useLibrary(r);
+       },
+       "", "move it aside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempRoot root;
+    c.prepare(root);
+    qputenv("VEXO_ROOT", root.path().toUtf8());
+    SplashWatchingDialogs dialogs;
+    {
+      frmMain w;
+      w.Form_Load();
+      EXPECT_FALSE(app::MainWindowLoaded);
+      ASSERT_NE(w.splash(), nullptr);
+      EXPECT_FALSE(w.splash()->isVisible());
+      w.Form_Unload();
+    }
+    qunsetenv("VEXO_ROOT");
+    EXPECT_FALSE(dialogs.splashOverBox);
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    const auto& box = dialogs.prompts()[0];
+    EXPECT_EQ(box.icon, ui::Icon::Critical);
+    EXPECT_TRUE(box.text.startsWith("Critical Error")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(c.error)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(c.advice)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(root.file("logs/errorlog.txt"))) << box.text.toStdString();
+    EXPECT_TRUE(root.read("logs/errorlog.txt").contains("in procedure Form_Load of Form frmMain"));
+  }
 }

@@ -1,0 +1,153 @@
+// The real build/bin/vexo2 started as its own process on a display of its own (Xvfb), as a user
+// starts it: a fresh data folder holding only the settings file that names a music folder of
+// generated MP3 files. The first start builds the library from the template in the program's
+// folder and closes once the main window has loaded; the second start opens that library.
+
+#include "tests/library/GeneratedMp3.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr int kTracks = 30;
+// A start of 30 files takes about a second; a start still running after this has hung.
+constexpr int kStartTimeoutMs = 60000;
+
+// Children die with the test, so a killed or crashed test leaves no display or program behind.
+void dieWithParent(QProcess& process) {
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// An X server on a display number it picks itself (free, even with tests running side by side).
+class VirtualDisplay {
+public:
+  VirtualDisplay() {
+    dieWithParent(server_);
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_.waitForStarted(10000)) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!server_.canReadLine() && waited.elapsed() < 20000 && server_.state() == QProcess::Running)
+      server_.waitForReadyRead(500);
+    const QByteArray line = server_.readLine().trimmed();
+    if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
+  }
+  ~VirtualDisplay() {
+    server_.kill();
+    server_.waitForFinished(5000);
+  }
+  // ":N", or empty when the server did not start.
+  QString display() const { return display_; }
+  QString errors() { return QString::fromLocal8Bit(server_.readAllStandardError()); }
+
+private:
+  QProcess server_;
+  QString display_;
+};
+
+struct ProgramRun {
+  bool finished = false;
+  int exitCode = -1;
+  QString output;
+};
+
+ProgramRun startVexo2(const QString& display, const QString& dataFolder, const QString& runtimeDir) {
+  QProcess vexo2;
+  dieWithParent(vexo2);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("VEXO_ROOT"), dataFolder);
+  env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  vexo2.setProcessEnvironment(env);
+  vexo2.setProcessChannelMode(QProcess::MergedChannels);
+  vexo2.start(QStringLiteral(VEXO2_PROGRAM), {});
+  ProgramRun run;
+  run.finished = vexo2.waitForFinished(kStartTimeoutMs) && vexo2.exitStatus() == QProcess::NormalExit;
+  if (!run.finished) {
+    vexo2.kill();
+    vexo2.waitForFinished(5000);
+  }
+  run.exitCode = vexo2.exitCode();
+  run.output = QString::fromLocal8Bit(vexo2.readAll());
+  return run;
+}
+
+// The rows of the library's track table, or -1 when it cannot be read.
+int libraryRows(const QString& file) {
+  sqlite3* db = nullptr;
+  int rows = -1;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select count(*) from mytable", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      rows = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+QString fileText(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST(ProgramProcess, FirstStartOnAFreshDataFolderBuildsTheLibraryAndTheNextOpensIt) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QString data = temp.filePath(QStringLiteral("data"));
+  const QString music = temp.filePath(QStringLiteral("music")) + u'/';
+  const QString runtime = temp.filePath(QStringLiteral("runtime"));
+  ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(runtime));
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  for (int i = 1; i <= kTracks; ++i) {
+    testing_support::Mp3Tags tags;
+    tags.title = QStringLiteral("Song %1").arg(i);
+    tags.artist = QStringLiteral("Artist %1").arg(i % 4);
+    tags.album = QStringLiteral("Album %1").arg(i % 3);
+    tags.year = QStringLiteral("1999");
+    tags.frames = 40;
+    const QString folder = music + QStringLiteral("cd%1/").arg(i % 3);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile f(folder + QStringLiteral("%1.mp3").arg(i, 2, 10, QChar(u'0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(testing_support::makeMp3(tags));
+  }
+  {
+    QFile ini(data + QStringLiteral("/vexo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1\n").arg(music).toUtf8());
+  }
+
+  VirtualDisplay x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << qPrintable(x.errors());
+  const QString library = data + QStringLiteral("/db/vexodb.mdb");
+  const QString log = data + QStringLiteral("/logs/errorlog.txt");
+
+  for (const char* start : {"first start", "second start"}) {
+    const ProgramRun run = startVexo2(x.display(), data, runtime);
+    ASSERT_TRUE(run.finished) << start << ": vexo2 did not close within " << kStartTimeoutMs / 1000
+                              << " s (stuck on a window?)\n"
+                              << qPrintable(run.output) << qPrintable(fileText(log));
+    EXPECT_EQ(run.exitCode, 0) << start << ": the main window did not load\n"
+                               << qPrintable(run.output) << qPrintable(fileText(log));
+    EXPECT_EQ(libraryRows(library), kTracks) << start;
+  }
+  EXPECT_FALSE(QFile::exists(data + QStringLiteral("/db/backup/vexonewdb.mdb")))
+      << "the template is read from the program's folder, not copied into the data folder";
+  EXPECT_EQ(fileText(log), QString());
+}

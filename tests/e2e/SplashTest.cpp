@@ -1,0 +1,111 @@
+// The splash and the status bar as the start-up drives them: a text per file reaches the screen
+// a few times a second with the latest one always shown; the splash keeps its place and width
+// and steps aside for dialogs.
+
+#include "mainwindow/MainWindowShell.h"
+#include "mainwindow/ThrottledText.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmSplash.h"
+#include "platform/base/VbError.h"
+#include "platform/ui/QtDialogs.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Waits (running events) until the text held back has been shown.
+void waitOutInterval() { QTest::qWait(ThrottledText::kIntervalMs * 3); }
+
+}  // namespace
+
+TEST(ThrottledTextTest, ATextPerFileIsShownAFewTimesWithTheLatestLast) {
+  QStringList shown;
+  ThrottledText text([&](const QString& t) { shown << t; });
+  for (int i = 0; i < 10000; ++i) text.set(QStringLiteral("Found : /music/%1.mp3").arg(i));
+  // Setting 10,000 texts takes far less than the interval: the first is shown, the rest wait.
+  EXPECT_LE(shown.size(), 3);
+  EXPECT_EQ(shown.first(), "Found : /music/0.mp3");
+  waitOutInterval();
+  EXPECT_EQ(shown.last(), "Found : /music/9999.mp3");
+  EXPECT_FALSE(text.pending());
+  const qsizetype count = shown.size();
+  text.flush();  // nothing held back: nothing shown again
+  EXPECT_EQ(shown.size(), count);
+
+  // After a quiet spell the next text shows at once; flush() shows a text held back at once.
+  text.set("one");
+  text.set("two");
+  EXPECT_EQ(shown.last(), "one");
+  text.flush();
+  EXPECT_EQ(shown.last(), "two");
+}
+
+TEST(SplashTest, StatusLineShowsTheLatestTextWhenItClosesAndKeepsItsWidth) {
+  frmSplash splash;
+  splash.show();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((splash.geometry().center() - screen.center()).manhattanLength(), 4);
+  const int width = splash.width();
+
+  splash.setStatus("Loading Settings");
+  EXPECT_EQ(splash.lblStatus->text(), "Loading Settings");
+  const QString longPath = "Found : /" + QString("very long folder name/").repeated(40) + "last.mp3";
+  for (int i = 0; i < 500; ++i) splash.setStatus(QStringLiteral("Found : /music/%1.mp3").arg(i));
+  splash.setStatus(longPath);
+  EXPECT_EQ(splash.lblStatus->text(), "Loading Settings");  // not painted yet
+  waitOutInterval();
+  EXPECT_EQ(splash.lblStatus->text(), longPath);  // the whole text; only its painting is cut
+  EXPECT_EQ(splash.width(), width);
+  EXPECT_LE(splash.lblStatus->width(), width);
+
+  splash.setStatus("Done Checking Files");
+  splash.setStatus("Loading MRU");
+  splash.close();
+  EXPECT_EQ(splash.lblStatus->text(), "Loading MRU");
+}
+
+TEST(SplashTest, TheSplashStepsAsideWhileABoxIsShown) {
+  frmSplash splash;
+  splash.show();
+  ui::QtDialogs dialogs;
+  bool splashVisibleUnderBox = true;
+  bool boxSeen = false;
+  QTimer::singleShot(50, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxSeen = true;
+      splashVisibleUnderBox = splash.isVisible();
+      box->accept();
+    }
+  });
+  dialogs.message("A question", "Title", ui::Buttons::OK, ui::Icon::Information);
+  EXPECT_TRUE(boxSeen);
+  EXPECT_FALSE(splashVisibleUnderBox);
+  EXPECT_TRUE(splash.isVisible());  // back once the box is gone
+
+  // A window that was hidden before is not brought back.
+  splash.hide();
+  { ui::OnTopWindowsAside aside; }
+  EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(MainWindowShellTest, SplashAndStatusBarTextsArePaintedAtMostEveryInterval) {
+  frmMain w;
+  MainWindowShell shell(&w);
+  shell.setStatusText(1, "Searching...");
+  EXPECT_EQ(w.StatusBar1->panelText(1), "Searching...");
+  for (int i = 0; i < 1000; ++i) shell.setStatusText(1, QStringLiteral("Checking %1").arg(i));
+  shell.setStatusText(2, "alice");  // each panel on its own
+  EXPECT_EQ(w.StatusBar1->panelText(1), "Searching...");
+  EXPECT_EQ(w.StatusBar1->panelText(2), "alice");
+  waitOutInterval();
+  EXPECT_EQ(w.StatusBar1->panelText(1), "Checking 999");
+  // A panel the bar does not have fails at the call, as the bar itself does.
+  EXPECT_THROW(shell.setStatusText(99, "x"), vb::VbError);
+}
