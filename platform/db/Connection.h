@@ -7,11 +7,14 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include "platform/db/StatementCache.h"
+
 namespace db::detail {
 
 struct Connection {
   sqlite3* handle = nullptr;
   QString path;
+  StatementCache statements;
 
   // The handle, or 3420 when the database was closed.
   sqlite3* live() const;
@@ -31,6 +34,12 @@ public:
     return *this;
   }
   sqlite3_stmt* get() const { return stmt_; }
+  // The statement, no longer finalized by this object.
+  sqlite3_stmt* release() {
+    sqlite3_stmt* s = stmt_;
+    stmt_ = nullptr;
+    return s;
+  }
 
 private:
   sqlite3_stmt* stmt_ = nullptr;

@@ -218,3 +218,11 @@ TEST(General, VersionAndUserName) {
   EXPECT_FALSE(modGeneral::Get_WindowsUserName().contains('\''));
   EXPECT_FALSE(modGeneral::IsInIDE());
 }
+
+TEST(Today, SystemDateUnlessFixed) {
+  EXPECT_EQ(app::today(), QDate::currentDate());
+  app::setTodayForTests(QDate(2003, 4, 5));
+  EXPECT_EQ(app::today(), QDate(2003, 4, 5));
+  app::setTodayForTests(QDate());
+  EXPECT_EQ(app::today(), QDate::currentDate());
+}
