@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -39,6 +40,13 @@ QDate systemToday() {
 QDate today() { return fixedToday.isValid() ? fixedToday : systemToday(); }
 
 void setTodayForTests(const QDate& date) { fixedToday = date; }
+
+void handlePendingEvents() {
+  thread_local QElapsedTimer sinceHandled;
+  if (sinceHandled.isValid() && sinceHandled.elapsed() < kEventsIntervalMs) return;
+  QCoreApplication::processEvents();
+  sinceHandled.start();
+}
 
 QString resolveRootFolder() {
   QString root = qEnvironmentVariable("VEXO_ROOT");
