@@ -52,6 +52,12 @@ extern Settings settings;
 QDate today();
 void setTodayForTests(const QDate& date);  // an invalid date goes back to the system date
 
+// Handles the pending events (QCoreApplication::processEvents) unless they were handled less
+// than kEventsIntervalMs ago: a loop over thousands of files calls this once per file and
+// stays as responsive (a click on Cancel is seen within the interval) at a fraction of the cost.
+void handlePendingEvents();
+constexpr int kEventsIntervalMs = 10;
+
 // The folder of the running program, or the one named by VEXO_ROOT, with a trailing "/".
 // All seven programs resolve their folder with this.
 QString resolveRootFolder();

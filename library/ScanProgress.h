@@ -14,7 +14,9 @@ struct ScanBars {
 ScanBars& scanBars();
 void setScanBars(const ScanBars& bars);
 
-// modGeneral::Progress_Bar on the bar when there is one.
+// modGeneral::Progress_Bar on the bar when there is one. A call that would show the percent the
+// bar already shows is left out when the last one shown is less than kProgressIntervalMs ago.
 void showProgress(app::ProgressTarget* bar, qint64 value, qint64 maximum);
+constexpr int kProgressIntervalMs = 20;
 
 }  // namespace library

@@ -71,7 +71,7 @@ bool IsFileinDB(const QString& file) {
 
 int Add_File(RecordInfo& record) {
   try {
-    const QDate now = QDate::currentDate();
+    const QDate now = app::today();
     MyTableRecordset.addNew();
     MyTableRecordset.setValue(QStringLiteral("file"), record.file);
     MyTableRecordset.setValue(QStringLiteral("Artist"), record.artist);
@@ -104,8 +104,9 @@ int Add_File(RecordInfo& record) {
 
 void Init_UserStat(const QString& user, int id) {
   try {
-    MusicDB.execute(QStringLiteral("insert into ") + user + QStringLiteral("_statstable values(") +
-                    db::sqlQuote(QString::number(id)) + QStringLiteral(",'0','0','0')"));
+    // The id bound as the text it always was; one prepared statement serves a whole scan.
+    MusicDB.execute(QStringLiteral("insert into ") + user + QStringLiteral("_statstable values(?1,'0','0','0')"),
+                    {QString::number(id)});
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Init_UserStat"), kModule);
   }

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include "platform/db/StatementCache.h"
+
 #include <chrono>
 
 namespace db::detail {
@@ -14,6 +16,7 @@ namespace db::detail {
 struct Connection {
   sqlite3* handle = nullptr;
   QString path;
+  StatementCache statements;
   // When the present wait for another connection's lock began (the busy handler's clock).
   std::chrono::steady_clock::time_point lockWaitStarted;
   // The wait file (Database::writerWaiting), opened at the first wait.
@@ -47,6 +50,12 @@ public:
     return *this;
   }
   sqlite3_stmt* get() const { return stmt_; }
+  // The statement, no longer finalized by this object.
+  sqlite3_stmt* release() {
+    sqlite3_stmt* s = stmt_;
+    stmt_ = nullptr;
+    return s;
+  }
 
 private:
   sqlite3_stmt* stmt_ = nullptr;

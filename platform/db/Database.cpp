@@ -228,6 +228,7 @@ void Database::open(const QString& path) {
 
 void Database::close() noexcept {
   if (!conn_) return;
+  conn_->statements.clear();
   if (conn_->handle) sqlite3_close_v2(conn_->handle);
   conn_->handle = nullptr;
   conn_.reset();
@@ -254,6 +255,19 @@ void Database::execute(const QString& sql) {
   detail::Statement st(h, translateJetSql(sql), sql);
   if (sqlite3_column_count(st.get()) > 0 && sqlite3_stmt_readonly(st.get())) raiseJet(ErrCannotExecuteSelect);
   step(h, st, sql);
+  changes_ = sqlite3_changes(h);
+}
+
+void Database::execute(const QString& sql, const QVariantList& values) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  sqlite3* h = conn_->live();
+  detail::CachedStatement st(conn_, sql, detail::CachedStatement::Dialect::Jet);
+  if (sqlite3_column_count(st.get()) > 0 && sqlite3_stmt_readonly(st.get())) raiseJet(ErrCannotExecuteSelect);
+  for (int i = 0; i < values.size(); ++i) detail::bindValue(st.get(), i + 1, values.at(i));
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) raiseSqlite(h, rc, sql);
   changes_ = sqlite3_changes(h);
 }
 

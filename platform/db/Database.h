@@ -29,6 +29,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <memory>
 
@@ -96,6 +97,10 @@ public:
   // Runs exactly one action statement (Jet SQL). A second statement in the text raises 3142,
   // a select 3065.
   void execute(const QString& sql);
+  // The same with values bound to the statement's parameters ?1, ?2, ... (as Recordset::setValue
+  // stores them). The statement is prepared once and kept for the next run of the same text,
+  // so a loop running it row after row prepares nothing again.
+  void execute(const QString& sql, const QVariantList& values);
   // The rows the last execute changed (rows changed by a relation's cascade not counted).
   int recordsAffected() const;
 

@@ -414,7 +414,8 @@ qint64 Recordset::update() {
     sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(detail::quoteName(d->table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
   }
-  detail::Statement st(h, sql, sql);
+  // The same columns row after row (a scan's adds): one prepared statement serves them all.
+  detail::CachedStatement st(d->conn, sql, detail::CachedStatement::Dialect::Sqlite);
   for (int i = 0; i < d->pending.size(); ++i) detail::bindValue(st.get(), i + 1, d->pending.at(i).second);
   const int rc = sqlite3_step(st.get());
   if (rc != SQLITE_DONE) raiseSqlite(h, rc, sql);

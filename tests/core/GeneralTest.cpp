@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 using testing_support::Prompt;
 using testing_support::RootTest;
@@ -217,4 +219,27 @@ TEST(General, VersionAndUserName) {
   EXPECT_TRUE(modTreeview::Get_VersionString(true).contains(" Build Date: "));
   EXPECT_FALSE(modGeneral::Get_WindowsUserName().contains('\''));
   EXPECT_FALSE(modGeneral::IsInIDE());
+}
+
+TEST(Today, SystemDateUnlessFixed) {
+  EXPECT_EQ(app::today(), QDate::currentDate());
+  app::setTodayForTests(QDate(2003, 4, 5));
+  EXPECT_EQ(app::today(), QDate(2003, 4, 5));
+  app::setTodayForTests(QDate());
+  EXPECT_EQ(app::today(), QDate::currentDate());
+}
+
+// A loop calling once per file lets pending events run, at most once per interval.
+TEST(HandlePendingEvents, RunsEventsAtMostOncePerInterval) {
+  int ran = 0;
+  QThread::msleep(app::kEventsIntervalMs + 5);
+  QTimer::singleShot(0, [&] { ++ran; });
+  app::handlePendingEvents();
+  EXPECT_EQ(ran, 1);
+  QTimer::singleShot(0, [&] { ++ran; });
+  app::handlePendingEvents();  // at once again: left for later
+  EXPECT_EQ(ran, 1);
+  QThread::msleep(app::kEventsIntervalMs + 5);
+  app::handlePendingEvents();
+  EXPECT_EQ(ran, 2);
 }

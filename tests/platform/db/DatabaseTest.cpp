@@ -415,3 +415,63 @@ TEST_F(DatabaseTest, CreateTableFromDefinition) {
 }
 
 }  // namespace
+
+// A statement run row after row with bound values (a scan's adds) is prepared once, stores what
+// the same statement with the values in its text stores, and fails with the same numbers.
+TEST_F(DatabaseTest, BoundExecuteKeepsItsStatementAndStoresLikeQuotedValues) {
+  addTrack(QStringLiteral("/a.mp3"), QStringLiteral("A"));
+  addTrack(QStringLiteral("/b.mp3"), QStringLiteral("B"));
+  const QString insert = QStringLiteral("insert into stats values(?1,'0')");
+  for (const QString id : {QStringLiteral("1"), QStringLiteral("2")}) lib.execute(insert, {id});
+  int kept = 0;
+  for (sqlite3_stmt* st = sqlite3_next_stmt(lib.handle(), nullptr); st; st = sqlite3_next_stmt(lib.handle(), st))
+    kept += QByteArray(sqlite3_sql(st)).startsWith("insert into stats values(?1");
+  EXPECT_EQ(kept, 1);
+  lib.execute(QStringLiteral("insert into stats values('3','0')"));
+  EXPECT_EQ(lib.recordsAffected(), 1);
+  EXPECT_EQ(column(QStringLiteral("select typeof(id) || ':' || id from stats order by id")),
+            (QStringList{QStringLiteral("integer:1"), QStringLiteral("integer:2"), QStringLiteral("integer:3")}));
+  // Jet text is translated once for its statement: the date literal and "&" still work.
+  lib.execute(QStringLiteral("update mytable set artist = artist & ?1 where AddedDate is null or AddedDate <> #1/2/2003#"),
+              {QStringLiteral("!")});
+  EXPECT_EQ(column(QStringLiteral("select artist from mytable order by id")),
+            (QStringList{QStringLiteral("A!"), QStringLiteral("B!")}));
+
+  expectError(3022, [&] { lib.execute(insert, {QStringLiteral("1")}); }, "duplicate");
+  lib.execute(insert, {QStringLiteral("4")});  // the kept statement still works after a failure
+  expectError(3065, [&] { lib.execute(QStringLiteral("select * from stats where id = ?1"), {1}); }, "select");
+  expectError(3142, [&] { lib.execute(QStringLiteral("delete from stats where id = ?1; drop table stats"), {1}); });
+  expectError(3078, [&] { lib.execute(QStringLiteral("insert into nosuch values(?1)"), {1}); }, "table");
+
+  // Kept statements never hold the file: another connection writes, and a closed and reopened
+  // library runs the same text again.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "delete from stats", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  lib.close();
+  lib.open(path);
+  lib.execute(insert, {QStringLiteral("2")});
+  EXPECT_EQ(column(QStringLiteral("select id from stats")), QStringList{QStringLiteral("2")});
+}
+
+// Rows added through one table recordset with changing sets of fields each get their own fields.
+TEST_F(DatabaseTest, TableTypeAddsWithDifferentFieldsRowAfterRow) {
+  db::Recordset rs = lib.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
+  for (int i = 0; i < 3; ++i) {
+    rs.addNew();
+    rs.setValue(QStringLiteral("file"), QStringLiteral("/%1.mp3").arg(i));
+    if (i != 1) rs.setValue(QStringLiteral("Year"), 2000 + i);
+    rs.update();
+  }
+  rs.addNew();
+  rs.update();
+  EXPECT_EQ(column(QStringLiteral("select ifnull(file, '-') || ' ' || ifnull(year, '-') from mytable order by id")),
+            (QStringList{QStringLiteral("/0.mp3 2000"), QStringLiteral("/1.mp3 -"), QStringLiteral("/2.mp3 2002"),
+                         QStringLiteral("- -")}));
+  lib.close();
+  expectError(3420, [&] {
+    rs.addNew();
+    rs.update();
+  }, "closed");
+}
