@@ -348,6 +348,13 @@ Tag readTag(ByteSource& source) {
   return tag;
 }
 
+QByteArray plainRaw(const Tag& tag, const Frame& frame) {
+  const quint8 f = frame.formatFlags;
+  if (tag.majorVersion < 4 || !((f & 0x02) || tag.unsynchronised)) return frame.raw;
+  const qsizetype prefix = std::min<qsizetype>(frame.raw.size(), ((f & 0x40) ? 1 : 0) + ((f & 0x01) ? 4 : 0));
+  return frame.raw.left(prefix) + tagtext::undoUnsynchronisation(frame.raw.mid(prefix));
+}
+
 std::optional<QByteArray> framePayload(const Tag& tag, const Frame& frame) {
   QByteArray data = frame.raw;
   const quint8 f = frame.formatFlags;

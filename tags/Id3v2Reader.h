@@ -68,6 +68,11 @@ bool isValidFrameId(const QByteArray& id);
 // True when the body at pos shows the padding junk some taggers leave ("MP3ext V..(unicode)").
 bool isJunk(const QByteArray& body, qsizetype pos);
 
+// A frame's raw body as a tag that is not unsynchronised carries it: in 2.4 (frame flag or tag
+// flag) the inserted bytes after its group byte and data-length indicator are removed, as the
+// reader removes them; the raw body otherwise.
+QByteArray plainRaw(const Tag& tag, const Frame& frame);
+
 // The content bytes of a frame (see the header comment); empty when the frame cannot be read.
 std::optional<QByteArray> framePayload(const Tag& tag, const Frame& frame);
 

@@ -224,7 +224,7 @@ QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8
 // cut short by the end of the old tag keeps the bytes there are, with its size put right.
 QByteArray keptFrame(const Tag& old, const Frame& f, int major) {
   if (major > 3 && ((f.formatFlags & 0x02) || old.unsynchronised))
-    return frame(f.id, tagtext::undoUnsynchronisation(f.raw), major, f.statusFlags, f.formatFlags & ~0x02);
+    return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
   return frame(f.id, f.raw, major, f.statusFlags, f.formatFlags);
 }
 
@@ -298,7 +298,7 @@ QByteArray unparsedToWrite(const Tag& old) {
   if (!cutShort) return tagtext::undoUnsynchronisation(old.unparsed);
   QByteArray header = old.unparsed.left(10);
   header[9] = char(quint8(header[9]) & ~0x02);
-  return header + tagtext::undoUnsynchronisation(old.unparsed.mid(10));
+  return header + plainRaw(old, old.frames.last());
 }
 
 namespace {

@@ -213,6 +213,16 @@ TEST(Id3v2Writer, UnsynchronisationIsWrittenBackPlain) {
   QByteArray out = save(path, [](clsID3&) {});
   EXPECT_EQ(tagOf(out), tag(4, frame(4, "PRIV", QByteArray("o\0\xFF\xE0", 4)) + text(4, "TCON", "(255)"), 10));
 
+  // Only the bytes after a group byte and a data-length indicator are unsynchronised: a group
+  // byte FF keeps the 00 that follows it.
+  const QByteArray grouped = bytes("\xFF\0\0\0\x04") + fx::unsynchronise(bytes("\0\xFF\xE0x"));
+  path = dir.write("c.mp3", tag(4, frame(4, "TCOP", grouped, 0, 0x43), 10) + kAudio);
+  out = save(path, [](clsID3& t) { t.Title("T"); });
+  EXPECT_TRUE(tagOf(out).contains(frame(4, "TCOP", bytes("\xFF\0\0\0\x04\0\xFF\xE0x"), 0, 0x41)));
+  clsID3 check;
+  check.FileName(path);
+  EXPECT_EQ(check.Copyright(), QString::fromLatin1("\xFF\xE0x"));
+
   // 2.3: the whole tag was unsynchronised; the new one is not.
   const QByteArray plain = frame(3, "PRIV", QByteArray("o\0\xFF\xE0", 4));
   QByteArray body = plain;

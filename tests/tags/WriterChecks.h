@@ -5,7 +5,6 @@
 #include "tags/ByteSource.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/Id3v2Writer.h"
-#include "tags/TagText.h"
 #include "tags/clsID3.h"
 
 #include <QByteArray>
@@ -30,13 +29,9 @@ inline QVector<QByteArray> unmanagedFrames(const id3v2::Tag& tag) {
   QVector<QByteArray> frames;
   for (const id3v2::Frame& f : tag.frames) {
     if (ids.contains(f.id)) continue;
-    QByteArray raw = f.raw;
     quint8 format = f.formatFlags;
-    if (tag.majorVersion > 3 && ((format & 0x02) || tag.unsynchronised)) {
-      raw = tagtext::undoUnsynchronisation(raw);
-      format &= ~0x02;
-    }
-    frames << f.id + char(f.statusFlags) + char(format) + raw;
+    if (tag.majorVersion > 3 && ((format & 0x02) || tag.unsynchronised)) format &= ~0x02;
+    frames << f.id + char(f.statusFlags) + char(format) + id3v2::plainRaw(tag, f);
   }
   return frames;
 }
