@@ -105,7 +105,8 @@ void Set_StatusText(const QString& text, int panel) {
 
 void Set_SplashStatus(const QString& text) {
   app::hooks().setSplashStatus(text);
-  QCoreApplication::processEvents();
+  // Called once per file by some loops: events run at most every few milliseconds.
+  app::handlePendingEvents();
 }
 
 void Progress_Bar(qint64 value, qint64 maximum, app::ProgressTarget& bar) {
