@@ -194,22 +194,12 @@ bool isPlainName(const QString& name) {
 }
 
 int Get_SQLResults(const QString& sql) {
-  db::Recordset rs;
+  // One pass over the rows as they are stepped: a view of the whole library is read once, never
+  // copied cell by cell first. A query that fails (or fails part way) lists nothing.
+  QVector<RecordInfo> records(1);
+  QVector<QString> files(1);
   try {
-    rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
-  } catch (...) {
-  }
-  // Each step is guarded on its own: a failed move (no rows) leaves the count at 0.
-  try { rs.moveFirst(); } catch (...) {}
-  try { rs.moveLast(); } catch (...) {}
-  try { rs.moveFirst(); } catch (...) {}
-  int n = 0;
-  try { n = rs.isOpen() ? rs.recordCount() : 0; } catch (...) { n = 0; }
-
-  ResultRecords = QVector<RecordInfo>(n + 1);
-  ResultFiles = QVector<QString>(n + 1);
-
-  if (n > 0) {
+    db::RowCursor rs = MusicDB.readRows(sql);
     // The columns are found by name once; a column the query does not deliver is left out.
     const int cAddedDate = rs.fieldIndex(QStringLiteral("addeddate"));
     const int cAlbum = rs.fieldIndex(QStringLiteral("album"));
@@ -226,6 +216,7 @@ int Get_SQLResults(const QString& sql) {
     const int cTrackNumber = rs.fieldIndex(QStringLiteral("TrackNumber"));
     const int cCrc = rs.fieldIndex(QStringLiteral("crc"));
     const int cLastplay = rs.fieldIndex(QStringLiteral("lastplay"));
+    const int cId = rs.columnCount() > 0 ? 0 : -1;
 
     auto text = [&](int column, QString& into) {
       if (column < 0) return;
@@ -242,8 +233,9 @@ int Get_SQLResults(const QString& sql) {
       if (const auto value = intOf(rs.value(column))) into = *value;
     };
 
-    for (int i = 1; i <= n; ++i) {
-      RecordInfo& r = ResultRecords[i];
+    while (rs.next()) {
+      RecordInfo& r = records.emplace_back();
+      QString& file = files.emplace_back();
       text(cAddedDate, r.addeddate);
       text(cAlbum, r.album);
       text(cArtist, r.artist);
@@ -251,7 +243,7 @@ int Get_SQLResults(const QString& sql) {
       text(cGenre, r.genre);
       text(cTrack, r.track);
       number(cYear, r.year);
-      number(0, r.id);
+      number(cId, r.id);
       number(cMood, r.mood);
       number(cPlaycount, r.playcount);
       number(cRating, r.rating);
@@ -259,11 +251,16 @@ int Get_SQLResults(const QString& sql) {
       number(cTrackNumber, r.TrackNumber);
       rawText(cCrc, r.crc);
       rawText(cLastplay, r.lastplay);
-      rawText(cFile, ResultFiles[i]);
-      r.file = vb::Trim(ResultFiles[i]);  // the same text, trimmed (shared when nothing is cut)
-      try { rs.moveNext(); } catch (...) {}
+      rawText(cFile, file);
+      r.file = vb::Trim(file);  // the same text, trimmed (shared when nothing is cut)
     }
+  } catch (...) {
+    records.resize(1);
+    files.resize(1);
   }
+  const int n = int(records.size()) - 1;
+  ResultRecords = std::move(records);
+  ResultFiles = std::move(files);
 
   CurrentViewSQL = sql;
   appendViewHistory(sql);

@@ -123,16 +123,16 @@ void Generate_ArtistGenreInfo() {
     std::vector<Row> rows;
     QStringList heldGenres;  // each distinct genre text of the rows, case-folded
     {
+      // Each distinct genre and artist pair once, at the first row that has it: the lists come
+      // out the same as from every row, but a library reads a few pairs per artist, not a row per
+      // track.
       QHash<QString, int> genreIndex;
-      db::Recordset all = MusicDB.openRecordset(QStringLiteral("select genre, artist from mytable"), db::RecordsetType::Snapshot);
-      if (!all.eof()) {
-        all.moveLast();
-        rows.reserve(static_cast<std::size_t>(all.recordCount()));
-        all.moveFirst();
-      }
-      for (; !all.eof(); all.moveNext()) {
-        const QVariant& g = all.value(0);
-        const QVariant& a = all.value(1);
+      db::RowCursor all = MusicDB.readRows(QStringLiteral(
+          "select genre, artist, min(rowid) as firstrow from mytable "
+          "group by genre collate binary, artist collate binary order by firstrow"));
+      while (all.next()) {
+        const QVariant g = all.value(0);
+        const QVariant a = all.value(1);
         if (!g.isValid() || !a.isValid()) continue;
         QString artist = a.toString();
         if (artist.isEmpty()) continue;

@@ -130,9 +130,9 @@ long vmHwmKb(pid_t pid) {
   return 0;
 }
 
-// Runs vexo2 on root until it exits. traceMemory reads its VmHWM at the exit through ptrace, when
-// the address space is still whole; the timing starts never run traced.
-Start startVexo(const QString& root, bool traceMemory) {
+// Runs program (vexo2 unless given) on root until it exits. traceMemory reads its VmHWM at the
+// exit through ptrace, when the address space is still whole; the timing starts never run traced.
+Start startProgram(const QString& root, bool traceMemory, std::vector<std::string> args) {
   Start result;
   const std::string display = xvfb().display();
   if (display.empty()) {
@@ -155,8 +155,9 @@ Start startVexo(const QString& root, bool traceMemory) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = VEXO_PROGRAM, user = kUser;
-  char* argv[] = {program.data(), user.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const std::string logPath = (root + QStringLiteral("run.log")).toStdString();
   const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
@@ -166,7 +167,7 @@ Start startVexo(const QString& root, bool traceMemory) {
     dup2(log, 1);
     dup2(log, 2);
     if (traceMemory && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(log);
@@ -216,14 +217,17 @@ Start startVexo(const QString& root, bool traceMemory) {
 
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!result.ok) {
-    result.failure = killed ? "vexo2 hung and was killed"
-                     : WIFEXITED(status) ? "vexo2 exited with " + std::to_string(WEXITSTATUS(status))
-                                         : "vexo2 died of signal " + std::to_string(WTERMSIG(status));
+    const std::string name = args.front().substr(args.front().rfind('/') + 1);
+    result.failure = killed ? name + " hung and was killed"
+                     : WIFEXITED(status) ? name + " exited with " + std::to_string(WEXITSTATUS(status))
+                                         : name + " died of signal " + std::to_string(WTERMSIG(status));
     QFile logFile(QString::fromStdString(logPath));
     if (logFile.open(QIODevice::ReadOnly)) result.failure += ": " + logFile.readAll().right(600).toStdString();
   }
   return result;
 }
+
+Start startVexo(const QString& root, bool traceMemory) { return startProgram(root, traceMemory, {VEXO_PROGRAM, kUser}); }
 
 // ---- data -------------------------------------------------------------------------------------------
 
@@ -500,6 +504,21 @@ void BM_WalkAndSelect(benchmark::State& state) {
   }
 }
 
+// The same work in a plain Qt program: its window shown with every row listed, after the walk.
+void BM_BareWindowSecondStart(benchmark::State& state) {
+  const QString root = secondStartRootFor(state);
+  if (root.isEmpty()) return;
+  const std::string library = (root + QStringLiteral("db/vexodb.mdb")).toStdString();
+  for (auto _ : state) {
+    const Start s = startProgram(root, false, {VEXO_BARE_WINDOW, library, music().path.toStdString(), std::to_string(kFiles)});
+    state.SetIterationTime(s.seconds);
+    if (!s.ok) {
+      state.SkipWithError(s.failure.c_str());
+      break;
+    }
+  }
+}
+
 void BM_Vexo2SecondStart(benchmark::State& state) {
   const QString root = secondStartRootFor(state);
   if (root.isEmpty()) return;
@@ -539,6 +558,7 @@ double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
 WHOLE_RUNS(BM_TagLibLoop, 5);
 WHOLE_RUNS(BM_Vexo2FirstScan, 3);
 WHOLE_RUNS(BM_WalkAndSelect, 5);
+WHOLE_RUNS(BM_BareWindowSecondStart, 5);
 WHOLE_RUNS(BM_Vexo2SecondStart, 5);
 WHOLE_RUNS(BM_Vexo2EmptyWindowMemory, 3);
 WHOLE_RUNS(BM_Vexo2AllTracksMemory, 3);
@@ -581,6 +601,7 @@ public:
                 kLibraryRows);
     printSideBySide("first scan into an empty library", "BM_Vexo2FirstScan", "TagLib loop", "BM_TagLibLoop", 1.5);
     printSideBySide("second start, nothing changed", "BM_Vexo2SecondStart", "walk + select", "BM_WalkAndSelect", 3.0);
+    printSideBySide("second start, nothing changed", "BM_Vexo2SecondStart", "bare Qt window", "BM_BareWindowSecondStart", 3.0);
     const std::string empty = "BM_Vexo2EmptyWindowMemory", full = "BM_Vexo2AllTracksMemory";
     if (figures.count(empty) && figures.count(full)) {
       const double e = figures[empty].peakMb, f = figures[full].peakMb;

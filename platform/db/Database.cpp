@@ -273,13 +273,27 @@ void Database::execute(const QString& sql, const QVariantList& values) {
 
 int Database::recordsAffected() const { return changes_; }
 
-Recordset Database::openRecordset(const QString& source, RecordsetType type) {
-  if (!conn_) raiseJet(ErrObjectInvalid);
-  if (type == RecordsetType::Table) return Recordset::openTable(conn_, source);
+namespace {
+
+// A bare table name reads the whole table.
+QString queryText(const QString& source) {
   QString sql = source.trimmed();
   static const QRegularExpression bareName(QStringLiteral("^\\[?[A-Za-z_][A-Za-z0-9_ ]*\\]?$"));
   if (bareName.match(sql).hasMatch() && !sql.contains(u' ')) sql = QStringLiteral("SELECT * FROM ") + sql;
-  return Recordset::openQuery(conn_, sql, type);
+  return sql;
+}
+
+}  // namespace
+
+Recordset Database::openRecordset(const QString& source, RecordsetType type) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  if (type == RecordsetType::Table) return Recordset::openTable(conn_, source);
+  return Recordset::openQuery(conn_, queryText(source), type);
+}
+
+RowCursor Database::readRows(const QString& source) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  return RowCursor(conn_, queryText(source));
 }
 
 bool Database::tableExists(const QString& name) {

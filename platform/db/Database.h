@@ -26,6 +26,7 @@
 // then delete the WAL and have its writes overwritten.
 
 #include "platform/db/Recordset.h"
+#include "platform/db/RowCursor.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,8 @@ public:
   // A table name with RecordsetType::Table; an SQL text (or a table name) with Dynaset or
   // Snapshot. A text with more than one statement raises 3142.
   Recordset openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset);
+  // The rows of an SQL text read once, front to back, as they are stepped (see RowCursor.h).
+  RowCursor readRows(const QString& sql);
 
   // True when a table (or view) of that name exists, whatever its case.
   bool tableExists(const QString& name);

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlQuote.h"
 
+#include <QDate>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -166,6 +167,38 @@ TEST_F(DatabaseTest, FieldsNullEmptyAndFirstNameWins) {
   db::Recordset empty = lib.openRecordset(QStringLiteral("select '' as e, \"\" as f"));  // empty texts first
   EXPECT_EQ(empty.field(QStringLiteral("e")).text(), QString());
   EXPECT_FALSE(empty.field(QStringLiteral("f")).isNull());
+}
+
+// A forward pass gives each row's values exactly as a recordset over the same text does.
+TEST_F(DatabaseTest, RowCursorReadsWhatARecordsetReads) {
+  addTrack(QStringLiteral("/a.mp3"), QStringLiteral("Björk"), 1997, QDate(2007, 3, 5));
+  addTrack(QStringLiteral("/b.mp3"), QString(QLatin1String("")), QVariant());
+  lib.execute(QStringLiteral("insert into stats values(1, 7)"));
+  lib.execute(QStringLiteral("insert into stats values(2, 0)"));
+  const QString sql = QStringLiteral("select * from mytable INNER JOIN stats ON mytable.ID = stats.ID order by mytable.id");
+  db::Recordset rs = lib.openRecordset(sql);
+  db::RowCursor rows = lib.readRows(sql);
+  EXPECT_EQ(rows.fieldIndex(QStringLiteral("ID")), rs.fieldIndex(QStringLiteral("id")));
+  EXPECT_EQ(rows.fieldIndex(QStringLiteral("nosuch")), -1);
+  int n = 0;
+  while (rows.next()) {
+    ASSERT_FALSE(rs.eof());
+    for (int c = 0; c < rows.columnCount(); ++c) {
+      EXPECT_EQ(rows.value(c), rs.value(c)) << "row " << n << " column " << c;
+      EXPECT_EQ(rows.value(c).isValid(), !rs.isNull(c));
+    }
+    rs.moveNext();
+    ++n;
+  }
+  EXPECT_EQ(n, 2);
+  EXPECT_TRUE(rs.eof());
+  EXPECT_FALSE(rows.next());  // stays at the end
+
+  db::RowCursor table = lib.readRows(QStringLiteral("mytable"));  // a bare name reads the table
+  int tableRows = 0;
+  while (table.next()) ++tableRows;
+  EXPECT_EQ(tableRows, 2);
+  expectError(3078, [&] { lib.readRows(QStringLiteral("select * from nosuch")); }, "missing table");
 }
 
 TEST_F(DatabaseTest, TableTypeAddsRowsWithNumbersNeverReused) {

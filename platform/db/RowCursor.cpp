@@ -1,0 +1,69 @@
+#include "platform/db/RowCursor.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/JetError.h"
+#include "platform/db/JetSql.h"
+
+namespace db {
+
+RowCursor::RowCursor(std::shared_ptr<detail::Connection> conn, const QString& jetSql)
+    : conn_(std::move(conn)), sql_(jetSql) {
+  detail::Statement st(conn_->live(), translateJetSql(jetSql), jetSql);
+  stmt_ = st.release();
+  columns_ = sqlite3_column_count(stmt_);
+  for (int c = 0; c < columns_; ++c) {
+    const QString key = QString::fromUtf8(sqlite3_column_name(stmt_, c)).toLower();
+    if (!byName_.contains(key)) byName_.insert(key, c);
+  }
+}
+
+RowCursor::~RowCursor() { sqlite3_finalize(stmt_); }
+
+RowCursor::RowCursor(RowCursor&& o) noexcept
+    : conn_(std::move(o.conn_)), stmt_(o.stmt_), sql_(std::move(o.sql_)), columns_(o.columns_), byName_(std::move(o.byName_)) {
+  o.stmt_ = nullptr;
+}
+
+RowCursor& RowCursor::operator=(RowCursor&& o) noexcept {
+  if (this != &o) {
+    sqlite3_finalize(stmt_);
+    conn_ = std::move(o.conn_);
+    stmt_ = o.stmt_;
+    o.stmt_ = nullptr;
+    sql_ = std::move(o.sql_);
+    columns_ = o.columns_;
+    byName_ = std::move(o.byName_);
+  }
+  return *this;
+}
+
+bool RowCursor::next() {
+  if (!stmt_) return false;
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  // The read ends here, not when the cursor goes; an error is described before the statement goes.
+  struct Finalize {
+    sqlite3_stmt* s;
+    ~Finalize() { sqlite3_finalize(s); }
+  } done{stmt_};
+  stmt_ = nullptr;
+  if (rc != SQLITE_DONE) raiseSqlite(sqlite3_db_handle(done.s), rc, sql_);
+  return false;
+}
+
+QVariant RowCursor::value(int column) const {
+  if (!stmt_ || column < 0 || column >= columns_) raiseJet(ErrItemNotFound);
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_TEXT:
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                                        sqlite3_column_bytes(stmt_, column)));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                                 sqlite3_column_bytes(stmt_, column)));
+    default: return QVariant();
+  }
+}
+
+}  // namespace db

@@ -1,0 +1,49 @@
+#pragma once
+// A forward-only pass over a query's rows, each read straight from the statement as it is
+// stepped. For bulk reads that never move back, search or edit (a whole view listed once), where
+// a recordset would first copy every cell of every row.
+//
+//   db::RowCursor rows = lib.readRows("select * from mytable");
+//   const int cArtist = rows.fieldIndex("artist");
+//   while (rows.next()) use(rows.value(cArtist));
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+namespace detail {
+struct Connection;
+}
+
+class RowCursor {
+public:
+  RowCursor(std::shared_ptr<detail::Connection> conn, const QString& jetSql);
+  ~RowCursor();
+  RowCursor(RowCursor&&) noexcept;
+  RowCursor& operator=(RowCursor&&) noexcept;
+
+  // Steps to the next row (the first at the first call); false after the last. An error of the
+  // database raises as a recordset's would.
+  bool next();
+  int columnCount() const { return columns_; }
+  // The column of that name without regard to case (the first of a name), or -1.
+  int fieldIndex(const QString& name) const { return byName_.value(name.toLower(), -1); }
+  // The current row's value as Recordset::value gives it: null as an invalid QVariant, whole
+  // numbers as qlonglong, texts as QString.
+  QVariant value(int column) const;
+
+private:
+  std::shared_ptr<detail::Connection> conn_;
+  sqlite3_stmt* stmt_ = nullptr;
+  QString sql_;
+  int columns_ = 0;
+  QHash<QString, int> byName_;
+};
+
+}  // namespace db
