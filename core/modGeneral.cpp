@@ -131,6 +131,17 @@ QString Get_WindowsUserName() {
   return name;
 }
 
+QString normaliseUserName(const QString& name) {
+  QString out = name;
+  out.replace(u' ', u'_');
+  out.remove(u'\'');
+  for (QChar& c : out) {
+    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    if (!plain) c = u'_';
+  }
+  return out;
+}
+
 QString CDOpen(const QString& title, const QString& filter, const QString& startFolder) {
   try {
     return ui::dialogs().openFile(title, filter, startFolder.isEmpty() ? app::RootFolder : startFolder);

@@ -34,6 +34,10 @@ void Set_SplashStatus(const QString& text);
 void Progress_Bar(qint64 value, qint64 maximum, app::ProgressTarget& bar);
 
 QString Get_WindowsUserName();
+// The user name made safe for table, folder and section names: blanks become "_",
+// apostrophes go, and any other character outside A-Z, a-z, 0-9 and "_" becomes "_". Every
+// program of the suite names the user's statistics table with it.
+QString normaliseUserName(const QString& name);
 QString CDOpen(const QString& title, const QString& filter, const QString& startFolder = QString());
 QString CDSave(const QString& title, const QString& filter, const QString& startFolder, const QString& fileName);
 QString Get_randomFile(const QString& folder, const QString& extension, const QString& prefix);
