@@ -92,6 +92,11 @@ void Report_Failure(const QString& procedure, const QString& owner, bool isForm,
   vb::Err().Clear();
 }
 
+void showPendingError(const QString& text, const QString& title) {
+  if (vb::Err().Number == 0) return;
+  ui::dialogs().message(text, title, ui::Buttons::OK, ui::Icon::Critical);
+}
+
 int ConsecutiveErrorCount() { return errorCount; }
 
 void ResetErrorCount() {

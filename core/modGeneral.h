@@ -26,6 +26,10 @@ void Report_Error(const QString& text, bool count = false);
 // Module M" from the exception in flight, reports it and clears the pending failure.
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);
 
+// A companion's error box: the text in a critical box with the program's title, shown only
+// while a failure is pending (vb::Err()); no log, no count.
+void showPendingError(const QString& text, const QString& title);
+
 int ConsecutiveErrorCount();
 void ResetErrorCount();
 
