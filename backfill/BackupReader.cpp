@@ -21,11 +21,19 @@ QString sourceLine(const QString& path, qint64 line, const QString& encoding) {
   return decoder(bytes);
 }
 
-// Reads the children of one record element; the reader stands on its start tag.
-BackupRecord readRecord(QXmlStreamReader& xml) {
+// Reads the children of one record element; the reader stands on its start tag. The names
+// of the record before are shared where they are the same, so a large backup holds each name
+// once instead of once per record.
+BackupRecord readRecord(QXmlStreamReader& xml, const QStringList& previousNames) {
   BackupRecord record;
+  record.names.reserve(previousNames.size());
+  record.texts.reserve(previousNames.size());
   while (xml.readNextStartElement()) {
-    record.names.append(xml.name().toString());
+    const qsizetype k = record.names.size();
+    if (k < previousNames.size() && xml.name() == previousNames[k])
+      record.names.append(previousNames[k]);
+    else
+      record.names.append(xml.name().toString());
     record.texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
   }
   return record;
@@ -49,7 +57,8 @@ BackupDocument readBackup(const QString& path) {
   if (xml.readNextStartElement() && xml.name() == QLatin1String("mytable")) {
     while (xml.readNextStartElement()) {
       if (xml.name() == QLatin1String("record"))
-        document.records.append(readRecord(xml));
+        document.records.append(
+            readRecord(xml, document.records.isEmpty() ? QStringList() : document.records.constLast().names));
       else
         xml.skipCurrentElement();
     }

@@ -22,10 +22,13 @@ namespace {
 const QString kForm = QStringLiteral("frmmMain");
 constexpr int kFieldCount = 15;
 constexpr int kMissingPathsShown = 10;
+constexpr int kRowsPerBatch = 50000;
+constexpr int kMillisecondsPerBatch = 5000;
 
 bool wholeNumber(const QString& text, int& value) {
   bool ok = false;
-  value = text.trimmed().toInt(&ok);
+  value = text.toInt(&ok);
+  if (!ok) value = text.trimmed().toInt(&ok);  // blanks around the number
   return ok;
 }
 
@@ -96,7 +99,9 @@ Outcome Read_XML(const QString& sfile, QVector<BackupRecord>& records, ui::Progr
   records = std::move(document.records);
   const auto count = static_cast<qint64>(records.size());
   try {
-    library::BatchWrites batch(::modDB::MusicDB, QStringLiteral("Read_XML"), kForm);
+    // The output is the restore's own until it is put in place, so no other writer waits for
+    // it: large batches.
+    library::BatchWrites batch(::modDB::MusicDB, QStringLiteral("Read_XML"), kForm, kRowsPerBatch, kMillisecondsPerBatch);
     RestoreRecord record;
     for (qint64 i = 0; i < count; ++i) {
       if (toRestoreRecord(records[i], record)) {
