@@ -112,7 +112,7 @@ protected:
     out.open(output());
     QVector<QStringList> result;
     db::Recordset rs = out.openRecordset(sql, db::RecordsetType::Snapshot);
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+    for (; !rs.eof(); rs.moveNext()) {
       QStringList row;
       for (int i = 0; i < rs.fieldCount(); ++i) row << (rs.isNull(i) ? QStringLiteral("<null>") : rs.value(i).toString());
       result << row;
