@@ -82,6 +82,7 @@ frmmMain::frmmMain(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(Label2, 1);
   HScroll1 = named(new QScrollBar(Qt::Horizontal, central), "HScroll1");
   HScroll1->setRange(0, 0);
+  HScroll1->setPageStep(1);  // one record a click, on the arrows and beside the thumb alike
   HScroll1->setEnabled(false);
   layout->addWidget(HScroll1);
 

@@ -122,8 +122,10 @@ Outcome Read_XML(const QString& sfile, QVector<BackupRecord>& records, ui::Progr
     outcome.stopped = true;
     ::modGeneral::Report_Failure(QStringLiteral("Read_XML"), kForm, true);
   }
+  // A restore the user stopped is thrown away: nothing to tell about its records.
+  const bool userStopped = stopRequested && stopRequested();
   const QString closing = closingText(outcome);
-  if (!closing.isEmpty()) ui::msgBox(closing, modGeneral::ProgramTitle(), ui::Icon::Information);
+  if (!closing.isEmpty() && !userStopped) ui::msgBox(closing, modGeneral::ProgramTitle(), ui::Icon::Information);
   return outcome;
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "platform/ui/HoverLink.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -54,50 +54,22 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   lblwensite->setObjectName(QStringLiteral("lblwensite"));
   lblwensite->setFont(boldFont(QStringLiteral("Verdana")));
   lblwensite->setGeometry(0, px(5760), px(4575), px(255));
-  lblwensite->setCursor(Qt::PointingHandCursor);
   lblwensite->setStyleSheet(QStringLiteral("color: blue;"));
-  lblwensite->setMouseTracking(true);
-  lblwensite->installEventFilter(this);
+  link_ = new ui::HoverLink(lblwensite, [this] { lblwensite_Click(); });
 
   cmdExit = new QPushButton(QStringLiteral("Close"), this);
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   cmdExit->setGeometry(px(5280), px(5160), px(975), px(495));
   cmdExit->raise();
   connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
-  setLinkHighlighted(false);
   if (parent) move(parent->geometry().center() - rect().center());
 }
 
 void frmAbout::lblwensite_Click() { modFileFunctions::ExecuteFile(lblwensite->text()); }
 
-void frmAbout::setLinkHighlighted(bool on) {
-  QFont font = lblwensite->font();
-  font.setUnderline(on);
-  font.setPointSize(on ? 10 : 8);
-  lblwensite->setFont(font);
-}
-
-bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lblwensite) {
-    switch (event->type()) {
-      case QEvent::Enter:
-        setLinkHighlighted(true);
-        break;
-      case QEvent::Leave:
-        setLinkHighlighted(false);
-        break;
-      case QEvent::MouseButtonRelease:
-        lblwensite_Click();
-        return true;
-      default:
-        break;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 void frmAbout::mouseMoveEvent(QMouseEvent* event) {
-  setLinkHighlighted(false);
+  // The pointer over the window's own surface: the link is plain again.
+  link_->setHighlighted(false);
   QDialog::mouseMoveEvent(event);
 }
 

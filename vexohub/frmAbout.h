@@ -6,6 +6,10 @@
 class QLabel;
 class QPushButton;
 
+namespace ui {
+class HoverLink;
+}
+
 namespace vexohub {
 
 class frmAbout : public QDialog {
@@ -22,11 +26,10 @@ public:
   QPushButton* cmdExit;
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-  void setLinkHighlighted(bool on);
+  ui::HoverLink* link_;
 };
 
 }  // namespace vexohub

@@ -79,7 +79,11 @@ frmMain::frmMain(const QString& programFolder, QWidget* parent)
   // The background: a plain gradient in place of a picture.
   Picture2 = place(new QLabel(central), "Picture2", 0, 0, 9615, 7215);
   Picture2->setStyleSheet(QStringLiteral(
-      "QLabel#Picture2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #16324f, stop:1 #3a6ea5); }"));
+      "QLabel#Picture2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #16324f, stop:1 #3a6ea5); "
+      "color: white; padding: 16px; }"));
+  Picture2->setFont(tahoma(24, true));
+  Picture2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Picture2->setText(QStringLiteral("Vexo 2"));
 
   lblStatus = place(label(Picture2, QStringLiteral("Welcome to Vexo Start Center select the task you would to perform.")),
                     "lblStatus", 0, 1200, 9375, 255);

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 using namespace backfill_testing;
@@ -204,6 +205,31 @@ TEST_F(BackfillTest, ALargeBackupRestoresWhileTheButtonsWait) {
             (QVector<QStringList>{{"33000", "FFFFFFFF", "4", "1"}}));
   EXPECT_EQ(window->XMLRecordCount, 33000);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Record 1 / 33000"));
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+// Closing the window stops a running restore after its current record: the old output stays
+// as it was, nothing is left beside it, and the window closes then.
+TEST_F(BackfillTest, ClosingTheWindowStopsARestoreAndKeepsTheOldOutput) {
+  writeBackup(backupXml(QVector<Values>(20000, record(root.file(QStringLiteral("music/gone.mp3"))))));
+  root.write(QStringLiteral("db/vexodb_xmltest.mdb"), QByteArray("the old output"));
+  auto window = start();
+  window->show();
+  bool closeAsked = false;
+  QTimer poke;
+  QObject::connect(&poke, &QTimer::timeout, [&] {
+    if (!window->busy() || closeAsked) return;
+    closeAsked = true;
+    EXPECT_FALSE(window->close());  // not yet: the restore stops first
+  });
+  poke.start(5);
+  window->cmdRestoreDB->click();
+  poke.stop();
+  ASSERT_TRUE(closeAsked);
+  EXPECT_EQ(root.read(QStringLiteral("db/vexodb_xmltest.mdb")), QByteArray("the old output"));
+  EXPECT_FALSE(QFile::exists(output() + QStringLiteral(".restoring")));
+  EXPECT_FALSE(QFile::exists(output() + QStringLiteral(".restoring-wal")));
+  QTRY_VERIFY(!window->isVisible());
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
