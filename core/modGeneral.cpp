@@ -92,6 +92,11 @@ void Report_Failure(const QString& procedure, const QString& owner, bool isForm,
   vb::Err().Clear();
 }
 
+void showPendingError(const QString& text, const QString& title) {
+  if (vb::Err().Number == 0) return;
+  ui::dialogs().message(text, title, ui::Buttons::OK, ui::Icon::Critical);
+}
+
 int ConsecutiveErrorCount() { return errorCount; }
 
 void ResetErrorCount() {
@@ -129,6 +134,17 @@ QString Get_WindowsUserName() {
   if (name.isEmpty()) name = qEnvironmentVariable("USER");
   name.remove(u'\'');
   return name;
+}
+
+QString normaliseUserName(const QString& name) {
+  QString out = name;
+  out.replace(u' ', u'_');
+  out.remove(u'\'');
+  for (QChar& c : out) {
+    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    if (!plain) c = u'_';
+  }
+  return out;
 }
 
 QString CDOpen(const QString& title, const QString& filter, const QString& startFolder) {

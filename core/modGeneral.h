@@ -26,6 +26,10 @@ void Report_Error(const QString& text, bool count = false);
 // Module M" from the exception in flight, reports it and clears the pending failure.
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);
 
+// A companion's error box: the text in a critical box with the program's title, shown only
+// while a failure is pending (vb::Err()); no log, no count.
+void showPendingError(const QString& text, const QString& title);
+
 int ConsecutiveErrorCount();
 void ResetErrorCount();
 
@@ -34,6 +38,10 @@ void Set_SplashStatus(const QString& text);
 void Progress_Bar(qint64 value, qint64 maximum, app::ProgressTarget& bar);
 
 QString Get_WindowsUserName();
+// The user name made safe for table, folder and section names: blanks become "_",
+// apostrophes go, and any other character outside A-Z, a-z, 0-9 and "_" becomes "_". Every
+// program of the suite names the user's statistics table with it.
+QString normaliseUserName(const QString& name);
 QString CDOpen(const QString& title, const QString& filter, const QString& startFolder = QString());
 QString CDSave(const QString& title, const QString& filter, const QString& startFolder, const QString& fileName);
 QString Get_randomFile(const QString& folder, const QString& extension, const QString& prefix);

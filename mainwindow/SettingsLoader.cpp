@@ -99,17 +99,6 @@ QString Get_CommandLineUser(const QStringList& arguments) {
   return dash < 0 ? commandLine : commandLine.left(dash);
 }
 
-QString normaliseUserName(const QString& name) {
-  QString out = name;
-  out.replace(u' ', u'_');
-  out.remove(u'\'');
-  for (QChar& c : out) {
-    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-    if (!plain) c = u'_';
-  }
-  return out;
-}
-
 QString DefaultMusicFolder() { return app::RootFolder + QStringLiteral("music/"); }
 
 QStringList Setup_MusicFolders() {

@@ -27,9 +27,6 @@ bool flagValue(const QString& text);
 // The user named on the command line: the text before the first "-", untrimmed; empty when
 // there is none. The arguments are joined with blanks as the command line held them.
 QString Get_CommandLineUser(const QStringList& arguments);
-// The user name made safe for table, folder and section names: blanks become "_",
-// apostrophes go, and any other character outside A-Z, a-z, 0-9 and "_" becomes "_".
-QString normaliseUserName(const QString& name);
 
 // The program's own music folder: made at every start, offered by the setup window's last row.
 QString DefaultMusicFolder();

@@ -177,7 +177,7 @@ void frmMain::Form_Load() {
 
     QString user = Get_CommandLineUser();
     if (user.isEmpty()) user = modGeneral::Get_WindowsUserName();
-    app::UserName = settingsloader::normaliseUserName(user);
+    app::UserName = modGeneral::normaliseUserName(user);
 
     Setup_UserFolders();
     FileOperations().NoConfirm = false;

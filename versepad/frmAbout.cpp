@@ -2,8 +2,8 @@
 
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "platform/ui/HoverLink.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,45 +22,16 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lblVersion);
   lblwensite = new QLabel(::modGeneral::DefaultWebsite(), this);
   lblwensite->setObjectName(QStringLiteral("lblwensite"));
-  lblwensite->setCursor(Qt::PointingHandCursor);
   lblwensite->setStyleSheet(QStringLiteral("color: blue;"));
-  lblwensite->setMouseTracking(true);
-  lblwensite->installEventFilter(this);
+  new ui::HoverLink(lblwensite, [this] { lblwensite_Click(); });
   layout->addWidget(lblwensite);
   cmdExit = new QPushButton(QStringLiteral("Close"), this);
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   layout->addWidget(cmdExit, 0, Qt::AlignRight);
   connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
-  setLinkHighlighted(false);
   if (parent) move(parent->geometry().center() - rect().center());
 }
 
 void frmAbout::lblwensite_Click() { modFileFunctions::ExecuteFile(lblwensite->text()); }
-
-void frmAbout::setLinkHighlighted(bool on) {
-  QFont font = lblwensite->font();
-  font.setUnderline(on);
-  font.setPointSize(on ? 10 : 8);
-  lblwensite->setFont(font);
-}
-
-bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lblwensite) {
-    switch (event->type()) {
-      case QEvent::Enter:
-        setLinkHighlighted(true);
-        break;
-      case QEvent::Leave:
-        setLinkHighlighted(false);
-        break;
-      case QEvent::MouseButtonRelease:
-        lblwensite_Click();
-        return true;
-      default:
-        break;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
 
 }  // namespace versepad

@@ -18,12 +18,6 @@ public:
   QLabel* lblVersion;
   QLabel* lblwensite;
   QPushButton* cmdExit;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  void setLinkHighlighted(bool on);
 };
 
 }  // namespace versepad

@@ -112,6 +112,10 @@ struct Recordset::Impl {
   QStringList tableColumns;
   bool adding = false;
   QVector<QPair<QString, QVariant>> pending;
+  // The insert of the last update and its columns: rows added with the same columns (a scan,
+  // a restore) reuse the text instead of building it again for every row.
+  QStringList insertColumns;
+  QString insertSql;
 
   void checkOpen() const { conn->live(); }
   void visit() {
@@ -402,18 +406,24 @@ qint64 Recordset::update() {
   if (!d) raiseJet(ErrObjectInvalid);
   sqlite3* h = d->conn->live();
   if (!d->adding) raiseJet(ErrUpdateWithoutAddNew);
-  QString sql;
-  if (d->pending.isEmpty()) {
-    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(detail::quoteName(d->table));
-  } else {
-    QStringList cols, marks;
-    for (int i = 0; i < d->pending.size(); ++i) {
-      cols << detail::quoteName(d->pending.at(i).first);
-      marks << QStringLiteral("?%1").arg(i + 1);
+  bool sameColumns = d->pending.size() == d->insertColumns.size() && !d->insertSql.isEmpty();
+  for (int i = 0; sameColumns && i < d->pending.size(); ++i) sameColumns = d->pending.at(i).first == d->insertColumns.at(i);
+  if (!sameColumns) {
+    d->insertColumns.clear();
+    for (const auto& p : d->pending) d->insertColumns << p.first;
+    if (d->pending.isEmpty()) {
+      d->insertSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(detail::quoteName(d->table));
+    } else {
+      QStringList cols, marks;
+      for (int i = 0; i < d->pending.size(); ++i) {
+        cols << detail::quoteName(d->pending.at(i).first);
+        marks << QStringLiteral("?%1").arg(i + 1);
+      }
+      d->insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(detail::quoteName(d->table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
-    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(detail::quoteName(d->table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
   }
+  const QString sql = d->insertSql;
   // The same columns row after row (a scan's adds): one prepared statement serves them all.
   detail::CachedStatement st(d->conn, sql, detail::CachedStatement::Dialect::Sqlite);
   for (int i = 0; i < d->pending.size(); ++i) detail::bindValue(st.get(), i + 1, d->pending.at(i).second);

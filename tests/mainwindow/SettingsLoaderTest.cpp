@@ -1,5 +1,6 @@
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
+#include "core/modGeneral.h"
 #include "mainwindow/SettingsLoader.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -89,7 +90,7 @@ TEST(SettingsLoader, UserNameFromTheCommandLine) {
   for (const auto& r : rows) {
     const QString user = settingsloader::Get_CommandLineUser(r.args);
     EXPECT_EQ(user, QString::fromUtf8(r.commandUser)) << r.args.join(' ').toStdString();
-    EXPECT_EQ(settingsloader::normaliseUserName(user), QString::fromUtf8(r.normalised));
+    EXPECT_EQ(modGeneral::normaliseUserName(user), QString::fromUtf8(r.normalised));
   }
 }
 

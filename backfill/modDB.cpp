@@ -1,0 +1,48 @@
+#include "backfill/modDB.h"
+
+#include "core/AppGlobals.h"
+#include "library/modDB.h"
+#include "library/modDB_Tracks.h"
+
+namespace backfill::modDB {
+
+int Add_Record(const RestoreRecord& record) {
+  db::Recordset& rs = ::modDB::MyTableRecordset;
+  const QDate now = app::today();
+  rs.addNew();
+  rs.setValue(QStringLiteral("file"), record.file);
+  rs.setValue(QStringLiteral("artist"), record.artist);
+  rs.setValue(QStringLiteral("track"), record.track);
+  rs.setValue(QStringLiteral("album"), record.album);
+  rs.setValue(QStringLiteral("year"), record.year);
+  rs.setValue(QStringLiteral("genre"), record.genre);
+  rs.setValue(QStringLiteral("Comment"), record.comment);
+  rs.setValue(QStringLiteral("addeddate"), now);
+  rs.setValue(QStringLiteral("stime"), QStringLiteral(""));
+  rs.setValue(QStringLiteral("TrackNumber"), record.TrackNumber);
+  rs.setValue(QStringLiteral("CRC"), record.crc.isEmpty() ? QStringLiteral("0") : record.crc);
+  rs.setValue(QStringLiteral("modifieddate"), now);
+  const int id = static_cast<int>(rs.update());
+
+  ::modDB::Init_UserStat(app::UserName, id);
+  if (record.fav == 1) Update_Stat(QStringLiteral("fav"), 1, id);
+  if (record.playcount != 0) Update_Stat(QStringLiteral("playcount"), record.playcount, id);
+  if (record.rating != 0) Update_Stat(QStringLiteral("rating"), record.rating, id);
+  return id;
+}
+
+void Update_Stat(const QString& field, int value, int id) {
+  const bool accepted = field == QLatin1String("playcount") ||
+                        (field == QLatin1String("rating") && value >= 1 && value <= 6) ||
+                        (field == QLatin1String("fav") && (value == 0 || value == 1));
+  if (!accepted) return;
+  try {
+    ::modDB::MusicDB.execute(QStringLiteral("update ") + app::UserName + QStringLiteral("_statstable set ") + field +
+                                 QStringLiteral(" = ?1 where id= ?2"),
+                             {value, id});
+  } catch (...) {
+    // The row keeps its zero.
+  }
+}
+
+}  // namespace backfill::modDB

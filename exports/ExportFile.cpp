@@ -1,0 +1,99 @@
+#include "exports/ExportFile.h"
+
+#include "platform/base/Dialogs.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace exports {
+
+void reportWriteFailure(const QString& path, const QString& reason) {
+  ui::msgBox(QStringLiteral("Could not write the file:\r\n") + path + QStringLiteral("\r\n\r\n") + reason,
+             QString(), ui::Icon::Critical);
+}
+
+namespace {
+
+// Read-only for this user, or marked read-only for everybody (which the administrator's
+// accounts would otherwise write through).
+bool readOnly(const QFileInfo& info) {
+  constexpr QFile::Permissions anyWrite =
+      QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  return !info.isWritable() || !(info.permissions() & anyWrite);
+}
+
+// QSaveFile renames over a read-only file without a word; the user made it read-only to keep it.
+QString readOnlyTarget(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() && readOnly(info)) return QStringLiteral("The file is read-only.");
+  const QFileInfo folder(info.absolutePath());
+  if (folder.isDir() && readOnly(folder)) return QStringLiteral("The folder is read-only.");
+  return QString();
+}
+
+}  // namespace
+
+bool writeExportFile(const QString& path, const QByteArray& bytes) {
+  FileSet set;
+  const int f = set.open(path);
+  if (f >= 0) set.write(f, bytes);
+  return set.commit();
+}
+
+FileSet::FileSet() = default;
+FileSet::~FileSet() {
+  for (auto& f : files_)
+    if (f->isOpen()) f->cancelWriting();
+}
+
+int FileSet::open(const QString& path) {
+  if (!failure_.isEmpty()) return -1;
+  const QString readOnly = readOnlyTarget(path);
+  auto file = std::make_unique<QSaveFile>(path);
+  if (!readOnly.isEmpty() || !file->open(QIODevice::WriteOnly)) {
+    failedPath_ = path;
+    failure_ = readOnly.isEmpty() ? file->errorString() : readOnly;
+    return -1;
+  }
+  files_.push_back(std::move(file));
+  return static_cast<int>(files_.size()) - 1;
+}
+
+void FileSet::write(int index, const QByteArray& bytes) {
+  if (index < 0 || !failure_.isEmpty()) return;
+  QSaveFile& f = *files_[static_cast<size_t>(index)];
+  if (f.write(bytes) != bytes.size()) {
+    failedPath_ = f.fileName();
+    failure_ = f.errorString();
+  }
+}
+
+bool FileSet::commit() {
+  // Every file is flushed before any target is touched, so a full disk or a size limit is seen
+  // while all the old files are still in place.
+  if (failure_.isEmpty()) {
+    for (auto& f : files_) {
+      if (!f->flush()) {
+        failedPath_ = f->fileName();
+        failure_ = f->errorString();
+        break;
+      }
+    }
+  }
+  if (failure_.isEmpty()) {
+    for (auto& f : files_) {
+      if (!f->commit()) {
+        failedPath_ = f->fileName();
+        failure_ = f->errorString();
+        break;
+      }
+    }
+  }
+  if (failure_.isEmpty()) return true;
+  for (auto& f : files_)
+    if (f->isOpen()) f->cancelWriting();
+  reportWriteFailure(failedPath_, failure_);
+  return false;
+}
+
+}  // namespace exports

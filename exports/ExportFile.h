@@ -1,0 +1,44 @@
+#pragma once
+// The one way the exports put a file on disk: the bytes go to a temporary file in the target's
+// folder, which is renamed over the target only when all of it was written. A failure leaves
+// the old file as it was, tells the user, and answers false.
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QSaveFile;
+
+namespace exports {
+
+// Writes bytes as the file path; false (the user told why) when that failed.
+bool writeExportFile(const QString& path, const QByteArray& bytes);
+
+// Several files that are replaced together: each is written to its own temporary file, and the
+// targets are replaced only when every one of them was written whole.
+class FileSet {
+public:
+  FileSet();
+  ~FileSet();  // a set not committed leaves every target alone
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // Opens the temporary file of the next target; answers its index, or -1 (nothing more
+  // happens then: commit() fails).
+  int open(const QString& path);
+  void write(int index, const QByteArray& bytes);
+  // Replaces the targets; false when anything failed (the user is told, the old files stay).
+  bool commit();
+
+private:
+  std::vector<std::unique_ptr<QSaveFile>> files_;
+  QString failedPath_;
+  QString failure_;
+};
+
+// "Could not write <path>." with the reason, as a box with the critical icon.
+void reportWriteFailure(const QString& path, const QString& reason);
+
+}  // namespace exports

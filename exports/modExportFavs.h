@@ -1,0 +1,42 @@
+#pragma once
+// Restore of the current user's statistics (favourite flag, mood, rating, play count) from the
+// statistics file the XML backup writes, into the library as it is now: a library rebuilt, or
+// moved to another disk, gets its users' statistics back.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace modExportFavs {
+
+// One line of the statistics file.
+struct StatsLine {
+  QString path;
+  QString crc;
+  int fav = 0, mood = 0, rating = 0, playcount = 0;
+};
+// Reads one line: the path and the CRC in double quotes (a doubled quote inside stands for
+// one), then four whole numbers; rating and mood 0 to 6. False for any other line.
+bool parseStatsLine(const QString& line, StatsLine& out);
+
+// The part of the path below the volume that holds it, its leading "/" kept: below the longest
+// of the mount points (other than "/") that holds it, else below /media/<user>/<label>/,
+// /run/media/<user>/<label>/ or /mnt/<name>/; a path on "/" stays whole.
+QString pathBelowVolume(const QString& path, const QStringList& mountPoints);
+
+// The mount points (each with a trailing "/") the restore looks at; the machine's own unless a
+// test installs its own.
+void setMountPointSource(std::function<QStringList()> source);
+
+struct RestoreResult {
+  bool ran = false;      // false when the file was missing or another restore runs
+  int applied = 0;       // lines whose values are in the library
+  int unreadable = 0;    // lines skipped because they could not be read
+  bool stopped = false;  // the user pressed Esc
+};
+
+// Reads the statistics file into the library and tells the user how many lines were applied.
+RestoreResult Restore_UserSettings();
+
+}  // namespace modExportFavs

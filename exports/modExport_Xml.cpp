@@ -1,0 +1,361 @@
+// The XML list, the library backup with the statistics file, and the VirtualDJ file.
+
+#include "exports/BusyFlag.h"
+#include "exports/ExportFile.h"
+#include "exports/XmlText.h"
+#include "exports/modExport.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "library/BatchWrites.h"
+#include "library/ScanProgress.h"
+#include "library/modCRC.h"
+#include "library/modDB.h"
+#include "library/modDB_Tracks.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
+
+#include <QFileInfo>
+
+namespace modExport {
+
+namespace {
+
+const QLatin1String kModule("modExport");
+
+using exports::appendLatin1;
+using exports::dropNonXmlChars;
+
+// Escaped once, and nothing in it that XML cannot hold.
+QString xmlText(const QString& value) { return Escape_XML(dropNonXmlChars(value), true); }
+
+const QString& ratingName(const QString& cell) {
+  static const QString none;
+  bool ok = false;
+  const int n = cell.trimmed().isEmpty() ? 0 : cell.trimmed().toInt(&ok);
+  if (!cell.trimmed().isEmpty() && !ok) return none;
+  if (n < 0 || n >= app::RatingNames.size()) return none;
+  return app::RatingNames[n];
+}
+
+void appendElement(QByteArray& out, const char* name, const QString& value) {
+  out += '<';
+  out += name;
+  out += '>';
+  out += xmlText(value).toUtf8();
+  out += "</";
+  out += name;
+  out += ">\r\n";
+}
+
+bool backupBusy = false;
+
+}  // namespace
+
+QString Escape_XML(const QString& text, bool toEntities) {
+  if (toEntities) {
+    QString out;
+    out.reserve(text.size() + 16);
+    for (QChar c : text) {
+      switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        default: out += c;
+      }
+    }
+    return out;
+  }
+  // One pass: what an entity turns into is never read again.
+  static const struct {
+    QLatin1String entity;
+    QChar ch;
+  } entities[] = {{QLatin1String("&amp;"), QLatin1Char('&')},  {QLatin1String("&apos;"), QLatin1Char('\'')},
+                  {QLatin1String("&quot;"), QLatin1Char('"')}, {QLatin1String("&lt;"), QLatin1Char('<')},
+                  {QLatin1String("&gt;"), QLatin1Char('>')}};
+  QString out;
+  out.reserve(text.size());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    if (text[i] != QLatin1Char('&')) {
+      out += text[i++];
+      continue;
+    }
+    bool done = false;
+    for (const auto& e : entities) {
+      if (QStringView(text).mid(i).startsWith(e.entity)) {
+        out += e.ch;
+        i += e.entity.size();
+        done = true;
+        break;
+      }
+    }
+    if (!done && i + 2 < n && text[i + 1] == QLatin1Char('#')) {
+      const qsizetype semi = text.indexOf(QLatin1Char(';'), i + 2);
+      if (semi > i + 2 && semi - i <= 10) {
+        QStringView digits = QStringView(text).mid(i + 2, semi - i - 2);
+        bool ok = false;
+        uint code = 0;
+        if (digits.startsWith(QLatin1Char('x')) || digits.startsWith(QLatin1Char('X')))
+          code = digits.mid(1).toUInt(&ok, 16);
+        else
+          code = digits.toUInt(&ok, 10);
+        if (ok && exports::isXmlChar(code)) {
+          const char32_t c = code;
+          out += QString::fromUcs4(&c, 1);
+          i = semi + 1;
+          done = true;
+        }
+      }
+    }
+    if (!done) out += text[i++];
+  }
+  return out;
+}
+
+void Clean_BackupRecord(RecordInfo& r) {
+  for (QString* field : {&r.artist, &r.track, &r.album, &r.genre, &r.comment, &r.bitrate})
+    *field = dropNonXmlChars(*field).trimmed();
+}
+
+QString statsFilePath() { return app::RootFolder + QStringLiteral("db/") + app::UserName + QStringLiteral("_stats.txt"); }
+QString backupFilePath() { return app::RootFolder + QStringLiteral("db/vexoxmlbackup.xml"); }
+QString backupSql() {
+  const QString u = app::UserName;
+  return QStringLiteral("select * from mytable INNER JOIN ") + u + QStringLiteral("_StatsTable ON mytable.ID = ") + u +
+         QStringLiteral("_StatsTable.ID ");
+}
+
+bool Export_XML(const QString& path) {
+  try {
+    const QVector<exports::ListRow> rows = exports::listRows();
+    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<mytable>\r\n");
+    for (const exports::ListRow& row : rows) {
+      out += "\r\n\r\n<record>\r\n";
+      appendElement(out, "Filename", row.path);
+      appendElement(out, "artist", row.artist);
+      appendElement(out, "track", row.track);
+      appendElement(out, "album", row.album);
+      appendElement(out, "year", row.year);
+      appendElement(out, "genre", row.genre);
+      appendElement(out, "playcount", row.playcount);
+      const QString& name = ratingName(row.rating);
+      appendElement(out, "rating", name.isEmpty() ? row.rating : name);
+      out += "</record>\r\n\r\n\r\n";
+    }
+    out += "</mytable>\r\n";
+    return exports::writeExportFile(path, out);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Export_XML"), kModule);
+    return false;
+  }
+}
+
+namespace {
+
+// One backup row as read from the joined query.
+struct BackupColumns {
+  int id, file, artist, track, album, year, genre, comment, crc, rating, playcount, bitrate, mood, trackNumber,
+      lastplay, fav;
+  explicit BackupColumns(const db::Recordset& rs)
+      : id(0),
+        file(rs.fieldIndex(QStringLiteral("file"))),
+        artist(rs.fieldIndex(QStringLiteral("artist"))),
+        track(rs.fieldIndex(QStringLiteral("track"))),
+        album(rs.fieldIndex(QStringLiteral("album"))),
+        year(rs.fieldIndex(QStringLiteral("year"))),
+        genre(rs.fieldIndex(QStringLiteral("genre"))),
+        comment(rs.fieldIndex(QStringLiteral("comment"))),
+        crc(rs.fieldIndex(QStringLiteral("crc"))),
+        rating(rs.fieldIndex(QStringLiteral("rating"))),
+        playcount(rs.fieldIndex(QStringLiteral("playcount"))),
+        bitrate(rs.fieldIndex(QStringLiteral("bitrate"))),
+        mood(rs.fieldIndex(QStringLiteral("mood"))),
+        trackNumber(rs.fieldIndex(QStringLiteral("TrackNumber"))),
+        lastplay(rs.fieldIndex(QStringLiteral("lastplay"))),
+        fav(rs.fieldIndex(QStringLiteral("fav"))) {}
+
+  RecordInfo read(const db::Recordset& rs) const {
+    RecordInfo r;
+    auto text = [&](int c, QString& into) {
+      if (c >= 0) {
+        const QVariant v = rs.value(c);
+        if (v.isValid()) into = v.toString();
+      }
+    };
+    auto number = [&](int c, int& into) {
+      if (c >= 0) {
+        const QVariant v = rs.value(c);
+        if (v.isValid()) into = v.toInt();
+      }
+    };
+    number(id, r.id);
+    text(file, r.file);
+    text(artist, r.artist);
+    text(track, r.track);
+    text(album, r.album);
+    number(year, r.year);
+    text(genre, r.genre);
+    text(comment, r.comment);
+    text(crc, r.crc);
+    number(rating, r.rating);
+    number(playcount, r.playcount);
+    text(bitrate, r.bitrate);
+    number(mood, r.mood);
+    number(trackNumber, r.TrackNumber);
+    text(lastplay, r.lastplay);
+    number(fav, r.fav);
+    return r;
+  }
+};
+
+void appendLatin1Element(QByteArray& out, const char* name, const QString& escaped) {
+  out += '<';
+  out += name;
+  out += '>';
+  appendLatin1(out, escaped);
+  out += "</";
+  out += name;
+  out += ">\r\n";
+}
+
+void appendNumberElement(QByteArray& out, const char* name, int value) {
+  out += '<';
+  out += name;
+  out += '>';
+  out += QByteArray::number(value);
+  out += "</";
+  out += name;
+  out += ">\r\n";
+}
+
+QString quotedStatsField(const QString& text) {
+  QString q = text;
+  q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+}  // namespace
+
+bool Export_XMLBackup(const QString& path, const QString& sql) {
+  exports::BusyFlag busy(backupBusy);
+  if (!busy.taken()) return false;
+  try {
+    // A query of its own: the view on display, its records and the view history stay.
+    db::Recordset rs;
+    try {
+      rs = modDB::MusicDB.openRecordset(sql, db::RecordsetType::Snapshot);
+    } catch (const vb::VbError& e) {
+      ui::msgBox(QStringLiteral("Could not read the Music Library:\r\n") + e.description(), QString(),
+                 ui::Icon::Critical);
+      return false;
+    }
+    if (rs.eof()) {
+      ui::msgBox(QStringLiteral("The Music Library has no tracks: nothing was exported."), QString(),
+                 ui::Icon::Information);
+      return false;
+    }
+    rs.moveLast();
+    const int n = rs.recordCount();
+    rs.moveFirst();
+    const BackupColumns columns(rs);
+
+    QByteArray xml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n");
+    QByteArray stats;
+    modGeneral::Set_StatusText(QStringLiteral("Exporting to XML File"));
+    library::BatchWrites crcWrites(modDB::MusicDB, QStringLiteral("Export_XMLBackup"), kModule);
+    for (int i = 1; i <= n; ++i, rs.moveNext()) {
+      RecordInfo r = columns.read(rs);
+      const QString file = r.file;
+      Clean_BackupRecord(r);
+      const bool hasStats = r.rating != 0 || r.mood != 0 || r.fav != 0;
+      if (hasStats) {
+        if (r.crc.isEmpty()) {
+          r.crc = modCRC::fileCRCText(file);
+          if (!r.crc.isEmpty()) {
+            crcWrites.beforeRow();
+            modDB::Update_Record(r.id, QStringLiteral("crc"), r.crc);
+          }
+        }
+        stats += (quotedStatsField(file) + QLatin1Char(',') + quotedStatsField(r.crc) + QLatin1Char(',') +
+                  QString::number(r.fav) + QLatin1Char(',') + QString::number(r.mood) + QLatin1Char(',') +
+                  QString::number(r.rating) + QLatin1Char(',') + QString::number(r.playcount))
+                     .toUtf8();
+        stats += "\r\n";
+      }
+      xml += "<record>\r\n";
+      appendLatin1Element(xml, "filename", xmlText(file));
+      appendLatin1Element(xml, "crc", xmlText(r.crc));
+      appendLatin1Element(xml, "artist", Escape_XML(r.artist, true));
+      appendLatin1Element(xml, "track", Escape_XML(r.track, true));
+      appendLatin1Element(xml, "album", Escape_XML(r.album, true));
+      appendNumberElement(xml, "year", r.year);
+      appendLatin1Element(xml, "genre", Escape_XML(r.genre, true));
+      appendNumberElement(xml, "playcount", r.playcount);
+      appendNumberElement(xml, "rating", r.rating);
+      appendNumberElement(xml, "tracknumber", r.TrackNumber);
+      appendNumberElement(xml, "mood", r.mood);
+      appendLatin1Element(xml, "bitrate", Escape_XML(r.bitrate, true));
+      appendLatin1Element(xml, "comment", Escape_XML(r.comment, true));
+      appendLatin1Element(xml, "lastplay", xmlText(r.lastplay));
+      appendNumberElement(xml, "fav", r.fav == 1 ? 1 : 0);
+      xml += "</record>\r\n";
+      library::showProgress(library::scanBars().mainBar, i, n);
+      app::handlePendingEvents();
+    }
+    crcWrites.commit();
+    xml += "</mytable>\r\n";
+
+    exports::FileSet files;
+    files.write(files.open(path), xml);
+    files.write(files.open(statsFilePath()), stats);
+    if (!files.commit()) {
+      modGeneral::Set_StatusText(QStringLiteral("The XML backup was not written."));
+      return false;
+    }
+    modGeneral::Set_StatusText(QStringLiteral("Exported to Xml Successfully."));
+    ui::msgBox(QStringLiteral("Exported to Xml Successfully.\r\n") + path, QString(), ui::Icon::Information);
+    return true;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Export_XMLBackup"), kModule);
+    return false;
+  }
+}
+
+bool Export_VirtualDJDatabase(const QString& path, bool append) {
+  try {
+    const QStringList selected = exports::selectedFiles();
+    const int n = static_cast<int>(selected.size());
+    if (n == 0) {
+      ui::msgBox(QStringLiteral("No Files Selected."), QString(), ui::Icon::Information);
+      return false;
+    }
+    QByteArray out;
+    if (append) {
+      QFile old(path);
+      if (old.open(QIODevice::ReadOnly)) out = old.readAll();
+    }
+    for (int i = 1; i <= n; ++i) {
+      const QFileInfo info(selected[i - 1]);
+      if (modFileFunctions::FileExists(info)) {
+        out += (selected[i - 1] + QLatin1Char(',') + QString::number(info.size())).toUtf8();
+        out += "\r\n";
+        app::handlePendingEvents();
+      }
+      modGeneral::Set_StatusText(QStringLiteral("Exporting File to Virtual Dj Database ") + QString::number(i) +
+                                 QLatin1Char('/') + QString::number(n));
+    }
+    if (!exports::writeExportFile(path, out)) return false;
+    ui::msgBox(QStringLiteral("Exported ") + QString::number(n) + QStringLiteral(" Files."), QString(),
+               ui::Icon::Information);
+    return true;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Export_VirtualDJDatabase"), kModule);
+    return false;
+  }
+}
+
+}  // namespace modExport
