@@ -86,7 +86,10 @@ void Play_File(const QString& path) {
   try {
     if (path.isEmpty() || !companion::passesExistenceTest(path)) return;
     if (!currentPlayer) vb::raise(vb::ErrObjectNotSet, QStringLiteral("There is no player."));
-    if (!currentPlayer->open(path)) vb::raise(vb::ErrFileNotFound, currentPlayer->errorText());
+    // Nothing playable in it, or a file the player refuses.
+    if (!currentPlayer->open(path))
+      vb::raise(currentPlayer->items().isEmpty() ? vb::ErrFileNotFound : vb::ErrPathFileAccess,
+                currentPlayer->errorText());
   } catch (...) {
     vb::captureCurrentException();
     showPlayFileBox(vb::Err().Number, vb::Err().Description);
