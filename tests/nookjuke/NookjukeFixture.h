@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -38,8 +39,13 @@ public:
 
 class NookjukeTest : public ::testing::Test {
 protected:
-  NookjukeTest() : savedConfig_(qgetenv("XDG_CONFIG_HOME")) {
+  NookjukeTest() : savedConfig_(qgetenv("XDG_CONFIG_HOME")), savedRuntime_(qgetenv("XDG_RUNTIME_DIR")) {
     qputenv("XDG_CONFIG_HOME", root.file(QStringLiteral("config")).toUtf8());
+    // The single-instance lock lives here.
+    const QString runtime = root.file(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     nookjuke::modGeneral::installReporter();
     nookjuke::modGeneral::setUserNameForTests(QStringLiteral("alice"));
     sys::setDesktopSystem(&desktop);
@@ -51,10 +57,8 @@ protected:
     sys::setDesktopSystem(nullptr);
     ::modGeneral::setErrorReporter(nullptr);
     nookjuke::modGeneral::FavTracks = QStringList{QString()};
-    if (savedConfig_.isNull())
-      qunsetenv("XDG_CONFIG_HOME");
-    else
-      qputenv("XDG_CONFIG_HOME", savedConfig_);
+    restore("XDG_CONFIG_HOME", savedConfig_);
+    restore("XDG_RUNTIME_DIR", savedRuntime_);
   }
 
   std::unique_ptr<nookjuke::frmMain> window() { return std::make_unique<nookjuke::frmMain>(&player, &tray); }
@@ -88,7 +92,14 @@ protected:
   RecordingDesktop desktop;
 
 private:
+  static void restore(const char* name, const QByteArray& value) {
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
+  }
   QByteArray savedConfig_;
+  QByteArray savedRuntime_;
 };
 
 }  // namespace nookjuke_testing
