@@ -6,7 +6,12 @@
 #include "core/modIni.h"
 #include "nookjuke/frmAbout.h"
 #include "nookjuke/modGeneral.h"
+#include "nookjuke/modHotKey.h"
 #include "nookjuke/modINI.h"
+#include "nookjuke/modMRU.h"
+#include "nookjuke/modSort.h"
+#include "library/cDirEx.h"
+#include "platform/base/TextFile.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
@@ -15,6 +20,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -102,6 +110,7 @@ frmMain::frmMain(media::Player* player, sys::TrayIcon* tray, QWidget* parent)
 
   modGeneral::setMainWindow(this);
   modGeneral::setPlayer(player_);
+  modMRU::setWindow(this);
   Form_Initialize();
 }
 
@@ -119,7 +128,12 @@ QAction* frmMain::newArrayItem(QMenu* menu, QVector<QAction*>& array, void (frmM
   return item;
 }
 
-void frmMain::Form_Initialize() {}
+void frmMain::Form_Initialize() {
+  DirEx = new cDirEx(this);
+  connect(DirEx, &cDirEx::CurrentFile, this, &frmMain::DirEx_CurrentFile);
+  connect(DirEx, &cDirEx::CurrentFolder, this, &frmMain::DirEx_CurrentFolder);
+  connect(DirEx, &cDirEx::Finished, this, &frmMain::DirEx_Finished);
+}
 
 bool frmMain::Form_Load() {
   // 1. One copy per user and installation.
@@ -146,6 +160,7 @@ bool frmMain::Form_Load() {
     hide();
     // 4.
     modINI::InitINI();
+    modMRU::GetFileMRU();
     // 5.
     modGeneral::CurrentUser = modGeneral::Get_UserName();
     const QString& user = modGeneral::CurrentUser;
@@ -175,14 +190,24 @@ bool frmMain::Form_Load() {
       modGeneral::Set_Wallpaper(modGeneral::Wallpaper);
     // 10.
     SearchForPlaylists();
+    if (exitRequested_) {
+      Form_Unload();
+      return false;
+    }
+    modSort::Sort_ByFileName(PlayLists);
     // 11.
     Load_PlayListMenuArray();
     Hide_PlayListMenu();
     Setup_PlayListMenu();
     // 12., 13.
     const int count = Load_Fav_Tracks();
+    modSort::Sort_ByFileName(modGeneral::FavTracks);
     if (count != 0) Load_FavTrackMenuArray(count);
     Setup_FavTrackMenu(count);
+    // 14.
+    for (const int key : {modHotKey::VK_PRIOR, modHotKey::VK_NEXT, modHotKey::VK_END, modHotKey::VK_HOME,
+                          modHotKey::VK_DELETE})
+      modHotKey::Set_HotKey(this, modHotKey::MOD_CONTROL, key);
   } catch (...) {
     vb::captureCurrentException();
   }
@@ -191,9 +216,62 @@ bool frmMain::Form_Load() {
   return true;
 }
 
-void frmMain::SearchForPlaylists() {}
+void frmMain::SearchForPlaylists() {
+  PlayLists = {QString()};
+  PlayListCount = 0;
+  // Without a folder the search would walk the whole file system at every start.
+  QString folder = modGeneral::PlaylistFolder;
+  if (folder.isEmpty()) return;
+  if (!folder.endsWith(u'/')) folder += u'/';
+  DirEx->RecursiveSearch(true);
+  DirEx->CaseSensitive(true);
+  searching_ = true;
+  DirEx->SearchFile(folder + QStringLiteral("*.m3u"), 0, 0);
+  searching_ = false;
+}
 
-int frmMain::Load_Fav_Tracks() { return static_cast<int>(modGeneral::FavTracks.size()) - 1; }
+void frmMain::DirEx_CurrentFile(const QString& FolderPath, const QString& Filename, qint32) {
+  ++PlayListCount;
+  PlayLists.append(FolderPath + Filename);
+}
+
+void frmMain::DirEx_CurrentFolder(const QString&) {}
+
+void frmMain::DirEx_Finished(qint32, qint32 Result) {
+  if (Result == cDirEx::StatusPathMissing)
+    ui::msgBox(QStringLiteral("Path name does not exist."), modGeneral::ProgramTitle(), ui::Icon::Critical);
+  else if (Result == cDirEx::StatusError)
+    qDebug() << "Search did not finish due to error.";
+}
+
+int frmMain::Load_Fav_Tracks() {
+  QStringList& tracks = modGeneral::FavTracks;
+  tracks = {QString()};
+  // Not set: the start-up has already asked for one.
+  const QString& list = modGeneral::FavPlayList;
+  if (list.isEmpty()) return 0;
+  int count = 0;
+  try {
+    QStringList lines;
+    if (!textfile::readLines(list, lines))
+      vb::raise(QFileInfo::exists(list) ? vb::ErrPathFileAccess : vb::ErrFileNotFound,
+                QStringLiteral("Cannot read ") + list);
+    const QString folder = QFileInfo(list).absolutePath() + u'/';
+    for (const QString& line : std::as_const(lines)) {
+      if (line.isEmpty()) continue;
+      const QString path = QDir::isAbsolutePath(line) ? line : QDir::cleanPath(folder + line);
+      if (!companion::passesExistenceTest(path)) continue;
+      tracks.append(path);
+      ++count;
+    }
+  } catch (...) {
+    vb::captureCurrentException();
+    tracks = {QString()};
+    count = 0;
+  }
+  modGeneral::Show_Error(QStringLiteral("Load_Fav_Tracks()"));
+  return count;
+}
 
 void frmMain::Load_PlayListMenuArray() {
   while (mnuPlaylist.size() < PlayListCount) newArrayItem(mnuLoad, mnuPlaylist, &frmMain::mnuPlaylist_Click);
@@ -245,9 +323,18 @@ void frmMain::Setup_FavTrackMenu(int total) {
 
 void frmMain::mnuPlayFavouriteList_Click() { modGeneral::Play_File(mnuPlayFavouriteList->data().toString()); }
 
-void frmMain::mnuPlayFavTrack_Click(int index) { modGeneral::Play_File(mnuPlayFavTrack.at(index)->data().toString()); }
+void frmMain::mnuPlayFavTrack_Click(int index) {
+  const QString tag = mnuPlayFavTrack.at(index)->data().toString();
+  modGeneral::Play_File(tag);
+  // An empty item would push a real entry out of the list.
+  if (!tag.isEmpty()) modMRU::Add_FileMRU(tag);
+}
 
-void frmMain::mnuPlaylist_Click(int index) { modGeneral::Play_File(mnuPlaylist.at(index)->data().toString()); }
+void frmMain::mnuPlaylist_Click(int index) {
+  const QString tag = mnuPlaylist.at(index)->data().toString();
+  modGeneral::Play_File(tag);
+  if (!tag.isEmpty()) modMRU::Add_FileMRU2(tag);
+}
 
 void frmMain::mnuFileMRU_Click(int index) { modGeneral::Play_File(mnuFileMRU.at(index)->data().toString()); }
 
@@ -269,12 +356,18 @@ void frmMain::mnuAbout_Click() {
 void frmMain::mnuSetup_Click() { modGeneral::Show_Options(); }
 
 void frmMain::mnuExit_Click() {
+  if (searching_) {
+    exitRequested_ = true;
+    DirEx->StopSearch();
+    return;
+  }
   Form_Unload();
   QCoreApplication::quit();
 }
 
 void frmMain::releaseEverything() {
   if (player_) player_->stop();
+  modHotKey::Release_HotKeys(this);
   if (tray_) tray_->remove();
   if (instance_) instance_->unlock();
 }

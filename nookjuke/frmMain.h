@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class cDirEx;
 
 namespace media {
 class Player;
@@ -57,11 +58,22 @@ public:
   void Load_FavTrackMenuArray(int total);
   void Setup_FavTrackMenu(int total);
 
-  // Filled by the playlist search: from slot 1 (slot 0 stays empty).
+  // The playlists ("*.m3u", in lower case) of the playlist folder and its sub-folders, from
+  // slot 1 (slot 0 stays empty). No folder set: no search.
   void SearchForPlaylists();
+  void DirEx_CurrentFile(const QString& FolderPath, const QString& Filename, qint32 FileAttribute);
+  void DirEx_CurrentFolder(const QString& FolderPath);
+  void DirEx_Finished(qint32 FileCount, qint32 Result);
+  // Fills modGeneral::FavTracks with the favourite playlist's existing tracks (relative lines
+  // taken against the playlist's folder) and answers their number.
   int Load_Fav_Tracks();
   QStringList PlayLists{QString()};
   int PlayListCount = 0;
+  cDirEx* DirEx = nullptr;
+
+  // The recent lists, from slot 1 (slot 0 stays empty).
+  QStringList FileMRU{QString()};
+  QStringList FileMRU2{QString()};
 
   // The pop-up menu and its items.
   QMenu* mnuLoadPlaylist;
@@ -94,6 +106,9 @@ private:
   sys::TrayIcon* tray_;
   std::unique_ptr<sys::SingleInstance> instance_;
   bool unloaded_ = false;
+  // Exit chosen while the search walks: the walk stops and the start-up ends the program.
+  bool searching_ = false;
+  bool exitRequested_ = false;
 };
 
 }  // namespace nookjuke

@@ -152,6 +152,23 @@ TEST(NookjukeOnDisplay, Scenario) {
   EXPECT_TRUE(player.items().isEmpty());
   EXPECT_TRUE(player.source().isEmpty());
 
+  // The hot keys, with Num Lock on as well: their grabs ignore it.
+  if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    auto press = [](const QString& keys) { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); };
+    press(QStringLiteral("ctrl+Home"));
+    EXPECT_TRUE(waitFor([&] { return player.source() == one; })) << "Ctrl+Home did not play the favourite";
+    press(QStringLiteral("ctrl+Prior"));
+    EXPECT_TRUE(waitFor([&] { return player.source() == two; })) << "Ctrl+Page Up did not move on";
+    press(QStringLiteral("Num_Lock"));
+    press(QStringLiteral("ctrl+Next"));
+    EXPECT_TRUE(waitFor([&] { return player.source() == one; })) << "Ctrl+Page Down with Num Lock";
+    press(QStringLiteral("ctrl+Delete"));
+    EXPECT_TRUE(waitFor([&] { return !player.playing(); })) << "Ctrl+Delete did not pause";
+    press(QStringLiteral("ctrl+End"));
+    EXPECT_TRUE(waitFor([&] { return player.items().isEmpty(); })) << "Ctrl+End did not stop";
+    press(QStringLiteral("Num_Lock"));
+  }
+
   w->mnuExit->trigger();
   EXPECT_FALSE(tray.isShown());
   sys::SingleInstance next(QStringLiteral("nookjuke"), app::RootFolder);

@@ -2,6 +2,8 @@
 
 #include "NookjukeFixture.h"
 
+#include "nookjuke/modHotKey.h"
+
 using namespace nookjuke_testing;
 using nookjuke::modGeneral::Play_control;
 using nookjuke::modGeneral::Play_File;
@@ -85,6 +87,56 @@ TEST_F(PlayerControlTest, CommandCodes) {
   EXPECT_TRUE(player.source().isEmpty());
   EXPECT_FALSE(player.playing());
   EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerControlTest, HotKeyIdsRunTheirCommands) {
+  const QString a = track(QStringLiteral("music/a.mp3"));
+  const QString b = track(QStringLiteral("music/b.mp3"));
+  const QString list = root.write(QStringLiteral("music/list.m3u"), "a.mp3\r\nb.mp3\r\n");
+  nookjuke::modGeneral::FavPlayList = list;
+  using nookjuke::modHotKey::HotKey_Pressed;
+  HotKey_Pressed(0);
+  HotKey_Pressed(6);
+  EXPECT_TRUE(player.items().isEmpty());
+  HotKey_Pressed(4);  // the favourite playlist
+  EXPECT_EQ(player.source(), a);
+  HotKey_Pressed(1);  // next
+  EXPECT_EQ(player.source(), b);
+  HotKey_Pressed(2);  // previous
+  EXPECT_EQ(player.source(), a);
+  HotKey_Pressed(5);  // pause
+  EXPECT_FALSE(player.playing());
+  HotKey_Pressed(3);  // stop
+  EXPECT_TRUE(player.items().isEmpty());
+  // The favourite as it is now, not as the menu was built.
+  const QString other = root.write(QStringLiteral("music/other.m3u"), "b.mp3\r\n");
+  nookjuke::modGeneral::FavPlayList = other;
+  HotKey_Pressed(4);
+  EXPECT_EQ(player.items(), QStringList{b});
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(NookjukeTest, HotKeysAreRegisteredInOrderAndReleasedAtExit) {
+  const QString fav = root.write(QStringLiteral("lists/fav.m3u"), "#EXTM3U# \r\n");
+  ::modIni::UseINIFile(root.file(QStringLiteral("nookjuke.ini")));
+  ::modIni::WriteINI(QStringLiteral("alice"), QStringLiteral("FavPlayList"), fav);
+  auto w = window();
+  ASSERT_TRUE(w->Form_Load());
+  // Offscreen there is nothing to grab, yet every key took its id.
+  EXPECT_EQ(nookjuke::modHotKey::IdCounter(), 5);
+  EXPECT_TRUE(nookjuke::modHotKey::Hooked());
+  EXPECT_EQ(nookjuke::modHotKey::ModifierName(), QStringLiteral("Ctrl"));
+  EXPECT_EQ(nookjuke::modHotKey::KeyText(), QString(QChar(0x2E)));
+  EXPECT_FALSE(nookjuke::modHotKey::IsGrabbed(1));
+  w->mnuExit->trigger();
+  EXPECT_EQ(nookjuke::modHotKey::IdCounter(), 0);
+  EXPECT_FALSE(nookjuke::modHotKey::Hooked());
+  nookjuke::modHotKey::Release_HotKeys(w.get());  // twice is harmless
+  EXPECT_EQ(nookjuke::modHotKey::IdCounter(), 0);
 }
 
 }  // namespace
