@@ -1,7 +1,8 @@
 // nookjuke on a real X display with a real notification area (trayer under Xvfb): the first
 // start embeds the icon, asks for a favourite playlist and opens the options window, where the
 // user picks a playlist folder, a favourite list of two tracks, a wallpaper and autostart; then
-// the tray menu plays the list, steps and stops, and Exit leaves nothing behind.
+// the tray menu plays the list, a track and a found playlist, the hot keys steer the player, the
+// recent lists outlive a restart, and Exit leaves nothing behind (no icon, lock or key grab).
 //
 // The scenario runs in a child test process on that display (the test programs themselves run
 // offscreen); the parent starts the display and the tray host and skips when either cannot run.
@@ -24,6 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 using namespace nookjuke_testing;
 
 namespace {
@@ -37,6 +42,61 @@ bool waitFor(Predicate predicate, int ms = 10000) {
   waited.start();
   while (!predicate() && waited.elapsed() < ms) QTest::qWait(50);
   return predicate();
+}
+
+// Another X client holding Ctrl+End (with and without Num Lock) on the root window.
+class OtherClientGrab {
+public:
+  OtherClientGrab() : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+    if (!map) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    for (int code = setup->min_keycode; code <= setup->max_keycode && !code_; ++code)
+      if (syms[(code - setup->min_keycode) * map->keysyms_per_keycode] == 0xff57) code_ = static_cast<uint8_t>(code);
+    std::free(map);
+    for (const uint16_t mods : {uint16_t(4), uint16_t(4 | 16), uint16_t(4 | 2), uint16_t(4 | 2 | 16)})
+      xcb_grab_key(c_, 1, root_, mods, code_, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_flush(c_);
+  }
+  ~OtherClientGrab() { xcb_disconnect(c_); }
+  bool ok() const { return code_ != 0 && !xcb_connection_has_error(c_); }
+  // Whether this client can grab the key now (nobody else holds it).
+  static bool canGrab(uint32_t keysym) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+    uint8_t code = 0;
+    if (map) {
+      const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+      for (int k = setup->min_keycode; k <= setup->max_keycode && !code; ++k)
+        if (syms[(k - setup->min_keycode) * map->keysyms_per_keycode] == keysym) code = static_cast<uint8_t>(k);
+      std::free(map);
+    }
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_grab_key_checked(c, 1, root, 4, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool free = code != 0 && error == nullptr;
+    std::free(error);
+    xcb_disconnect(c);
+    return free;
+  }
+
+private:
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+  uint8_t code_ = 0;
+};
+
+QStringList visibleCaptions(const QVector<QAction*>& items, int from) {
+  QStringList texts;
+  for (int i = from; i < items.size(); ++i)
+    if (items[i]->isVisible()) texts.append(items[i]->text());
+  return texts;
 }
 
 bool near(const QColor& a, const QColor& b) {
@@ -100,6 +160,9 @@ TEST(NookjukeOnDisplay, Scenario) {
   const QString lists = root.file(QStringLiteral("music/lists/"));
   const QString fav = root.write(QStringLiteral("music/lists/fav.m3u"),
                                  "#EXTM3U# \r\n" + one.toUtf8() + "\r\n../02 two.mp3\r\n");
+  const QString listA = root.write(QStringLiteral("music/lists/a.m3u"), one.toUtf8() + "\r\n");
+  const QString listB = root.write(QStringLiteral("music/lists/x/B.m3u"), two.toUtf8() + "\r\n");
+  root.write(QStringLiteral("music/lists/y/c.M3U"), two.toUtf8() + "\r\n");
   const QString wall = root.file(QStringLiteral("pics/wall.jpg"));
   QDir().mkpath(root.file(QStringLiteral("pics")));
   QImage colour(64, 64, QImage::Format_RGB32);
@@ -128,6 +191,10 @@ TEST(NookjukeOnDisplay, Scenario) {
   ASSERT_FALSE(dialogs.prompts().empty());
   EXPECT_TRUE(dialogs.prompts().front().text.startsWith(QStringLiteral("Please select your Favourite Playlist.")));
   EXPECT_EQ(tray.tip(), QStringLiteral("Vexo Agent 0.3"));
+  EXPECT_EQ(visibleCaptions(w->mnuPlaylist, 0),
+            (QStringList{QStringLiteral("0. a.m3u"), QStringLiteral("1. B.m3u"), QStringLiteral("2. fav.m3u")}));
+  EXPECT_EQ(visibleCaptions(w->mnuPlayFavTrack, 0),
+            (QStringList{QStringLiteral("1.01 one.mp3"), QStringLiteral("2.02 two.mp3")}));
 
   EXPECT_EQ(sys::autostart::read(QStringLiteral("nookjukeTrayApp")), QCoreApplication::applicationFilePath());
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -169,10 +236,43 @@ TEST(NookjukeOnDisplay, Scenario) {
     press(QStringLiteral("Num_Lock"));
   }
 
+  // One of each kind fills the recent lists, which a restart keeps.
+  w->mnuPlayFavTrack[1]->trigger();
+  EXPECT_EQ(player.source(), two);
+  w->mnuPlaylist[1]->trigger();
+  EXPECT_EQ(player.items(), QStringList{two});
+  EXPECT_EQ(visibleCaptions(w->mnuFileMRU, 1), QStringList{QStringLiteral("1.)  02 two.mp3")});
+  EXPECT_EQ(visibleCaptions(w->mnuFileMRU2, 1), QStringList{QStringLiteral("1.)  B.m3u")});
+
   w->mnuExit->trigger();
   EXPECT_FALSE(tray.isShown());
-  sys::SingleInstance next(QStringLiteral("nookjuke"), app::RootFolder);
-  EXPECT_TRUE(next.tryLock());
+  {
+    sys::SingleInstance next(QStringLiteral("nookjuke"), app::RootFolder);
+    EXPECT_TRUE(next.tryLock());
+  }
+  // After Exit every key is free for another program.
+  for (const uint32_t keysym : {0xff55u, 0xff56u, 0xff57u, 0xff50u, 0xffffu})
+    EXPECT_TRUE(OtherClientGrab::canGrab(keysym)) << std::hex << keysym;
+
+  // The next start, with Ctrl+End held by another program: the recent lists are back, Ctrl+End
+  // does nothing and Ctrl+Delete still pauses.
+  w.reset();
+  OtherClientGrab other;
+  ASSERT_TRUE(other.ok());
+  auto again = std::make_unique<nookjuke::frmMain>(&player, &tray);
+  ASSERT_TRUE(again->Form_Load());
+  EXPECT_EQ(visibleCaptions(again->mnuFileMRU, 1), QStringList{QStringLiteral("1.)  02 two.mp3")});
+  EXPECT_EQ(visibleCaptions(again->mnuFileMRU2, 1), QStringList{QStringLiteral("1.)  B.m3u")});
+  if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    again->mnuPlayFavouriteList->trigger();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End")});
+    QTest::qWait(300);
+    EXPECT_EQ(player.source(), one);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Delete")});
+    EXPECT_TRUE(waitFor([&] { return !player.playing(); })) << "Ctrl+Delete did not pause";
+    EXPECT_FALSE(player.items().isEmpty());
+  }
+  again->mnuExit->trigger();
   ::modGeneral::setErrorReporter(nullptr);
 }
 
