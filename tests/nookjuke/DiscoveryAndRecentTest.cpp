@@ -2,6 +2,8 @@
 
 #include "NookjukeFixture.h"
 
+#include "library/cDirEx.h"
+#include "nookjuke/modHotKey.h"
 #include "nookjuke/modMRU.h"
 #include "nookjuke/modSort.h"
 
@@ -54,6 +56,27 @@ TEST_F(DiscoveryTest, MissingFolderSaysSoAndNoFolderSearchesNothing) {
   w->SearchForPlaylists();
   EXPECT_TRUE(boxes().isEmpty());
   EXPECT_EQ(w->PlayListCount, 0);
+}
+
+TEST_F(DiscoveryTest, ExitDuringTheSearchStopsItAndEndsAfterTheStartUp) {
+  for (int i = 0; i < 40; ++i) root.write(QStringLiteral("lists/f%1/a%1.m3u").arg(i), "x");
+  const QString fav = root.write(QStringLiteral("fav.m3u"), "#EXTM3U# \r\n");
+  ::modIni::UseINIFile(root.file(QStringLiteral("nookjuke.ini")));
+  ::modIni::WriteINI(QStringLiteral("alice"), QStringLiteral("FavPlayList"), fav);
+  ::modIni::WriteINI(QStringLiteral("alice"), QStringLiteral("PlaylistFolder"), root.file(QStringLiteral("lists/")));
+  auto w = window();
+  bool exited = false;
+  QObject::connect(w->DirEx, &cDirEx::CurrentFolder, w.get(), [&] {
+    if (exited) return;
+    exited = true;
+    w->mnuExit->trigger();  // as from the tray menu while the walk lets events run
+  });
+  EXPECT_FALSE(w->Form_Load());
+  EXPECT_TRUE(exited);
+  EXPECT_TRUE(w->unloaded());
+  EXPECT_LT(w->PlayListCount, 40);
+  EXPECT_FALSE(tray.isShown());
+  EXPECT_EQ(nookjuke::modHotKey::IdCounter(), 0);
 }
 
 TEST_F(DiscoveryTest, FavouriteTracksAreTheExistingLinesInNameOrder) {
