@@ -1,0 +1,170 @@
+#include "platform/system/Autostart.h"
+
+#include "platform/base/TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace sys::autostart {
+
+namespace {
+
+// The string escapes every value of a desktop entry may hold.
+QString escapeString(const QString& value) {
+  QString out;
+  for (const QChar c : value) {
+    switch (c.unicode()) {
+      case u'\\': out += QStringLiteral("\\\\"); break;
+      case u'\n': out += QStringLiteral("\\n"); break;
+      case u'\t': out += QStringLiteral("\\t"); break;
+      case u'\r': out += QStringLiteral("\\r"); break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+QString unescapeString(const QString& value) {
+  QString out;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const QChar c = value.at(i);
+    if (c != u'\\' || i + 1 >= value.size()) {
+      out += c;
+      continue;
+    }
+    const QChar n = value.at(++i);
+    switch (n.unicode()) {
+      case u's': out += u' '; break;
+      case u'n': out += u'\n'; break;
+      case u't': out += u'\t'; break;
+      case u'r': out += u'\r'; break;
+      default: out += n;  // "\\" and anything else: the character itself
+    }
+  }
+  return out;
+}
+
+struct Entry {
+  QStringList lines;  // the file's lines, kept for a rewrite
+  QString exec;
+  bool hidden = false;
+  bool found = false;
+};
+
+Entry readEntry(const QString& path) {
+  Entry entry;
+  QStringList lines;
+  if (!textfile::readLines(path, lines)) return entry;
+  entry.found = true;
+  entry.lines = lines;
+  bool inMain = false;
+  for (const QString& raw : std::as_const(lines)) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'[')) {
+      inMain = line == QStringLiteral("[Desktop Entry]");
+      continue;
+    }
+    if (!inMain || line.startsWith(u'#')) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) continue;
+    const QString key = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == QStringLiteral("Exec")) entry.exec = value;
+    if (key == QStringLiteral("Hidden")) entry.hidden = value == QStringLiteral("true");
+  }
+  return entry;
+}
+
+}  // namespace
+
+QString entryPath(const QString& id) {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/") +
+         id + QStringLiteral(".desktop");
+}
+
+QString execArgument(const QString& argument) {
+  QString quoted = QStringLiteral("\"");
+  for (const QChar c : argument) {
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+    quoted += c;
+  }
+  quoted += u'"';
+  quoted.replace(u'%', QStringLiteral("%%"));
+  return escapeString(quoted);
+}
+
+QStringList parseExec(const QString& value) {
+  const QString text = unescapeString(value);
+  QStringList arguments;
+  QString current;
+  bool inQuotes = false;
+  bool any = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == u'%' && i + 1 < text.size() && text.at(i + 1) == u'%') {
+      current += u'%';
+      any = true;
+      ++i;
+    } else if (inQuotes && c == u'\\' && i + 1 < text.size()) {
+      current += text.at(++i);
+    } else if (c == u'"') {
+      inQuotes = !inQuotes;
+      any = true;
+    } else if (!inQuotes && c.isSpace()) {
+      if (any) arguments.append(current);
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (any) arguments.append(current);
+  return arguments;
+}
+
+bool write(const QString& id, const QString& name, const QString& program, bool enabled, QString* error) {
+  const QString path = entryPath(id);
+  QStringList lines;
+  if (enabled) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+      if (error) *error = QStringLiteral("Cannot make the folder ") + QFileInfo(path).absolutePath();
+      return false;
+    }
+    lines = {QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+             QStringLiteral("Name=") + escapeString(name), QStringLiteral("Exec=") + execArgument(program),
+             QStringLiteral("Hidden=false")};
+  } else {
+    const Entry entry = readEntry(path);
+    if (!entry.found) return true;
+    bool inMain = false, set = false;
+    for (const QString& raw : entry.lines) {
+      const QString line = raw.trimmed();
+      if (line.startsWith(u'[')) {
+        if (inMain && !set) lines.append(QStringLiteral("Hidden=true")), set = true;
+        inMain = line == QStringLiteral("[Desktop Entry]");
+      } else if (inMain && line.section(u'=', 0, 0).trimmed() == QStringLiteral("Hidden")) {
+        if (!set) lines.append(QStringLiteral("Hidden=true"));
+        set = true;
+        continue;
+      }
+      lines.append(raw);
+    }
+    if (!set) lines.append(QStringLiteral("Hidden=true"));
+  }
+  if (!textfile::writeAtomic(path, (lines.join(u'\n') + u'\n').toUtf8())) {
+    if (error) *error = QStringLiteral("Cannot write ") + path;
+    return false;
+  }
+  return true;
+}
+
+QString read(const QString& id) {
+  const Entry entry = readEntry(entryPath(id));
+  if (!entry.found || entry.hidden) return {};
+  const QStringList arguments = parseExec(entry.exec);
+  return arguments.isEmpty() ? QString() : arguments.first();
+}
+
+}  // namespace sys::autostart
