@@ -2,12 +2,15 @@
 
 #include "platform/media/QtPlayer.h"
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/web/QtWebPane.h"
 #include "versepad/frmMain.h"
 #include "versepad/modGeneral.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+  // The web pane's engine draws with contexts shared from the start.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("versepad"));
   ui::QtDialogs dialogs;
@@ -15,7 +18,7 @@ int main(int argc, char* argv[]) {
   versepad::modGeneral::installReporter();
 
   media::QtPlayer player;
-  versepad::frmMain window(&player);
+  versepad::frmMain window(&player, new ui::QtWebPane);
   dialogs.setOwner(&window);
   window.show();
   window.Form_Load(application.arguments().mid(1));
