@@ -8,7 +8,7 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
-#include "platform/ui/FakeWebPane.h"
+#include "platform/ui/BlankWebPane.h"
 #include "platform/ui/StatusPanels.h"
 #include "versepad/frmAbout.h"
 #include "versepad/frmOptions.h"
@@ -49,7 +49,7 @@ QString menuText(const QString& text) {
 }  // namespace
 
 frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
-    : QMainWindow(parent), WebBrowser1(pane ? pane : new ui::FakeWebPane), player_(player) {
+    : QMainWindow(parent), WebBrowser1(pane ? pane : new ui::BlankWebPane), player_(player) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Vexo Lyric Editor 2"));
   modGeneral::setPlayer(player_);

@@ -34,7 +34,7 @@ class frmMain : public QMainWindow {
   Q_OBJECT
 public:
   // The player is the caller's and outlives the window; the window takes the web pane (without
-  // one it shows an empty pane that loads nothing).
+  // one it shows a blank pane that loads nothing).
   explicit frmMain(media::Player* player, ui::WebPane* pane = nullptr, QWidget* parent = nullptr);
   ~frmMain() override;
 
@@ -129,6 +129,8 @@ private:
   void buildMenus();
   void buildToolbar();
   QGroupBox* buildTagPanel(QWidget* parent);
+  // A label and below it a text box named name, added to the frame's layout.
+  static QLineEdit* addLabelledBox(QGroupBox* frame, const QString& label, const char* name);
   QWidget* buildSearchPage(QWidget* parent);
   // Empties the panel and the shared record (no genre): the panel never keeps another song's tag.
   void clearTagPanel();

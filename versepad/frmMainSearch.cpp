@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,13 +36,7 @@ QWidget* frmMain::buildSearchPage(QWidget* parent) {
   fraSearch = new QGroupBox(QStringLiteral("Search"), page);
   fraSearch->setObjectName(QStringLiteral("fraSearch"));
   auto* frame = new QVBoxLayout(fraSearch);
-  const auto box = [&](const QString& label, const char* name) {
-    frame->addWidget(new QLabel(label, fraSearch));
-    auto* edit = new QLineEdit(fraSearch);
-    edit->setObjectName(QString::fromLatin1(name));
-    frame->addWidget(edit);
-    return edit;
-  };
+  const auto box = [&](const QString& label, const char* name) { return addLabelledBox(fraSearch, label, name); };
   txtArtist = box(QStringLiteral("Artist"), "txtArtist");
   txtTrack = box(QStringLiteral("Track"), "txtTrack");
   txtAlbum = box(QStringLiteral("Album"), "txtAlbum");
@@ -94,7 +87,10 @@ void frmMain::cmdSearch_Click() {
   StatusBar1->setPanelText(1, QStringLiteral("Searching For Lyrics..."));
 }
 
-void frmMain::WebBrowser1_BeforeNavigate2(const QUrl& leaving) { txtAddress->setText(leaving.toString()); }
+void frmMain::WebBrowser1_BeforeNavigate2(const QUrl& leaving) {
+  txtAddress->setText(leaving.toString());
+  txtAddress->setCursorPosition(0);  // a long address shows its host
+}
 
 void frmMain::cmdHide_Click() {
   SearchHidden = !SearchHidden;

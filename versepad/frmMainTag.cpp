@@ -30,18 +30,20 @@ QString shownText(const QString& field) {
 constexpr int SearchBoxWidth = 30;
 }  // namespace
 
+QLineEdit* frmMain::addLabelledBox(QGroupBox* frame, const QString& label, const char* name) {
+  frame->layout()->addWidget(new QLabel(label, frame));
+  auto* edit = new QLineEdit(frame);
+  edit->setObjectName(QString::fromLatin1(name));
+  frame->layout()->addWidget(edit);
+  return edit;
+}
+
 QGroupBox* frmMain::buildTagPanel(QWidget* parent) {
   auto* frame = new QGroupBox(QStringLiteral("Id3 Tag"), parent);
   frame->setObjectName(QStringLiteral("fraID3Tag"));
   frame->setMinimumWidth(180);
   auto* layout = new QVBoxLayout(frame);
-  const auto box = [&](const QString& label, const char* name) {
-    layout->addWidget(new QLabel(label, frame));
-    auto* edit = new QLineEdit(frame);
-    edit->setObjectName(QString::fromLatin1(name));
-    layout->addWidget(edit);
-    return edit;
-  };
+  const auto box = [&](const QString& label, const char* name) { return addLabelledBox(frame, label, name); };
   txtID3Artist = box(QStringLiteral("Artist"), "txtID3Artist");
   txtID3Track = box(QStringLiteral("Track"), "txtID3Track");
   txtId3Album = box(QStringLiteral("Album"), "txtId3Album");

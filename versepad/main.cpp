@@ -1,6 +1,7 @@
 // versepad: the timed-lyrics editor.
 
 #include "platform/media/QtPlayer.h"
+#include "platform/ui/BlankWebPane.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/web/QtWebPane.h"
 #include "versepad/frmMain.h"
@@ -18,7 +19,9 @@ int main(int argc, char* argv[]) {
   versepad::modGeneral::installReporter();
 
   media::QtPlayer player;
-  versepad::frmMain window(&player, new ui::QtWebPane);
+  const QString webProblem = ui::QtWebPane::startProblem();
+  ui::WebPane* pane = webProblem.isEmpty() ? static_cast<ui::WebPane*>(new ui::QtWebPane) : new ui::BlankWebPane(webProblem);
+  versepad::frmMain window(&player, pane);
   dialogs.setOwner(&window);
   window.show();
   window.Form_Load(application.arguments().mid(1));

@@ -4,16 +4,14 @@
 // folder and closes once the main window has loaded; the second start opens that library.
 
 #include "tests/library/GeneratedMp3.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -21,39 +19,8 @@ constexpr int kTracks = 30;
 // A start of 30 files takes about a second; a start still running after this has hung.
 constexpr int kStartTimeoutMs = 60000;
 
-// Children die with the test, so a killed or crashed test leaves no display or program behind.
-void dieWithParent(QProcess& process) {
-  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
-// An X server on a display number it picks itself (free, even with tests running side by side).
-class VirtualDisplay {
-public:
-  VirtualDisplay() {
-    dieWithParent(server_);
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_.waitForStarted(10000)) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (!server_.canReadLine() && waited.elapsed() < 20000 && server_.state() == QProcess::Running)
-      server_.waitForReadyRead(500);
-    const QByteArray line = server_.readLine().trimmed();
-    if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
-  }
-  ~VirtualDisplay() {
-    server_.kill();
-    server_.waitForFinished(5000);
-  }
-  // ":N", or empty when the server did not start.
-  QString display() const { return display_; }
-  QString errors() { return QString::fromLocal8Bit(server_.readAllStandardError()); }
-
-private:
-  QProcess server_;
-  QString display_;
-};
+using testing_support::dieWithParent;
+using testing_support::VirtualDisplay;
 
 struct ProgramRun {
   bool finished = false;

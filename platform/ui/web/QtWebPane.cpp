@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <unistd.h>
 
 namespace ui {
 
@@ -38,6 +39,14 @@ QtWebPane::QtWebPane(QWidget* parent) : WebPane(parent), view_(new QWebEngineVie
 }
 
 QtWebPane::~QtWebPane() = default;
+
+QString QtWebPane::startProblem() {
+  if (::geteuid() != 0) return {};
+  if (qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0) return {};
+  if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ').contains(QStringLiteral("--no-sandbox"))) return {};
+  return QStringLiteral("Web pages are not shown for the superuser: the browser engine will not run as root with its "
+                        "sandbox on.");
+}
 
 void QtWebPane::navigate(const QUrl& address) { view_->page()->load(address); }
 

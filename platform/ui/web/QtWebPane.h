@@ -14,6 +14,11 @@ public:
   explicit QtWebPane(QWidget* parent = nullptr);
   ~QtWebPane() override;
 
+  // Why the engine cannot start in this process (it ends the whole program when it tries), or
+  // the empty text. The superuser's engine refuses its sandbox, and the program never switches
+  // that off itself: the user may, with QTWEBENGINE_DISABLE_SANDBOX=1.
+  static QString startProblem();
+
   void navigate(const QUrl& address) override;
   QUrl currentAddress() const override { return shown_; }
 

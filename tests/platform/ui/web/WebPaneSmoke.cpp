@@ -2,51 +2,23 @@
 // shows, and announces each navigation with the page being left, also one a page starts itself.
 
 #include "platform/ui/web/QtWebPane.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
 QString skipReason;
-
-// An X server on a display number it picks itself; it dies with the test.
-class VirtualDisplay {
-public:
-  VirtualDisplay() {
-    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_.waitForStarted(10000)) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (!server_.canReadLine() && waited.elapsed() < 20000 && server_.state() == QProcess::Running)
-      server_.waitForReadyRead(500);
-    const QByteArray line = server_.readLine().trimmed();
-    if (!line.isEmpty()) display_ = ":" + line;
-  }
-  ~VirtualDisplay() {
-    server_.kill();
-    server_.waitForFinished(5000);
-  }
-  QByteArray display() const { return display_; }
-
-private:
-  QProcess server_;
-  QByteArray display_;
-};
 
 // Answers every request with a small page naming its path; "/b" holds a link to "/c".
 class LoopbackServer : public QTcpServer {
@@ -120,20 +92,37 @@ TEST(WebPaneSmoke, LoadsALoopbackPage) {
   EXPECT_EQ(navigations.at(2).target, c);
 }
 
+// The engine ends the whole program when the superuser starts it with its sandbox on, so the
+// program must know beforehand; the user's own switch is respected.
+TEST(WebPaneSmoke, KnowsWhenTheEngineCannotStart) {
+  const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  EXPECT_EQ(ui::QtWebPane::startProblem().isEmpty(), ::geteuid() != 0);
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  EXPECT_TRUE(ui::QtWebPane::startProblem().isEmpty());
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  VirtualDisplay display;
+  testing_support::VirtualDisplay display(QStringLiteral("1024x768x24"));
   const QString engine = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+#if defined(__SANITIZE_ADDRESS__)
+  // Our side of the pane is a few lines the normal build runs; the engine's own code is not
+  // built for the sanitizer and trips it (a new/delete size mismatch inside the engine).
+  skipReason = QStringLiteral("the browser engine does not run under AddressSanitizer");
+#else
   if (display.display().isEmpty()) {
     skipReason = QStringLiteral("Xvfb did not start");
   } else if (!QFileInfo::exists(engine) && qEnvironmentVariableIsEmpty("QTWEBENGINE_PROCESS_PATH")) {
     skipReason = QStringLiteral("the browser engine's helper program is not installed: ") + engine;
   }
+#endif
   if (skipReason.isEmpty()) {
-    qputenv("DISPLAY", display.display());
+    qputenv("DISPLAY", display.display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
   } else {
     qputenv("QT_QPA_PLATFORM", "offscreen");
