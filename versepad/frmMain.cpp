@@ -8,12 +8,14 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
+#include "platform/ui/BlankWebPane.h"
 #include "platform/ui/StatusPanels.h"
 #include "versepad/frmAbout.h"
 #include "versepad/frmOptions.h"
 #include "versepad/modGeneral.h"
 #include "versepad/modIni.h"
 #include "versepad/modMRU.h"
+#include "versepad/modMp3.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,7 +48,8 @@ QString menuText(const QString& text) {
 }
 }  // namespace
 
-frmMain::frmMain(media::Player* player, QWidget* parent) : QMainWindow(parent), player_(player) {
+frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
+    : QMainWindow(parent), WebBrowser1(pane ? pane : new ui::BlankWebPane), player_(player) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Vexo Lyric Editor 2"));
   modGeneral::setPlayer(player_);
@@ -64,15 +67,11 @@ frmMain::frmMain(media::Player* player, QWidget* parent) : QMainWindow(parent), 
   Text1->setUndoRedoEnabled(false);
   Text1->setPlainText(QStringLiteral("Paste Lyrics Here \n"));
   Text1->viewport()->installEventFilter(this);
-  auto* tagFrame = new QGroupBox(QStringLiteral("Id3 Tag"), editPage);
-  tagFrame->setObjectName(QStringLiteral("fraID3Tag"));
-  tagFrame->setMinimumWidth(180);
+  fraID3Tag = buildTagPanel(editPage);
   editLayout->addWidget(Text1, 1);
-  editLayout->addWidget(tagFrame);
+  editLayout->addWidget(fraID3Tag);
   SSTab1->addTab(editPage, QStringLiteral("Edit Lyrics"));
-  auto* searchPage = new QWidget(SSTab1);
-  searchPage->setObjectName(QStringLiteral("searchPage"));
-  SSTab1->addTab(searchPage, QStringLiteral("Search For Lyrics"));
+  SSTab1->addTab(buildSearchPage(SSTab1), QStringLiteral("Search For Lyrics"));
   layout->addWidget(SSTab1, 1);
 
   auto* bottom = new QHBoxLayout;
@@ -220,8 +219,11 @@ void frmMain::Form_Load(const QStringList& arguments) {
   Show_FileMRU();
   FileMRU2 = modMRU::Load(modMRU::FoldersSection());
   Show_FileMRU2();
+  Load_LyricSites();
   Load_settings();
   SSTab1->setCurrentIndex(0);
+  if (modGeneral::IsConnected()) WebBrowser1->navigate(QUrl(::modGeneral::DefaultWebsite()));
+  fillGenres();
   const QString path = Get_CommandLine(arguments);
   if (!path.isEmpty() && modFileFunctions::FileExists(path)) Load_File(path);
   setStampMode(false);
@@ -243,7 +245,10 @@ void frmMain::Load_settings() {
   }
   LastDir = ::modIni::GetINI(options(), QStringLiteral("lastdir"));
   const QString showSearch = ::modIni::GetINI(options(), QStringLiteral("showsearch"));
-  if (!showSearch.isEmpty()) SearchHidden = showSearch == QStringLiteral("-1");
+  if (!showSearch.isEmpty()) {
+    SearchHidden = showSearch == QStringLiteral("-1");
+    Hide_Search();
+  }
   LyricFolder = ::modIni::GetINI(options(), QStringLiteral("lyricfolder"));
 }
 
@@ -256,6 +261,7 @@ void frmMain::Load_File(const QString& given) {
     Timer1->stop();
     lblTime->setText(QStringLiteral("[00:00]"));
     Play_File(path);
+    showTagOf(path);
     const QString folder = modFileFunctions::Get_FolderPath(path);
     FileMRU = modMRU::Add(modMRU::FilesSection(), FileMRU, path);
     Show_FileMRU();
@@ -264,6 +270,10 @@ void frmMain::Load_File(const QString& given) {
     // The open dialog starts where the user last was.
     if (!folder.isEmpty()) LastDir = folder;
     ::modIni::WriteINI(options(), QStringLiteral("lastdir"), LastDir);
+    if (AutoSearch) {
+      Set_StatusText(QStringLiteral("Auto Searching for Lyrics"));
+      cmdSearch_Click();
+    }
     setStampMode(false);
     setWindowTitle(QStringLiteral("Vexo 2 Lyric Editor ") + path);
     // The text and CurrentFile change together, so Save never writes one song's text as

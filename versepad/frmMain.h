@@ -1,12 +1,18 @@
 #pragma once
 // versepad's window: the lyrics editor beside the playing MP3, time stamping, the file menu
-// with its recent lists, and the toolbar.
+// with its recent lists, the toolbar, the ID3v1 tag panel (frmMainTag.cpp) and the lyric-site
+// search pane (frmMainSearch.cpp).
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 
 class QAction;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -19,6 +25,7 @@ class Player;
 }
 namespace ui {
 class StatusPanels;
+class WebPane;
 }
 
 namespace versepad {
@@ -26,8 +33,9 @@ namespace versepad {
 class frmMain : public QMainWindow {
   Q_OBJECT
 public:
-  // The player is the caller's and outlives the window.
-  explicit frmMain(media::Player* player, QWidget* parent = nullptr);
+  // The player is the caller's and outlives the window; the window takes the web pane (without
+  // one it shows a blank pane that loads nothing).
+  explicit frmMain(media::Player* player, ui::WebPane* pane = nullptr, QWidget* parent = nullptr);
   ~frmMain() override;
 
   // The start-up: settings, recent lists, then the file named by the arguments, if any.
@@ -46,6 +54,19 @@ public:
   void undo();
   void redo();
   void Load_settings();
+
+  // The tag panel.
+  void Show_ID3Tag();
+  void cmdSaveId3_Click();
+  // Fills cboGenre with the genre names, sorted, each with its number as item data.
+  void fillGenres();
+
+  // The lyric-site search pane.
+  void Load_LyricSites();
+  void cmdSearch_Click();
+  void cmdHide_Click();
+  void Hide_Search();
+  void WebBrowser1_BeforeNavigate2(const QUrl& leaving);
 
   // The arguments as one path: joined by one blank; double quotes removed only when the text
   // with them names no file.
@@ -67,6 +88,7 @@ public:
   bool Replaying = false;
   QStringList FileMRU;
   QStringList FileMRU2;
+  QStringList LyricSites;  // "label|address template"
 
   QTabWidget* SSTab1;
   QPlainTextEdit* Text1;
@@ -81,12 +103,40 @@ public:
   QList<QAction*> mnuFileMRU;   // 0-based: item i + 1
   QList<QAction*> mnuFileMRU2;
 
+  QGroupBox* fraID3Tag;
+  QLineEdit* txtID3Artist;
+  QLineEdit* txtID3Track;
+  QLineEdit* txtId3Album;
+  QLineEdit* txtID3Comment;
+  QComboBox* cboGenre;
+  QLineEdit* txtID3Year;
+  QPushButton* cmdSaveId3;
+
+  QLineEdit* txtAddress;
+  QPushButton* cmdHide;
+  ui::WebPane* WebBrowser1;
+  QGroupBox* fraSearch;
+  QLineEdit* txtArtist;
+  QLineEdit* txtTrack;
+  QLineEdit* txtAlbum;
+  QComboBox* cboLyricSites;
+  QPushButton* cmdSearch;
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void buildMenus();
   void buildToolbar();
+  QGroupBox* buildTagPanel(QWidget* parent);
+  // A label and below it a text box named name, added to the frame's layout.
+  static QLineEdit* addLabelledBox(QGroupBox* frame, const QString& label, const char* name);
+  QWidget* buildSearchPage(QWidget* parent);
+  // Empties the panel and the shared record (no genre): the panel never keeps another song's tag.
+  void clearTagPanel();
+  // The load's tag step: the tag into the panel and search boxes, or the file name's parts into
+  // the search boxes.
+  void showTagOf(const QString& path);
   void Text1_Change();
   void Show_FileMRU();
   void Show_FileMRU2();
@@ -96,6 +146,7 @@ private:
 
   media::Player* player_;
   QString lastText_;
+  QGridLayout* searchGrid_ = nullptr;
 };
 
 }  // namespace versepad

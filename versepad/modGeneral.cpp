@@ -1,13 +1,16 @@
 #include "versepad/modGeneral.h"
 
+#include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
+#include "versepad/modMp3.h"
 
 #include <QFile>
+#include <QNetworkInformation>
 #include <QRegularExpression>
 #include <QStringEncoder>
 
@@ -153,5 +156,60 @@ qsizetype StampPosition(const QString& text, qsizetype caret) {
   if (lineBreak >= 0) return lineBreak + 1;
   return text.startsWith(u'[') ? -1 : 0;
 }
+
+bool Parse_FileNameToTag(const QString& path) {
+  constexpr int width = 30;
+  QString name = modFileFunctions::Get_FileName(path);
+  QString artist, title, album;
+  if (name.contains(u'-')) {
+    name.remove(QStringLiteral(".mp3"), Qt::CaseInsensitive);
+    const QStringList parts = name.split(u'-');
+    artist = parts.at(0).trimmed();
+    title = parts.at(1).trimmed();
+    album = parts.size() >= 3 ? parts.at(2) : QStringLiteral("Unknown Album");
+  } else {
+    const int dot = modFileFunctions::Get_DotPosition(name);
+    title = dot == 0 ? name : name.left(dot - 1);
+  }
+  modMp3::Tag.Artist = modMp3::fieldText(artist, width);
+  modMp3::Tag.Title = modMp3::fieldText(title, width);
+  modMp3::Tag.Album = modMp3::fieldText(album, width);
+  return true;
+}
+
+QUrl lyricSiteAddress(const QString& addressTemplate, const QString& artist, const QString& track,
+                      const QString& album) {
+  static const QRegularExpression placeholder(QStringLiteral("myartist|mysong|myalbum"));
+  QString address;
+  qsizetype copied = 0;
+  for (auto matches = placeholder.globalMatch(addressTemplate); matches.hasNext();) {
+    const QRegularExpressionMatch match = matches.next();
+    const QStringView word = match.capturedView();
+    const QString& value = word == u"myartist" ? artist : word == u"mysong" ? track : album;
+    address += QStringView(addressTemplate).mid(copied, match.capturedStart() - copied);
+    address += QString::fromLatin1(QUrl::toPercentEncoding(value));
+    copied = match.capturedEnd();
+  }
+  address += QStringView(addressTemplate).mid(copied);
+  // The values hold no blank now: those left are the template's.
+  address.replace(u' ', QStringLiteral("%20"));
+  return QUrl(address, QUrl::StrictMode);
+}
+
+namespace {
+std::function<bool()>& connectionCheck() {
+  static std::function<bool()> check;
+  return check;
+}
+}  // namespace
+
+bool IsConnected() {
+  if (connectionCheck()) return connectionCheck()();
+  if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    return false;
+  return QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Online;
+}
+
+void setConnectionCheck(std::function<bool()> check) { connectionCheck() = std::move(check); }
 
 }  // namespace versepad::modGeneral

@@ -4,6 +4,9 @@
 // (core/modGeneralLyrics.h), shared with vexo2's lyrics display.
 
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 namespace media {
 class Player;
@@ -38,5 +41,23 @@ QString TimeStamp();
 // Where a stamp goes in text (lines separated by "\n") for the caret at position caret: the
 // start of the caret's line, or -1 when the caret is in the first line and it begins with "[".
 qsizetype StampPosition(const QString& text, qsizetype caret);
+
+// Artist, title and album of versepad::modMp3::Tag from a file name: with a "-", ".mp3" (any case)
+// is removed and the name split at every "-" (artist and title trimmed, the album as it stands
+// or "Unknown Album" when there is no third part); without one, the title is the name before
+// its first "." (the whole name when it has none). Each value cut to 30 characters. True.
+bool Parse_FileNameToTag(const QString& path);
+
+// The address of a lyric site's template with each of the words myartist, mysong and myalbum
+// replaced by its value, percent-encoded as a query component. One pass over the template, so a
+// value is never searched for words; the template's own blanks become %20.
+QUrl lyricSiteAddress(const QString& addressTemplate, const QString& artist, const QString& track,
+                      const QString& album);
+
+// True when the system reports the internet as reachable. Without a network back end, or when
+// the back end cannot tell, the computer counts as offline.
+bool IsConnected();
+// Test seam: answers IsConnected in place of the system; an empty function restores it.
+void setConnectionCheck(std::function<bool()> check);
 
 }  // namespace versepad::modGeneral

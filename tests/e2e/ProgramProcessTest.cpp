@@ -7,7 +7,6 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>

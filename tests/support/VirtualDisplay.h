@@ -1,7 +1,9 @@
 #pragma once
-// An X server of the test's own (Xvfb) on a display number the server picks itself, so tests
-// running side by side never share one, and children that die with the test.
+// An X server (Xvfb) for one test, on a display number it picks itself (free, even with tests
+// running side by side). It and every child given dieWithParent die with the test, so a killed
+// or crashed test leaves no display or program behind.
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
@@ -10,7 +12,6 @@
 
 namespace testing_support {
 
-// Children die with the test, so a killed or crashed test leaves no display or program behind.
 inline void dieWithParent(QProcess& process) {
   process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
@@ -33,6 +34,9 @@ public:
     server_.kill();
     server_.waitForFinished(5000);
   }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
   // ":N", or empty when the server did not start.
   QString display() const { return display_; }
   QString errors() { return QString::fromLocal8Bit(server_.readAllStandardError()); }

@@ -8,6 +8,10 @@
 #include "platform/ui/StatusPanels.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 
@@ -50,6 +54,71 @@ TEST_F(VersepadTest, StampSaveAndReopenASong) {
   const QString ini = root.file(QStringLiteral("vexolyriceditor.ini"));
   EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("autosearch"), ini), QStringLiteral("0"));
   EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("lastdir"), ini), folder);
+  EXPECT_TRUE(errorBoxes().empty());
+}
+
+// A tagged song's tag corrected and saved, a tagless song's words looked up on a lyric site, and
+// the search frame put away for good.
+TEST_F(VersepadTest, CorrectATagAndLookUpTheWords) {
+  testing_support::Mp3Tags tags;
+  tags.title = QStringLiteral("Paranoid");
+  tags.artist = QStringLiteral("Black Sabath");
+  tags.album = QStringLiteral("Paranoid");
+  tags.year = QStringLiteral("1970");
+  tags.track = QStringLiteral("2");
+  tags.withV1 = true;
+  QByteArray content = testing_support::makeMp3(tags);
+  content[content.size() - 1] = char(9);  // Metal
+  const QString tagged = root.write(QStringLiteral("music/paranoid.mp3"), content);
+  const QString tagless = track(QStringLiteral("music/Band - Song.mp3"));
+  {
+    auto window = start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    dialogs.answerText(tagged);
+    window->findChild<QAction*>(QStringLiteral("open"))->trigger();
+    EXPECT_EQ(window->txtID3Artist->text(), QStringLiteral("Black Sabath"));
+    EXPECT_EQ(window->txtID3Track->text(), QStringLiteral("Paranoid"));
+    EXPECT_EQ(window->txtID3Year->text(), QStringLiteral("1970"));
+    EXPECT_EQ(window->cboGenre->currentText(), QStringLiteral("Metal"));
+    EXPECT_EQ(window->cboGenre->currentData().toInt(), 9);
+    EXPECT_EQ(window->txtArtist->text(), QStringLiteral("Black Sabath"));
+    EXPECT_EQ(window->txtTrack->text(), QStringLiteral("Paranoid"));
+    EXPECT_EQ(window->txtAlbum->text(), QStringLiteral("Paranoid"));
+
+    window->txtID3Artist->selectAll();
+    QTest::keyClicks(window->txtID3Artist, QStringLiteral("Black Sabbath"));
+    QTest::mouseClick(window->cmdSaveId3, Qt::LeftButton);
+    const QByteArray saved = bytes(tagged);
+    EXPECT_EQ(saved.size(), content.size());
+    EXPECT_EQ(saved.left(content.size() - 128), content.left(content.size() - 128));
+    EXPECT_EQ(saved.mid(saved.size() - 128 + 33, 30), QByteArray("Black Sabbath").leftJustified(30, ' '));
+    EXPECT_EQ(saved.at(saved.size() - 2), char(2)) << "the track number stays";
+    EXPECT_EQ(saved.at(saved.size() - 1), char(9));
+
+    dialogs.answerText(tagless);
+    window->findChild<QAction*>(QStringLiteral("open"))->trigger();
+    for (QLineEdit* box : {window->txtID3Artist, window->txtID3Track, window->txtId3Album, window->txtID3Comment,
+                           window->txtID3Year})
+      EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
+    EXPECT_EQ(window->cboGenre->currentIndex(), -1);
+    EXPECT_EQ(window->txtArtist->text(), QStringLiteral("Band"));
+    EXPECT_EQ(window->txtTrack->text(), QStringLiteral("Song"));
+
+    window->SSTab1->setCurrentIndex(1);
+    window->txtArtist->setText(QStringLiteral("Band & Friends"));
+    QTest::mouseClick(window->cmdSearch, Qt::LeftButton);
+    ASSERT_EQ(pane->visited().size(), 1);
+    EXPECT_EQ(pane->visited().at(0).toEncoded(),
+              QByteArray("https://lyricsvault.example/search.php?search=Band%20%26%20Friends-Song&sartist=1&ssongtitle=1"));
+    EXPECT_EQ(window->StatusBar1->panelText(1), QStringLiteral("Searching For Lyrics..."));
+
+    QTest::mouseClick(window->cmdHide, Qt::LeftButton);
+    EXPECT_TRUE(window->fraSearch->isHidden());
+  }
+  auto window = start();
+  EXPECT_TRUE(window->fraSearch->isHidden());
+  EXPECT_TRUE(window->SearchHidden);
   EXPECT_TRUE(errorBoxes().empty());
 }
 

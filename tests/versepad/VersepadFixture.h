@@ -1,8 +1,10 @@
 #pragma once
-// A versepad window on a temporary program folder, scripted dialogs and the fake player.
+// A versepad window on a temporary program folder, scripted dialogs, the fake player, a fake web
+// pane and a computer that is offline unless the test says otherwise.
 
 #include "core/modGeneral.h"
 #include "platform/media/FakePlayer.h"
+#include "platform/ui/FakeWebPane.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -21,14 +23,17 @@ protected:
   VersepadTest() {
     qputenv("VEXO_ROOT", root.path().toUtf8());
     versepad::modGeneral::installReporter();
+    versepad::modGeneral::setConnectionCheck([this] { return online; });
   }
   ~VersepadTest() override {
+    versepad::modGeneral::setConnectionCheck(nullptr);
     ::modGeneral::setErrorReporter(nullptr);
     qunsetenv("VEXO_ROOT");
   }
 
   std::unique_ptr<versepad::frmMain> start(const QStringList& arguments = {}) {
-    auto window = std::make_unique<versepad::frmMain>(&player);
+    pane = new ui::FakeWebPane;
+    auto window = std::make_unique<versepad::frmMain>(&player, pane);
     window->Form_Load(arguments);
     return window;
   }
@@ -52,6 +57,8 @@ protected:
   testing_support::TempRoot root;
   testing_support::ScriptedDialogs dialogs;
   media::FakePlayer player;
+  bool online = false;
+  ui::FakeWebPane* pane = nullptr;  // the last started window's
 };
 
 }  // namespace versepad_testing

@@ -1,0 +1,7 @@
+#include "platform/ui/WebPane.h"
+
+namespace ui {
+
+WebPane::~WebPane() = default;
+
+}  // namespace ui

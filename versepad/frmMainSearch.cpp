@@ -1,0 +1,108 @@
+// The lyric-site search pane of versepad's window: a web pane, the site list and the search
+// boxes, and the button that hides the search frame.
+
+#include "versepad/frmMain.h"
+
+#include "core/modIni.h"
+#include "platform/ui/StatusPanels.h"
+#include "platform/ui/WebPane.h"
+#include "versepad/modGeneral.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace versepad {
+
+QWidget* frmMain::buildSearchPage(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  page->setObjectName(QStringLiteral("searchPage"));
+  searchGrid_ = new QGridLayout(page);
+  txtAddress = new QLineEdit(page);
+  txtAddress->setObjectName(QStringLiteral("txtAddress"));
+  txtAddress->setReadOnly(true);
+  cmdHide = new QPushButton(QStringLiteral("Hide>>"), page);
+  cmdHide->setObjectName(QStringLiteral("cmdHide"));
+  connect(cmdHide, &QPushButton::clicked, this, &frmMain::cmdHide_Click);
+  WebBrowser1->setParent(page);
+  WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+  WebBrowser1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  connect(WebBrowser1, &ui::WebPane::navigationStarting, this,
+          [this](const QUrl& leaving, const QUrl&) { WebBrowser1_BeforeNavigate2(leaving); });
+
+  fraSearch = new QGroupBox(QStringLiteral("Search"), page);
+  fraSearch->setObjectName(QStringLiteral("fraSearch"));
+  auto* frame = new QVBoxLayout(fraSearch);
+  const auto box = [&](const QString& label, const char* name) { return addLabelledBox(fraSearch, label, name); };
+  txtArtist = box(QStringLiteral("Artist"), "txtArtist");
+  txtTrack = box(QStringLiteral("Track"), "txtTrack");
+  txtAlbum = box(QStringLiteral("Album"), "txtAlbum");
+  auto* sites = new QGroupBox(QStringLiteral("Lyric Site:"), fraSearch);
+  auto* sitesLayout = new QVBoxLayout(sites);
+  cboLyricSites = new QComboBox(sites);
+  cboLyricSites->setObjectName(QStringLiteral("cboLyricSites"));
+  sitesLayout->addWidget(cboLyricSites);
+  frame->addWidget(sites);
+  cmdSearch = new QPushButton(QStringLiteral("Search"), fraSearch);
+  cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+  connect(cmdSearch, &QPushButton::clicked, this, &frmMain::cmdSearch_Click);
+  frame->addWidget(cmdSearch);
+  frame->addStretch(1);
+
+  searchGrid_->addWidget(txtAddress, 0, 0);
+  searchGrid_->addWidget(cmdHide, 0, 1);
+  searchGrid_->addWidget(WebBrowser1, 1, 0);
+  searchGrid_->addWidget(fraSearch, 1, 1);
+  searchGrid_->setColumnStretch(0, 1);
+  return page;
+}
+
+void frmMain::Load_LyricSites() {
+  // The sites' own search addresses; the words myartist, mysong and myalbum stand for the
+  // search boxes.
+  LyricSites = {
+      QStringLiteral("Lyrics Vault|https://lyricsvault.example/search.php?search=myartist-mysong&sartist=1&ssongtitle=1"),
+      QStringLiteral("Song Words|https://songwords.example/lyrics_search.php?search=myartist - mysong"),
+      QStringLiteral("Lyric Finder|https://lyricfinder.example/search.php?searchstr=mysong&submit=go&category=song"),
+      QStringLiteral("Band Lyrics|https://bandlyrics.example/search.html?band=myartist&album=myalbum&song=mysong"
+                     "&match=perfect"),
+      QStringLiteral("Lyrics Archive|https://lyricsarchive.example/cgi-exe/am.cgi?a=search&p=1&s=mysong&l=song"),
+      QStringLiteral("Lyric Index|https://lyricindex.example/index.php?search_artist=myartist&search_album=myalbum"
+                     "&search_title=mysong&search_lyrics=&search_advsubmit2=Search"),
+  };
+  cboLyricSites->clear();
+  for (const QString& site : LyricSites) cboLyricSites->addItem(site.section(u'|', 0, 0));
+  cboLyricSites->setCurrentIndex(0);
+}
+
+void frmMain::cmdSearch_Click() {
+  const int selected = cboLyricSites->currentIndex();
+  if (selected < 0 || selected >= LyricSites.size()) return;
+  const QString addressTemplate = LyricSites.at(selected).section(u'|', 1);
+  WebBrowser1->navigate(
+      modGeneral::lyricSiteAddress(addressTemplate, txtArtist->text(), txtTrack->text(), txtAlbum->text()));
+  StatusBar1->setPanelText(1, QStringLiteral("Searching For Lyrics..."));
+}
+
+void frmMain::WebBrowser1_BeforeNavigate2(const QUrl& leaving) {
+  txtAddress->setText(leaving.toString());
+  txtAddress->setCursorPosition(0);  // a long address shows its host
+}
+
+void frmMain::cmdHide_Click() {
+  SearchHidden = !SearchHidden;
+  Hide_Search();
+  ::modIni::WriteINI(QStringLiteral("options"), QStringLiteral("showsearch"),
+                     SearchHidden ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+void frmMain::Hide_Search() {
+  // Hidden, the pane takes the width of the whole tab; shown, that of the address box.
+  fraSearch->setVisible(!SearchHidden);
+  searchGrid_->addWidget(WebBrowser1, 1, 0, 1, SearchHidden ? 2 : 1);
+}
+
+}  // namespace versepad
