@@ -161,6 +161,8 @@ void ListView1_DblClick() {
     modMRU::Add_FileMRU(file);
     library::Update_Playcount(id, file);
     modPlayHistory::Add_Playhistory(file, id);
+    // The first play of a day shows that day under the play history.
+    modPlayHistory::Setup_PlayHistoryDates();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_DblClick"), kForm, true);
   }

@@ -65,8 +65,10 @@ void Update_PlayLists(const QString& folder);
 
 // --- Save Listed As Playlist -------------------------------------------------------------------
 
-// A writer of the listed tracks into a file of one type; true when the file was written. The
-// exports register theirs ("txt", "htm", "xls", "xml"); "m3u" and "pls" are this module's.
+// A writer of the listed tracks (modListview::DisplayedFiles, refreshed before the call) into a
+// file of one type; true when the file was written. The exports register theirs ("txt", "htm",
+// "xls", "xml"; the web page's writer also copies its style sheet beside the page); "m3u" and
+// "pls" are this module's.
 using ListWriter = std::function<bool(const QString& file)>;
 void setListWriter(const QString& extension, ListWriter writer);
 ListWriter listWriter(const QString& extension);

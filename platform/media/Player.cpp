@@ -20,7 +20,12 @@ QString playableEntry(const QDir& folder, const QString& entry) {
 
 }  // namespace
 
-QStringList readM3u(const QString& playlistPath, bool* ok) {
+namespace {
+
+// The playable entries of a playlist file: entryOf turns a trimmed line into its entry text,
+// or an empty text for a line that names no entry.
+template <class EntryOf>
+QStringList readEntries(const QString& playlistPath, bool* ok, EntryOf entryOf) {
   QStringList lines;
   const bool read = textfile::readLines(playlistPath, lines);
   if (ok) *ok = read;
@@ -28,32 +33,26 @@ QStringList readM3u(const QString& playlistPath, bool* ok) {
   const QDir folder = QFileInfo(playlistPath).absoluteDir();
   QStringList items;
   for (const QString& raw : std::as_const(lines)) {
-    const QString line = raw.trimmed();
-    if (line.startsWith(u'#')) continue;
-    const QString path = playableEntry(folder, line);
+    const QString path = playableEntry(folder, entryOf(raw.trimmed()));
     if (!path.isEmpty()) items.append(path);
   }
   return items;
 }
 
+}  // namespace
+
+QStringList readM3u(const QString& playlistPath, bool* ok) {
+  return readEntries(playlistPath, ok, [](const QString& line) { return line.startsWith(u'#') ? QString() : line; });
+}
+
 QStringList readPls(const QString& playlistPath, bool* ok) {
-  QStringList lines;
-  const bool read = textfile::readLines(playlistPath, lines);
-  if (ok) *ok = read;
-  if (!read) return {};
-  const QDir folder = QFileInfo(playlistPath).absoluteDir();
-  QStringList items;
-  for (const QString& raw : std::as_const(lines)) {
-    const QString line = raw.trimmed();
-    if (!line.startsWith(QLatin1String("File"), Qt::CaseInsensitive)) continue;
+  return readEntries(playlistPath, ok, [](const QString& line) {
+    if (!line.startsWith(QLatin1String("File"), Qt::CaseInsensitive)) return QString();
     const qsizetype eq = line.indexOf(u'=');
     bool numbered = false;
     if (eq > 4) line.mid(4, eq - 4).toInt(&numbered);
-    if (!numbered) continue;
-    const QString path = playableEntry(folder, line.mid(eq + 1));
-    if (!path.isEmpty()) items.append(path);
-  }
-  return items;
+    return numbered ? line.mid(eq + 1) : QString();
+  });
 }
 
 bool isPlaylist(const QString& path) {

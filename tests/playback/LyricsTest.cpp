@@ -6,6 +6,7 @@
 #include "playback/PlayerPanel.h"
 #include "playback/clsLyrics.h"
 #include "playback/modMediaPlayerPlaylist.h"
+#include "tests/playback/FakePanel.h"
 #include "tests/support/TempRoot.h"
 
 #include <QComboBox>
@@ -104,15 +105,12 @@ TEST(LoadPlayListTest, KeepsThePlayableEntries) {
 
 class PlayerPanelTest : public RootTest {
 protected:
-  media::FakePlayer player;
-  QWidget window;
-  QWidget* picId3 = new QWidget(&window);
-  playback::PlayerPanel panel{&player, picId3, &window};
+  testing_support::FakePanel fake;
+  media::FakePlayer& player = fake.player;
+  QWidget* picId3 = fake.picId3;
+  playback::PlayerPanel& panel = fake.panel;
 
-  void SetUp() override {
-    app::settings.PlayerMode = 0;
-    window.show();
-  }
+  void SetUp() override { app::settings.PlayerMode = 0; }
   void tickAt(int ms) {
     player.setPosition(ms);
     panel.tmrLyrics_Timer();

@@ -8,6 +8,7 @@
 #include "playback/PlayerPanel.h"
 #include "playback/modGeneralPlayback.h"
 #include "playback/modMediaPlayerPlaylist.h"
+#include "tests/playback/FakePanel.h"
 #include "tests/playback/PlaybackFixture.h"
 #include "tests/support/StubProgram.h"
 
@@ -22,15 +23,13 @@ using testing_support::StubProgram;
 
 class PlayCommandsTest : public PlaybackTest {
 protected:
-  media::FakePlayer player;
-  QWidget host;
-  QWidget* picId3 = new QWidget(&host);
-  playback::PlayerPanel panel{&player, picId3, &host};
+  testing_support::FakePanel fake;
+  media::FakePlayer& player = fake.player;
+  playback::PlayerPanel& panel = fake.panel;
 
   void SetUp() override {
     PlaybackTest::SetUp();
     playback::setPanel(&panel);
-    host.show();
     app::settings.PlayerMode = 0;
     app::settings.PlayNonRatedSongsEnabled = false;
     app::settings.ShowErrorsEnabled = true;
@@ -59,6 +58,16 @@ protected:
     modDB::MusicDB.execute(QString("insert into mytable (ID, File) values (%1, '%2')").arg(id).arg(path));
     modDB::MusicDB.execute(QString("insert into tester_statstable values (%1, 0, 0, 0)").arg(id));
     return path;
+  }
+  // Lists the files of the library ids.
+  void listFiles(const QVector<QPair<int, QString>>& rows) {
+    for (const auto& [id, file] : rows) {
+      RecordInfo r;
+      r.id = id;
+      r.file = file;
+      modListview::Add_ListViewItem(r);
+    }
+    list.flush();
   }
   QStringList tempPlaylists() const {
     return QDir(root.file("temp")).entryList({"vexoplayall_*.m3u"}, QDir::Files);
@@ -124,11 +133,8 @@ TEST_F(PlayCommandsTest, PlayFileHandsTheFileToThePlayerOfTheMode) {
 
 TEST_F(PlayCommandsTest, DoubleClickPlaysAndRecordsOnlyOneSelectedRow) {
   const QString song = libraryFile(100, "song.mp3");
-  RecordInfo r;
-  r.id = 100;
-  r.file = song;
-  modListview::Add_ListViewItem(r);
-  listTracks({1});  // flushes the list
+  listFiles({{100, song}});
+  listTracks({1});
   frmMainPlayback::ListView1_DblClick();  // nothing selected
   EXPECT_EQ(player.source(), "");
   list.setSelected(1, true);
@@ -181,11 +187,8 @@ TEST_F(PlayCommandsTest, PlayAllWithEverythingFilteredOutPlaysAndRecordsNothing)
   app::settings.PlayNonRatedSongsEnabled = true;
   app::settings.PlayCountEnabled = true;
   modDB::MusicDB.execute("update tester_statstable set rating = 1 where id = 2");
-  RecordInfo outside;
-  outside.id = 500;
-  outside.file = "/not/in/library.mp3";
-  modListview::Add_ListViewItem(outside);
-  listTracks({2});  // flushes the list
+  listFiles({{500, "/not/in/library.mp3"}});
+  listTracks({2});
   frmMainPlayback::cmdPlayAll_Click();
   EXPECT_TRUE(tempPlaylists().isEmpty());
   EXPECT_EQ(status(), "Nothing to play: the listed tracks are not in the library or are rated Awfull.");
@@ -195,13 +198,7 @@ TEST_F(PlayCommandsTest, PlayAllWithEverythingFilteredOutPlaysAndRecordsNothing)
 TEST_F(PlayCommandsTest, PlaySelectedPlaysOneRowAsItIsAndSeveralAsAPlaylist) {
   const QString a = libraryFile(100, "a.mp3");
   const QString b = libraryFile(101, "b.mp3");
-  for (int id : {100, 101}) {
-    RecordInfo r;
-    r.id = id;
-    r.file = id == 100 ? a : b;
-    modListview::Add_ListViewItem(r);
-  }
-  list.flush();
+  listFiles({{100, a}, {101, b}});
   app::settings.PlayCountEnabled = true;
   frmMainPlayback::cmdPlaySelected_Click();  // none selected
   EXPECT_EQ(player.source(), "");
@@ -242,13 +239,7 @@ TEST_F(PlayCommandsTest, WinampCommandsPassSwitchesAsTheirOwnArguments) {
   app::settings.WinampPath = winamp.path();
   const QString a = libraryFile(100, "a b.mp3");
   const QString b = libraryFile(101, "c.mp3");
-  for (int id : {100, 101}) {
-    RecordInfo r;
-    r.id = id;
-    r.file = id == 100 ? a : b;
-    modListview::Add_ListViewItem(r);
-  }
-  list.flush();
+  listFiles({{100, a}, {101, b}});
   list.setSelected(1, true);
   frmMainPlayback::mnuPlayinWinamp_Click();
   EXPECT_EQ(winamp.calls(1).value(0), (QStringList{a}));
@@ -321,11 +312,7 @@ TEST_F(PlayCommandsTest, RecentFilesPlayAndCountOnlyPathsHoldingLowerCaseMp3) {
 
 TEST_F(PlayCommandsTest, AssociatedLyricsAreFoundAndTheEditorGetsTheTrack) {
   const QString mp3 = libraryFile(100, "my.song.mp3");
-  RecordInfo r;
-  r.id = 100;
-  r.file = mp3;
-  modListview::Add_ListViewItem(r);
-  list.flush();
+  listFiles({{100, mp3}});
   list.setSelected(1, true);
   const QString chosen = root.write("elsewhere/words.lrc", "[00:01]Hi\r\n");
   dialogs.answerText(chosen);
