@@ -279,7 +279,10 @@ bool Save_Listed(const QString& file) {
 bool Save_Selected(const QString& file) {
   if (file.isEmpty()) return false;
   if (modListview::Get_SelectedFiles() == 0) return false;
-  if (Save_PlayList(modListview::SelectedFiles, file, false).isEmpty()) {
+  PlaylistWriteOptions options;
+  options.askOverwrite = false;
+  if (modFileFunctions::Get_FileExt(file) == QLatin1String("pls")) options.format = PlaylistFormat::Pls;
+  if (Write_PlayList(modListview::SelectedFiles, file, options).file.isEmpty()) {
     modGeneral::Set_StatusText(QStringLiteral("Could not write ") + file);
     return false;
   }

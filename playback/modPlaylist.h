@@ -78,8 +78,8 @@ ListWriter listWriter(const QString& extension);
 // reads "Saved Files To Playlist." (a web page adds neither). A type without a writer, or a
 // writer that fails, says so in the status bar and records nothing. True when a file was written.
 bool Save_Listed(const QString& file);
-// Saves the selected tracks as M3U content whatever the extension; the name then goes to the
-// recent playlists. Nothing happens without a selection. True when the file was written.
+// Saves the selected tracks as a PLS file for ".pls", as M3U content for any other extension;
+// the name then goes to the recent playlists. Nothing happens without a selection. True when the file was written.
 bool Save_Selected(const QString& file);
 
 // The texts of the status bar.

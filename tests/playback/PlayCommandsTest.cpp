@@ -11,8 +11,11 @@
 #include "tests/playback/FakePanel.h"
 #include "tests/playback/PlaybackFixture.h"
 #include "tests/support/StubProgram.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 
@@ -335,6 +338,24 @@ TEST_F(PlayCommandsTest, AssociatedLyricsAreFoundAndTheEditorGetsTheTrack) {
   modIni::WriteINI("options", "lyriceditor", editor.path());
   frmMainPlayback::mnuEditLyrics_Click();
   EXPECT_EQ(editor.calls(1), (QList<QStringList>{{mp3}}));
+}
+
+TEST_F(PlayCommandsTest, OpenPlaylistFolderAndOpenPlaylist) {
+  testing_support::UrlRecorder desktop;
+  QDesktopServices::setUrlHandler("file", &desktop, "open");
+  QDir(app::UserPlaylistFolder).removeRecursively();
+  frmMainPlayback::mnuopenPlaylistfolder_Click();
+  QDesktopServices::unsetUrlHandler("file");
+  ASSERT_EQ(desktop.opened.size(), 1);
+  EXPECT_EQ(desktop.opened[0].toLocalFile(), app::UserPlaylistFolder);
+  EXPECT_TRUE(QFileInfo(app::UserPlaylistFolder).isDir());
+
+  const QString song = root.write("music/song.mp3", "x");
+  const QString list = root.write("playlists/tester/l.pls", "[playlist]\r\nFile1=" + song.toUtf8() + "\r\n");
+  dialogs.answerText(list);
+  frmMainPlayback::mnuopenPlaylist_Click();
+  EXPECT_EQ(dialogs.prompts().back().title, "Open Playlist.");
+  EXPECT_EQ(player.source(), song);
 }
 
 }  // namespace

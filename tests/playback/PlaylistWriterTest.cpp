@@ -181,6 +181,8 @@ TEST_F(PlaylistWriterTest, SaveSelectedWritesM3uWhateverTheExtension) {
   EXPECT_TRUE(modPlaylist::Save_Selected(out("sel.txt")));
   EXPECT_EQ(bytes(out("sel.txt")), kHeader + "/music/abba/Dancing Queen.mp3\r\n/music/obrien/Irish Rover.mp3\r\n");
   EXPECT_EQ(recent.playlists.value(0), out("sel.txt"));
+  EXPECT_TRUE(modPlaylist::Save_Selected(out("sel.pls")));
+  EXPECT_TRUE(bytes(out("sel.pls")).startsWith("[playlist]\r\nFile1=/music/abba/Dancing Queen.mp3\r\n"));
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
