@@ -24,6 +24,13 @@ class cDirEx;
 namespace ui {
 class StatusPanels;
 }
+namespace media {
+class Player;
+}
+namespace playback {
+class MediaPlayerControl;
+class PlayerPanel;
+}  // namespace playback
 namespace browser {
 class CategoryTree;
 class ImageList;
@@ -152,6 +159,43 @@ public:
   // One node under "MyPlaylist" for each of the user's playlists.
   void Setup_Playlists();
 
+  // Playback: the embedded player in the footer with the now-playing combo, the lyrics panel
+  // in the tag panel's place, the play buttons above the list and the play and playlist menus.
+  playback::PlayerPanel* PlaybackPanel = nullptr;
+  playback::MediaPlayerControl* MediaPlayer1 = nullptr;
+  QComboBox* cboPlayList = nullptr;
+  QWidget* picLyrics = nullptr;
+  QPushButton* cmdLyrics = nullptr;
+  QPushButton* cmdPlayAll = nullptr;
+  QPushButton* cmdPlaySelected = nullptr;
+  QPushButton* cmdEnqueue = nullptr;
+  QVector<QAction*> mnuPlayerMode;  // 0 "Internal (Default)", 1 "Winamp", 2 "Windows Media Player"
+  QAction* mnuPlayFavs = nullptr;
+  QAction* mnuSaveListed = nullptr;
+  QAction* mnuSaveSelected = nullptr;
+  QAction* mnuopenPlaylist = nullptr;  // hidden
+  QAction* mnuopenPlaylistfolder = nullptr;
+  QMenu* mnuPlaylistsTools = nullptr;  // Tools > "Playlists"
+  QAction* mnuUpdatePlaylists = nullptr;
+  QAction* mnuAssocaiteLyrics = nullptr;
+  // The player of the embedded player; the window's own unless one was given before the
+  // controls were made (tests).
+  media::Player* player() const { return player_; }
+  void ListView1_DblClick();
+  void cmdPlayAll_Click();
+  void cmdPlaySelected_Click();
+  void cmdEnqueue_Click();
+  void mnuPlayFavs_Click();
+  void mnuPlayerMode_Click(int Index);
+  void Setup_Winamp();
+  void mnuSaveListed_Click();
+  void mnuSaveSelected_Click();
+  void mnuopenPlaylist_Click();
+  void mnuopenPlaylistfolder_Click();
+  void mnuUpdatePlaylists_Click();
+  void mnuFileMRU_Click(int index);
+  void mnuFileMRU2_Click(int index);
+
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.
@@ -213,6 +257,9 @@ private:
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).
   void createRecentAndToolMenus();
 
+  // The playback controls and menus (made by the constructor).
+  void createPlaybackControls();
+
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());
 
@@ -223,4 +270,5 @@ private:
   QStringList tagPanelShown_;  // the boxes as the last fill left them
   bool tagPanelSyncPending_ = false;
   std::unique_ptr<::APIFile> apiFile_;
+  media::Player* player_ = nullptr;
 };

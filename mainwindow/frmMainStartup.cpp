@@ -1,6 +1,9 @@
 // vexo2's start-up and shutdown: the steps from the splash window to the restored last view.
 
 #include "mainwindow/frmMain.h"
+#include "playback/MediaPlayerControl.h"
+#include "playback/PlayerPanel.h"
+#include "playback/modGeneralPlayback.h"
 
 #include "browser/AutoComplete.h"
 #include "browser/CategoryTree.h"
@@ -102,6 +105,7 @@ void frmMain::Load_Settings() {
     }
   }
   if (mnuPopup) mnuPopup->mnuEditLyrics->setVisible(w.editLyricsVisible);
+  if (MediaPlayer1) MediaPlayer1->setVisible(w.playerVisible);
 }
 
 void frmMain::Setup_MusicFolders() { app::MusicFolders = settingsloader::Setup_MusicFolders(); }
@@ -153,6 +157,7 @@ void frmMain::Form_Load() {
     splash_->ProgressBar1->setVisible(false);
 
     Setup_Rootfolder();
+    modGeneral::Get_EnvironmentInfo();
     modIni::InitINI();
 
     InternalPlayerHeight = 11700;
@@ -207,6 +212,7 @@ void frmMain::Form_Load() {
     splashText(QStringLiteral("Setting Up Treeview"));
     modTreeview::Setup_TreeCategories();
     modTreeview::Setup_Treeview();
+    Setup_Winamp();
 
     modFileSearch::Run_StartupScan({[this] { Setup_MusicFolders(); }, [this] { Init_Dat(); }});
 
@@ -242,6 +248,7 @@ void frmMain::Form_Load() {
     QuickSearchCompletion->connectTextbox();
 
     modGeneral::Set_StatusText(app::UserName, 2);
+    PlaybackPanel->tmrLyrics->start();
     ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Artist"));
     ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Album"));
     Get_LastView();

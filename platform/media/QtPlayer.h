@@ -15,17 +15,19 @@ public:
 
   qint64 position() const override;
   qint64 duration() const override;
-  QMediaPlayer* mediaPlayer() const { return player_; }
+  // The backend, made on first use.
+  QMediaPlayer* mediaPlayer();
 
 protected:
   bool startSource(const QString& path, QString& error) override;
   void pauseSource() override;
   void resumeSource() override;
   void clearSource() override;
+  void seekSource(qint64 ms) override;
 
 private:
-  QMediaPlayer* player_;
-  QAudioOutput* output_;
+  QMediaPlayer* player_ = nullptr;
+  QAudioOutput* output_ = nullptr;
 };
 
 }  // namespace media

@@ -14,6 +14,7 @@
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -39,15 +40,6 @@ Mp3Tags fullTags(const QString& title) {
   t.comment = QStringLiteral("A comment");
   return t;
 }
-
-// Records the folders the open-folder button hands to the desktop.
-class UrlRecorder : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> opened;
-public Q_SLOTS:
-  void open(const QUrl& url) { opened << url; }
-};
 
 class TagPanelRowClickTest : public testing_support::RootTest {
 protected:
@@ -235,7 +227,7 @@ TEST_F(TagPanelRowClickTest, AFailedSaveSaysSoAndLeavesTheFile) {
 }
 
 TEST_F(TagPanelRowClickTest, TheFolderButtonOpensTheShownFilesFolder) {
-  UrlRecorder recorder;
+  testing_support::UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
   auto* button = window.findChild<QPushButton*>(QStringLiteral("cmdBrowseFolder"));
   ASSERT_NE(button, nullptr);
@@ -249,5 +241,3 @@ TEST_F(TagPanelRowClickTest, TheFolderButtonOpensTheShownFilesFolder) {
 }
 
 }  // namespace
-
-#include "TagPanelRowClickTest.moc"

@@ -30,6 +30,46 @@ TEST(M3uTest, SkipsCommentsEmptyLinesAndMissingFilesAndResolvesRelativeEntries) 
   EXPECT_TRUE(media::readM3u(root.file(QStringLiteral("none.m3u"))).isEmpty());
 }
 
+TEST(M3uTest, PlsEntriesAndEmptyFilesAndItemNames) {
+  TempRoot root;
+  const QString a = writeTrack(root, QStringLiteral("music/a.b.mp3"));
+  root.write(QStringLiteral("music/empty.mp3"), "");
+  const QString pls = root.write(QStringLiteral("music/list.PLS"),
+                                 "[playlist]\r\nFile1=a.b.mp3\r\nTitle1=A\r\nFile2=empty.mp3\r\nFilex=a.b.mp3\r\n"
+                                 "NumberOfEntries=2\r\nVersion=2\r\n");
+  EXPECT_TRUE(media::isPlaylist(pls));
+  EXPECT_EQ(media::readPlaylist(pls), QStringList{a});
+  EXPECT_EQ(media::readM3u(root.write(QStringLiteral("music/l.m3u"), "empty.mp3\r\n")), QStringList{});
+  bool ok = true;
+  media::readPlaylist(root.file(QStringLiteral("none.pls")), &ok);
+  EXPECT_FALSE(ok);
+  media::FakePlayer player;
+  ASSERT_TRUE(player.open(pls));
+  EXPECT_EQ(player.itemName(0), QStringLiteral("a.b"));
+  EXPECT_EQ(player.itemName(1), QString());
+}
+
+TEST(PlayerTest, StatesAndSeeking) {
+  TempRoot root;
+  const QString a = writeTrack(root, QStringLiteral("a.mp3"));
+  media::FakePlayer player;
+  QSignalSpy states(&player, &media::Player::stateChanged);
+  ASSERT_TRUE(player.open(a));
+  EXPECT_EQ(player.state(), media::Player::State::Playing);
+  player.seek(2500);
+  EXPECT_EQ(player.position(), 2500);
+  player.pause();
+  EXPECT_EQ(player.state(), media::Player::State::Paused);
+  player.play();
+  player.finishItem();  // the end of the list stops the player
+  EXPECT_EQ(player.state(), media::Player::State::Stopped);
+  player.seek(1000);  // nothing to seek in
+  EXPECT_EQ(player.position(), 0);
+  player.play();  // starts the current item again
+  EXPECT_EQ(player.source(), a);
+  EXPECT_EQ(states.count(), 5);
+}
+
 TEST(PlayerTest, OpenReplacesTheListAdvancesAndEndsTheStream) {
   TempRoot root;
   const QString a = writeTrack(root, QStringLiteral("a.mp3"));
@@ -102,3 +142,25 @@ TEST(QtPlayerSmokeTest, PositionAdvancesOnARealMp3) {
 }
 
 }  // namespace
+
+// The real backend through a playlist of two 2 s MP3s: the first plays, then the second
+// becomes current by itself.
+TEST(QtPlayerSmokeTest, ThePlaylistAdvancesToTheSecondTrack) {
+  TempRoot root;
+  const QString first = writeTrack(root, QStringLiteral("first.mp3"), 77);
+  const QString second = writeTrack(root, QStringLiteral("second.mp3"), 77);
+  const QString list = root.write(QStringLiteral("two.m3u"), "first.mp3\r\nsecond.mp3\r\n");
+  media::QtPlayer player;
+  QString failure;
+  QObject::connect(&player, &media::Player::errorOccurred, [&](const QString& text) { failure = text; });
+  ASSERT_TRUE(player.open(list));
+  QElapsedTimer clock;
+  clock.start();
+  while (player.position() < 300 && failure.isEmpty() && clock.elapsed() < 5000) QTest::qWait(50);
+  if (!failure.isEmpty()) GTEST_SKIP() << "the media backend cannot decode the MP3: " << failure.toStdString();
+  if (player.position() == 0) GTEST_SKIP() << "the media backend did not start the MP3 within 5 s";
+  EXPECT_EQ(player.currentItem(), first);
+  while (player.currentIndex() < 1 && failure.isEmpty() && clock.elapsed() < 10000) QTest::qWait(50);
+  EXPECT_EQ(player.currentItem(), second) << failure.toStdString();
+  player.stop();
+}

@@ -1,0 +1,188 @@
+// The playlist writer and the playlist update, each beside the least a caller could do for the
+// same result. Save_PlayList of 100,000 library paths with the rating filter on, against the
+// same look-up query per path plus a plain buffered write of the same bytes; Update_PlayLists
+// of 200 playlists of 500 lines with 1,000 renamed files, against a plain read and write of
+// the same files. Prints both ratios (goal: at most 2x each).
+
+#include "bench/common/GeneratedTracks.h"
+#include "bench/common/RatioReporter.h"
+#include "core/AppGlobals.h"
+#include "library/modDB.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/TextFile.h"
+#include "playback/modPlaylist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kPlaylists = 200;
+constexpr int kLines = 500;
+constexpr int kRenamed = 1000;
+
+QTemporaryDir* workDir = nullptr;
+QStringList libraryPaths{QString()};  // slot 0 empty, as the listed paths
+QString playlistFolder;
+QVector<QByteArray> playlistBytes;  // each playlist as it is before the update
+
+// Every box answered OK at once.
+class SilentDialogs : public ui::Dialogs {
+public:
+  ui::Answer message(const QString&, const QString&, ui::Buttons, ui::Icon) override { return ui::Answer::OK; }
+  int choose(const QString&, const QString&, const QStringList&, ui::Icon) override { return 0; }
+  QString input(const QString&, const QString&, const QString&) override { return {}; }
+  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+  QString pickFolder(const QString&, const QString&) override { return {}; }
+};
+
+std::string trackFile(int i) {
+  return "/music/Artist " + std::to_string(i % 997) + "/Album " + std::to_string(i % 4001) + "/" + std::to_string(i) +
+         " Some Title.mp3";
+}
+
+bool makeLibrary() {
+  workDir = new QTemporaryDir;
+  const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
+  if (!bench::copyTemplate(path)) return false;
+  app::UserName = QStringLiteral("bench");
+  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  modDB::Create_Relationship(app::UserName);
+  sqlite3* h = modDB::MusicDB.handle();
+  bench::insertTracks(h, kRows, trackFile);
+  // Ratings 0 to 6 in turn.
+  sqlite3_exec(h, "update bench_statstable set rating = id % 7", nullptr, nullptr, nullptr);
+  for (int i = 0; i < kRows; ++i) libraryPaths.append(QString::fromStdString(trackFile(i)));
+  return modDB::Init_UserTable();
+}
+
+QString writerFile() { return workDir->filePath(QStringLiteral("list.m3u")); }
+
+void BM_SavePlayList(benchmark::State& state) {
+  app::settings.PlayNonRatedSongsEnabled = true;
+  for (auto _ : state) {
+    if (modPlaylist::Save_PlayList(libraryPaths, writerFile(), false).isEmpty()) state.SkipWithError("not written");
+  }
+}
+
+// The filter's query per path, then the same bytes in one buffered write.
+void BM_QueryAndPlainWrite(benchmark::State& state) {
+  sqlite3* h = modDB::MusicDB.handle();
+  const char* sql =
+      "SELECT s.rating FROM mytable m LEFT JOIN \"bench_statstable\" s ON s.id = m.ID WHERE m.File = ?1 LIMIT 2";
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    QByteArray bytes = QByteArrayLiteral("#EXTM3U# \r\n");
+    for (int i = 1; i < libraryPaths.size(); ++i) {
+      const QByteArray utf8 = libraryPaths.at(i).toUtf8();
+      sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+      int rows = 0;
+      bool awful = false;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        awful = sqlite3_column_int(st, 0) == 1;
+      }
+      sqlite3_reset(st);
+      if (rows == 1 && !awful) {
+        bytes += utf8;
+        bytes += "\r\n";
+      }
+    }
+    sqlite3_finalize(st);
+    QFile f(workDir->filePath(QStringLiteral("plain.m3u")));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+  }
+}
+
+void makePlaylists() {
+  playlistFolder = workDir->filePath(QStringLiteral("playlists/"));
+  QDir().mkpath(playlistFolder);
+  for (int j = 0; j < kPlaylists; ++j) {
+    QByteArray bytes = QByteArrayLiteral("#EXTM3U# \r\n");
+    for (int i = 0; i < kLines; ++i) bytes += QByteArray::fromStdString(trackFile((j * kLines + i) % kRows)) + "\r\n";
+    playlistBytes.append(bytes);
+  }
+  // Every hundredth track moved: each playlist names five of them.
+  sqlite3_exec(modDB::MusicDB.handle(), "update mytable set file = file || '.moved' where (id - 1) % 100 = 0",
+               nullptr, nullptr, nullptr);
+}
+
+void restorePlaylists() {
+  for (int j = 0; j < kPlaylists; ++j) {
+    QFile f(playlistFolder + QStringLiteral("list%1.m3u").arg(j));
+    f.open(QIODevice::WriteOnly);
+    f.write(playlistBytes.at(j));
+  }
+  modPlaylist::RenamedFiles.clear();
+  for (int k = 0; k < kRenamed; ++k) modPlaylist::Add_RenamedFile(k * 100 + 1, libraryPaths.at(k * 100 + 1));
+}
+
+void BM_UpdatePlayLists(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    restorePlaylists();
+    state.ResumeTiming();
+    modPlaylist::Update_PlayLists(playlistFolder);
+  }
+  QFile check(playlistFolder + QStringLiteral("list0.m3u"));
+  check.open(QIODevice::ReadOnly);
+  if (!check.readAll().contains(".moved")) state.SkipWithError("nothing updated");
+}
+
+// Each playlist read and written again as it is.
+void BM_PlainReadWrite(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    restorePlaylists();
+    state.ResumeTiming();
+    for (int j = 0; j < kPlaylists; ++j) {
+      const QString path = playlistFolder + QStringLiteral("list%1.m3u").arg(j);
+      QFile in(path);
+      in.open(QIODevice::ReadOnly);
+      const QByteArray bytes = in.readAll();
+      in.close();
+      textfile::writeAtomic(path, bytes);
+    }
+  }
+}
+
+BENCHMARK(BM_SavePlayList)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_QueryAndPlainWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_UpdatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SilentDialogs dialogs;
+  ui::setDialogs(&dialogs);
+  if (!makeLibrary()) return 1;
+  makePlaylists();
+  bench_common::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto time = [&](const std::string& name) {
+    for (const auto& [key, seconds] : reporter.seconds)
+      if (key.rfind(name, 0) == 0) return seconds;
+    return 0.0;
+  };
+  auto ratio = [&](const char* ours, const char* plain, const char* what) {
+    const double a = time(ours), b = time(plain);
+    if (a > 0 && b > 0) std::printf("%s: %.2fx the plain work (goal: at most 2x)\n", what, a / b);
+  };
+  ratio("BM_SavePlayList", "BM_QueryAndPlainWrite", "Save_PlayList");
+  ratio("BM_UpdatePlayLists", "BM_PlainReadWrite", "Update_PlayLists");
+  modDB::Close_Database();
+  delete workDir;
+  return 0;
+}

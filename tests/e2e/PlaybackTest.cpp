@@ -1,0 +1,171 @@
+// The loaded main window playing as a user plays: a double click plays a track with its timed
+// lyrics and records the play, Play All plays the list from a written playlist, Winamp mode
+// hands the track to the program, and a saved playlist follows a renamed track.
+
+#include "browser/CategoryTree.h"
+#include "browser/ReportListView.h"
+#include "core/AppGlobals.h"
+#include "core/UiHooks.h"
+#include "core/modIni.h"
+#include "library/modDB.h"
+#include "library/modDB_Stats.h"
+#include "library/modDB_Tracks.h"
+#include "mainwindow/MainWindowShell.h"
+#include "mainwindow/frmMain.h"
+#include "platform/media/Player.h"
+#include "playback/MediaPlayerControl.h"
+#include "playback/PlayerPanel.h"
+#include "playback/modPlaylist.h"
+#include "platform/ui/StatusPanels.h"
+#include "tests/library/GeneratedMp3.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/StubProgram.h"
+#include "tests/support/TempRoot.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using testing_support::ScriptedDialogs;
+using testing_support::StubProgram;
+
+namespace {
+
+class PlaybackWindowTest : public testing_support::RootTest {
+protected:
+  ScriptedDialogs dialogs;
+  std::unique_ptr<frmMain> window;
+  std::unique_ptr<MainWindowShell> shell;
+  QString tracks[4];
+
+  void SetUp() override {
+    QDir().mkpath(root.file("db/backup"));
+    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/backup/vexonewdb.mdb")));
+    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/vexodb.mdb")));
+    for (int i = 1; i <= 3; ++i) {
+      testing_support::Mp3Tags t;
+      t.title = QString("Song %1").arg(i);
+      t.artist = "Artist";
+      t.frames = 115;  // 3 s
+      tracks[i] = root.write(QString("Music/%1 - Song.mp3").arg(i), testing_support::makeMp3(t));
+    }
+    root.write("Music/1 - Song.lrc", "[00:01]Hello\r\n[00:02]World\r\n");
+    modIni::WriteINI("Musicfolders", "folder 0", root.file("Music/"));
+    modIni::WriteINI("options", "playcount", "1");
+    qputenv("VEXO_ROOT", root.path().toUtf8());
+    window = std::make_unique<frmMain>();
+    shell = std::make_unique<MainWindowShell>(window.get());
+    app::setHooks(shell.get());
+    window->CommandLineArguments = {"tester"};
+    window->Form_Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->Use_Treeview("All");
+    window->ListView1->flush();
+    ASSERT_EQ(window->ListView1->itemCount(), 3);
+  }
+  void TearDown() override {
+    if (window) window->Form_Unload();
+    app::setHooks(nullptr);
+    shell.reset();
+    window.reset();
+    qunsetenv("VEXO_ROOT");
+  }
+  int rowOf(const QString& path) const {
+    for (int i = 1; i <= window->ListView1->itemCount(); ++i)
+      if (window->ListView1->item(i).key.endsWith("|" + path)) return i;
+    return 0;
+  }
+  void doubleClickRow(int row) {
+    const QModelIndex index = window->ListView1->model()->index(row - 1, 0);
+    const QPoint at = window->ListView1->visualRect(index).center();
+    QTest::mouseClick(window->ListView1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window->ListView1->viewport(), Qt::LeftButton, {}, at);
+  }
+  template <class Pred>
+  bool waitFor(Pred pred, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred() && clock.elapsed() < ms) QTest::qWait(25);
+    return pred();
+  }
+  QString label(const char* name) const { return window->findChild<QLabel*>(name)->text(); }
+  QString status() const {
+    shell->flushStatusTexts();
+    return window->StatusBar1->panelText(1);
+  }
+};
+
+TEST_F(PlaybackWindowTest, ADoubleClickPlaysWithLyricsAndRecordsThePlay) {
+  const int id = modDB::Get_IDFromFile(tracks[1]);
+  ASSERT_NE(id, 0);
+  doubleClickRow(rowOf(tracks[1]));
+  media::Player* player = window->player();
+  EXPECT_EQ(player->currentItem(), tracks[1]);
+  EXPECT_TRUE(window->picLyrics->isVisible());
+  EXPECT_FALSE(window->picId3->isVisible());
+  EXPECT_EQ(modDB::Get_Stat("playcount", id), 1);
+  EXPECT_NE(window->TreeView1->node("PlayHistory\\" + QDate::currentDate().toString(Qt::ISODate)), nullptr);
+  EXPECT_EQ(window->mnuFileMRU[1]->data().toString(), tracks[1]);
+  EXPECT_TRUE(window->mnuFileMRU[1]->isVisible());
+
+  QString failure;
+  QObject::connect(player, &media::Player::errorOccurred, [&](const QString& text) { failure = text; });
+  if (!waitFor([&] { return player->position() > 0 || !failure.isEmpty(); }, 5000) || !failure.isEmpty())
+    GTEST_SKIP() << "the media backend does not play the MP3 here: " << failure.toStdString();
+  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "Hello"; }, 4000)) << label("lblLyrics").toStdString();
+  EXPECT_EQ(label("lblNextLine"), "World");
+  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "World"; }, 4000)) << label("lblLyrics").toStdString();
+}
+
+TEST_F(PlaybackWindowTest, PlayAllWinampModeAndAPlaylistThatFollowsARename) {
+  window->cmdPlayAll->click();
+  const QStringList written = QDir(root.file("temp")).entryList({"vexoplayall_*.m3u"}, QDir::Files);
+  ASSERT_EQ(written.size(), 1);
+  QByteArray expected = "#EXTM3U# \r\n";
+  for (int i = 1; i <= 3; ++i) expected += window->ListView1->item(i).key.section('|', 1).toUtf8() + "\r\n";
+  QFile list(root.file("temp/" + written[0]));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+  EXPECT_EQ(list.readAll(), expected);
+  ASSERT_EQ(window->cboPlayList->count(), 3);
+  EXPECT_TRUE(window->cboPlayList->isVisible());
+  EXPECT_EQ(status(), "Playing All Listed Files");
+
+  // Winamp mode: the track goes to the program as its one argument.
+  StubProgram winamp(root.path(), "winamp");
+  app::settings.WinampPath = winamp.path();
+  window->mnuPlayerMode[1]->trigger();
+  EXPECT_FALSE(window->MediaPlayer1->isVisible());
+  EXPECT_TRUE(window->cmdEnqueue->isEnabled());
+  doubleClickRow(rowOf(tracks[2]));
+  EXPECT_EQ(winamp.calls(1), (QList<QStringList>{{tracks[2]}}));
+  EXPECT_EQ(modIni::GetINI("options", "playermode"), "1");
+  window->mnuPlayerMode[0]->trigger();
+
+  // Save Listed, a rename recorded, Update Playlists.
+  const QString saved = app::UserPlaylistFolder + "a.m3u";
+  dialogs.answerText(saved);
+  window->mnuSaveListed->trigger();
+  EXPECT_EQ(status(), "Saved Files To Playlist.");
+  const int id = modDB::Get_IDFromFile(tracks[3]);
+  const QString renamed = root.file("Music/3 - Renamed.mp3");
+  ASSERT_TRUE(QFile::rename(tracks[3], renamed));
+  modDB::Update_Record(id, "file", renamed);
+  modPlaylist::Add_RenamedFile(id, tracks[3]);
+  window->mnuUpdatePlaylists->trigger();
+  QFile a(saved);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  const QByteArray after = a.readAll();
+  EXPECT_TRUE(after.contains(renamed.toUtf8() + "\r\n"));
+  EXPECT_FALSE(after.contains(tracks[3].toUtf8()));
+  const auto& prompts = dialogs.prompts();
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts.back().text, "Updated 1 Playlists\r\n\r\n" + saved + "\r\n");
+}
+
+}  // namespace
