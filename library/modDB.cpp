@@ -1,4 +1,5 @@
 #include "library/modDB.h"
+#include "library/modDB_Records.h"
 
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
@@ -193,7 +194,7 @@ bool isPlainName(const QString& name) {
   return true;
 }
 
-int Get_SQLResults(const QString& sql) {
+int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QString>& files) {
   db::Recordset rs;
   try {
     rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
@@ -206,8 +207,8 @@ int Get_SQLResults(const QString& sql) {
   int n = 0;
   try { n = rs.isOpen() ? rs.recordCount() : 0; } catch (...) { n = 0; }
 
-  ResultRecords = QVector<RecordInfo>(n + 1);
-  ResultFiles = QVector<QString>(n + 1);
+  records = QVector<RecordInfo>(n + 1);
+  files = QVector<QString>(n + 1);
 
   if (n > 0) {
     // The columns are found by name once; a column the query does not deliver is left out.
@@ -243,7 +244,7 @@ int Get_SQLResults(const QString& sql) {
     };
 
     for (int i = 1; i <= n; ++i) {
-      RecordInfo& r = ResultRecords[i];
+      RecordInfo& r = records[i];
       text(cAddedDate, r.addeddate);
       text(cAlbum, r.album);
       text(cArtist, r.artist);
@@ -259,12 +260,17 @@ int Get_SQLResults(const QString& sql) {
       number(cTrackNumber, r.TrackNumber);
       rawText(cCrc, r.crc);
       rawText(cLastplay, r.lastplay);
-      rawText(cFile, ResultFiles[i]);
-      r.file = vb::Trim(ResultFiles[i]);  // the same text, trimmed (shared when nothing is cut)
+      rawText(cFile, files[i]);
+      r.file = vb::Trim(files[i]);  // the same text, trimmed (shared when nothing is cut)
       try { rs.moveNext(); } catch (...) {}
     }
   }
 
+  return n;
+}
+
+int Get_SQLResults(const QString& sql) {
+  const int n = readRecords(sql, ResultRecords, ResultFiles);
   CurrentViewSQL = sql;
   appendViewHistory(sql);
   return n;
