@@ -1,6 +1,5 @@
 #include "mainwindow/frmAddSongToPlayList.h"
 
-#include "browser/modListview.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "playback/modPlaylist_MyPlaylist.h"
@@ -58,16 +57,11 @@ void frmAddSongToPlayList::Form_Load() {
 
 void frmAddSongToPlayList::Command2_Click() {
   try {
-    const int count = modListview::Get_SelectedFiles();
+    const QVector<int> ids = modPlaylist::selectedTrackIds();
     const QString name = cboAddToPlayList->currentText();
     const QString listFile =
         name.isEmpty() ? QString() : modIni::GetINI(modPlaylist::PlayListSection(), name);
-    if (!listFile.isEmpty()) {
-      QStringList entries;
-      for (int i = 1; i <= count && i < modListview::SelectedIDs.size(); ++i)
-        entries << modPlaylist::playListEntry(modListview::SelectedIDs[i]);
-      modPlaylist::addToMyPlaylist(entries, listFile);
-    }
+    if (!listFile.isEmpty()) modPlaylist::addToMyPlaylist(modPlaylist::playListEntries(ids), listFile);
     LastPlayListIndex = std::max(0, cboAddToPlayList->currentIndex());
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Command2_Click"), QStringLiteral("frmAddSongToPlayList"), true);

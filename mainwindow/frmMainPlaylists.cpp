@@ -2,7 +2,6 @@
 
 #include "browser/CategoryTree.h"
 #include "browser/ReportListView.h"
-#include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
 #include "core/IniFile.h"
@@ -66,11 +65,8 @@ void frmMain::mnuNewPlayListFromSelection_Click() {
     const QString name = askPlayListName();
     if (name.isEmpty()) return;
     if (!modPlaylist::Create_New_PlayList(name)) return;
-    const int count = modListview::Get_SelectedFiles();
+    const QStringList entries = modPlaylist::playListEntries(modPlaylist::selectedTrackIds());
     const QString listFile = modIni::GetINI(modPlaylist::PlayListSection(), name.trimmed());
-    QStringList entries;
-    for (int i = 1; i <= count && i < modListview::SelectedIDs.size(); ++i)
-      entries << modPlaylist::playListEntry(modListview::SelectedIDs[i]);
     if (!entries.isEmpty()) modPlaylist::addToMyPlaylist(entries, listFile);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuNewPlayListFromSelection_Click()"), kForm, true);
@@ -81,9 +77,7 @@ void frmMain::mnuRemoveFromMyPlayList_Click() {
   try {
     const QString listFile = modPlaylist::Get_SelectedPlayList();
     if (listFile.isEmpty()) return;
-    const int count = modListview::Get_SelectedFiles();
-    QVector<int> ids;
-    for (int i = 1; i <= count && i < modListview::SelectedIDs.size(); ++i) ids << modListview::SelectedIDs[i];
+    const QVector<int> ids = modPlaylist::selectedTrackIds();
     if (!ids.isEmpty()) modPlaylist::removeFromMyPlaylist(ids, listFile);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuRemoveFromMyPlayList_Click"), kForm, true);

@@ -120,6 +120,19 @@ QString playListEntry(int id) {
   return idText + u'|' + crc;
 }
 
+QVector<int> selectedTrackIds() {
+  const int count = modListview::Get_SelectedFiles();
+  QVector<int> ids;
+  for (int i = 1; i <= count && i < modListview::SelectedIDs.size(); ++i) ids << modListview::SelectedIDs[i];
+  return ids;
+}
+
+QStringList playListEntries(const QVector<int>& ids) {
+  QStringList entries;
+  for (const int id : ids) entries << playListEntry(id);
+  return entries;
+}
+
 bool addToMyPlaylist(const QStringList& entries, const QString& listFile) {
   try {
     QStringList lines;

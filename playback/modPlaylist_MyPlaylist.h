@@ -29,6 +29,11 @@ bool Create_New_PlayList(const QString& name);
 // library has none; empty when the file cannot be read).
 QString playListEntry(int id);
 
+// The ids of the result list's selected rows, gathered afresh, in list order.
+QVector<int> selectedTrackIds();
+// The entries of those tracks, in the same order.
+QStringList playListEntries(const QVector<int>& ids);
+
 // Appends the entries the list file does not hold yet, in their order, rewriting the file as a
 // whole. "File Added to Playlist." when something was added; a file that cannot be written is
 // said in a message and answers false (the old file stays).
