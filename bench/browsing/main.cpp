@@ -166,10 +166,16 @@ BENCHMARK(BM_ViewQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The time of the benchmark whose name (before any "/") is name; 0 when it did not run.
+double timeOf(const std::map<std::string, double>& t, const std::string& name) {
+  for (const auto& [key, seconds] : t)
+    if (key.substr(0, key.find('/')) == name) return seconds;
+  return 0;
+}
+
 void ratio(const std::map<std::string, double>& t, const char* what, const char* a, const char* b, const char* goal) {
-  const auto x = t.find(a), y = t.find(b);
-  if (x != t.end() && y != t.end() && y->second > 0)
-    std::printf("%s: %.2fx (goal: %s)\n", what, x->second / y->second, goal);
+  const double x = timeOf(t, a), y = timeOf(t, b);
+  if (x > 0 && y > 0) std::printf("%s: %.2fx (goal: %s)\n", what, x / y, goal);
 }
 
 }  // namespace
@@ -185,8 +191,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& t = reporter.seconds;
   ratio(t, "Filter over bare SQLite", "BM_Filter", "BM_FilterBareSQLite", "at most 1.50x");
-  if (t.count("BM_FilterClickWithFill"))
-    std::printf("Filter click with the list fill: %.1f ms\n", t.at("BM_FilterClickWithFill"));
+  if (const double click = timeOf(t, "BM_FilterClickWithFill"); click > 0)
+    std::printf("Filter click with the list fill: %.1f ms\n", click);
   ratio(t, "Shuffle reordering over the view's query", "BM_ShuffleReorder", "BM_ViewQuery", "below 0.20x");
   ratio(t, "Create PlayLists over plain writes", "BM_CreatePlayLists", "BM_CreatePlayListsPlain", "at most 2.00x");
   modListview::setListView(nullptr);
