@@ -6,6 +6,8 @@
 #include "library/modDB.h"
 #include "platform/base/VbError.h"
 
+#include <vector>
+
 namespace modGeneral {
 
 void Shuffle_Results(QVector<RecordInfo>& records) {
@@ -14,16 +16,28 @@ void Shuffle_Results(QVector<RecordInfo>& records) {
     if (n < 1) vb::raise(vb::ErrSubscript);
     const auto picks = Get_RandomPicks(n, 1, n, true);
     if (!picks) vb::raise(vb::ErrSubscript);
-    QVector<RecordInfo> shuffled(n + 1);
     const bool withFiles = &records == &modDB::ResultRecords && modDB::ResultFiles.size() == records.size();
-    QVector<QString> files(withFiles ? n + 1 : 0);
-    for (int k = 0; k < n; ++k) {
-      const int from = (*picks)[k];
-      shuffled[k + 1] = std::move(records[from]);
-      if (withFiles) files[k + 1] = std::move(modDB::ResultFiles[from]);
+    // Row k + 1 takes the row at picks[k]. The rows move along the permutation's cycles, so no
+    // second array of the whole result is made.
+    std::vector<bool> placed(n + 1, false);
+    for (int start = 1; start <= n; ++start) {
+      if (placed[start]) continue;
+      RecordInfo held = std::move(records[start]);
+      QString heldFile = withFiles ? std::move(modDB::ResultFiles[start]) : QString();
+      int at = start;
+      for (;;) {
+        placed[at] = true;
+        const int from = (*picks)[at - 1];
+        if (from == start) {
+          records[at] = std::move(held);
+          if (withFiles) modDB::ResultFiles[at] = std::move(heldFile);
+          break;
+        }
+        records[at] = std::move(records[from]);
+        if (withFiles) modDB::ResultFiles[at] = std::move(modDB::ResultFiles[from]);
+        at = from;
+      }
     }
-    records = std::move(shuffled);
-    if (withFiles) modDB::ResultFiles = std::move(files);
     modListview::Display_SQLResults();
   } catch (...) {
     vb::captureCurrentException();
