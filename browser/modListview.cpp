@@ -1,4 +1,5 @@
 #include "browser/modListview.h"
+#include "browser/AutoPlaylistHook.h"
 
 #include "browser/ReportListView.h"
 #include "browser/modListViewEnh.h"
@@ -123,11 +124,17 @@ QVector<qint64> fileSizes(const QVector<RecordInfo>& records, int first, int las
 
 void setPanel(int panel, const QString& text) { app::hooks().setStatusText(panel, text); }
 
-// Hook for the generated playlists: saves the listed files as an automatic playlist under the
-// current tree path when the user's setting allows. Not wired in until that feature exists.
-void autoCreatePlayLists() {}
+void (*autoPlaylistWriter)() = nullptr;
+
+// Saves the listed files as an automatic playlist under the current tree path when the user's
+// setting allows (the writer checks the setting).
+void autoCreatePlayLists() {
+  if (autoPlaylistWriter) autoPlaylistWriter();
+}
 
 }  // namespace
+
+void setAutoPlaylistWriter(void (*writer)()) { autoPlaylistWriter = writer; }
 
 void setListView(browser::ReportListView* l) { list = l; }
 browser::ReportListView* listView() { return list; }

@@ -137,6 +137,16 @@ bool write(const QString& file, const QString& section, const QString& key, cons
   return update(file, [&](QStringList& lines) { setValue(lines, section, key, value); });
 }
 
+bool removeKey(const QString& file, const QString& section, const QString& key) {
+  if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
+  if (!QFileInfo::exists(file)) return true;
+  return update(file, [&](QStringList& lines) {
+    const auto range = findSection(lines, section);
+    if (range.first < 0) return;
+    if (const int at = findKey(lines, range, key); at >= 0) lines.removeAt(at);
+  });
+}
+
 bool writeAll(const QString& file, const QList<Entry>& entries) {
   if (entries.isEmpty()) return true;
   return update(file, [&](QStringList& lines) {

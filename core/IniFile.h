@@ -2,7 +2,7 @@
 // INI files with the Windows profile rules: section and key names match without regard to case
 // or surrounding blanks; values come back trimmed, without one pair of enclosing quotes; a write
 // replaces the key in place, appends it to its section or appends the section, creating the
-// file when missing; nothing is ever deleted. Every call reads the file afresh, so another
+// file when missing; only removeKey deletes a line. Every call reads the file afresh, so another
 // program's writes are seen; writes are atomic and serialised across processes by a lock file.
 
 #include <QString>
@@ -16,6 +16,10 @@ QString read(const QString& file, const QString& section, const QString& key);
 bool contains(const QString& file, const QString& section, const QString& key);
 // False when the file could not be written; the old file is then left as it was.
 bool write(const QString& file, const QString& section, const QString& key, const QString& value);
+// Removes the key's line from the section (names compared as write() compares them); the other
+// lines, blank ones included, stay as they were. True when the key is gone afterwards (also when
+// it was never there); false when the file could not be written.
+bool removeKey(const QString& file, const QString& section, const QString& key);
 // The key names of the section in file order (empty when the section is missing).
 QStringList keys(const QString& file, const QString& section);
 // The section names in file order.

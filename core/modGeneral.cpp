@@ -1,4 +1,5 @@
 #include "core/modGeneral.h"
+#include "core/RandomPicks.h"
 
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
@@ -191,6 +192,29 @@ int Get_RandomNumber(int upper, int lower) {
   const double r = QRandomGenerator::global()->generateDouble();
   const int n = static_cast<int>(std::floor((upper - lower + 1) * r + lower));
   return n > upper && upper >= lower ? upper : n;
+}
+
+std::optional<QVector<int>> Get_RandomPicks(int hi, int lo, int count, bool distinct) {
+  if (count < 0 || qint64(count) > qint64(hi) - lo + 2) return std::nullopt;
+  QVector<int> pool;
+  if (hi >= lo) {
+    pool.reserve(hi - lo + 1);
+    for (int v = lo; v <= hi; ++v) pool.append(v);
+  }
+  QVector<int> picks;
+  picks.reserve(count);
+  for (int e = 0; e < count; ++e) {
+    if (pool.isEmpty()) return std::nullopt;
+    const int k = Get_RandomNumber(int(pool.size()), 1);
+    picks.append(pool[k - 1]);
+    if (distinct) {
+      // The pool's order does not matter to a uniform draw: the last value takes the drawn
+      // one's place, so a pick leaves the pool in constant time.
+      pool[k - 1] = pool.last();
+      pool.removeLast();
+    }
+  }
+  return picks;
 }
 
 QString Get_TimeString(qint64 seconds) {

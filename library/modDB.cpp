@@ -1,4 +1,5 @@
 #include "library/modDB.h"
+#include "library/modDB_Records.h"
 
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
@@ -193,11 +194,11 @@ bool isPlainName(const QString& name) {
   return true;
 }
 
-int Get_SQLResults(const QString& sql) {
+int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QString>& files) {
   // One pass over the rows as they are stepped: a view of the whole library is read once, never
-  // copied cell by cell first. A query that fails (or fails part way) lists nothing.
-  QVector<RecordInfo> records(1);
-  QVector<QString> files(1);
+  // copied cell by cell first. A query that fails (or fails part way) reads nothing.
+  records = QVector<RecordInfo>(1);
+  files = QVector<QString>(1);
   try {
     db::RowCursor rs = MusicDB.readRows(sql);
     // The columns are found by name once; a column the query does not deliver is left out.
@@ -258,10 +259,11 @@ int Get_SQLResults(const QString& sql) {
     records.resize(1);
     files.resize(1);
   }
-  const int n = int(records.size()) - 1;
-  ResultRecords = std::move(records);
-  ResultFiles = std::move(files);
+  return int(records.size()) - 1;
+}
 
+int Get_SQLResults(const QString& sql) {
+  const int n = readRecords(sql, ResultRecords, ResultFiles);
   CurrentViewSQL = sql;
   appendViewHistory(sql);
   return n;

@@ -65,7 +65,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   cboBookmark = new QComboBox(body);
   cboBookmark->setObjectName(QStringLiteral("cboBookmark"));
   cboBookmark->setMinimumContentsLength(20);
-  cmdBookmark = new QPushButton(QStringLiteral("Bookmark"), body);
+  cmdBookmark = new QPushButton(QStringLiteral("+"), body);
   cmdBookmark->setObjectName(QStringLiteral("cmdBookmark"));
   filterRow->addWidget(cbofilter);
   filterRow->addWidget(cboFilterOp);
@@ -84,6 +84,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(body);
   createRecentAndToolMenus();
   createPlaybackControls();
+  createBrowsingControls();
+  createBrowsingMenus();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));

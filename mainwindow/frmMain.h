@@ -58,6 +58,62 @@ public:
   QComboBox* cboFilterOp;
   QComboBox* cboBookmark;
   QPushButton* cmdBookmark;
+  QComboBox* cboFilterVal;   // the value list of the fields that offer values
+  QLineEdit* txtFilterVal;   // the typed play count
+  QPushButton* cmdFilter;    // "Go"
+  QPushButton* cmdQuickSearch;  // "Find", what Enter in the search box presses
+  QPushButton* cmdRemoveBookMark;
+  QPushButton* cmdBack;
+  QPushButton* cmdForward;
+  QPushButton* cmdShuffle;
+
+  // The filter bar: a field chosen fills or shows its value control; "Go" narrows or reorders
+  // the view on display.
+  void cbofilter_Click();
+  void cmdFilter_Click();
+  // A search for the box's text in the paths; the list may be saved as an automatic playlist.
+  void cmdQuickSearch_Click();
+  // Tools > "Top 40": the 40 most played tracks overall, of the last 14 and of the last 60 days.
+  QMenu* mnuTop40;
+  QAction* mnuTop40thisweek;
+  QAction* mnuTop40ThisMonth;
+  QAction* mnuGetTop20;
+  void mnuGetTop20_Click();
+  void mnuTop40thisweek_Click();
+  void mnuTop40ThisMonth_Click();
+  // The list popup's "Find By" items: tracks sharing the right-clicked track's field.
+  void mnuFindMoreTracks_Click();
+  void mnuTracksBy_Click();
+  void mnuAlbumsBy_Click();
+  void mnuSimlarTracks_Click();
+  void mnuIntheYear_Click();
+  void mnuGenreBy_Click();
+
+  // Bookmarks of tree nodes, the views shown since the start, the recent views.
+  QAction* mnuAddBookmark;
+  void cmdBookmark_Click();
+  void mnuAddBookmark_Click();
+  void cmdRemoveBookMark_Click();
+  void cboBookmark_Click();
+  void cmdBack_Click();
+  void cmdForward_Click();
+  void mnuFileMRU3_Click(int index);
+  // Shows the view of a node key and selects its node, as a bookmark or recent view does.
+  void showNodeOf(const QString& key);
+
+  // Puts the rows on display into a random order.
+  void cmdShuffle_Click();
+
+  // The user's own playlists.
+  QAction* mnuCreateNewPlaylist;
+  void mnuCreateNewPlaylist_Click();
+  void mnuNewPlayListFromSelection_Click();
+  void mnuRemoveFromMyPlayList_Click();
+  void mnuDeletePlayList_Click();
+  // Tools > "Playlists" > "Create PlayLists": one playlist per artist, album, year and genre.
+  QMenu* mnuPlaylistsTools;
+  QAction* mnuCreatePlayLists;
+  void mnuCreatePlayLists_Click();
 
   // Fill the bookmark combo from section "bookmarks" (left alone when the section has no keys).
   void Setup_Bookmarks();
@@ -259,12 +315,18 @@ private:
 
   // The playback controls and menus (made by the constructor).
   void createPlaybackControls();
+  // The filter bar's value controls, the browsing buttons and their menu items.
+  void createBrowsingControls();
+  void createBrowsingMenus();
+  void showTop40(int days);
+  void findBy(QAction* item, const QString& category, const QString& statusBefore, const QString& statusAfter);
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());
 
   frmSplash* splash_ = nullptr;
   bool libraryCommandBusy_ = false;
+  bool createPlayListsBusy_ = false;
   QPointer<QDialog> setupMusicFolders_;
   QString tagPanelFile_;
   QStringList tagPanelShown_;  // the boxes as the last fill left them

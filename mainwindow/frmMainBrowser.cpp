@@ -6,6 +6,8 @@
 #include "browser/LibraryHooks.h"
 #include "browser/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
+#include "browser/AutoPlaylistHook.h"
+#include "playback/modDB_Playlists.h"
 #include "browser/modListViewEnh.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
@@ -58,6 +60,7 @@ void frmMain::createBrowserControls() {
   modListview::setListView(ListView1);
   modTreeview::setTreeView(TreeView1);
   browser::installLibraryHooks();
+  modListview::setAutoPlaylistWriter(&modDB::AutoCreatePlayLists);
 }
 
 void frmMain::ListView1_ColumnClick(int column) {
@@ -96,11 +99,6 @@ void frmMain::ListView1_MouseDown(int button, int /*shift*/, const QPoint& pos) 
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_MouseDown"), QStringLiteral("frmMain"), true);
   }
-}
-
-void frmMain::TreeView1_MouseDown(int /*button*/, int /*shift*/, const QPoint& /*pos*/) {
-  // The right button opens mnuTreeviewPopup when the selected node is one of the user's
-  // playlists; that test belongs to the playlists, which this window does not have yet.
 }
 
 QString frmMain::Get_SelectedNodeName() {

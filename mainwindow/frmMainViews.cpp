@@ -4,6 +4,7 @@
 
 #include "browser/CategoryTree.h"
 #include "browser/ReportListView.h"
+#include "browser/ViewFilter.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
@@ -17,6 +18,7 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
+#include "playback/modPlaylist_MyPlaylist.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -122,7 +124,6 @@ void frmMain::Use_Treeview(const QString& key) {
     lblTreeviewPath->setText(shown.join(QStringLiteral(" - ")));
     const QString& first = seg[0];
     const QDate today = app::today();
-    const QString stats = app::UserName + QStringLiteral("_StatsTable");
 
     // A (category, value) pair: the category first, the value last.
     if (seg.size() > 1 && !isFixedBranch(first)) {
@@ -148,14 +149,8 @@ void frmMain::Use_Treeview(const QString& key) {
     static const QRegularExpression topList(QStringLiteral("^Top(25|50|100)(_ThisWeek|_ThisMonth)?$"));
     if (const auto m = topList.match(key); m.hasMatch()) {
       const int limit = m.captured(1).toInt();
-      QString sql = modDB::ViewHead() + QStringLiteral(" WHERE ") + stats + QStringLiteral(".playcount > 1 ");
-      if (!m.captured(2).isEmpty()) {
-        const QDate from = today.addDays(m.captured(2) == QLatin1String("_ThisWeek") ? -14 : -60);
-        sql += QStringLiteral("AND mytable.modifieddate >= ") + sqlDate(from) +
-               QStringLiteral(" AND mytable.modifieddate <= ") + sqlDate(today) +
-               QStringLiteral(" and mytable.addeddate >= ") + sqlDate(from) + u' ';
-      }
-      sql += QStringLiteral("ORDER BY ") + stats + QStringLiteral(".playcount DESC");
+      const int days = m.captured(2).isEmpty() ? 0 : (m.captured(2) == QLatin1String("_ThisWeek") ? 14 : 60);
+      const QString sql = viewfilter::mostPlayedSql(app::UserName, today, days);
       showTopList(sql, limit);
       return;
     }
@@ -178,11 +173,13 @@ void frmMain::Use_Treeview(const QString& key) {
       return;
     }
     if (first == QLatin1String("MyPlaylist")) {
-      // The user's own playlists are listed by the playlist module; without a list file the
-      // list is emptied.
-      const QString name = key.contains(kSep) ? key.mid(key.indexOf(kSep) + 1) : key;
-      const QString file = modIni::GetINI(app::UserName + QStringLiteral("_PlayLists"), name);
-      if (file.isEmpty() || !modFileFunctions::FileExists(file)) modListview::Clear_Listview(*ListView1);
+      // A list without entries yet (or without its file) shows an empty list.
+      const QString name = modPlaylist::playListNameOfKey(key);
+      const QString file = name.isEmpty() ? QString() : modIni::GetINI(modPlaylist::PlayListSection(), name);
+      if (file.isEmpty() || !modFileFunctions::FileExists(file))
+        modListview::Clear_Listview(*ListView1);
+      else
+        modPlaylist::Display_MyPlaylist(file);
       return;
     }
     if (first == QLatin1String("SearchHistory") && seg.size() > 1) {
@@ -216,14 +213,7 @@ void frmMain::Get_LastView() {
       modListview::Display_SQLResults();
       return;
     }
-    Use_Treeview(key);
-    const qsizetype cut = key.lastIndexOf(kSep);
-    modTreeview::Populate_Node(cut < 0 ? QString() : key.left(cut));
-    if (QTreeWidgetItem* node = TreeView1->node(key)) {
-      for (QTreeWidgetItem* up = node->parent(); up; up = up->parent()) up->setExpanded(true);
-      TreeView1->setCurrentItem(node);
-      TreeView1->scrollToItem(node);
-    }
+    showNodeOf(key);
   } catch (...) {
     vb::Err().Clear();  // the last view is a convenience: a failure shows what it could
   }

@@ -1,0 +1,203 @@
+// The browsing tools on a 100,000-track library, each beside its baseline in one run:
+// - the filter ("Rating " ">=" on the all-tracks view, up to the list fill) against the same SQL
+//   stepped by bare SQLite (goal: at most 1.5x); the click with the list fill is printed too;
+// - the shuffle's reordering against the view's common query (goal: below 0.2x);
+// - Create PlayLists against the same files written from one query with plain buffered writes
+//   (goal: at most 2x).
+
+#include "bench/common/BareSelect.h"
+#include "bench/common/GeneratedTracks.h"
+#include "bench/common/RatioReporter.h"
+#include "browser/ReportListView.h"
+#include "browser/Shuffle.h"
+#include "browser/ViewFilter.h"
+#include "browser/modListview.h"
+#include "core/AppGlobals.h"
+#include "library/modDB.h"
+#include "playback/modDB_Playlists.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+QTemporaryDir* workDir = nullptr;
+
+QString allTracks() {
+  return QStringLiteral("select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ");
+}
+
+QString filtered() {
+  return viewfilter::filteredSql(allTracks(), {viewfilter::Rating, QStringLiteral(">="), QStringLiteral("Good"), 3},
+                                 app::UserName)
+      .sql;
+}
+
+void writeCache(const QString& name, const QStringList& values) {
+  QFile f(app::RootFolder + QStringLiteral("dat/") + name);
+  if (!f.open(QIODevice::WriteOnly)) return;
+  for (const QString& v : values) f.write((v + QStringLiteral("\r\n")).toUtf8());
+}
+
+bool makeLibrary() {
+  workDir = new QTemporaryDir;
+  app::RootFolder = workDir->path() + u'/';
+  app::UserName = QStringLiteral("bench");
+  app::UserPlaylistFolder = app::RootFolder + QStringLiteral("playlists/bench/");
+  const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
+  if (!bench::copyTemplate(path)) return false;
+  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  bench::insertTracks(modDB::MusicDB.handle(), kRows, [](int i) {
+    return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + " Some Title.mp3";
+  });
+  if (!modDB::Init_UserTable()) return false;
+  sqlite3_exec(modDB::MusicDB.handle(), "update bench_statstable set rating = id % 7", nullptr, nullptr, nullptr);
+  QDir().mkpath(app::RootFolder + QStringLiteral("dat"));
+  QStringList artists, albums, years;
+  for (int i = 0; i < 997; ++i) artists << QStringLiteral("Artist %1").arg(i);
+  for (int i = 0; i < 4001; ++i) albums << QStringLiteral("Album %1").arg(i);
+  for (int y = 1960; y < 2020; ++y) years << QString::number(y);
+  writeCache(QStringLiteral("artist.dat"), artists);
+  writeCache(QStringLiteral("album.dat"), albums);
+  writeCache(QStringLiteral("year.dat"), years);
+  writeCache(QStringLiteral("genre.dat"), {QStringLiteral("Rock")});
+  return true;
+}
+
+int expectedFiltered() {
+  int n = 0;
+  for (int i = 1; i <= kRows; ++i) n += (i % 7) >= 4;
+  return n;
+}
+
+void BM_Filter(benchmark::State& state) {
+  const QString view = allTracks();
+  int n = 0;
+  for (auto _ : state) {
+    const auto result = viewfilter::filteredSql(view, {viewfilter::Rating, QStringLiteral(">="), QStringLiteral("Good"), 3},
+                                                app::UserName);
+    n = modDB::Get_SQLResults(result.sql);
+    benchmark::DoNotOptimize(modDB::ResultRecords.data());
+  }
+  if (n != expectedFiltered()) state.SkipWithError("wrong row count");
+}
+
+void BM_FilterBareSQLite(benchmark::State& state) {
+  const QByteArray sql = filtered().toUtf8();
+  bench::timeBareSelect(state, modDB::MusicDB.handle(), sql.constData(), expectedFiltered());
+}
+
+void BM_FilterClickWithFill(benchmark::State& state) {
+  for (auto _ : state) {
+    modDB::Get_SQLResults(filtered());
+    modListview::Display_SQLResults();
+  }
+}
+
+void BM_ShuffleReorder(benchmark::State& state) {
+  modDB::Get_SQLResults(allTracks());
+  browser::ReportListView* list = modListview::listView();
+  modListview::setListView(nullptr);  // the reordering alone; the fill is measured above
+  for (auto _ : state) modGeneral::Shuffle_Results(modDB::ResultRecords);
+  modListview::setListView(list);
+}
+
+void BM_ViewQuery(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(modDB::Get_SQLResults(allTracks()));
+}
+
+void BM_CreatePlayLists(benchmark::State& state) {
+  int written = 0;
+  for (auto _ : state) {
+    QTemporaryDir out;
+    written = modDB::Create_CategoryPlayLists(out.path() + u'/').written;
+  }
+  state.counters["playlists"] = written;
+}
+
+// The same files from one query, written with plain buffered writes.
+void BM_CreatePlayListsPlain(benchmark::State& state) {
+  const char* const categories[] = {"artist", "album", "year", "genre"};
+  for (auto _ : state) {
+    QTemporaryDir out;
+    const std::string root = out.path().toStdString() + '/';
+    for (const char* cat : categories) {
+      const std::string sql = std::string("select mytable.file, mytable.") + cat +
+                              " from mytable INNER JOIN bench_StatsTable ON mytable.id = bench_StatsTable.ID "
+                              "ORDER BY mytable.ID";
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(modDB::MusicDB.handle(), sql.c_str(), -1, &st, nullptr);
+      std::map<std::string, std::string> byValue;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string value = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        std::string& body = byValue[value];
+        if (body.empty()) body = "#EXTM3U# \r\n";
+        body.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).append("\r\n");
+      }
+      sqlite3_finalize(st);
+      const bool byLetter = cat[1] == 'r' || cat[1] == 'l';
+      for (const auto& [value, body] : byValue) {
+        std::string folder = root + cat + '/';
+        if (byLetter) folder += std::string(1, char(std::toupper(value[0]))) + '/';
+        QDir().mkpath(QString::fromStdString(folder));
+        if (FILE* f = std::fopen((folder + value + ".m3u").c_str(), "wb")) {
+          std::fwrite(body.data(), 1, body.size(), f);
+          std::fclose(f);
+        }
+      }
+    }
+  }
+}
+
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FilterBareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FilterClickWithFill)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ShuffleReorder)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ViewQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The time of the benchmark whose name (before any "/") is name; 0 when it did not run.
+double timeOf(const std::map<std::string, double>& t, const std::string& name) {
+  for (const auto& [key, seconds] : t)
+    if (key.substr(0, key.find('/')) == name) return seconds;
+  return 0;
+}
+
+void ratio(const std::map<std::string, double>& t, const char* what, const char* a, const char* b, const char* goal) {
+  const double x = timeOf(t, a), y = timeOf(t, b);
+  if (x > 0 && y > 0) std::printf("%s: %.2fx (goal: %s)\n", what, x / y, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (!makeLibrary()) return 1;
+  auto* list = new browser::ReportListView;
+  modListview::setListView(list);
+  bench_common::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto& t = reporter.seconds;
+  ratio(t, "Filter over bare SQLite", "BM_Filter", "BM_FilterBareSQLite", "at most 1.50x");
+  if (const double click = timeOf(t, "BM_FilterClickWithFill"); click > 0)
+    std::printf("Filter click with the list fill: %.1f ms\n", click);
+  ratio(t, "Shuffle reordering over the view's query", "BM_ShuffleReorder", "BM_ViewQuery", "below 0.20x");
+  ratio(t, "Create PlayLists over plain writes", "BM_CreatePlayLists", "BM_CreatePlayListsPlain", "at most 2.00x");
+  modListview::setListView(nullptr);
+  delete list;
+  modDB::Close_Database();
+  delete workDir;
+  return 0;
+}

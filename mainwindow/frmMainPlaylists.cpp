@@ -1,0 +1,136 @@
+// The main window's commands for the user's own playlists and the generated ones.
+
+#include "browser/CategoryTree.h"
+#include "browser/ReportListView.h"
+#include "browser/modTreeview.h"
+#include "core/AppGlobals.h"
+#include "core/IniFile.h"
+#include "core/modBrowseFolder.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "mainwindow/frmMain.h"
+#include "platform/base/Dialogs.h"
+#include "platform/ui/ProgressBarTarget.h"
+#include "playback/modDB_Playlists.h"
+#include "playback/modPlaylist_MyPlaylist.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScopeGuard>
+
+namespace {
+
+const QString kForm = QStringLiteral("frmMain");
+
+QString askPlayListName() {
+  return ui::dialogs().input(QStringLiteral("Enter Name of Playlist you want to create."),
+                             QStringLiteral("Enter Playlist"), QString());
+}
+
+// Watches for the Esc key while a long job lets window events run.
+class EscKey : public QObject {
+public:
+  EscKey() { qApp->installEventFilter(this); }
+  ~EscKey() override { qApp->removeEventFilter(this); }
+  bool pressed() const { return pressed_; }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      pressed_ = true;
+      return true;
+    }
+    return false;
+  }
+
+private:
+  bool pressed_ = false;
+};
+
+}  // namespace
+
+void frmMain::mnuCreateNewPlaylist_Click() {
+  try {
+    const QString name = askPlayListName();
+    if (!name.isEmpty()) modPlaylist::Create_New_PlayList(name);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuCreateNewPlaylist_Click"), kForm, true);
+  }
+}
+
+void frmMain::mnuNewPlayListFromSelection_Click() {
+  try {
+    const QString name = askPlayListName();
+    if (name.isEmpty()) return;
+    if (!modPlaylist::Create_New_PlayList(name)) return;
+    const QStringList entries = modPlaylist::playListEntries(modPlaylist::selectedTrackIds());
+    const QString listFile = modIni::GetINI(modPlaylist::PlayListSection(), name.trimmed());
+    if (!entries.isEmpty()) modPlaylist::addToMyPlaylist(entries, listFile);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuNewPlayListFromSelection_Click()"), kForm, true);
+  }
+}
+
+void frmMain::mnuRemoveFromMyPlayList_Click() {
+  try {
+    const QString listFile = modPlaylist::Get_SelectedPlayList();
+    if (listFile.isEmpty()) return;
+    const QVector<int> ids = modPlaylist::selectedTrackIds();
+    if (!ids.isEmpty()) modPlaylist::removeFromMyPlaylist(ids, listFile);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuRemoveFromMyPlayList_Click"), kForm, true);
+  }
+}
+
+void frmMain::mnuDeletePlayList_Click() {
+  try {
+    const QString file = modPlaylist::Get_SelectedPlayList();
+    const QTreeWidgetItem* node = TreeView1->selectedNode();
+    const QString name = node ? modPlaylist::playListNameOfKey(browser::CategoryTree::keyOf(node)) : QString();
+    if (file.isEmpty() || name.isEmpty()) return;
+    // The list file stays: a list made again under the name finds its entries.
+    if (!ini::removeKey(modIni::IniFile, modPlaylist::PlayListSection(), name)) {
+      ui::msgBox(QStringLiteral("The settings file could not be written:\r\n") + modIni::IniFile,
+                 modGeneral::ProgramTitle(), ui::Icon::Warning);
+      return;
+    }
+    modTreeview::Remove_Node();
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuDeletePlayList_Click"), kForm, true);
+  }
+}
+
+void frmMain::TreeView1_MouseDown(int button, int /*shift*/, const QPoint& pos) {
+  try {
+    if (button != 2 || !TreeView1->selectedNode()) return;
+    if (!modPlaylist::Get_SelectedPlayList().isEmpty()) mnuTreeviewPopup->popup(pos);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("TreeView1_MouseDown"), kForm, true);
+  }
+}
+
+void frmMain::mnuCreatePlayLists_Click() {
+  try {
+    if (createPlayListsBusy_) return;
+    createPlayListsBusy_ = true;
+    const auto done = qScopeGuard([this] { createPlayListsBusy_ = false; });
+    const ui::Answer answer = ui::dialogs().message(
+        QStringLiteral("This will create playlists based on artist,album,year and genre for each file in your music "
+                       "library.\r\n\r\nDo you want to contunue?"),
+        QStringLiteral("Create Playlists"), ui::Buttons::YesNo, ui::Icon::Question);
+    if (answer != ui::Answer::Yes) return;
+    const QString folder = modBrowseFolder::Browse_Folder(QStringLiteral("Select folder where you want save the playlists."));
+    if (folder.isEmpty()) return;
+    ui::ProgressBarTarget bar(ProgressBar1);
+    const EscKey esc;
+    const modDB::CategoryPlaylistsRun run =
+        modDB::Create_CategoryPlayLists(folder, &bar, [&esc] { return esc.pressed(); });
+    ProgressBar1->setVisible(false);
+    modGeneral::Set_StatusText(QString::number(run.written) +
+                               (run.stopped ? QStringLiteral(" Playlists Saved; stopped.") : QStringLiteral(" Playlists Saved.")));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuCreatePlayLists_Click"), kForm, true);
+  }
+}
