@@ -258,6 +258,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::Form_Load() {
   try {
     app::RootFolder = app::resolveRootFolder();
+    modGeneral::SoundFiles = QStringList{QString()};
+    modGeneral::SoundFolder.clear();
+    modGeneral::LastSetFolder.clear();
     // The list takes the place of the button grid, over the frame's whole height.
     const QRect list = designRect(lstFiles);
     placeInFrame(lstFiles, QRect(list.left(), list.top(), list.width(), designRect(Frame1).height()));
