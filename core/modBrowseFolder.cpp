@@ -17,4 +17,8 @@ QString Browse_Folder(const QString& title) {
   return pickedFolder(ui::dialogs().pickFolder(title, QDir::homePath()));
 }
 
+QString BrowseForFolder(const QString& startFolder, const QObject*, const QString& title) {
+  return pickedFolder(ui::dialogs().pickFolder(title, startFolder));
+}
+
 }  // namespace modBrowseFolder
