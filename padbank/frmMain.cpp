@@ -394,9 +394,8 @@ void frmMain::cmdDeleteSetting_Click() {
 }
 
 void frmMain::cmdSetFolder_Click() {
-  // FIXME core's BrowseForFolder once it lands
-  txtFolder->setText(modBrowseFolder::pickedFolder(
-      ui::dialogs().pickFolder(QStringLiteral("Select Folder to Use"), modGeneral::LastSetFolder)));
+  txtFolder->setText(modBrowseFolder::BrowseForFolder(modGeneral::LastSetFolder, this,
+                                                      QStringLiteral("Select Folder to Use")));
   const QString folder = txtFolder->text();
   if (folder.isEmpty()) return;
   Get_FileList(folder);

@@ -1,5 +1,6 @@
 #include "padbank/modFileJoin.h"
 
+#include "core/CompanionShared.h"
 #include "core/modFileJoin.h"
 #include "padbank/modGeneral.h"
 #include "platform/base/Dialogs.h"
@@ -18,7 +19,7 @@ JoinResult Join_SoundFiles(const QStringList& files, const QString& out) {
   try {
     ::modFileJoin::JoinSteps steps;
     steps.replaceExisting = [&] {
-      if (!QFileInfo(out).isFile()) return true;  // FIXME existence test
+      if (!companion::passesExistenceTest(out)) return true;
       return ui::dialogs().message(QStringLiteral("File Exists") + kCrLf + kCrLf + out + kCrLf +
                                        QStringLiteral("Do You want to Replace the existing File?"),
                                    modGeneral::ProgramName(), ui::Buttons::YesNo, ui::Icon::Warning) == ui::Answer::Yes;

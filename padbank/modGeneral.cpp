@@ -1,5 +1,6 @@
 #include "padbank/modGeneral.h"
 
+#include "core/CompanionShared.h"
 #include "core/modGeneral.h"
 #include "padbank/frmMain.h"
 #include "platform/base/Dialogs.h"
@@ -107,7 +108,7 @@ media::Player* player() { return currentPlayer; }
 
 void Play_Sound(const QString& path) {
   try {
-    if (QFileInfo(path).isFile()) {  // FIXME existence test
+    if (companion::passesExistenceTest(path)) {
       if (!currentPlayer) vb::raise(vb::ErrObjectNotSet, QStringLiteral("No player"));
       if (!currentPlayer->open(path)) vb::raise(vb::ErrIllegalCall, currentPlayer->errorText());
     } else {

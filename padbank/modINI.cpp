@@ -1,6 +1,7 @@
 #include "padbank/modINI.h"
 
 #include "core/AppGlobals.h"
+#include "core/CompanionShared.h"
 #include "core/modIni.h"
 
 namespace padbank::modINI {
@@ -8,11 +9,10 @@ namespace padbank::modINI {
 QString IniFile;
 
 void InitINI() {
-  IniFile = app::RootFolder + QStringLiteral("SoundBoard.ini");
-  ::modIni::UseINIFile(IniFile);
+  IniFile = companion::useSettingsFile(QStringLiteral("SoundBoard.ini"));
   ::modIni::CopyINIFile(IniFile, app::RootFolder + QStringLiteral("SoundBoard.bak"));
 }
 
-QString GetINI(const QString& section, const QString& key) { return ::modIni::GetINI(section, key, IniFile); }
+QString GetINI(const QString& section, const QString& key) { return companion::readSetting(section, key); }
 
 }  // namespace padbank::modINI
