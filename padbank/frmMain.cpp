@@ -142,19 +142,20 @@ void frmMain::buildControls(QWidget* client) {
   AutoResizer1->place(Combo1, twips(240, 840, 5055, 360));
   connect(Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
 
-  cmdSaveSettings = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), client);
-  cmdSaveSettings->setObjectName(QStringLiteral("cmdSaveSettings"));
-  cmdSaveSettings->setIconSize(QSize(16, 16));
-  cmdSaveSettings->setToolTip(QStringLiteral("Save the sounds shown as a board"));
-  AutoResizer1->place(cmdSaveSettings, twips(5400, 840, 495, 375));
-  connect(cmdSaveSettings, &QPushButton::clicked, this, &frmMain::cmdSaveSettings_Click);
-
-  cmdDeleteSetting = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), client);
-  cmdDeleteSetting->setObjectName(QStringLiteral("cmdDeleteSetting"));
-  cmdDeleteSetting->setIconSize(QSize(16, 16));
-  cmdDeleteSetting->setToolTip(QStringLiteral("Delete the chosen board"));
-  AutoResizer1->place(cmdDeleteSetting, twips(6000, 840, 375, 375));
-  connect(cmdDeleteSetting, &QPushButton::clicked, this, &frmMain::cmdDeleteSetting_Click);
+  const auto pictureButton = [&](const char* name, QStyle::StandardPixmap picture, const char* tip, QRect place,
+                                 void (frmMain::*handler)()) {
+    auto* button = new QPushButton(style()->standardIcon(picture), QString(), client);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(QString::fromLatin1(tip));
+    AutoResizer1->place(button, place);
+    connect(button, &QPushButton::clicked, this, handler);
+    return button;
+  };
+  cmdSaveSettings = pictureButton("cmdSaveSettings", QStyle::SP_DialogSaveButton, "Save the sounds shown as a board",
+                                  twips(5400, 840, 495, 375), &frmMain::cmdSaveSettings_Click);
+  cmdDeleteSetting = pictureButton("cmdDeleteSetting", QStyle::SP_DialogCloseButton, "Delete the chosen board",
+                                   twips(6000, 840, 375, 375), &frmMain::cmdDeleteSetting_Click);
 
   lblFile = new QLabel(QStringLiteral("ABCEFGH"), client);
   lblFile->setObjectName(QStringLiteral("lblFile"));
