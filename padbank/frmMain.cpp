@@ -29,6 +29,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace padbank {
 
@@ -66,6 +68,16 @@ QPixmap banner(QSize size) {
 }
 
 }  // namespace
+
+void WrappingButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  painter.drawControl(QStyle::CE_PushButton, option);
+  const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);
+  painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(), QPalette::ButtonText);
+}
 
 void SoundList::keyPressEvent(QKeyEvent* event) {
   const int before = currentRow();
@@ -183,7 +195,7 @@ void frmMain::buildControls(QWidget* client) {
   connect(lstFiles, &QListWidget::clicked, this, &frmMain::lstFiles_Click);
   connect(lstFiles, &SoundList::keyboardMoved, this, &frmMain::lstFiles_Click);
 
-  cmdJoinSelectedFiles = new QPushButton(QStringLiteral("Join Selected Files"), Frame1);
+  cmdJoinSelectedFiles = new WrappingButton(QStringLiteral("Join Selected Files"), Frame1);
   cmdJoinSelectedFiles->setObjectName(QStringLiteral("cmdJoinSelectedFiles"));
   cmdJoinSelectedFiles->hide();
   placeInFrame(cmdJoinSelectedFiles, twips(6960, 600, 1575, 615));
@@ -328,6 +340,9 @@ void frmMain::Combo1_Click() {
   const int n = Combo1->itemData(index).toInt();
   const QString total = modINI::GetINI(slotSection(n), QStringLiteral("total"));
   QString folder = modINI::GetINI(slotSection(n), QStringLiteral("folder"));
+  // Sound paths are the folder and a file name: a folder written by hand without its final "/"
+  // gets one.
+  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
   bool whole = false;
   const int count = total.toInt(&whole);
   // "total" only decides whether the folder is listed: it is listed afresh, so sounds added
@@ -373,7 +388,10 @@ void frmMain::saveBoard() {
     ui::msgBox(QStringLiteral("The board could not be saved in ") + modINI::IniFile, title, ui::Icon::Warning);
     return;
   }
+  // An item added to an empty list would become the chosen one; the new board is not chosen.
+  const int chosen = Combo1->currentIndex();
   Combo1->addItem(name, n);
+  Combo1->setCurrentIndex(chosen);
 }
 
 void frmMain::cmdDeleteSetting_Click() {

@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QStringList>
 
 class QAction;
@@ -12,7 +13,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 
 namespace media {
 class Player;
@@ -32,6 +32,16 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A button whose caption wraps onto further lines when it is wider than the button.
+class WrappingButton : public QPushButton {
+  Q_OBJECT
+public:
+  using QPushButton::QPushButton;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 class frmMain : public QMainWindow {

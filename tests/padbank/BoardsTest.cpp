@@ -139,7 +139,7 @@ TEST_F(PadbankTest, ChoosingABoardListsItsFolderAfresh) {
                                                      QStringLiteral("c.Mp3"), QStringLiteral("d.ogg"), QStringLiteral(".e.mp3")});
   root.write(QStringLiteral("music/kit/sub/f.mp3"), "x");
   writeIni(board(1, "Kit", 2, kit) + board(2, "Empty", 0, kit) + board(3, "Odd", 0, kit).replace("total=0", "total=some") +
-           board(4, "Gone", 3, root.file("music/gone/")));
+           board(4, "Gone", 3, root.file("music/gone/")) + board(5, "NoSlash", 3, kit.chopped(1)));
   auto window = start();
   struct Row {
     const char* board;
@@ -151,6 +151,7 @@ TEST_F(PadbankTest, ChoosingABoardListsItsFolderAfresh) {
       {"Empty", {}, {}},                         // "total" 0 lists nothing
       {"Odd", {"A.mp3", "b.WAV", "c.Mp3"}, {}},  // no whole number: the folder is listed
       {"Gone", {}, {"Error|Path not found: " + root.file("music/gone/")}},
+      {"NoSlash", {"A.mp3", "b.WAV", "c.Mp3"}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.board);
@@ -160,7 +161,8 @@ TEST_F(PadbankTest, ChoosingABoardListsItsFolderAfresh) {
     EXPECT_EQ(window->lstFiles->count(), row.files.size());
     EXPECT_EQ(boxes(), row.boxes);
   }
-  EXPECT_EQ(window->txtFolder->text(), root.file("music/gone/"));
+  EXPECT_EQ(window->txtFolder->text(), kit);
+  EXPECT_EQ(pg::SoundFolder, kit);
 }
 
 TEST_F(PadbankTest, AnUnreadableFolderIsReported) {

@@ -34,6 +34,7 @@ TEST_F(PadbankTest, ABoardFromPickToJoin) {
     EXPECT_EQ(ini("settings1", "name"), QStringLiteral("Drums"));
     EXPECT_EQ(ini("settings1", "total"), QStringLiteral("3"));
     EXPECT_EQ(ini("settings1", "folder"), drums);
+    EXPECT_EQ(window->Combo1->currentIndex(), -1);  // listed, not chosen
   }
   const QByteArray saved = root.read(QStringLiteral("SoundBoard.ini"));
   auto window = start();
