@@ -6,13 +6,17 @@
 namespace padbank {
 
 AutoResizer::AutoResizer(QWidget* client, QSize design, QObject* parent)
-    : QObject(parent), client_(client), design_(design) {
+    : QObject(parent), client_(client), design_(design), clientPointSize_(client->font().pointSizeF()) {
+  client_->resize(design_);
   client_->installEventFilter(this);
 }
 
 void AutoResizer::place(QWidget* control, const QRect& designRect) {
   auto it = entries_.find(control);
-  if (it == entries_.end()) it = entries_.insert(control, Entry{control, designRect, control->font().pointSizeF()});
+  if (it == entries_.end()) {
+    const qreal own = control->testAttribute(Qt::WA_SetFont) ? control->font().pointSizeF() : 0.0;
+    it = entries_.insert(control, Entry{control, designRect, own});
+  }
   it->rect = designRect;
   const QSize size = client_->size();
   applyTo(*it, size.width() > 0 ? qreal(size.width()) / design_.width() : 1.0,
@@ -24,10 +28,20 @@ QRect AutoResizer::designRect(QWidget* control) const {
   return it == entries_.cend() ? QRect() : it->rect;
 }
 
+qreal AutoResizer::designPointSize(QWidget* control) const {
+  const auto it = entries_.constFind(control);
+  return it == entries_.cend() ? 0.0 : it->pointSize;
+}
+
 void AutoResizer::apply() {
   const qreal sx = qreal(client_->width()) / design_.width();
   const qreal sy = qreal(client_->height()) / design_.height();
   if (sx <= 0 || sy <= 0) return;
+  if (clientPointSize_ > 0) {
+    QFont font = client_->font();
+    font.setPointSizeF(qMax(clientPointSize_ * qMin(sx, sy), 1.0));
+    client_->setFont(font);
+  }
   for (Entry& entry : entries_) applyTo(entry, sx, sy);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CompanionShared.h"
 #include "core/modGeneral.h"
+#include "padbank/AutoResizer.h"
 #include "padbank/frmMain.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
@@ -45,7 +46,9 @@ void Create_Buttons(frmMain& form, int count) {
   for (int k = form.cmdSound.size(); k <= count; ++k) {
     auto* button = new QPushButton(templ->text(), form.Frame1);
     button->setObjectName(QStringLiteral("cmdSound_") + QString::number(k));
-    button->setFont(templ->font());
+    QFont font = templ->font();
+    if (const qreal points = form.AutoResizer1->designPointSize(templ); points > 0) font.setPointSizeF(points);
+    button->setFont(font);
     button->hide();
     const int column = (k - 1) / rows, row = (k - 1) % rows;
     form.placeInFrame(button, QRect(t.left() + column * t.width(), t.top() + row * t.height(), t.width(), t.height()));

@@ -220,10 +220,16 @@ TEST_F(PadbankTest, ControlsKeepTheirProportionsWhenTheWindowIsResized) {
   QWidget* client = window->centralWidget();
   ASSERT_EQ(client->size(), QSize(padbank::frmMain::DesignWidth, padbank::frmMain::DesignHeight));
   EXPECT_EQ(window->Frame1->geometry(), QRect(0, 120, 705, 481));
+  EXPECT_DOUBLE_EQ(window->cmdJoinSelectedFiles->font().pointSizeF(), 8.25);  // the window's font
+  EXPECT_DOUBLE_EQ(window->cmdSound[40]->font().pointSizeF(), 6.75);          // the template's
+  EXPECT_DOUBLE_EQ(window->lblFile->font().pointSizeF(), 24);
   client->resize(2 * padbank::frmMain::DesignWidth, 2 * padbank::frmMain::DesignHeight);
   EXPECT_EQ(window->Frame1->geometry(), QRect(0, 240, 1410, 962));
   EXPECT_EQ(window->lstFiles->geometry(), QRect(16, 32, 882, 962));
   EXPECT_EQ(window->cmdSound[95]->geometry().topLeft(), QPoint(2 * (8 + 4 * 121), 2 * (16 + 18 * 25)));
+  EXPECT_DOUBLE_EQ(window->cmdJoinSelectedFiles->font().pointSizeF(), 16.5);
+  EXPECT_DOUBLE_EQ(window->cmdSound[40]->font().pointSizeF(), 13.5);
+  EXPECT_DOUBLE_EQ(window->lblFile->font().pointSizeF(), 48);
 }
 
 }  // namespace
