@@ -20,13 +20,6 @@ namespace {
 const QString kSection = QStringLiteral("vexojoinedfile");
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Two names of one file (links resolved when the file exists).
-bool sameFile(const QString& a, const QString& b) {
-  const QFileInfo fa(a), fb(b);
-  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-  return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 // Copies length bytes from in to out in blocks of at most blockSize.
 void copyBytes(QFile& in, QFileDevice& out, qint64 length, qint64 blockSize) {
   while (length > 0) {
@@ -68,6 +61,48 @@ void showProgress(app::ProgressTarget* bar, qint64 done, qint64 total) {
 
 }  // namespace
 
+bool SameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+  return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+JoinOutcome Join_Parts(const QStringList& files, const QString& target, const JoinSteps& steps) {
+  const qint64 blockSize = steps.blockSize > 0 ? steps.blockSize : DefaultBlockSize;
+  // Replacing a part with the joined file would destroy it before it is read.
+  QStringList taken = steps.guarded;
+  taken << target;
+  for (const QString& guarded : steps.guarded)
+    if (SameFile(guarded, target)) return JoinOutcome::PartIsTarget;
+  for (int i = 1; i < files.size(); ++i)
+    for (const QString& path : taken)
+      if (SameFile(files[i], path)) return JoinOutcome::PartIsTarget;
+  if (steps.replaceExisting && QFileInfo::exists(target) && !steps.replaceExisting()) return JoinOutcome::Declined;
+
+  const qint64 total = Get_TotalSize(files);
+  if (steps.beforeCopy) steps.beforeCopy(total);
+  QSaveFile out(target);
+  openFor(out, QIODevice::WriteOnly);
+  qint64 copied = 0;
+  for (int i = 1; i < files.size(); ++i) {
+    QFile part(files[i]);
+    const qint64 length = QFileInfo(part).size();
+    if (steps.startPart) steps.startPart(i, length);
+    openFor(part, QIODevice::ReadOnly);
+    const qint64 block = qMin(length, blockSize);
+    const qint64 wholeBlocks = qMax<qint64>(length / blockSize, 1);
+    for (qint64 n = 0; n < wholeBlocks; ++n) {
+      copyBytes(part, out, block, block);
+      copied += block;
+      if (steps.afterBlock) steps.afterBlock(copied, total);
+      else QCoreApplication::processEvents();
+    }
+    copyBytes(part, out, length - wholeBlocks * block, blockSize);
+  }
+  commit(out);
+  return JoinOutcome::Written;
+}
+
 QString SideFile(const QString& joinedFile) {
   QString name = joinedFile;
   return modFileFunctions::Set_File_Ext(name, QStringLiteral("ini"));
@@ -104,43 +139,27 @@ qint64 Get_TotalSize(const QStringList& files) {
 void Join_File(const QStringList& files, const QString& target, qint64 blockSize, app::ProgressTarget* bar,
                bool confirm) {
   try {
-    if (blockSize <= 0) blockSize = DefaultBlockSize;
     const QString side = SideFile(target);
-    // Replacing a part (or the side file) with the joined file would destroy it before it is read.
-    bool clash = sameFile(side, target);
-    for (int i = 1; i < files.size() && !clash; ++i) clash = sameFile(files[i], target) || sameFile(files[i], side);
-    if (clash) {
+    JoinSteps steps;
+    steps.blockSize = blockSize;
+    steps.guarded = {side};
+    if (confirm) steps.replaceExisting = [&] { return OverWrite_File(target) || !QFileInfo::exists(target); };
+    steps.beforeCopy = [&](qint64) {
+      modIni::WriteINI(kSection, QStringLiteral("total"), QString::number(qMax<qsizetype>(files.size() - 1, 0)), side);
+    };
+    steps.startPart = [&](int i, qint64 length) {
+      modIni::WriteINI(kSection, QString::number(i), QString::number(length), side);
+      modIni::WriteINI(kSection, QString::number(i) + QStringLiteral("_filename"),
+                       modFileFunctions::Get_FileName(files[i]), side);
+    };
+    steps.afterBlock = [&](qint64 copied, qint64 total) { showProgress(bar, copied, total); };
+    if (Join_Parts(files, target, steps) == JoinOutcome::PartIsTarget) {
       ui::msgBox(QStringLiteral("The joined file cannot replace one of the files being joined, nor its list of parts;") +
                      kCrLf + target,
                  modGeneral::ProgramTitle(), ui::Icon::Warning);
       return;
     }
-    if (confirm && !OverWrite_File(target) && QFileInfo::exists(target)) return;
-
-    const qint64 total = Get_TotalSize(files);
-    const int count = static_cast<int>(files.size()) - 1;
-    modIni::WriteINI(kSection, QStringLiteral("total"), QString::number(qMax(count, 0)), side);
-    QSaveFile out(target);
-    openFor(out, QIODevice::WriteOnly);
-    qint64 copied = 0;
-    for (int i = 1; i <= count; ++i) {
-      QFile part(files[i]);
-      const qint64 length = QFileInfo(part).size();
-      modIni::WriteINI(kSection, QString::number(i), QString::number(length), side);
-      modIni::WriteINI(kSection, QString::number(i) + QStringLiteral("_filename"),
-                       modFileFunctions::Get_FileName(files[i]), side);
-      openFor(part, QIODevice::ReadOnly);
-      const qint64 block = qMin(length, blockSize);
-      const qint64 wholeBlocks = qMax<qint64>(length / blockSize, 1);
-      for (qint64 n = 0; n < wholeBlocks; ++n) {
-        copyBytes(part, out, block, block);
-        copied += block;
-        showProgress(bar, copied, total);
-      }
-      copyBytes(part, out, length - wholeBlocks * block, blockSize);
-    }
     if (bar) modGeneral::Progress_Bar(100, 100, *bar);
-    commit(out);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Join_File"), QStringLiteral("modFileJoin"));
   }

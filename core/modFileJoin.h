@@ -9,9 +9,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace modFileJoin {
 
 constexpr qint64 DefaultBlockSize = 4194304;
+
+// How a join went when it raised no failure.
+enum class JoinOutcome { Written, PartIsTarget, Declined };
+
+// What a caller of Join_Parts adds to the plain copy. Every hook may be left empty.
+struct JoinSteps {
+  qint64 blockSize = 0;  // 0: the default
+  // Further paths that neither the target nor any part may be (a side file...).
+  QStringList guarded;
+  // Asked when the target exists, after the parts were checked: false keeps it and writes nothing.
+  std::function<bool()> replaceExisting;
+  // Once the sizes are known, before anything is written (a missing part raises 53 first).
+  std::function<void(qint64 totalBytes)> beforeCopy;
+  // Before part i (1-based) of length bytes is copied.
+  std::function<void(int part, qint64 length)> startPart;
+  // After each whole block; without it, pending window events run.
+  std::function<void(qint64 copied, qint64 total)> afterBlock;
+};
+
+// Copies files[1] to files[last] (position 0 is not used) one after another into target in
+// blocks, through a temporary file that replaces the target only when complete: a failure
+// raises and leaves any old target as it was. A target that is one of the parts (or of the
+// guarded paths) is refused before anything is asked or written.
+JoinOutcome Join_Parts(const QStringList& files, const QString& target, const JoinSteps& steps);
+// Two names of one file (links resolved when the file exists).
+bool SameFile(const QString& a, const QString& b);
 
 // The side file of a joined file.
 QString SideFile(const QString& joinedFile);

@@ -27,11 +27,11 @@ void WriteINI(const QString& section, const QString& key, const QString& value, 
   ini::write(fileOrDefault(file), section, key, value);
 }
 
-void WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file) {
+bool WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file) {
   QList<ini::Entry> entries;
   entries.reserve(values.size());
   for (const IniKeyValue& v : values) entries.append({section, v.key, v.value});
-  ini::writeAll(fileOrDefault(file), entries);
+  return ini::writeAll(fileOrDefault(file), entries);
 }
 
 int GetINISection(const QString& section) {
@@ -54,14 +54,15 @@ void UseINIFile(const QString& file) {
   IniFile = file;
 }
 
-void BackupINI() {
-  const QString backup = app::RootFolder + QStringLiteral("vexo.ini.bak");
-  if (!QFile::exists(IniFile)) return;
-  const QString fresh = backup + QStringLiteral(".new");
+void BackupINI() { CopyINIFile(IniFile, app::RootFolder + QStringLiteral("vexo.ini.bak")); }
+
+void CopyINIFile(const QString& file, const QString& copy) {
+  if (!QFile::exists(file)) return;
+  const QString fresh = copy + QStringLiteral(".new");
   QFile::remove(fresh);
-  if (!QFile::copy(IniFile, fresh)) return;
-  QFile::remove(backup);
-  QFile::rename(fresh, backup);
+  if (!QFile::copy(file, fresh)) return;
+  QFile::remove(copy);
+  QFile::rename(fresh, copy);
 }
 
 void resetForTests() {

@@ -20,8 +20,8 @@ extern QVector<IniKeyValue> INISection;
 QString GetINI(const QString& section, const QString& key, const QString& file = QString());
 void WriteINI(const QString& section, const QString& key, const QString& value, const QString& file = QString());
 // Several keys of one section, each written as WriteINI writes it, with one read and one write of
-// the file.
-void WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file = QString());
+// the file. False when the file could not be written (it is then left as it was).
+bool WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file = QString());
 // Fills INISection 1..n with the section's keys of IniFile in file order; a missing or empty
 // section answers 0 and leaves INISection as it was.
 int GetINISection(const QString& section);
@@ -29,6 +29,9 @@ void InitINI();
 // For the companions: the engine reads and writes the given settings file (no backup copy).
 void UseINIFile(const QString& file);
 void BackupINI();
+// Replaces copy with a copy of file, never leaving half a copy; nothing when file is missing or
+// cannot be read.
+void CopyINIFile(const QString& file, const QString& copy);
 
 // For tests: back to the state before InitINI.
 void resetForTests();

@@ -1,0 +1,18 @@
+#include "padbank/modINI.h"
+
+#include "core/AppGlobals.h"
+#include "core/CompanionShared.h"
+#include "core/modIni.h"
+
+namespace padbank::modINI {
+
+QString IniFile;
+
+void InitINI() {
+  IniFile = companion::useSettingsFile(QStringLiteral("SoundBoard.ini"));
+  ::modIni::CopyINIFile(IniFile, app::RootFolder + QStringLiteral("SoundBoard.bak"));
+}
+
+QString GetINI(const QString& section, const QString& key) { return companion::readSetting(section, key); }
+
+}  // namespace padbank::modINI
