@@ -111,8 +111,7 @@ public:
   void mnuRemoveFromMyPlayList_Click();
   void mnuDeletePlayList_Click();
   // Tools > "Playlists" > "Create PlayLists": one playlist per artist, album, year and genre.
-  QMenu* mnuPlaylistsTools;
-  QAction* mnuCreatePlayLists;
+  QAction* mnuCreatePlayLists = nullptr;
   void mnuCreatePlayLists_Click();
 
   // Fill the bookmark combo from section "bookmarks" (left alone when the section has no keys).

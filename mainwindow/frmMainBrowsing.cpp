@@ -124,11 +124,19 @@ void frmMain::createBrowsingMenus() {
   item(mnuTop40, mnuTop40ThisMonth, "mnuTop40ThisMonth", QStringLiteral("Top 40 this month"),
        [this] { mnuTop40ThisMonth_Click(); });
   item(mnuTop40, mnuGetTop20, "mnuGetTop20", QStringLiteral("Get My Top 40"), [this] { mnuGetTop20_Click(); });
-  mnuPlaylistsTools = new QMenu(QStringLiteral("Playlists"), tools);
-  mnuPlaylistsTools->setObjectName(QStringLiteral("mnuPlaylistsTools"));
-  tools->insertMenu(before, mnuPlaylistsTools);
+  // The playback menus may have made Tools > "Playlists" already; its first item is this one.
+  if (!mnuPlaylistsTools) {
+    mnuPlaylistsTools = new QMenu(QStringLiteral("Playlists"), tools);
+    mnuPlaylistsTools->setObjectName(QStringLiteral("mnuPlaylistsTools"));
+    tools->insertMenu(before, mnuPlaylistsTools);
+  }
+  QAction* firstPlaylistItem = mnuPlaylistsTools->actions().value(0);
   item(mnuPlaylistsTools, mnuCreatePlayLists, "mnuCreatePlayLists", QStringLiteral("Create PlayLists"),
        [this] { mnuCreatePlayLists_Click(); });
+  if (firstPlaylistItem) {
+    mnuPlaylistsTools->removeAction(mnuCreatePlayLists);
+    mnuPlaylistsTools->insertAction(firstPlaylistItem, mnuCreatePlayLists);
+  }
   mnuAddBookmark = new QAction(QStringLiteral("Add Bookmark"), tools);
   mnuAddBookmark->setObjectName(QStringLiteral("mnuAddBookmark"));
   mnuAddBookmark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
