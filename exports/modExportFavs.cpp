@@ -287,3 +287,16 @@ RestoreResult Restore_UserSettings() {
 }
 
 }  // namespace modExportFavs
+
+namespace modExportFavs {
+
+bool confirmAndRestore() {
+  const ui::Answer a = ui::dialogs().message(
+      QStringLiteral("This will attempt to Restore your Music Library's User Setting such as "
+                     "Favourites,Mood,Ratings and Playcount."),
+      QString(), ui::Buttons::YesNo, ui::Icon::None);
+  if (a != ui::Answer::Yes) return false;
+  return Restore_UserSettings().ran;
+}
+
+}  // namespace modExportFavs
