@@ -83,6 +83,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createTagPanel();
   setCentralWidget(body);
   createRecentAndToolMenus();
+  createExportMenus();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));
