@@ -224,13 +224,18 @@ void ExecuteFile(const QString& target) {
 }
 
 void ExecuteFileinApp(const QString& programPath, const QString& filePath) {
+  ExecuteFileinApp(programPath, filePath, QString());
+}
+
+void ExecuteFileinApp(const QString& programPath, const QString& filePath, const QString& leadingSwitch) {
   try {
     if (programPath.isEmpty() || !FileExists(programPath)) {
       ui::msgBox(QStringLiteral("Cannot Run the Application ") + QStringLiteral("\r\n") + programPath,
                  modGeneral::ProgramTitle(), ui::Icon::Warning);
       return;
     }
-    if (!QProcess::startDetached(programPath, {filePath})) vb::raise(vb::ErrFileNotFound);
+    const QStringList arguments = leadingSwitch.isEmpty() ? QStringList{filePath} : QStringList{leadingSwitch, filePath};
+    if (!QProcess::startDetached(programPath, arguments)) vb::raise(vb::ErrFileNotFound);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ExecuteFileinApp"), kModule);
   }

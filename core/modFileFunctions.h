@@ -78,6 +78,9 @@ QString Get_DirList(const QString& folder);
 void ExecuteFile(const QString& target);
 // Starts the program with the file as its one argument, or warns "Cannot Run the Application".
 void ExecuteFileinApp(const QString& programPath, const QString& filePath);
+// The same with a switch before the file: the program gets the two arguments leadingSwitch and
+// filePath ("/ADD" and the file).
+void ExecuteFileinApp(const QString& programPath, const QString& filePath, const QString& leadingSwitch);
 
 // --- line files and file tests -------------------------------------------------------------
 

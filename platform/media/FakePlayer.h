@@ -30,6 +30,7 @@ protected:
   void pauseSource() override { playing_ = false; }
   void resumeSource() override { playing_ = !source_.isEmpty(); }
   void clearSource() override;
+  void seekSource(qint64 ms) override { position_ = ms; }
 
 private:
   QSet<QString> refused_;

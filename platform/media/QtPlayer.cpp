@@ -36,6 +36,8 @@ void QtPlayer::pauseSource() { player_->pause(); }
 
 void QtPlayer::resumeSource() { player_->play(); }
 
+void QtPlayer::seekSource(qint64 ms) { player_->setPosition(ms); }
+
 void QtPlayer::clearSource() {
   player_->stop();
   player_->setSource(QUrl());

@@ -22,6 +22,7 @@ protected:
   void pauseSource() override;
   void resumeSource() override;
   void clearSource() override;
+  void seekSource(qint64 ms) override;
 
 private:
   QMediaPlayer* player_;

@@ -1,0 +1,247 @@
+#include "playback/PlayerPanel.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "platform/base/VbConv.h"
+#include "platform/media/Player.h"
+#include "playback/MediaPlayerControl.h"
+#include "playback/modMediaPlayerPlaylist.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace playback {
+
+namespace {
+
+PlayerPanel* currentPanel = nullptr;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+PlayerPanel* panel() { return currentPanel; }
+void setPanel(PlayerPanel* p) { currentPanel = p; }
+
+PlayerPanel::PlayerPanel(media::Player* player, QWidget* tagPanel, QWidget* parent)
+    : QObject(parent), picId3(tagPanel) {
+  setObjectName(QStringLiteral("PlayerPanel"));
+  MediaPlayer1 = new MediaPlayerControl(player, parent);
+  cboPlayList = new QComboBox(parent);
+  cboPlayList->setObjectName(QStringLiteral("cboPlayList"));
+  cboPlayList->setFont(QFont(QStringLiteral("Tahoma"), 8));
+  cboPlayList->setMinimumContentsLength(30);
+  cboPlayList->setVisible(false);
+
+  picLyrics = new QWidget(parent);
+  picLyrics->setObjectName(QStringLiteral("picLyrics"));
+  picLyrics->setVisible(false);
+  auto* column = new QVBoxLayout(picLyrics);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* top = new QHBoxLayout();
+  cmdLyricsMode = new QPushButton(QStringLiteral("Mode"), picLyrics);
+  cmdLyricsMode->setObjectName(QStringLiteral("cmdLyricsMode"));
+  QFont bold(QStringLiteral("Arial"), 10, QFont::Bold);
+  lblLyricCountDown = makeLabel(picLyrics, "lblLyricCountDown", bold);
+  lblLyricFilename = makeLabel(picLyrics, "lblLyricFilename", QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
+  top->addWidget(cmdLyricsMode);
+  top->addWidget(lblLyricCountDown);
+  top->addWidget(lblLyricFilename, 1);
+  column->addLayout(top);
+  lblLyrics = makeLabel(picLyrics, "lblLyrics", QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+  lblLyrics->setAlignment(Qt::AlignCenter);
+  lblLyrics->setWordWrap(true);
+  lblLyrics->setMinimumHeight(40);
+  lblNextLine = makeLabel(picLyrics, "lblNextLine", bold);
+  lblNextLine->setAlignment(Qt::AlignCenter);
+  lstLyrics = new QListWidget(picLyrics);
+  lstLyrics->setObjectName(QStringLiteral("lstLyrics"));
+  lstLyrics->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
+  lstLyrics->setVisible(false);
+  column->addWidget(lblLyrics, 1);
+  column->addWidget(lblNextLine);
+  column->addWidget(lstLyrics, 1);
+
+  cmdLyrics = new QPushButton(QStringLiteral("Lyrics Off"), parent);
+  cmdLyrics->setObjectName(QStringLiteral("cmdLyrics"));
+  cmdLyrics->setToolTip(QStringLiteral("Enable Lyric Mode"));
+
+  tmrLyrics = new QTimer(this);
+  tmrLyrics->setObjectName(QStringLiteral("tmrLyrics"));
+  tmrLyrics->setInterval(250);
+  tmrCountDown = new QTimer(this);
+  tmrCountDown->setObjectName(QStringLiteral("tmrCountDown"));
+  tmrCountDown->setInterval(25);
+
+  connect(tmrLyrics, &QTimer::timeout, this, &PlayerPanel::tmrLyrics_Timer);
+  connect(tmrCountDown, &QTimer::timeout, this, &PlayerPanel::tmrCountDown_Timer);
+  connect(cmdLyrics, &QPushButton::clicked, this, &PlayerPanel::cmdLyrics_Click);
+  connect(cmdLyricsMode, &QPushButton::clicked, this, &PlayerPanel::cmdLyricsMode_Click);
+  connect(lstLyrics, &QListWidget::itemDoubleClicked, this, [this] { lstLyrics_DblClick(); });
+  connect(cboPlayList, &QComboBox::activated, this, &PlayerPanel::cboPlayList_Click);
+  connect(MediaPlayer1, &MediaPlayerControl::MediaChange, this, &PlayerPanel::MediaPlayer1_MediaChange);
+  connect(MediaPlayer1, &MediaPlayerControl::OpenStateChange, this, &PlayerPanel::MediaPlayer1_OpenStateChange);
+  connect(MediaPlayer1, &MediaPlayerControl::EndOfStream, this, &PlayerPanel::MediaPlayer1_EndOfStream);
+  connect(MediaPlayer1, &MediaPlayerControl::errorOccurred, this,
+          [](const QString& description) { modGeneral::Set_StatusText(description); });
+}
+
+bool PlayerPanel::Play(const QString& file) {
+  const bool playlist = media::isPlaylist(file);
+  if (playlist) {
+    modMediaPlayerPlaylist::Load_PlayList(file);
+    tmrLyrics->start();
+  } else {
+    modMediaPlayerPlaylist::NowPlayingFiles = QStringList{QString(), file};
+  }
+  if (!MediaPlayer1->setURL(file)) {
+    modGeneral::Set_StatusText(playlist ? QStringLiteral("Nothing to play in ") + file : MediaPlayer1->errorText());
+    return false;
+  }
+  Fill_PlayListCombo();
+  cboPlayList->setVisible(true);
+  Load_Lyrics(modMediaPlayerPlaylist::NowPlayingFiles.value(1));
+  return true;
+}
+
+void PlayerPanel::Fill_PlayListCombo() {
+  {
+    const QSignalBlocker quiet(cboPlayList);
+    cboPlayList->clear();
+    for (int i = 0; i < MediaPlayer1->currentPlaylistCount(); ++i)
+      cboPlayList->addItem(MediaPlayer1->currentPlaylistItemName(i));
+    cboPlayList->setCurrentIndex(cboPlayList->count() > 0 ? 0 : -1);
+  }
+  if (cboPlayList->count() > 0) cboPlayList_Click(0);
+}
+
+void PlayerPanel::cboPlayList_Click(int row) {
+  // A row the player's list no longer holds plays nothing.
+  if (row < 0 || row >= MediaPlayer1->currentPlaylistCount()) return;
+  // The row's text first: the new media's own name follows when the player changes media.
+  const QString text = cboPlayList->itemText(row);
+  if (lblLyricFilename->text() != text) lblLyricFilename->setText(text);
+  media::Player* player = MediaPlayer1->player();
+  // The first row selected right after a play is the item that has just started.
+  if (!(row == player->currentIndex() && player->state() == media::Player::State::Playing))
+    MediaPlayer1->playItem(row);
+}
+
+void PlayerPanel::MediaPlayer1_MediaChange(const QString& source) {
+  if (Lyrics.Read_Lyrics(source)) {
+    fillLyricsList();
+    tmrLyrics->start();
+    lblLyrics->clear();
+    lblNextLine->clear();
+  } else {
+    tmrLyrics->stop();
+    lblLyrics->clear();
+  }
+  lblLyricFilename->setText(modFileFunctions::Get_FileName(source));
+}
+
+void PlayerPanel::MediaPlayer1_OpenStateChange(int) {}
+
+void PlayerPanel::MediaPlayer1_EndOfStream(int) {}
+
+void PlayerPanel::fillLyricsList() {
+  lstLyrics->clear();
+  lstLyrics->addItems(Lyrics.rows());
+}
+
+void PlayerPanel::Load_Lyrics(const QString& file) {
+  if (Lyrics.Read_Lyrics(file)) {
+    fillLyricsList();
+    tmrLyrics->start();
+    picLyrics->setVisible(true);
+    picId3->setVisible(false);
+    lblLyrics->setVisible(!ListMode);
+    lblLyrics->clear();
+    const QString name = modFileFunctions::Get_FileName(file);
+    lblLyricFilename->setText(name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.')));
+  } else {
+    tmrLyrics->stop();
+    lblLyrics->clear();
+    picLyrics->setVisible(false);
+    picId3->setVisible(true);
+    lblLyrics->setVisible(false);
+  }
+}
+
+void PlayerPanel::tmrLyrics_Timer() {
+  if (app::settings.PlayerMode != 0) return;
+  const int s = int(vb::roundHalfEven(MediaPlayer1->currentPosition()));
+  const QString line = Lyrics.SearchForTime(s);
+  if (line.isEmpty()) return;
+  lblLyrics->setText(line);
+  const QString next = Lyrics.Get_NextLine(s + 1);
+  lblNextLine->setText(next);
+  if (next.isEmpty()) {
+    // No line within the next ten seconds: nothing to count down to.
+    lblLyricCountDown->clear();
+    tmrCountDown->stop();
+    return;
+  }
+  lblLyricCountDown->setText(QString::number(modGeneral::Get_TagSeconds(Lyrics.NextTime) - s));
+  tmrCountDown->start();
+  lstLyrics->setCurrentRow(Lyrics.nPos - 1);
+}
+
+void PlayerPanel::tmrCountDown_Timer() {
+  const QString text = lblLyricCountDown->text();
+  const int n = text.toInt();
+  if (text.isEmpty() || n <= 0) {
+    tmrCountDown->stop();
+    return;
+  }
+  lblLyricCountDown->setText(QString::number(n - 1));
+}
+
+void PlayerPanel::cmdLyrics_Click() {
+  if (picLyrics->isVisibleTo(picLyrics->parentWidget())) {
+    picId3->setVisible(true);
+    picLyrics->setVisible(false);
+    tmrLyrics->stop();
+    cmdLyrics->setText(QStringLiteral("Lyrics Off"));
+  } else {
+    picLyrics->setVisible(true);
+    picId3->setVisible(false);
+    tmrLyrics->start();
+    cmdLyrics->setText(QStringLiteral("Lyrics On"));
+  }
+}
+
+void PlayerPanel::cmdLyricsMode_Click() {
+  ListMode = !ListMode;
+  lstLyrics->setVisible(ListMode);
+  lblLyrics->setVisible(!ListMode);
+  lblNextLine->setVisible(!ListMode);
+}
+
+void PlayerPanel::lstLyrics_DblClick() {
+  const QListWidgetItem* item = lstLyrics->currentItem();
+  if (!item) return;
+  const QString text = item->text();
+  const qsizetype close = text.indexOf(u']');
+  if (close < 0) return;
+  bool ok = false;
+  const int seconds = modGeneral::Get_TagSeconds(text.left(close + 1), &ok);
+  // A row whose tag is no minutes:seconds time (a header tag) seeks nowhere.
+  if (!ok) return;
+  MediaPlayer1->setCurrentPosition(seconds);
+}
+
+}  // namespace playback

@@ -1,0 +1,397 @@
+#include "playback/modGeneralPlayback.h"
+
+#include "browser/ReportListView.h"
+#include "browser/modListview.h"
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modGeneralLyrics.h"
+#include "core/modIni.h"
+#include "core/modMRU.h"
+#include "library/modDB.h"
+#include "library/modDB_Categories.h"
+#include "library/modDB_Stats.h"
+#include "library/modDB_Tracks.h"
+#include "library/modPlayHistory.h"
+#include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
+#include "playback/MediaPlayerControl.h"
+#include "playback/PlayerPanel.h"
+#include "playback/modPlaylist.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace modGeneral {
+
+QString SystemDriveRoot = QStringLiteral("/");
+
+namespace {
+
+const QString kModule = QStringLiteral("modGeneral");
+
+// The first existing file among the paths under SystemDriveRoot, found whatever its case.
+QString findUnderSystemDrive(std::initializer_list<const char*> relatives) {
+  for (const char* relative : relatives) {
+    const QString real = modFileFunctions::findIgnoringCase(SystemDriveRoot + QString::fromLatin1(relative));
+    if (!real.isEmpty() && modFileFunctions::FileExists(real)) return real;
+  }
+  return {};
+}
+
+}  // namespace
+
+QString PlayerName(int mode) {
+  switch (mode) {
+    case 0: return QStringLiteral("Internal Player");
+    case 1: return QStringLiteral("Winamp");
+    case 2: return QStringLiteral("W.M.P");
+    default: return {};
+  }
+}
+
+void Play_File(const QString& file) {
+  try {
+    const int mode = app::settings.PlayerMode;
+    playback::PlayerPanel* panel = playback::panel();
+    switch (mode) {
+      case 0:
+        Set_StatusText(PlayerName(0), 3);
+        if (panel) panel->Play(file);
+        break;
+      case 1:
+        modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file);
+        Set_StatusText(QStringLiteral("Playing Music in Winamp"));
+        if (panel) panel->cboPlayList->setVisible(false);
+        Set_StatusText(PlayerName(1), 3);
+        break;
+      case 2: {
+        Set_StatusText(PlayerName(2), 3);
+        const QString program = Get_WMPPath();
+        if (program.isEmpty()) {
+          ui::msgBox(QStringLiteral("Unable to play file in Windows Media Player, Path not found."), ProgramTitle(),
+                     ui::Icon::Critical);
+        } else {
+          modFileFunctions::ExecuteFileinApp(program, file);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (...) {
+    Report_Failure(QStringLiteral("Play_File"), kModule);
+  }
+}
+
+void Get_EnvironmentInfo() {
+  const QString drive = qEnvironmentVariable("SystemDrive");
+  SystemDriveRoot = drive.endsWith(u'/') ? drive : drive + u'/';
+}
+
+QString Get_WMPPath() {
+  Get_EnvironmentInfo();
+  return findUnderSystemDrive({"program files/windows media player/wmplayer.exe",
+                               "program files (x86)/windows media player/wmplayer.exe"});
+}
+
+}  // namespace modGeneral
+
+namespace modFileFunctions {
+
+namespace {
+void runWinamp(const QString& file, const QString& leadingSwitch) {
+  if (app::settings.WinampPath.isEmpty()) return;
+  ExecuteFileinApp(app::settings.WinampPath, file, leadingSwitch);
+}
+}  // namespace
+
+void Play_InWinamp(const QString& file) { runWinamp(file, QString()); }
+void Enqueue_InWinamp(const QString& file) { runWinamp(file, QStringLiteral("/ADD")); }
+void Bookmark_InWinamp(const QString& file) { runWinamp(file, QStringLiteral("/BOOKMARK")); }
+
+}  // namespace modFileFunctions
+
+namespace frmMainPlayback {
+
+namespace {
+
+const QString kForm = QStringLiteral("frmMain");
+
+int listedRows() {
+  const browser::ReportListView* list = modListview::listView();
+  return list ? list->itemCount() : 0;
+}
+
+// A temporary playlist of the paths for a play; "" (with the reason in the status bar) when
+// nothing was written.
+QString playlistForPlay(const QStringList& paths, const QString& name) {
+  modPlaylist::PlaylistWriteOptions options;
+  options.askOverwrite = false;
+  options.skipWhenAllLeftOut = true;
+  QDir().mkpath(modFileFunctions::Get_FolderPath(name));
+  const modPlaylist::PlaylistWrite written = modPlaylist::Write_PlayList(paths, name, options);
+  if (written.file.isEmpty())
+    modGeneral::Set_StatusText(written.leftOut > 0 ? modPlaylist::AllLeftOutText()
+                                                   : QStringLiteral("Could not write ") + name);
+  return written.file;
+}
+
+QString tempPlaylistName() {
+  return modGeneral::Get_randomFile(app::RootFolder + QStringLiteral("temp/"), QStringLiteral("m3u"),
+                                    QStringLiteral("vexoplayall_"));
+}
+
+}  // namespace
+
+QString PlaylistFilter() {
+  return QStringLiteral(
+      "Playlist M3U(.m3u)|*.m3u|PLS(.pls)|*.pls|Text File(.txt)|*.txt|Web Page(.htm)|*.htm|Excel "
+      "Spreadsheet(.xls)|*.xls|XML(.xml)|*.xml");
+}
+
+void ListView1_DblClick() {
+  try {
+    const QString file = modListview::Get_SelectedFile();
+    if (file.isEmpty()) return;
+    const int id = modListview::Get_SelectedID();
+    modGeneral::Play_File(file);
+    modMRU::Add_FileMRU(file);
+    library::Update_Playcount(id, file);
+    modPlayHistory::Add_Playhistory(file, id);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("ListView1_DblClick"), kForm, true);
+  }
+}
+
+void cmdPlayAll_Click() {
+  try {
+    if (listedRows() < 1) return;
+    const QString name = tempPlaylistName();
+    modListview::Get_DisplayedFiles();
+    if (playlistForPlay(modListview::DisplayedFiles, name).isEmpty()) return;
+    modGeneral::Play_File(name);
+    modGeneral::Set_StatusText(QStringLiteral("Playing All Listed Files"));
+    if (!app::settings.PlayCountEnabled) return;
+    const int n = modListview::Get_ListedIDs();
+    for (int i = 1; i <= n; ++i) {
+      modDB::Increment_PlayCount(modListview::ListedIDs.value(i));
+      modPlayHistory::Add_Playhistory(modListview::DisplayedFiles.value(i), modListview::ListedIDs.value(i));
+    }
+    modPlayHistory::Setup_PlayHistoryDates();
+  } catch (...) {
+    modGeneral::Report_Error(QStringLiteral("Error: cmdPlayAll_Click()"));
+    vb::Err().Clear();
+  }
+}
+
+void cmdPlaySelected_Click() {
+  try {
+    if (listedRows() < 1) return;
+    const int n = modListview::Get_SelectedFiles();
+    if (n == 0) return;
+    if (n < 2) {
+      modGeneral::Play_File(modListview::Get_SelectedFile());
+      return;
+    }
+    const QString name = tempPlaylistName();
+    if (playlistForPlay(modListview::SelectedFiles, name).isEmpty()) return;
+    modGeneral::Play_File(name);
+    if (!app::settings.PlayCountEnabled) return;
+    const int count = modListview::Get_SelectedFiles();
+    for (int i = 1; i <= count; ++i) {
+      modDB::Increment_PlayCount(modListview::SelectedIDs.value(i));
+      modPlayHistory::Add_Playhistory(modListview::SelectedFiles.value(i), modListview::SelectedIDs.value(i));
+    }
+  } catch (...) {
+    modGeneral::Report_Error(QStringLiteral("cmdPlaySelected_Click()"));
+    vb::Err().Clear();
+  }
+}
+
+void mnuPlayFavs_Click() {
+  try {
+    modDB::Get_Favorites();
+    if (modTreeview::Get_UBound(modDB::ResultFiles) < 1) {
+      modGeneral::Set_StatusText(QStringLiteral("No Favorites To Play."));
+      return;
+    }
+    const QString name = modGeneral::Get_randomFile(app::UserPlaylistFolder, QStringLiteral("m3u"), QString());
+    const QString written = playlistForPlay(modDB::ResultFiles, name);
+    if (written.isEmpty()) return;
+    modGeneral::Play_File(written);
+    modGeneral::Set_StatusText(QStringLiteral("Playing Favorites"));
+  } catch (...) {
+    vb::Err().Clear();
+  }
+}
+
+void mnuEnqueuetoWinamp_Click() {
+  try {
+    const int n = modListview::Get_SelectedFiles();
+    for (int i = 1; i <= n; ++i) {
+      const QString file = modListview::SelectedFiles.value(i);
+      if (!modFileFunctions::FileExists(file)) continue;
+      modFileFunctions::Enqueue_InWinamp(file);
+      modGeneral::Set_StatusText(QStringLiteral("File Queued in Winamp."));
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuEnqueuetoWinamp_Click"), kForm, true);
+  }
+}
+
+void cmdEnqueue_Click() {
+  try {
+    if (app::settings.PlayerMode == 1) mnuEnqueuetoWinamp_Click();
+    library::Update_Playcount(modListview::Get_SelectedID(), modListview::Get_SelectedFile());
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdEnqueue_Click"), kForm, true);
+  }
+}
+
+void mnuPlayinWinamp_Click() {
+  try {
+    const QString file = modListview::Get_SelectedFile();
+    if (modFileFunctions::FileExists(file)) modFileFunctions::Play_InWinamp(file);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuPlayinWinamp_Click"), kForm, true);
+  }
+}
+
+void mnuWinampBookmark_Click() {
+  try {
+    const QString file = modListview::Get_SelectedFile();
+    if (!modFileFunctions::FileExists(file)) return;
+    modFileFunctions::Bookmark_InWinamp(file);
+    modGeneral::Set_StatusText(QStringLiteral("Bookmarked File in Winamp"));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuWinampBookmark_Click"), kForm, true);
+  }
+}
+
+void mnuPlayerMode_Click(int index) {
+  try {
+    app::settings.PlayerMode = index;
+    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("playermode"), QString::number(index));
+    if (index != 0)
+      if (playback::PlayerPanel* panel = playback::panel()) panel->MediaPlayer1->stop();
+    const QString name = modGeneral::PlayerName(index);
+    if (!name.isEmpty()) modGeneral::Set_StatusText(name, 3);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuPlayerMode_Click"), kForm, true);
+  }
+}
+
+void Setup_Winamp() {
+  const QString first = modGeneral::SystemDriveRoot + QStringLiteral("program files/winamp/winamp.exe");
+  const QString second = modGeneral::SystemDriveRoot + QStringLiteral("program files (x86)/winamp/winamp.exe");
+  const QString options = QStringLiteral("options");
+  QString found = modFileFunctions::findIgnoringCase(first);
+  if (!found.isEmpty() && modFileFunctions::FileExists(found)) {
+    modIni::WriteINI(options, QStringLiteral("winamppath"), found);
+    if (modIni::GetINI(options, QStringLiteral("runcount")).isEmpty())
+      modIni::WriteINI(options, QStringLiteral("playermode"), QStringLiteral("1"));
+    return;
+  }
+  found = modFileFunctions::findIgnoringCase(second);
+  if (!found.isEmpty() && modFileFunctions::FileExists(found)) {
+    modIni::WriteINI(options, QStringLiteral("winamppath"), found);
+    modIni::WriteINI(options, QStringLiteral("playermode"), QStringLiteral("1"));
+  }
+}
+
+void mnuFileMRU_Click(const QString& path) {
+  try {
+    if (!modFileFunctions::FileExists(path)) return;
+    modGeneral::Play_File(path);
+    if (path.contains(QLatin1String("mp3"))) {
+      const int id = modDB::Get_IDFromFile(path);
+      if (id != 0) modDB::Increment_PlayCount(id);
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuFileMRU_Click"), kForm, true);
+  }
+}
+
+void mnuopenPlaylist_Click() {
+  try {
+    const QString chosen = modGeneral::CDOpen(QStringLiteral("Open Playlist."), PlaylistFilter(), app::UserPlaylistFolder);
+    if (!chosen.isEmpty()) modGeneral::Play_File(chosen);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuOpenPlayList_Click"), kForm, true);
+  }
+}
+
+void mnuopenPlaylistfolder_Click() {
+  try {
+    QDir().mkpath(app::UserPlaylistFolder);
+    modFileFunctions::ExecuteFile(app::UserPlaylistFolder);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuopenPlaylistfolder_Click"), kForm, true);
+  }
+}
+
+void mnuSaveListed_Click(const QString& selectedNodeName) {
+  try {
+    const QString name = modGeneral::CDSave(QStringLiteral("Save File As.."), PlaylistFilter(),
+                                            app::RootFolder + QStringLiteral("playlists/") + app::UserName + u'/',
+                                            app::settings.PlaylistPrefix + u'_' + selectedNodeName);
+    if (name.isEmpty()) return;
+    modPlaylist::Save_Listed(name);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuSaveListed_Click"), kForm, true);
+  }
+}
+
+void mnuSaveSelected_Click(const QString& selectedNodeName) {
+  try {
+    const QString name = modGeneral::CDSave(QStringLiteral("Save File As.."), PlaylistFilter(),
+                                            app::RootFolder + QStringLiteral("playlists/") + app::UserName + u'/',
+                                            selectedNodeName);
+    if (name.isEmpty()) return;
+    modPlaylist::Save_Selected(name);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuSaveSelected_Click"), kForm, true);
+  }
+}
+
+void mnuUpdatePlaylists_Click() { modPlaylist::Update_PlayLists(app::UserPlaylistFolder); }
+
+void mnuAssocaiteLyrics_Click() {
+  try {
+    const QString mp3 = modListview::Get_SelectedFile();
+    if (mp3.isEmpty()) return;
+    const QString chosen =
+        modGeneral::CDOpen(QStringLiteral("Select Lyric File"), QStringLiteral("Lyric Files (.lrc)|*.lrc"), app::RootFolder);
+    if (chosen.isEmpty()) return;
+    const QString folder = app::RootFolder + QStringLiteral("lyrics/");
+    const QString target = folder + modGeneral::LyricFileName(mp3);
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    const bool yes = ui::askYesNo(QStringLiteral("Do you want to Associate the lyrics file;") + crlf2 + chosen + crlf2 +
+                                      QStringLiteral("with the Mp3 File; ") + crlf2 + mp3,
+                                  QStringLiteral("Associate Lyric file"));
+    if (!yes || modFileFunctions::FileExists(target)) return;
+    if (!QDir().mkpath(folder)) vb::raise(vb::ErrPathNotFound, folder);
+    // A file on another volume cannot be renamed there: it is copied, then removed.
+    if (!QFile::rename(chosen, target)) {
+      QFile::remove(target);  // an empty file of that name counts as missing
+      if (!QFile::copy(chosen, target)) vb::raise(vb::ErrPathNotFound, target);
+      QFile::remove(chosen);
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuAssocaiteLyrics_Click"), kForm, true);
+  }
+}
+
+void mnuEditLyrics_Click() {
+  try {
+    const QString editor = modIni::GetINI(QStringLiteral("options"), QStringLiteral("lyriceditor"));
+    modFileFunctions::ExecuteFileinApp(editor, modListview::Get_SelectedFile());
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuEditLyrics_Click"), kForm, true);
+  }
+}
+
+}  // namespace frmMainPlayback

@@ -1,0 +1,353 @@
+// The hand-over of plays to the three players and the commands that play and record.
+
+#include "core/modGeneralLyrics.h"
+#include "core/modIni.h"
+#include "library/modDB.h"
+#include "library/modPlayHistory.h"
+#include "platform/media/FakePlayer.h"
+#include "playback/PlayerPanel.h"
+#include "playback/modGeneralPlayback.h"
+#include "playback/modMediaPlayerPlaylist.h"
+#include "tests/playback/PlaybackFixture.h"
+#include "tests/support/StubProgram.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using testing_support::PlaybackTest;
+using testing_support::StubProgram;
+
+class PlayCommandsTest : public PlaybackTest {
+protected:
+  media::FakePlayer player;
+  QWidget host;
+  QWidget* picId3 = new QWidget(&host);
+  playback::PlayerPanel panel{&player, picId3, &host};
+
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    playback::setPanel(&panel);
+    host.show();
+    app::settings.PlayerMode = 0;
+    app::settings.PlayNonRatedSongsEnabled = false;
+    app::settings.ShowErrorsEnabled = true;
+    modMediaPlayerPlaylist::NowPlayingFiles = {QString()};
+    app::UserPlaylistFolder = root.file("playlists/tester/");
+    QDir().mkpath(app::UserPlaylistFolder);
+    qunsetenv("SystemDrive");
+    modGeneral::Get_EnvironmentInfo();
+    modPlayHistory::Create_PlayHistoryTable();
+  }
+  void TearDown() override {
+    qunsetenv("SystemDrive");
+    modGeneral::Get_EnvironmentInfo();
+    playback::setPanel(nullptr);
+    PlaybackTest::TearDown();
+  }
+  int stat(const char* column, int id) {
+    return scalar(QString("select %1 from tester_statstable where id = %2").arg(column).arg(id)).toInt();
+  }
+  int plays(int id) {
+    return scalar(QString("select count(*) from tester_playhistory where mytableID = %1").arg(id)).toInt();
+  }
+  // A real music file that is also a library row.
+  QString libraryFile(int id, const QString& name) {
+    const QString path = root.write("music/" + name, QByteArray(200, 'x'));
+    modDB::MusicDB.execute(QString("insert into mytable (ID, File) values (%1, '%2')").arg(id).arg(path));
+    modDB::MusicDB.execute(QString("insert into tester_statstable values (%1, 0, 0, 0)").arg(id));
+    return path;
+  }
+  QStringList tempPlaylists() const {
+    return QDir(root.file("temp")).entryList({"vexoplayall_*.m3u"}, QDir::Files);
+  }
+};
+
+TEST_F(PlayCommandsTest, PlayFileHandsTheFileToThePlayerOfTheMode) {
+  StubProgram winamp(root.path(), "winamp");
+  const QString odd = root.write("music/it's \"odd\" $(x) a.mp3", "x");
+  const QString song = root.write("music/song.mp3", "x");
+  const QString list = root.write("music/song.M3U", "#EXTM3U# \r\nsong.mp3\r\nmissing.mp3\r\n" + odd.toUtf8() + "\r\n");
+
+  app::settings.PlayerMode = 0;
+  modGeneral::Play_File(song);
+  EXPECT_EQ(modMediaPlayerPlaylist::NowPlayingFiles, (QStringList{"", song}));
+  EXPECT_EQ(window.panels.value(3), "Internal Player");
+  EXPECT_EQ(player.source(), song);
+  modGeneral::Play_File(list);
+  EXPECT_EQ(modMediaPlayerPlaylist::NowPlayingFiles, (QStringList{"", song, odd}));
+  EXPECT_EQ(panel.cboPlayList->count(), 2);
+  EXPECT_TRUE(panel.cboPlayList->isVisible());
+
+  // Winamp: the file as one argument, whatever it holds.
+  app::settings.PlayerMode = 1;
+  app::settings.WinampPath = winamp.path();
+  window.panels.clear();
+  modGeneral::Play_File(odd);
+  EXPECT_EQ(winamp.calls(1), (QList<QStringList>{{odd}}));
+  EXPECT_EQ(status(), "Playing Music in Winamp");
+  EXPECT_EQ(window.panels.value(3), "Winamp");
+  EXPECT_FALSE(panel.cboPlayList->isVisible());
+  EXPECT_EQ(modMediaPlayerPlaylist::NowPlayingFiles, (QStringList{"", song, odd}));  // unchanged
+
+  // Winamp not set: the warning, and the texts all the same.
+  app::settings.WinampPath.clear();
+  window.panels.clear();
+  modGeneral::Play_File(song);
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text, "Cannot Run the Application \r\n");
+  EXPECT_EQ(status(), "Playing Music in Winamp");
+
+  // Windows Media Player: not found, then found under SystemDrive.
+  app::settings.PlayerMode = 2;
+  modGeneral::Play_File(song);
+  ASSERT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_EQ(dialogs.prompts()[1].text, "Unable to play file in Windows Media Player, Path not found.");
+  EXPECT_EQ(dialogs.prompts()[1].icon, ui::Icon::Critical);
+  EXPECT_EQ(window.panels.value(3), "W.M.P");
+  const QString drive = root.file("C");
+  QDir().mkpath(drive + "/Program Files (x86)/Windows Media Player");
+  StubProgram wmp(drive + "/Program Files (x86)/Windows Media Player/", "wmplayer.exe");
+  qputenv("SystemDrive", drive.toUtf8());
+  modGeneral::Play_File(song);
+  EXPECT_EQ(wmp.calls(1), (QList<QStringList>{{song}}));
+
+  // Any other mode: nothing at all.
+  app::settings.PlayerMode = 3;
+  window.panels.clear();
+  modGeneral::Play_File(song);
+  EXPECT_TRUE(window.panels.isEmpty());
+  EXPECT_EQ(dialogs.prompts().size(), 2u);
+}
+
+TEST_F(PlayCommandsTest, DoubleClickPlaysAndRecordsOnlyOneSelectedRow) {
+  const QString song = libraryFile(100, "song.mp3");
+  RecordInfo r;
+  r.id = 100;
+  r.file = song;
+  modListview::Add_ListViewItem(r);
+  listTracks({1});  // flushes the list
+  frmMainPlayback::ListView1_DblClick();  // nothing selected
+  EXPECT_EQ(player.source(), "");
+  list.setSelected(1, true);
+  list.setSelected(2, true);
+  frmMainPlayback::ListView1_DblClick();  // two selected
+  EXPECT_EQ(player.source(), "");
+  EXPECT_EQ(stat("playcount", 100), 0);
+
+  list.setSelected(2, false);
+  frmMainPlayback::ListView1_DblClick();
+  EXPECT_EQ(player.source(), song);
+  EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(plays(100), 1);
+  EXPECT_EQ(recent.files.value(0), song);
+  EXPECT_EQ(scalar("select modifieddate from mytable where id = 100").toString(),
+            QDate::currentDate().toString(Qt::ISODate));
+}
+
+TEST_F(PlayCommandsTest, PlayAllWritesOnePlaylistAndRecordsOnlyWhenAsked) {
+  frmMainPlayback::cmdPlayAll_Click();  // empty list: nothing at all
+  EXPECT_TRUE(tempPlaylists().isEmpty());
+
+  QVector<int> ids;
+  for (const auto& t : testing_support::fixtureTracks())
+    if (ids.size() < 20) ids << t.id;
+  listTracks(ids);
+  app::settings.PlayCountEnabled = false;
+  frmMainPlayback::cmdPlayAll_Click();
+  ASSERT_EQ(tempPlaylists().size(), 1);
+  const QByteArray written = bytes(root.file("temp/" + tempPlaylists()[0]));
+  EXPECT_TRUE(written.startsWith("#EXTM3U# \r\n/music/abba/Dancing Queen.mp3\r\n"));
+  EXPECT_EQ(written.count("\r\n"), 21);
+  EXPECT_EQ(status(), "Playing All Listed Files");
+  EXPECT_EQ(plays(1), 0);
+  EXPECT_EQ(stat("playcount", 1), 10);
+
+  app::settings.PlayCountEnabled = true;
+  browser.treeValues.clear();
+  frmMainPlayback::cmdPlayAll_Click();
+  EXPECT_EQ(tempPlaylists().size(), 2);
+  EXPECT_EQ(stat("playcount", 1), 11);
+  EXPECT_EQ(stat("playcount", 5), 1);
+  EXPECT_EQ(plays(1), 1);
+  EXPECT_EQ(plays(ids.last()), 1);
+  ASSERT_FALSE(browser.treeValues.empty());
+  EXPECT_EQ(browser.treeValues.back().parent, "PlayHistory");
+}
+
+TEST_F(PlayCommandsTest, PlayAllWithEverythingFilteredOutPlaysAndRecordsNothing) {
+  app::settings.PlayNonRatedSongsEnabled = true;
+  app::settings.PlayCountEnabled = true;
+  modDB::MusicDB.execute("update tester_statstable set rating = 1 where id = 2");
+  RecordInfo outside;
+  outside.id = 500;
+  outside.file = "/not/in/library.mp3";
+  modListview::Add_ListViewItem(outside);
+  listTracks({2});  // flushes the list
+  frmMainPlayback::cmdPlayAll_Click();
+  EXPECT_TRUE(tempPlaylists().isEmpty());
+  EXPECT_EQ(status(), "Nothing to play: the listed tracks are not in the library or are rated Awfull.");
+  EXPECT_EQ(stat("playcount", 2), 3);
+}
+
+TEST_F(PlayCommandsTest, PlaySelectedPlaysOneRowAsItIsAndSeveralAsAPlaylist) {
+  const QString a = libraryFile(100, "a.mp3");
+  const QString b = libraryFile(101, "b.mp3");
+  for (int id : {100, 101}) {
+    RecordInfo r;
+    r.id = id;
+    r.file = id == 100 ? a : b;
+    modListview::Add_ListViewItem(r);
+  }
+  list.flush();
+  app::settings.PlayCountEnabled = true;
+  frmMainPlayback::cmdPlaySelected_Click();  // none selected
+  EXPECT_EQ(player.source(), "");
+
+  list.setSelected(2, true);
+  frmMainPlayback::cmdPlaySelected_Click();
+  EXPECT_EQ(player.source(), b);
+  EXPECT_EQ(stat("playcount", 101), 0);
+  EXPECT_TRUE(tempPlaylists().isEmpty());
+
+  list.setSelected(1, true);
+  frmMainPlayback::cmdPlaySelected_Click();
+  ASSERT_EQ(tempPlaylists().size(), 1);
+  EXPECT_EQ(player.items(), (QStringList{a, b}));
+  EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(stat("playcount", 101), 1);
+  EXPECT_EQ(plays(101), 1);
+}
+
+TEST_F(PlayCommandsTest, PlayFavouritesPlaysTheWrittenListOrSaysWhyNot) {
+  app::settings.PlayCountEnabled = true;
+  const QString fav = libraryFile(100, "fav.mp3");
+  modDB::MusicDB.execute("update tester_statstable set fav = 0");
+  frmMainPlayback::mnuPlayFavs_Click();
+  EXPECT_EQ(status(), "No Favorites To Play.");
+  EXPECT_EQ(player.source(), "");
+
+  modDB::MusicDB.execute("update tester_statstable set fav = 1 where id = 100");
+  frmMainPlayback::mnuPlayFavs_Click();
+  EXPECT_EQ(player.source(), fav);
+  EXPECT_EQ(status(), "Playing Favorites");
+  EXPECT_EQ(stat("playcount", 100), 0);
+  EXPECT_EQ(QDir(app::UserPlaylistFolder).entryList({"*.m3u"}, QDir::Files).size(), 1);
+}
+
+TEST_F(PlayCommandsTest, WinampCommandsPassSwitchesAsTheirOwnArguments) {
+  StubProgram winamp(root.path(), "winamp");
+  app::settings.WinampPath = winamp.path();
+  const QString a = libraryFile(100, "a b.mp3");
+  const QString b = libraryFile(101, "c.mp3");
+  for (int id : {100, 101}) {
+    RecordInfo r;
+    r.id = id;
+    r.file = id == 100 ? a : b;
+    modListview::Add_ListViewItem(r);
+  }
+  list.flush();
+  list.setSelected(1, true);
+  frmMainPlayback::mnuPlayinWinamp_Click();
+  EXPECT_EQ(winamp.calls(1).value(0), (QStringList{a}));
+  frmMainPlayback::mnuWinampBookmark_Click();
+  EXPECT_EQ(winamp.calls(2).value(1), (QStringList{"/BOOKMARK", a}));
+  EXPECT_EQ(status(), "Bookmarked File in Winamp");
+  list.setSelected(2, true);
+  frmMainPlayback::mnuEnqueuetoWinamp_Click();
+  const auto calls = winamp.calls(4);
+  ASSERT_EQ(calls.size(), 4);
+  EXPECT_EQ(calls[2], (QStringList{"/ADD", a}));
+  EXPECT_EQ(calls[3], (QStringList{"/ADD", b}));
+  EXPECT_EQ(status(), "File Queued in Winamp.");
+
+  // The Enqueue button outside Winamp mode starts nothing but counts a play.
+  list.setSelected(2, false);
+  app::settings.PlayerMode = 0;
+  frmMainPlayback::cmdEnqueue_Click();
+  EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(winamp.calls(5, 300).size(), 4);
+}
+
+TEST_F(PlayCommandsTest, SetupWinampLooksUnderTheSystemDrive) {
+  struct Row {
+    const char* name;
+    const char* folder;  // where winamp.exe lies; nullptr: nowhere
+    bool runcount;
+    QString winamppath, playermode;  // expected settings (relative to the drive for the path)
+  };
+  const std::vector<Row> rows{
+      {"first, run before", "Program Files/Winamp", true, "Program Files/Winamp/winamp.exe", ""},
+      {"first, never run", "program files/winamp", false, "program files/winamp/winamp.exe", "1"},
+      {"second, run before", "program files (x86)/winamp", true, "program files (x86)/winamp/winamp.exe", "1"},
+      {"nowhere", nullptr, false, "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString drive = root.file(QString("drive%1").arg(&row - rows.data()));
+    QDir().mkpath(drive);
+    if (row.folder) root.write(drive.mid(root.path().size()) + "/" + row.folder + "/winamp.exe", "exe");
+    modIni::WriteINI("options", "winamppath", "");
+    modIni::WriteINI("options", "playermode", "");
+    modIni::WriteINI("options", "runcount", row.runcount ? "3" : "");
+    qputenv("SystemDrive", drive.toUtf8());
+    modGeneral::Get_EnvironmentInfo();
+    EXPECT_EQ(modGeneral::SystemDriveRoot, drive + "/");
+    frmMainPlayback::Setup_Winamp();
+    EXPECT_EQ(modIni::GetINI("options", "winamppath"), row.winamppath.isEmpty() ? "" : drive + "/" + row.winamppath);
+    EXPECT_EQ(modIni::GetINI("options", "playermode"), row.playermode);
+  }
+  qunsetenv("SystemDrive");
+  modGeneral::Get_EnvironmentInfo();
+  EXPECT_EQ(modGeneral::SystemDriveRoot, "/");
+  EXPECT_EQ(modGeneral::Get_WMPPath(), "");
+}
+
+TEST_F(PlayCommandsTest, RecentFilesPlayAndCountOnlyPathsHoldingLowerCaseMp3) {
+  const QString lower = libraryFile(100, "lower.mp3");
+  const QString upper = libraryFile(101, "UPPER.MP3");
+  frmMainPlayback::mnuFileMRU_Click(root.file("music/gone.mp3"));
+  EXPECT_EQ(player.source(), "");
+  frmMainPlayback::mnuFileMRU_Click(lower);
+  EXPECT_EQ(player.source(), lower);
+  EXPECT_EQ(stat("playcount", 100), 1);
+  frmMainPlayback::mnuFileMRU_Click(upper);
+  EXPECT_EQ(player.source(), upper);
+  EXPECT_EQ(stat("playcount", 101), 0);
+  EXPECT_EQ(plays(100), 0);
+}
+
+TEST_F(PlayCommandsTest, AssociatedLyricsAreFoundAndTheEditorGetsTheTrack) {
+  const QString mp3 = libraryFile(100, "my.song.mp3");
+  RecordInfo r;
+  r.id = 100;
+  r.file = mp3;
+  modListview::Add_ListViewItem(r);
+  list.flush();
+  list.setSelected(1, true);
+  const QString chosen = root.write("elsewhere/words.lrc", "[00:01]Hi\r\n");
+  dialogs.answerText(chosen);
+  dialogs.answer(ui::Answer::Yes);
+  frmMainPlayback::mnuAssocaiteLyrics_Click();
+  EXPECT_EQ(dialogs.prompts()[1].title, "Associate Lyric file");
+  EXPECT_EQ(dialogs.prompts()[1].text, "Do you want to Associate the lyrics file;\r\n\r\n" + chosen +
+                                            "\r\n\r\nwith the Mp3 File; \r\n\r\n" + mp3);
+  EXPECT_FALSE(QFileInfo::exists(chosen));
+  EXPECT_EQ(modGeneral::Get_LyricFile(mp3), root.file("lyrics/my.song.lrc"));
+
+  // A target that exists already: nothing moves.
+  const QString second = root.write("elsewhere/other.lrc", "[00:02]Other\r\n");
+  dialogs.answerText(second);
+  dialogs.answer(ui::Answer::Yes);
+  frmMainPlayback::mnuAssocaiteLyrics_Click();
+  EXPECT_TRUE(QFileInfo::exists(second));
+
+  StubProgram editor(root.path(), "versepad");
+  modIni::WriteINI("options", "lyriceditor", editor.path());
+  frmMainPlayback::mnuEditLyrics_Click();
+  EXPECT_EQ(editor.calls(1), (QList<QStringList>{{mp3}}));
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The playlist writer, Save Listed and Save Selected, and the path upkeep after renames.
+
+#include "library/modDB.h"
+#include "playback/modPlaylist.h"
+#include "tests/playback/PlaybackFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using testing_support::PlaybackTest;
+
+const QByteArray kHeader = "#EXTM3U# \r\n";
+
+class PlaylistWriterTest : public PlaybackTest {
+protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    app::settings.PlayNonRatedSongsEnabled = false;
+    modPlaylist::RenamedFiles.clear();
+    // Track 3 rated "Awfull", track 6 without a statistics row, track 5 not rated.
+    modDB::MusicDB.execute("update tester_statstable set rating = 1 where id = 3");
+    modDB::MusicDB.execute("delete from tester_statstable where id = 6");
+  }
+  void TearDown() override {
+    modPlaylist::setDriveResolver({});
+    modPlaylist::setListWriter("txt", {});
+    PlaybackTest::TearDown();
+  }
+  QString out(const QString& name) const { return root.file(name); }
+};
+
+TEST_F(PlaylistWriterTest, WritesExactBytesForEachKindOfList) {
+  struct Row {
+    const char* name;
+    QStringList paths;
+    bool filter;
+    QByteArray expected;  // empty: no file and an empty answer
+  };
+  const std::vector<Row> rows{
+      {"no elements: the header alone", {}, false, kHeader},
+      {"upper bound 0: nothing", {"/music/abba/SOS.mp3"}, false, {}},
+      {"entry 0 is never written", {"/zero.mp3", "/music/abba/SOS.mp3", "", "/not/in/library.mp3"}, false,
+       kHeader + "/music/abba/SOS.mp3\r\n\r\n/not/in/library.mp3\r\n"},
+      {"filter: outside the library, an empty entry and Awfull left out; unrated and no statistics stay",
+       {"", "/music/abba/SOS.mp3", "/not/in/library.mp3", "", "/music/abc/The Look of Love.mp3",
+        "/music/updown/Side One.mp3", "/music/fifty/Half.mp3", "/music/obrien/Irish Rover.mp3"},
+       true,
+       kHeader + "/music/abba/SOS.mp3\r\n/music/updown/Side One.mp3\r\n/music/fifty/Half.mp3\r\n"
+                 "/music/obrien/Irish Rover.mp3\r\n"},
+      {"filter: paths differing in case are other files", {"", "/MUSIC/abba/SOS.mp3", "/music/case/song.mp3"}, true,
+       kHeader + "/music/case/song.mp3\r\n"},
+      {"text outside Latin-1 as UTF-8", {"", "/music/ümlaut/Żółw.mp3"}, false, kHeader + "/music/ümlaut/Żółw.mp3\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    app::settings.PlayNonRatedSongsEnabled = row.filter;
+    const QString file = out(QStringLiteral("lists/%1.m3u").arg(&row - rows.data()));
+    QDir().mkpath(root.file("lists"));
+    const QString answer = modPlaylist::Save_PlayList(row.paths, file, false);
+    if (row.expected.isEmpty()) {
+      EXPECT_EQ(answer, "");
+      EXPECT_FALSE(QFileInfo::exists(file));
+    } else {
+      EXPECT_EQ(answer, file);
+      EXPECT_EQ(bytes(file), row.expected);
+    }
+  }
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST_F(PlaylistWriterTest, AllLeftOutWritesTheHeaderUnlessTheCallerPlaysIt) {
+  app::settings.PlayNonRatedSongsEnabled = true;
+  const QStringList paths{"", "/not/in/library.mp3", "/music/abc/The Look of Love.mp3"};
+  EXPECT_EQ(modPlaylist::Save_PlayList(paths, out("a.m3u"), false), out("a.m3u"));
+  EXPECT_EQ(bytes(out("a.m3u")), kHeader);
+
+  modPlaylist::PlaylistWriteOptions forPlay;
+  forPlay.askOverwrite = false;
+  forPlay.skipWhenAllLeftOut = true;
+  const modPlaylist::PlaylistWrite w = modPlaylist::Write_PlayList(paths, out("b.m3u"), forPlay);
+  EXPECT_EQ(w.file, "");
+  EXPECT_EQ(w.leftOut, 2);
+  EXPECT_FALSE(w.failed);
+  EXPECT_FALSE(QFileInfo::exists(out("b.m3u")));
+}
+
+TEST_F(PlaylistWriterTest, AsksBeforeReplacingANonEmptyFile) {
+  const QStringList paths{"", "/new.mp3"};
+  const QString file = root.write("old.m3u", "old\r\n");
+  dialogs.answer(ui::Answer::No);
+  EXPECT_EQ(modPlaylist::Save_PlayList(paths, file), "");
+  EXPECT_EQ(bytes(file), "old\r\n");
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text, "File Exists.\r\n" + file + "\r\nOverwrite Existing file?");
+  EXPECT_EQ(dialogs.prompts()[0].title, "Overwrite");
+  EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
+  EXPECT_EQ(dialogs.prompts()[0].buttons, ui::Buttons::YesNo);
+
+  dialogs.answer(ui::Answer::Yes);
+  EXPECT_EQ(modPlaylist::Save_PlayList(paths, file), file);
+  EXPECT_EQ(bytes(file), kHeader + "/new.mp3\r\n");
+  // An empty file counts as missing: no question.
+  const QString empty = root.write("empty.m3u", "");
+  EXPECT_EQ(modPlaylist::Save_PlayList(paths, empty), empty);
+  EXPECT_EQ(dialogs.prompts().size(), 2u);
+}
+
+TEST_F(PlaylistWriterTest, AnUnwritableTargetAnswersEmptyAndLeavesNothingBehind) {
+  const QString file = root.write("lists/old.m3u", "old\r\n");
+  const QString folderNamed = root.file("lists/a folder.m3u/");
+  QDir().mkpath(folderNamed + "inside");
+  for (const QString& target : {root.file("missing/x.m3u"), file + "/x.m3u", folderNamed.chopped(1)}) {
+    SCOPED_TRACE(target.toStdString());
+    EXPECT_EQ(modPlaylist::Save_PlayList({"", "/a.mp3"}, target, false), "");
+  }
+  EXPECT_EQ(bytes(file), "old\r\n");
+  EXPECT_EQ(QDir(root.file("lists")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"a folder.m3u", "old.m3u"}));
+  EXPECT_TRUE(QFileInfo(folderNamed + "inside").isDir());
+}
+
+TEST_F(PlaylistWriterTest, StrippedPathsAreRelativeToTheirVolume) {
+  modPlaylist::setDriveResolver([](const QString& path) {
+    return path.startsWith("/media/u/STICK/") ? QString("/media/u/STICK/") : QString("/");
+  });
+  EXPECT_EQ(modPlaylist::StripDrive("/media/u/STICK/Music/a.mp3"), "/Music/a.mp3");
+  EXPECT_EQ(modPlaylist::StripDrive("/home/u/Music/a.mp3"), "/home/u/Music/a.mp3");
+  EXPECT_EQ(modPlaylist::Save_PlayList({"", "/media/u/STICK/Music/a.mp3", "/home/u/b.mp3", ""}, out("s.m3u"), false,
+                                       true),
+            out("s.m3u"));
+  EXPECT_EQ(bytes(out("s.m3u")), kHeader + "/Music/a.mp3\r\n/home/u/b.mp3\r\n\r\n");
+}
+
+TEST_F(PlaylistWriterTest, PlsListsTheSameEntries) {
+  app::settings.PlayNonRatedSongsEnabled = true;
+  listTracks({2, 3, 5});
+  EXPECT_TRUE(modPlaylist::Save_Listed(out("list.pls")));
+  EXPECT_EQ(bytes(out("list.pls")),
+            "[playlist]\r\nFile1=/music/abba/SOS.mp3\r\nFile2=/music/updown/Side One.mp3\r\n"
+            "NumberOfEntries=2\r\nVersion=2\r\n");
+}
+
+TEST_F(PlaylistWriterTest, SaveListedDispatchesByExtensionAndRecordsOnlyWhatWasWritten) {
+  listTracks({1, 2});
+  EXPECT_TRUE(modPlaylist::Save_Listed(out("LIST.M3U")));
+  EXPECT_EQ(bytes(out("LIST.M3U")), kHeader + "/music/abba/Dancing Queen.mp3\r\n/music/abba/SOS.mp3\r\n");
+  EXPECT_EQ(status(), "Saved Files To Playlist.");
+  EXPECT_EQ(recent.playlists.value(0), out("LIST.M3U"));
+
+  // No writer for the type: said so, nothing recorded.
+  EXPECT_FALSE(modPlaylist::Save_Listed(out("list.txt")));
+  EXPECT_FALSE(QFileInfo::exists(out("list.txt")));
+  EXPECT_EQ(status(), "Cannot save a list as .txt here: nothing was saved.");
+  EXPECT_EQ(recent.playlists.value(0), out("LIST.M3U"));
+
+  // A registered writer that fails, then one that succeeds.
+  bool succeed = false;
+  QString asked;
+  modPlaylist::setListWriter("txt", [&](const QString& file) {
+    asked = file;
+    return succeed && root.write(file.mid(root.path().size()), "text\r\n") == file;
+  });
+  EXPECT_FALSE(modPlaylist::Save_Listed(out("list.txt")));
+  EXPECT_EQ(status(), "Could not write " + out("list.txt"));
+  EXPECT_EQ(recent.playlists.value(0), out("LIST.M3U"));
+  succeed = true;
+  EXPECT_TRUE(modPlaylist::Save_Listed(out("list.TXT")));
+  EXPECT_EQ(asked, out("list.TXT"));
+  EXPECT_EQ(recent.playlists.value(0), out("list.TXT"));
+  EXPECT_EQ(modListview::DisplayedFiles, (QStringList{"", "/music/abba/Dancing Queen.mp3", "/music/abba/SOS.mp3"}));
+}
+
+TEST_F(PlaylistWriterTest, SaveSelectedWritesM3uWhateverTheExtension) {
+  listTracks({1, 2, 4});
+  EXPECT_FALSE(modPlaylist::Save_Selected(out("none.m3u")));
+  EXPECT_FALSE(QFileInfo::exists(out("none.m3u")));
+  list.setSelected(1, true);
+  list.setSelected(3, true);
+  EXPECT_TRUE(modPlaylist::Save_Selected(out("sel.txt")));
+  EXPECT_EQ(bytes(out("sel.txt")), kHeader + "/music/abba/Dancing Queen.mp3\r\n/music/obrien/Irish Rover.mp3\r\n");
+  EXPECT_EQ(recent.playlists.value(0), out("sel.txt"));
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST_F(PlaylistWriterTest, UpdatePlaylistsReplacesEveryEqualLineOnce) {
+  const QString folder = root.file("playlists/tester/");
+  const QString a = root.write("playlists/tester/a.m3u",
+                               "#EXTM3U# \r\n/old/x.mp3\r\n/music/abba/SOS.mp3\r\n/old/y.mp3\r\n/old/x.mp3\r\n"
+                               "/old/x.mp3 (live)\r\n\r\n");
+  const QString b = root.write("playlists/tester/sub/B.M3U", "/old/x.mp3\r\n");
+  const QString stripped = root.write("playlists/tester/stripped.m3u", "#EXTM3U# \r\nold/x.mp3\r\n");
+  const QString untouched = root.write("playlists/tester/other.m3u", "#EXTM3U# \r\n/music/queen/Radio.mp3\r\n");
+  const QByteArray strippedBefore = bytes(stripped), untouchedBefore = bytes(untouched);
+
+  // Nothing recorded: no search, no summary, no change.
+  modPlaylist::Update_PlayLists(folder);
+  EXPECT_TRUE(dialogs.prompts().empty());
+
+  modPlaylist::Add_RenamedFile(1, "/old/x.mp3");
+  modPlaylist::Add_RenamedFile(2, "/old/y.mp3");
+  modPlaylist::Add_RenamedFile(0, "");            // no old path: skipped
+  modPlaylist::Add_RenamedFile(4, "/music/abba/SOS.mp3");  // its row has another path now... or not
+  modDB::MusicDB.execute("update mytable set file = '/music/abba/SOS.mp3' where id = 4");
+  modDB::MusicDB.execute("update mytable set file = '/music/abba/SOS moved.mp3' where id = 2");
+  modPlaylist::Update_PlayLists(folder);
+
+  EXPECT_EQ(bytes(a), "#EXTM3U# \r\n/music/abba/Dancing Queen.mp3\r\n/music/abba/SOS.mp3\r\n"
+                      "/music/abba/SOS moved.mp3\r\n/music/abba/Dancing Queen.mp3\r\n/old/x.mp3 (live)\r\n");
+  EXPECT_EQ(bytes(b), "/music/abba/Dancing Queen.mp3\r\n");
+  EXPECT_EQ(bytes(stripped), strippedBefore);
+  EXPECT_EQ(bytes(untouched), untouchedBefore);
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  const QString text = dialogs.prompts()[0].text;
+  EXPECT_TRUE(text.startsWith("Updated 2 Playlists\r\n\r\n")) << text.toStdString();
+  EXPECT_EQ(text.count(a), 1);
+  EXPECT_EQ(text.count(b), 1);
+  EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Information);
+  EXPECT_TRUE(modPlaylist::RenamedFiles.isEmpty());
+}
+
+}  // namespace
