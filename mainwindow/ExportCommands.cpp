@@ -2,6 +2,13 @@
 
 #include "browser/ReportListView.h"
 #include "browser/modListview.h"
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "exports/ExportFile.h"
+#include "exports/modExport.h"
+#include "playback/modPlaylist.h"
+
+#include <QFile>
 
 #include <QPointer>
 
@@ -45,6 +52,20 @@ void installListSources(browser::ReportListView* list) {
   exports::setSelectionSource([] {
     const int n = modListview::Get_SelectedFiles();
     return n > 0 ? modListview::SelectedFiles.mid(1, n) : QStringList();
+  });
+}
+
+void registerListWriters() {
+  modPlaylist::setListWriter(QStringLiteral("txt"), modExport::ExportListingToTextFile);
+  modPlaylist::setListWriter(QStringLiteral("xls"), modExport::ExcelExport);
+  modPlaylist::setListWriter(QStringLiteral("xml"), modExport::Export_XML);
+  modPlaylist::setListWriter(QStringLiteral("htm"), [](const QString& file) {
+    if (!modExport::ExportToHTML(QStringLiteral("7"), file)) return false;
+    // The page links its style sheet by name, so it goes beside the page.
+    QFile css(app::RootFolder + QStringLiteral("templates/style7.css"));
+    if (css.open(QIODevice::ReadOnly))
+      exports::writeExportFile(modFileFunctions::Get_FolderPath(file) + QStringLiteral("style7.css"), css.readAll());
+    return true;
   });
 }
 

@@ -15,4 +15,8 @@ QVector<exports::ListRow> listRows(const browser::ReportListView& list);
 // Installs the list's rows and chosen files as what the exports write.
 void installListSources(browser::ReportListView* list);
 
+// Save Listed's writers for "txt", "htm" (the list page of template "7" with its style sheet
+// beside it), "xls" and "xml".
+void registerListWriters();
+
 }  // namespace exportcommands

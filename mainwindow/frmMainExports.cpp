@@ -15,6 +15,7 @@
 
 void frmMain::createExportMenus() {
   exportcommands::installListSources(ListView1);
+  exportcommands::registerListWriters();
   QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
   QMenu* tools = menuBar()->findChild<QMenu*>(QStringLiteral("mnuTools"));
   if (!file || !tools) return;
