@@ -9,6 +9,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/ui/StatusPanels.h"
 #include "playback/modGeneralPlayback.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -41,14 +42,11 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class ExportsTest : public testing_support::RootTest {
+class ExportsTest : public testing_support::LoadedWindowTest {
 protected:
   void SetUp() override {
-    QDir().mkpath(root.file(QStringLiteral("db/backup")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/backup/vexonewdb.mdb"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/vexodb.mdb"))));
     // The templates as the build puts them beside the program.
-    const QString templates = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/templates/");
+    const QString templates = QFileInfo(QStringLiteral(VEXO2_PROGRAM)).absolutePath() + QStringLiteral("/templates/");
     for (const QString& f : {QStringLiteral("7.htm"), QStringLiteral("style7.css")})
       root.write(QStringLiteral("templates/") + f, readAll(templates + f));
     root.write(QStringLiteral("Music/1 - Friends.mp3"),
@@ -57,26 +55,7 @@ protected:
                testing_support::makeMp3(tagsOf(QStringLiteral("Motörhead"), QStringLiteral("Ace of Spades"))));
     root.write(QStringLiteral("Music/3 - Plain.mp3"),
                testing_support::makeMp3(tagsOf(QStringLiteral("Plain"), QStringLiteral("Song"))));
-    modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
-    qputenv("VEXO_ROOT", root.path().toUtf8());
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());
-    window->CommandLineArguments = {QStringLiteral("tester")};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_EQ(modDB::Get_RecordCount(), 3);
-    window->Use_Treeview(QStringLiteral("All"));
-    window->ListView1->flush();
-    ASSERT_EQ(window->ListView1->itemCount(), 3);
-  }
-  void TearDown() override {
-    if (window) window->Form_Unload();
-    app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
-    qunsetenv("VEXO_ROOT");
+    loadWindow(3);
   }
 
   // Save Listed as the user picks the file in the save dialog.
@@ -85,17 +64,11 @@ protected:
     if (replacing) dialogs.answer(ui::Answer::Yes);  // the save dialog's question: replace the file
     frmMainPlayback::mnuSaveListed_Click(QStringLiteral("All"));
   }
-  QString status() const {
-    shell->flushStatusTexts();
-    return window->StatusBar1->panelText(1);
-  }
+  QString status() { return statusText(); }
   int statsCount(const QString& condition) {
     db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select count(*) from tester_statstable where ") + condition);
     return rs.value(0).toInt();
   }
-
-  std::unique_ptr<frmMain> window;
-  std::unique_ptr<MainWindowShell> shell;
 };
 
 TEST_F(ExportsTest, SaveListedBackUpWipeAndRestore) {
