@@ -26,10 +26,19 @@ const QLatin1String kAtoZEnd("<comment>ATOZTABLEEND</comment>");
 
 QString templatePath(const QString& name) { return app::RootFolder + QStringLiteral("templates/") + name + QStringLiteral(".htm"); }
 
-QString html(const QString& text) { return text.toHtmlEscaped(); }
+QString html(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == '<' || u == '>' || u == '&' || u == '"') return text.toHtmlEscaped();
+  }
+  return text;
+}
 
-// A link target for a local file: a percent-encoded file URL.
-QString fileUrl(const QString& path) { return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()); }
+// A link target for a local file: a file URL with everything but letters, digits, "-._~" and
+// "/" percent-encoded (UTF-8), so that no character of a name can end the attribute.
+QString fileUrl(const QString& path) {
+  return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+}
 
 // The page of the families that shows a value: its safe name, percent-encoded.
 QString valueLink(const QString& value) {
@@ -47,7 +56,6 @@ struct Token {
 // Fills the tokens in one pass over the text: a value is never searched for tokens again.
 QString fillTokens(const QString& text, const std::vector<Token>& tokens) {
   QString out;
-  out.reserve(text.size() * 2);
   const qsizetype n = text.size();
   qsizetype from = 0;
   for (qsizetype i = text.indexOf(QLatin1Char('$')); i >= 0 && i < n; i = text.indexOf(QLatin1Char('$'), i)) {
@@ -80,6 +88,7 @@ std::vector<Token> pageTokens(int total, const QString& letter) {
 QString assemblePage(const QString& text, const QString& block, const QString& rows, const std::vector<Token>& page) {
   if (block.isEmpty()) return fillTokens(text, page);
   QString out;
+  out.reserve(text.size() * 2 + rows.size() * (text.count(block) + 1));
   qsizetype from = 0;
   for (qsizetype at = text.indexOf(block); at >= 0; at = text.indexOf(block, from)) {
     out += fillTokens(text.mid(from, at - from), page);
@@ -173,7 +182,8 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
     }
     const QVector<exports::ListRow> rows = exports::listRows();
     const std::vector<Token> page = pageTokens(static_cast<int>(rows.size()), QString());
-    QString rowsText;
+    QStringList parts;
+    parts.reserve(rows.size());
     int number = 0;
     for (const exports::ListRow& r : rows) {
       std::vector<Token> tokens{{QLatin1String("$num$"), QString::number(++number)},
@@ -186,9 +196,9 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
                                 {QLatin1String("$playcount$"), html(r.playcount)},
                                 {QLatin1String("$rating$"), html(r.rating)}};
       tokens.insert(tokens.end(), page.begin(), page.end());
-      rowsText += fillTokens(block, tokens);
+      parts.append(fillTokens(block, tokens));
     }
-    return exports::writeExportFile(path, pageBytes(assemblePage(text, block, rowsText, page)));
+    return exports::writeExportFile(path, pageBytes(assemblePage(text, block, parts.join(QString()), page)));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ExportToHTML"), kModule);
     return false;
@@ -213,7 +223,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
     const int n = static_cast<int>(records.size()) - 1;
     const RecordInfo* first = n >= 1 ? &records[1] : nullptr;
     const std::vector<Token> page = pageTokens(std::max(n, 0), first ? first->artist.left(1) : QString());
-    QString rowsText;
+    QStringList parts;
     for (int i = 1; i <= n && !block.isEmpty(); ++i) {
       const RecordInfo& r = records[i];
       const QString rating = r.rating >= 0 && r.rating < app::RatingNames.size() ? app::RatingNames[r.rating]
@@ -230,7 +240,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
           {QLatin1String("$rating$"), html(rating)},
           {QLatin1String("$numtrack$"), QString::number(r.playcount)}};
       tokens.insert(tokens.end(), page.begin(), page.end());
-      rowsText += fillTokens(block, tokens);
+      parts.append(fillTokens(block, tokens));
       app::handlePendingEvents();
     }
     if (ShowAlbumPicture && first) {
@@ -238,7 +248,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
       if (!cover.isEmpty()) text.replace(kAlbumPic, Make_ImageTag(fileUrl(cover)));
     }
     if (RemoveAtoZ) Remove_AtoZTable(text);
-    if (!exports::writeExportFile(outPath, pageBytes(assemblePage(text, block, rowsText, page)))) return false;
+    if (!exports::writeExportFile(outPath, pageBytes(assemblePage(text, block, parts.join(QString()), page)))) return false;
 
     const QString style = app::RootFolder + QStringLiteral("templates/style") + templateName + QStringLiteral(".css");
     QFile css(style);

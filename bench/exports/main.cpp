@@ -205,9 +205,15 @@ int main(int argc, char** argv) {
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The reporter's names carry the run's options after a "/".
+  auto timeOf = [&](const std::string& name) {
+    for (const auto& [full, seconds] : reporter.seconds)
+      if (full.substr(0, full.find('/')) == name) return seconds;
+    return 0.0;
+  };
   for (const char* name : {"Text", "Html", "Biff2", "XmlList", "Backup", "Restore"}) {
-    const double mine = reporter.seconds[std::string("BM_") + name];
-    const double base = reporter.seconds[std::string("BM_Baseline") + name];
+    const double mine = timeOf(std::string("BM_") + name);
+    const double base = timeOf(std::string("BM_Baseline") + name);
     if (mine > 0 && base > 0)
       std::printf("%-8s %9.1f ms, baseline %9.1f ms: %.2f x (goal %s)\n", name, mine, base, mine / base,
                   std::string(name) == "Restore" ? "3x" : "2x");

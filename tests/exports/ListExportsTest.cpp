@@ -60,7 +60,7 @@ TEST_F(ListExportsTest, ListPageFillsEveryTokenOnceAndEscaped) {
   const QString html = page(QStringLiteral("p.htm"));
   EXPECT_TRUE(html.startsWith(QStringLiteral("<html><body>a&lt;b ") + date() + QStringLiteral(" 2<table>")));
   EXPECT_TRUE(html.contains(
-      QStringLiteral("<COMMENT>STARTROW</COMMENT><tr><td>1</td><td><a href=\"file:///m/AC%20DC/%3Ci%3EA&B%3C/i%3E.mp3\"> "
+      QStringLiteral("<COMMENT>STARTROW</COMMENT><tr><td>1</td><td><a href=\"file:///m/AC%20DC/%3Ci%3EA%26B%3C/i%3E.mp3\"> "
                      "&lt;i&gt;A&amp;B&lt;/i&gt;.mp3</a></td><td>&lt;i&gt;A&amp;B&lt;/i&gt;|Song $album$|Alb|1999|Rock|5|4|"
                      "$numtrack$</td></tr><tr><td>2</td>")))
       << html.toStdString();
@@ -143,8 +143,8 @@ TEST_F(ListExportsTest, RendererLinksValuesShowsTheCoverAndLeavesTheRecordsAlone
   EXPECT_EQ(records.size(), before.size());
   EXPECT_EQ(records[1].artist, before[1].artist);
   EXPECT_EQ(readBytes(root.file(QStringLiteral("site/style10.css"))), QByteArray("body{}"));
-  const QString cover = QUrl::fromLocalFile(root.file(QStringLiteral("templates/album_covers/AC_DC & Friends-back.JPG")))
-                            .toEncoded();
+  const QString cover = QStringLiteral("file://") +
+                        QUrl::toPercentEncoding(root.file(QStringLiteral("templates/album_covers/AC_DC & Friends-back.JPG")), "/");
   EXPECT_EQ(page(QStringLiteral("site/a.htm")),
             QStringLiteral("<h1>A</h1><img src=\"") + cover +
                 QStringLiteral("\"><comment>ATOZTABLEEND</comment><COMMENT>STARTROW</COMMENT>"
