@@ -83,19 +83,21 @@ std::vector<Token> pageTokens(int total, const QString& letter) {
           {QLatin1String("$letter"), html(letter)}};
 }
 
-// The page: every occurrence of the row block becomes the rows; everything else gets the page
-// tokens. The rows' own text is not looked at again.
-QString assemblePage(const QString& text, const QString& block, const QString& rows, const std::vector<Token>& page) {
-  if (block.isEmpty()) return fillTokens(text, page);
-  QString out;
-  out.reserve(text.size() * 2 + rows.size() * (text.count(block) + 1));
+// The page's bytes (UTF-8, ending with CR LF): every occurrence of the row block becomes the
+// rows; everything else gets the page tokens. The rows' own text is not looked at again.
+QByteArray assemblePage(const QString& text, const QString& block, const QByteArray& rows,
+                        const std::vector<Token>& page) {
+  if (block.isEmpty()) return fillTokens(text, page).toUtf8() + "\r\n";
+  QByteArray out;
+  out.reserve(text.size() * 3 + rows.size() * (text.count(block) + 1) + 2);
   qsizetype from = 0;
   for (qsizetype at = text.indexOf(block); at >= 0; at = text.indexOf(block, from)) {
-    out += fillTokens(text.mid(from, at - from), page);
+    out += fillTokens(text.mid(from, at - from), page).toUtf8();
     out += rows;
     from = at + block.size();
   }
-  out += fillTokens(text.mid(from), page);
+  out += fillTokens(text.mid(from), page).toUtf8();
+  out += "\r\n";
   return out;
 }
 
@@ -110,8 +112,6 @@ RowBlock findRowBlock(const QString& text, QString& block) {
   block = text.mid(start + kStartRow.size(), end - start - kStartRow.size());
   return RowBlock::Found;
 }
-
-QByteArray pageBytes(const QString& page) { return page.toUtf8() + "\r\n"; }
 
 }  // namespace
 
@@ -182,8 +182,8 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
     }
     const QVector<exports::ListRow> rows = exports::listRows();
     const std::vector<Token> page = pageTokens(static_cast<int>(rows.size()), QString());
-    QStringList parts;
-    parts.reserve(rows.size());
+    QByteArray rowsText;
+    rowsText.reserve(rows.size() * (block.size() + 200));
     int number = 0;
     for (const exports::ListRow& r : rows) {
       std::vector<Token> tokens{{QLatin1String("$num$"), QString::number(++number)},
@@ -196,9 +196,9 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
                                 {QLatin1String("$playcount$"), html(r.playcount)},
                                 {QLatin1String("$rating$"), html(r.rating)}};
       tokens.insert(tokens.end(), page.begin(), page.end());
-      parts.append(fillTokens(block, tokens));
+      rowsText += fillTokens(block, tokens).toUtf8();
     }
-    return exports::writeExportFile(path, pageBytes(assemblePage(text, block, parts.join(QString()), page)));
+    return exports::writeExportFile(path, assemblePage(text, block, rowsText, page));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ExportToHTML"), kModule);
     return false;
@@ -223,7 +223,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
     const int n = static_cast<int>(records.size()) - 1;
     const RecordInfo* first = n >= 1 ? &records[1] : nullptr;
     const std::vector<Token> page = pageTokens(std::max(n, 0), first ? first->artist.left(1) : QString());
-    QStringList parts;
+    QByteArray rowsText;
     for (int i = 1; i <= n && !block.isEmpty(); ++i) {
       const RecordInfo& r = records[i];
       const QString rating = r.rating >= 0 && r.rating < app::RatingNames.size() ? app::RatingNames[r.rating]
@@ -240,7 +240,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
           {QLatin1String("$rating$"), html(rating)},
           {QLatin1String("$numtrack$"), QString::number(r.playcount)}};
       tokens.insert(tokens.end(), page.begin(), page.end());
-      parts.append(fillTokens(block, tokens));
+      rowsText += fillTokens(block, tokens).toUtf8();
       app::handlePendingEvents();
     }
     if (ShowAlbumPicture && first) {
@@ -248,7 +248,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
       if (!cover.isEmpty()) text.replace(kAlbumPic, Make_ImageTag(fileUrl(cover)));
     }
     if (RemoveAtoZ) Remove_AtoZTable(text);
-    if (!exports::writeExportFile(outPath, pageBytes(assemblePage(text, block, parts.join(QString()), page)))) return false;
+    if (!exports::writeExportFile(outPath, assemblePage(text, block, rowsText, page))) return false;
 
     const QString style = app::RootFolder + QStringLiteral("templates/style") + templateName + QStringLiteral(".css");
     QFile css(style);
