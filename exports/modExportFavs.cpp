@@ -125,6 +125,11 @@ public:
         modDB::MusicDB.openRecordset(QStringLiteral("select id, file, crc from mytable"), db::RecordsetType::Snapshot);
     for (; !rs.eof(); rs.moveNext()) {
       Row row{rs.value(0).toInt(), rs.value(1).toString(), rs.value(2).toString()};
+      // A track without its CRC gets it now, so that a line can still find it by CRC.
+      if (row.crc.isEmpty()) {
+        row.crc = modCRC::fileCRCText(row.file);
+        if (!row.crc.isEmpty()) modDB::Update_Record(row.id, QStringLiteral("crc"), row.crc);
+      }
       const int index = static_cast<int>(rows_.size());
       byName_[nameKey(row.file)].append(index);
       if (!row.crc.isEmpty()) byCrc_[row.crc.toUpper()].append(index);
@@ -133,16 +138,18 @@ public:
   }
 
   // The id of the one row the line names; 0 when it names none or several.
-  int match(const QString& tail, const QString& crc) const {
-    int found = -1;
-    int count = 0;
-    for (int index : byName_.value(nameKey(tail))) {
-      if (rows_[index].file.endsWith(tail, Qt::CaseInsensitive)) {
-        found = index;
-        ++count;
-      }
+  int match(const QString& tail, const QString& crc) {
+    // Lines of one file (a path restored twice, copies in several folders) ask for the same
+    // tail again: the rows it fits are looked for once.
+    const QString key = tail.toCaseFolded();
+    auto known = byTail_.constFind(key);
+    if (known == byTail_.constEnd()) {
+      QVector<int> fits;
+      for (int index : byName_.value(nameKey(tail)))
+        if (rows_[index].file.endsWith(tail, Qt::CaseInsensitive)) fits.append(index);
+      known = byTail_.insert(key, fits);
     }
-    if (count == 1) return rows_[found].id;
+    if (known->size() == 1) return rows_[known->first()].id;
     if (!crc.isEmpty()) {
       const QVector<int> same = byCrc_.value(crc.toUpper());
       if (same.size() == 1) return rows_[same[0]].id;
@@ -161,6 +168,7 @@ private:
   QVector<Row> rows_;
   QHash<QString, QVector<int>> byName_;
   QHash<QString, QVector<int>> byCrc_;
+  QHash<QString, QVector<int>> byTail_;
 };
 
 QSet<int> idsWithStats(const QString& user) {
@@ -228,9 +236,8 @@ RestoreResult Restore_UserSettings() {
   }
   result.ran = true;
   try {
-    modCRC::Update_CRCs(false);
     const QString user = app::UserName;
-    const LibraryIndex library;
+    LibraryIndex library;
     QSet<int> withStats = idsWithStats(user);
     const QStringList mounts = mountPoints();
     const QString moodSql = QStringLiteral("update mytable set mood = ?1 where id = ?2");
@@ -284,6 +291,19 @@ RestoreResult Restore_UserSettings() {
   if (result.stopped) text += QStringLiteral("\r\nStopped: the rest of the file was not read.");
   ui::msgBox(text, QString(), ui::Icon::Information);
   return result;
+}
+
+}  // namespace modExportFavs
+
+namespace modExportFavs {
+
+bool confirmAndRestore() {
+  const ui::Answer a = ui::dialogs().message(
+      QStringLiteral("This will attempt to Restore your Music Library's User Setting such as "
+                     "Favourites,Mood,Ratings and Playcount."),
+      QString(), ui::Buttons::YesNo, ui::Icon::None);
+  if (a != ui::Answer::Yes) return false;
+  return Restore_UserSettings().ran;
 }
 
 }  // namespace modExportFavs

@@ -40,3 +40,11 @@ struct RestoreResult {
 RestoreResult Restore_UserSettings();
 
 }  // namespace modExportFavs
+
+namespace modExportFavs {
+
+// The menu's question ("This will attempt to Restore ..."); Yes runs the restore. Answers
+// whether it ran.
+bool confirmAndRestore();
+
+}  // namespace modExportFavs

@@ -55,6 +55,15 @@ bool backupBusy = false;
 
 QString Escape_XML(const QString& text, bool toEntities) {
   if (toEntities) {
+    bool plain = true;
+    for (QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u == '&' || u == '\'' || u == '"' || u == '<' || u == '>') {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) return text;
     QString out;
     out.reserve(text.size() + 16);
     for (QChar c : text) {
@@ -133,6 +142,7 @@ bool Export_XML(const QString& path) {
   try {
     const QVector<exports::ListRow> rows = exports::listRows();
     QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<mytable>\r\n");
+    out.reserve(rows.size() * 400 + 64);
     for (const exports::ListRow& row : rows) {
       out += "\r\n\r\n<record>\r\n";
       appendElement(out, "Filename", row.path);
@@ -265,6 +275,8 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
 
     QByteArray xml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n");
     QByteArray stats;
+    xml.reserve(qsizetype(n) * 600);
+    stats.reserve(qsizetype(n) * 120);
     modGeneral::Set_StatusText(QStringLiteral("Exporting to XML File"));
     library::BatchWrites crcWrites(modDB::MusicDB, QStringLiteral("Export_XMLBackup"), kModule);
     for (int i = 1; i <= n; ++i, rs.moveNext()) {

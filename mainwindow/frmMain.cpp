@@ -86,6 +86,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createPlaybackControls();
   createBrowsingControls();
   createBrowsingMenus();
+  createExportMenus();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));

@@ -169,6 +169,17 @@ public:
   // The list popup's "Properties": the Properties window of the selected file, when it exists.
   void mnuProperties_Click();
 
+  // "&File" > "Backup": the XML backup of the library with the user's statistics, and the
+  // restore of those statistics; "&Tools" > "Virtual Dj Database File" (never shown).
+  QMenu* mnuBackup = nullptr;
+  QAction* mnuXmlBackUp = nullptr;
+  QAction* mnuRestoreUserSettings = nullptr;
+  QAction* mnuVirtualDj = nullptr;
+  void mnuXmlBackUp_Click();
+  void mnuRestoreUserSettings_Click();
+  // Writes the chosen files into "mp3database.txt" in the folder of [options] "virtualdjpath".
+  void mnuVirtualDj_Click();
+
   // The tag panel below the tree and the list: the boxes of the clicked file's tag.
   QWidget* picId3;
   QLineEdit* txtTitle;
@@ -311,6 +322,8 @@ private:
   QStringList tagBoxTexts() const;
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).
   void createRecentAndToolMenus();
+  // The backup and VirtualDJ commands, and the list as the exports read it.
+  void createExportMenus();
 
   // The playback controls and menus (made by the constructor).
   void createPlaybackControls();

@@ -14,6 +14,7 @@
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/modFileProperties.h"
 #include "tags/clsID3.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -75,35 +76,12 @@ public:
   }
 };
 
-class TagPanelAndToolsTest : public testing_support::RootTest {
+class TagPanelAndToolsTest : public testing_support::LoadedWindowTest {
 protected:
   void SetUp() override {
-    QDir().mkpath(root.file(QStringLiteral("db/backup")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/backup/vexonewdb.mdb"))));
-    // A library already in place: the start-up opens it and shows no setup window.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/vexodb.mdb"))));
     for (int i = 1; i <= 3; ++i)
       root.write(QStringLiteral("Music/%1 - Song.mp3").arg(i), testing_support::makeMp3(songTags(i)));
-    modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
-    qputenv("VEXO_ROOT", root.path().toUtf8());
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());  // as the program does: status texts reach the window
-    window->CommandLineArguments = {QStringLiteral("tester")};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_EQ(modDB::Get_RecordCount(), 3);
-    window->Use_Treeview(QStringLiteral("All"));
-    window->ListView1->flush();
-    ASSERT_EQ(window->ListView1->itemCount(), 3);
-  }
-  void TearDown() override {
-    if (window) window->Form_Unload();
-    app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
-    qunsetenv("VEXO_ROOT");
+    loadWindow(3);
   }
 
   // The row holding the file, by its name.
@@ -125,12 +103,6 @@ protected:
   }
 
   ScriptedDialogs dialogs;
-  std::unique_ptr<frmMain> window;
-  std::unique_ptr<MainWindowShell> shell;
-  QString statusText() {
-    shell->flushStatusTexts();
-    return window->StatusBar1->panelText(1);
-  }
 };
 
 TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {

@@ -136,7 +136,7 @@ inline void expectFailedWritesKeepFiles(const QStringList& kept, const std::func
     const QString folder = QFileInfo(kept.first()).absolutePath();
     bool wrote = true;
     if (mode == 0) {
-      FileSizeLimit limit(64);
+      FileSizeLimit limit(16);
       wrote = writer();
     } else if (mode == 1) {
       QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);

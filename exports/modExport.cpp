@@ -1,0 +1,266 @@
+// The text listing and the web pages made from the HTML templates.
+
+#include "exports/ExportFile.h"
+#include "exports/modExport.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "library/modDB.h"
+#include "platform/base/Dialogs.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QUrl>
+
+namespace modExport {
+
+namespace {
+
+const QLatin1String kModule("modExport");
+const QLatin1String kStartRow("<COMMENT>STARTROW</COMMENT>");
+const QLatin1String kEndRow("<COMMENT>ENDROW</COMMENT>");
+const QLatin1String kAlbumPic("<COMMENT>ALBUMPIC</COMMENT>");
+const QLatin1String kAtoZStart("<comment>ATOZTABLESTART</comment>");
+const QLatin1String kAtoZEnd("<comment>ATOZTABLEEND</comment>");
+
+QString templatePath(const QString& name) { return app::RootFolder + QStringLiteral("templates/") + name + QStringLiteral(".htm"); }
+
+QString html(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == '<' || u == '>' || u == '&' || u == '"') return text.toHtmlEscaped();
+  }
+  return text;
+}
+
+// A link target for a local file: a file URL with everything but letters, digits, "-._~" and
+// "/" percent-encoded (UTF-8), so that no character of a name can end the attribute.
+QString fileUrl(const QString& path) {
+  return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+}
+
+// The page of the families that shows a value: its safe name, percent-encoded.
+QString valueLink(const QString& value) {
+  const QString target =
+      QString::fromLatin1(QUrl::toPercentEncoding(modFileFunctions::safeName(value, false) + QStringLiteral(".htm")));
+  return Make_HTMLLink(target, html(value));
+}
+
+// A token and its (already escaped) value.
+struct Token {
+  QLatin1String name;
+  QString value;
+};
+
+// Fills the tokens in one pass over the text: a value is never searched for tokens again.
+QString fillTokens(const QString& text, const std::vector<Token>& tokens) {
+  QString out;
+  const qsizetype n = text.size();
+  qsizetype from = 0;
+  for (qsizetype i = text.indexOf(QLatin1Char('$')); i >= 0 && i < n; i = text.indexOf(QLatin1Char('$'), i)) {
+    const Token* hit = nullptr;
+    for (const Token& t : tokens) {
+      if (QStringView(text).mid(i).startsWith(t.name) && (!hit || t.name.size() > hit->name.size())) hit = &t;
+    }
+    if (!hit) {
+      ++i;
+      continue;
+    }
+    out += QStringView(text).mid(from, i - from);
+    out += hit->value;
+    i += hit->name.size();
+    from = i;
+  }
+  out += QStringView(text).mid(from);
+  return out;
+}
+
+std::vector<Token> pageTokens(int total, const QString& letter) {
+  return {{QLatin1String("$currentuser"), html(app::UserName)},
+          {QLatin1String("$date"), html(QLocale().toString(app::today(), QLocale::ShortFormat))},
+          {QLatin1String("$totalsongs"), QString::number(total)},
+          {QLatin1String("$letter"), html(letter)}};
+}
+
+// The page's bytes (UTF-8, ending with CR LF): every occurrence of the row block becomes the
+// rows; everything else gets the page tokens. The rows' own text is not looked at again.
+QByteArray assemblePage(const QString& text, const QString& block, const QByteArray& rows,
+                        const std::vector<Token>& page) {
+  if (block.isEmpty()) return fillTokens(text, page).toUtf8() + "\r\n";
+  QByteArray out;
+  out.reserve(text.size() * 3 + rows.size() * (text.count(block) + 1) + 2);
+  qsizetype from = 0;
+  for (qsizetype at = text.indexOf(block); at >= 0; at = text.indexOf(block, from)) {
+    out += fillTokens(text.mid(from, at - from), page).toUtf8();
+    out += rows;
+    from = at + block.size();
+  }
+  out += fillTokens(text.mid(from), page).toUtf8();
+  out += "\r\n";
+  return out;
+}
+
+enum class RowBlock { Found, Missing, EndFirst };
+
+RowBlock findRowBlock(const QString& text, QString& block) {
+  block.clear();
+  const qsizetype start = text.indexOf(kStartRow);
+  const qsizetype end = text.indexOf(kEndRow);
+  if (start < 0 || end < 0) return RowBlock::Missing;
+  if (end < start) return RowBlock::EndFirst;
+  block = text.mid(start + kStartRow.size(), end - start - kStartRow.size());
+  return RowBlock::Found;
+}
+
+}  // namespace
+
+QString Make_HTMLLink(const QString& target, const QString& text) {
+  return QStringLiteral("<a href=\"") + target + QStringLiteral("\"> ") + text + QStringLiteral("</a>");
+}
+
+QString Make_ImageTag(const QString& path) { return QStringLiteral("<img src=\"") + path + QStringLiteral("\">"); }
+
+QString Find_AlbumCover(const QString& album, const QString& artist) {
+  const QString folder = app::RootFolder + QStringLiteral("templates/album_covers/");
+  const QString names[] = {album + QStringLiteral(".jpg"), artist + QStringLiteral("-") + album + QStringLiteral(".jpg"),
+                           artist + QStringLiteral(".jpg")};
+  for (const QString& name : names) {
+    const QString safe = modFileFunctions::safeName(name, false);
+    if (safe.isEmpty()) continue;
+    const QString found = modFileFunctions::findIgnoringCase(folder + safe);
+    if (!found.isEmpty() && modFileFunctions::FileExists(found)) return found;
+  }
+  return QString();
+}
+
+QString Remove_AtoZTable(QString& text) {
+  const qsizetype start = text.indexOf(kAtoZStart);
+  const qsizetype end = text.indexOf(kAtoZEnd);
+  if (start < 0 || end < 0 || end < start) return text;
+  const QString cut = text.mid(start, end - start);
+  text.remove(cut);
+  return text;
+}
+
+void Remove_Ampersands(exports::ListRow& row) {
+  for (QString* field : {&row.path, &row.fileName, &row.artist, &row.track, &row.album, &row.genre})
+    field->remove(QLatin1Char('&'));
+}
+
+bool ExportListingToTextFile(const QString& path) {
+  try {
+    QStringList lines{QStringLiteral("Vexo 2 - Text Listing"), QString()};
+    for (const exports::ListRow& row : exports::listRows()) lines << row.fileName;
+    QByteArray out;
+    for (const QString& line : lines) out += line.toUtf8() + "\r\n";
+    return exports::writeExportFile(path, out);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("ExportListingToTextFile"), kModule);
+    return false;
+  }
+}
+
+bool ExportToHTML(const QString& templateName, const QString& path) {
+  try {
+    const QString file = templatePath(templateName);
+    if (!modFileFunctions::FileExists(file)) {
+      ui::msgBox(QStringLiteral("Template not Foound."), QString(), ui::Icon::Warning);
+      return false;
+    }
+    if (!modFileFunctions::Read_FileText(file)) {
+      ui::msgBox(QStringLiteral("The template could not be read:\r\n") + file, QString(), ui::Icon::Warning);
+      return false;
+    }
+    const QString text = modFileFunctions::FileText;
+    modFileFunctions::FileText.clear();
+    QString block;
+    if (findRowBlock(text, block) == RowBlock::EndFirst) {
+      ui::msgBox(QStringLiteral("The template's end-of-rows marker comes before its start-of-rows marker:\r\n") + file,
+                 QString(), ui::Icon::Warning);
+      return false;
+    }
+    const QVector<exports::ListRow> rows = exports::listRows();
+    const std::vector<Token> page = pageTokens(static_cast<int>(rows.size()), QString());
+    QByteArray rowsText;
+    rowsText.reserve(rows.size() * (block.size() + 200));
+    int number = 0;
+    for (const exports::ListRow& r : rows) {
+      std::vector<Token> tokens{{QLatin1String("$num$"), QString::number(++number)},
+                                {QLatin1String("$file$"), Make_HTMLLink(fileUrl(r.path), html(r.fileName))},
+                                {QLatin1String("$artist$"), html(r.artist)},
+                                {QLatin1String("$track$"), html(r.track)},
+                                {QLatin1String("$album$"), html(r.album)},
+                                {QLatin1String("$genre$"), html(r.genre)},
+                                {QLatin1String("$year$"), html(r.year)},
+                                {QLatin1String("$playcount$"), html(r.playcount)},
+                                {QLatin1String("$rating$"), html(r.rating)}};
+      tokens.insert(tokens.end(), page.begin(), page.end());
+      rowsText += fillTokens(block, tokens).toUtf8();
+    }
+    return exports::writeExportFile(path, assemblePage(text, block, rowsText, page));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("ExportToHTML"), kModule);
+    return false;
+  }
+}
+
+bool Write_HTMLPage(const QString& templateName, const QString& outPath, const QVector<RecordInfo>& records,
+                    bool LinkArtist, bool LinkAlbum, bool ShowAlbumPicture, bool LinkYear, bool LinkGenre,
+                    bool RemoveAtoZ) {
+  try {
+    const QString file = templatePath(templateName);
+    if (!modFileFunctions::FileExists(file)) {
+      ui::msgBox(QStringLiteral("Template not Found."), QString(), ui::Icon::Warning);
+      return false;
+    }
+    if (!modFileFunctions::Read_FileText(file)) return false;
+    QString text = modFileFunctions::FileText;
+    modFileFunctions::FileText.clear();
+    QString block;
+    findRowBlock(text, block);  // a template without a usable row block is written without rows
+
+    const int n = static_cast<int>(records.size()) - 1;
+    const RecordInfo* first = n >= 1 ? &records[1] : nullptr;
+    const std::vector<Token> page = pageTokens(std::max(n, 0), first ? first->artist.left(1) : QString());
+    QByteArray rowsText;
+    for (int i = 1; i <= n && !block.isEmpty(); ++i) {
+      const RecordInfo& r = records[i];
+      const QString rating = r.rating >= 0 && r.rating < app::RatingNames.size() ? app::RatingNames[r.rating]
+                                                                                 : QString::number(r.rating);
+      std::vector<Token> tokens{
+          {QLatin1String("$num$"), QString::number(i)},
+          {QLatin1String("$file$"), Make_HTMLLink(fileUrl(r.file), html(modFileFunctions::Get_FileName(r.file)))},
+          {QLatin1String("$artist$"), LinkArtist ? valueLink(r.artist) : html(r.artist)},
+          {QLatin1String("$track$"), html(r.track)},
+          {QLatin1String("$album$"), LinkAlbum ? valueLink(r.album) : html(r.album)},
+          {QLatin1String("$genre$"), LinkGenre ? valueLink(r.genre) : html(r.genre)},
+          {QLatin1String("$year$"), LinkYear ? valueLink(QString::number(r.year)) : QString::number(r.year)},
+          {QLatin1String("$playcount$"), QString::number(r.playcount)},
+          {QLatin1String("$rating$"), html(rating)},
+          {QLatin1String("$numtrack$"), QString::number(r.playcount)}};
+      tokens.insert(tokens.end(), page.begin(), page.end());
+      rowsText += fillTokens(block, tokens).toUtf8();
+      app::handlePendingEvents();
+    }
+    if (ShowAlbumPicture && first) {
+      const QString cover = Find_AlbumCover(first->album, first->artist);
+      if (!cover.isEmpty()) text.replace(kAlbumPic, Make_ImageTag(fileUrl(cover)));
+    }
+    if (RemoveAtoZ) Remove_AtoZTable(text);
+    if (!exports::writeExportFile(outPath, assemblePage(text, block, rowsText, page))) return false;
+
+    const QString style = app::RootFolder + QStringLiteral("templates/style") + templateName + QStringLiteral(".css");
+    QFile css(style);
+    if (css.open(QIODevice::ReadOnly))
+      exports::writeExportFile(modFileFunctions::Get_FolderPath(outPath) + QStringLiteral("style") + templateName +
+                                   QStringLiteral(".css"),
+                               css.readAll());
+    return true;
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Write_HTMLPage"), kModule);
+    return false;
+  }
+}
+
+}  // namespace modExport

@@ -1,0 +1,72 @@
+#include "mainwindow/ExportCommands.h"
+
+#include "browser/ReportListView.h"
+#include "browser/modListview.h"
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "exports/ExportFile.h"
+#include "exports/modExport.h"
+#include "playback/modPlaylist.h"
+
+#include <QFile>
+
+#include <QPointer>
+
+namespace exportcommands {
+
+QVector<exports::ListRow> listRows(const browser::ReportListView& list) {
+  // Column of each header; 0 when the list has no such column.
+  auto column = [&](const QString& header) {
+    for (int c = 1; c <= list.columnCount(); ++c)
+      if (list.columnText(c) == header) return c;
+    return 0;
+  };
+  const int artist = column(QStringLiteral("Artist")), track = column(QStringLiteral("Track")),
+            album = column(QStringLiteral("Album")), year = column(QStringLiteral("Year")),
+            genre = column(QStringLiteral("Genre")), playcount = column(QStringLiteral("Playcount")),
+            rating = column(QStringLiteral("Rating"));
+  const int n = list.itemCount();
+  QVector<exports::ListRow> rows;
+  rows.reserve(n);
+  auto cell = [&](int index, int c) { return c > 0 ? list.cellText(index, c) : QString(); };
+  for (int i = 1; i <= n; ++i) {
+    const browser::ListItem& item = list.item(i);
+    exports::ListRow r;
+    r.path = item.key.mid(item.key.indexOf(QLatin1Char('|')) + 1);
+    r.fileName = item.text;
+    r.artist = cell(i, artist);
+    r.track = cell(i, track);
+    r.album = cell(i, album);
+    r.year = cell(i, year);
+    r.genre = cell(i, genre);
+    r.playcount = cell(i, playcount);
+    r.rating = cell(i, rating);
+    rows.append(std::move(r));
+  }
+  return rows;
+}
+
+void installListSources(browser::ReportListView* list) {
+  QPointer<browser::ReportListView> guarded(list);
+  exports::setListSource([guarded] { return guarded ? listRows(*guarded) : QVector<exports::ListRow>(); });
+  exports::setSelectionSource([] {
+    const int n = modListview::Get_SelectedFiles();
+    return n > 0 ? modListview::SelectedFiles.mid(1, n) : QStringList();
+  });
+}
+
+void registerListWriters() {
+  modPlaylist::setListWriter(QStringLiteral("txt"), modExport::ExportListingToTextFile);
+  modPlaylist::setListWriter(QStringLiteral("xls"), modExport::ExcelExport);
+  modPlaylist::setListWriter(QStringLiteral("xml"), modExport::Export_XML);
+  modPlaylist::setListWriter(QStringLiteral("htm"), [](const QString& file) {
+    if (!modExport::ExportToHTML(QStringLiteral("7"), file)) return false;
+    // The page links its style sheet by name, so it goes beside the page.
+    QFile css(app::RootFolder + QStringLiteral("templates/style7.css"));
+    if (css.open(QIODevice::ReadOnly))
+      exports::writeExportFile(modFileFunctions::Get_FolderPath(file) + QStringLiteral("style7.css"), css.readAll());
+    return true;
+  });
+}
+
+}  // namespace exportcommands

@@ -1,0 +1,59 @@
+#pragma once
+// The main window loaded the way the program loads it: a library already in place (so no setup
+// window), the test's files in the program folder's "Music/" as the one music folder, the
+// status texts reaching the window, and the all-tracks view in the list.
+
+#include "browser/ReportListView.h"
+#include "core/UiHooks.h"
+#include "core/modIni.h"
+#include "library/modDB.h"
+#include "mainwindow/MainWindowShell.h"
+#include "mainwindow/frmMain.h"
+#include "platform/ui/StatusPanels.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+namespace testing_support {
+
+class LoadedWindowTest : public RootTest {
+protected:
+  // Call once the files are under "Music/"; the library then holds `tracks` of them.
+  void loadWindow(int tracks) {
+    QDir().mkpath(root.file(QStringLiteral("db/backup")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/backup/vexonewdb.mdb"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/vexodb.mdb"))));
+    modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
+    qputenv("VEXO_ROOT", root.path().toUtf8());
+    window = std::make_unique<frmMain>();
+    shell = std::make_unique<MainWindowShell>(window.get());
+    app::setHooks(shell.get());  // as the program does: status texts reach the window
+    window->CommandLineArguments = {QStringLiteral("tester")};
+    window->Form_Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(modDB::Get_RecordCount(), tracks);
+    window->Use_Treeview(QStringLiteral("All"));
+    window->ListView1->flush();
+    ASSERT_EQ(window->ListView1->itemCount(), tracks);
+  }
+  void TearDown() override {
+    if (window) window->Form_Unload();
+    app::setHooks(nullptr);
+    shell.reset();
+    window.reset();
+    qunsetenv("VEXO_ROOT");
+  }
+  QString statusText() {
+    shell->flushStatusTexts();
+    return window->StatusBar1->panelText(1);
+  }
+
+  std::unique_ptr<frmMain> window;
+  std::unique_ptr<MainWindowShell> shell;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,137 @@
+// The restore of the statistics file: matching lines to tracks after a move, what is skipped,
+// what is counted, and the round trip through the backup.
+
+#include "exports/modExport.h"
+#include "exports/modExportFavs.h"
+#include "tests/exports/ExportFixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+TEST(StatsLineTest, ReadsTheSixFieldsOrRefusesTheLine) {
+  modExportFavs::StatsLine s;
+  ASSERT_TRUE(modExportFavs::parseStatsLine(QStringLiteral("\"/m/a \"\"b\"\".mp3\",\"AB12\",1,2,3,40"), s));
+  EXPECT_EQ(s.path, QStringLiteral("/m/a \"b\".mp3"));
+  EXPECT_EQ(s.crc, QStringLiteral("AB12"));
+  EXPECT_EQ((std::vector<int>{s.fav, s.mood, s.rating, s.playcount}), (std::vector<int>{1, 2, 3, 40}));
+  for (const char* bad : {"\"/m/a.mp3\",\"\",1,2,3", "\"/m/a.mp3\",\"\",1,2,x,4", "\"/m/a.mp3\",\"\",1,7,3,4",
+                          "\"/m/a.mp3\",\"\",1,2,-1,4", "/m/a.mp3,\"\",1,2,3,4", "\"/m/a.mp3,1,2,3,4",
+                          "\"/m/a.mp3\",\"\",1,2,3.5,4"})
+    EXPECT_FALSE(modExportFavs::parseStatsLine(QString::fromUtf8(bad), s)) << bad;
+}
+
+TEST(PathBelowVolumeTest, TheTailBelowTheMountPoint) {
+  const QStringList mounts{QStringLiteral("/"), QStringLiteral("/media/u/NEW/"), QStringLiteral("/data/"),
+                           QStringLiteral("/data/music/")};
+  struct Case {
+    QString path, tail;
+  };
+  const Case cases[] = {
+      {QStringLiteral("/media/u/NEW/Music/a.mp3"), QStringLiteral("/Music/a.mp3")},
+      {QStringLiteral("/media/u/OLD/Music/a.mp3"), QStringLiteral("/Music/a.mp3")},
+      {QStringLiteral("/run/media/u/OLD/Music/a.mp3"), QStringLiteral("/Music/a.mp3")},
+      {QStringLiteral("/mnt/disk/Music/a.mp3"), QStringLiteral("/Music/a.mp3")},
+      {QStringLiteral("/data/music/x/a.mp3"), QStringLiteral("/x/a.mp3")},
+      {QStringLiteral("/home/u/Music/a.mp3"), QStringLiteral("/home/u/Music/a.mp3")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(modExportFavs::pathBelowVolume(c.path, mounts), c.tail) << c.path.toStdString();
+}
+
+class RestoreTest : public ExportTest {
+protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    modExportFavs::setMountPointSource([] { return QStringList{QStringLiteral("/"), QStringLiteral("/media/u/NEW/")}; });
+  }
+  void TearDown() override {
+    modExportFavs::setMountPointSource({});
+    ExportTest::TearDown();
+  }
+  void statsFile(const QString& text) { root.write(QStringLiteral("db/tester_stats.txt"), text.toUtf8()); }
+  // fav, mood, rating, playcount of the track.
+  std::vector<int> statsOf(int id) {
+    db::Recordset rs = modDB::MusicDB.openRecordset(
+        QStringLiteral("select s.fav, m.mood, s.rating, s.playcount from mytable m inner join tester_statstable s "
+                       "on m.id = s.id where m.id = %1")
+            .arg(id));
+    if (rs.eof()) return {};
+    return {rs.value(0).toInt(), rs.value(1).toInt(), rs.value(2).toInt(), rs.value(3).toInt()};
+  }
+  QString lastBox() const { return dialogs.prompts().empty() ? QString() : dialogs.prompts().back().text; }
+};
+
+TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
+  const QString neu = QStringLiteral("/media/u/NEW/Music/");
+  const int moved = addTrack({neu + QStringLiteral("a.mp3")});
+  const int twinA = addTrack({neu + QStringLiteral("x/twin.mp3")});
+  const int twinB = addTrack({QStringLiteral("/media/u/NEW/Old/Music/x/twin.mp3")});
+  const int odd = addTrack({neu + QStringLiteral("Rock'n Roll [Live] #1.mp3")});
+  const int byCrc = addTrack({neu + QStringLiteral("renamed.mp3"), {}, {}, {}, 0, {}, 0, 0, 0, 0, QStringLiteral("C0FFEE")});
+  const int likeMatch = addTrack({neu + QStringLiteral("Rock'n Roll [Live] X1.mp3")});
+  const int noStats = addTrack({neu + QStringLiteral("nostats.mp3")});
+  modDB::MusicDB.execute(QStringLiteral("delete from tester_statstable where id = %1").arg(noStats));
+  const QString old = QStringLiteral("/media/u/OLD/Music/");
+  statsFile(QStringLiteral("\"") + old + QStringLiteral("A.MP3\",\"\",1,2,3,4\r\n") +           // moved, other case
+            QStringLiteral("\"") + old + QStringLiteral("x/twin.mp3\",\"\",1,1,1,1\r\n") +      // fits two rows
+            QStringLiteral("\"") + old + QStringLiteral("gone.mp3\",\"\",1,1,1,1\r\n") +        // not in the library
+            QStringLiteral("\"") + old + QStringLiteral("Rock'n Roll [Live] #1.mp3\",\"\",0,6,6,9\r\n") +
+            QStringLiteral("\"") + old + QStringLiteral("was-named.mp3\",\"c0ffee\",1,0,5,2\r\n") +  // by its CRC
+            QStringLiteral("\"") + old + QStringLiteral("nostats.mp3\",\"\",1,3,2,8\r\n") +
+            QStringLiteral("\"") + old + QStringLiteral("broken.mp3\",\"\",1,9,2,8\r\n") +      // mood out of range
+            QStringLiteral("not a line\r\n\r\n"));
+
+  const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+  EXPECT_TRUE(r.ran);
+  EXPECT_EQ(r.applied, 4);
+  EXPECT_EQ(r.unreadable, 2);
+  EXPECT_EQ(statsOf(moved), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(statsOf(twinA), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(statsOf(twinB), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(statsOf(odd), (std::vector<int>{0, 6, 6, 9}));
+  EXPECT_EQ(statsOf(likeMatch), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(statsOf(byCrc), (std::vector<int>{1, 0, 5, 2}));
+  EXPECT_EQ(statsOf(noStats), (std::vector<int>{1, 3, 2, 8}));
+  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 4 User Settings Imported\r\n"
+                                      "2 lines could not be read and were skipped."));
+
+  // A second run changes nothing more.
+  const std::vector<int> before = statsOf(moved);
+  EXPECT_EQ(modExportFavs::Restore_UserSettings().applied, 4);
+  EXPECT_EQ(statsOf(moved), before);
+  EXPECT_EQ(queryInt(QStringLiteral("select count(*) from tester_statstable")), 7);
+}
+
+TEST_F(RestoreTest, NoAnswerAndAMissingFileChangeNothing) {
+  const int id = addTrack({QStringLiteral("/media/u/NEW/Music/a.mp3")});
+  statsFile(QStringLiteral("\"/media/u/OLD/Music/a.mp3\",\"\",1,2,3,4\r\n"));
+  dialogs.answer(ui::Answer::No);
+  EXPECT_FALSE(modExportFavs::confirmAndRestore());
+  EXPECT_EQ(statsOf(id), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(dialogs.prompts().size(), 1u);
+
+  QFile::remove(root.file(QStringLiteral("db/tester_stats.txt")));
+  dialogs.answer(ui::Answer::Yes);
+  EXPECT_FALSE(modExportFavs::confirmAndRestore());
+  EXPECT_TRUE(lastBox().contains(QStringLiteral("tester_stats.txt"))) << lastBox().toStdString();
+  EXPECT_EQ(statsOf(id), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(RestoreTest, BackupWipeRestoreBringsTheStatisticsBack) {
+  const int a = addTrack({QStringLiteral("/media/u/NEW/Music/Grün & \"Café\".mp3"), QStringLiteral("A"),
+                          QStringLiteral("T"), QString(), 0, QString(), 5, 3, 1, 17, QStringLiteral("1234ABCD")});
+  const int b = addTrack({QStringLiteral("/media/u/NEW/Music/日本.mp3"), QStringLiteral("B"), QStringLiteral("T"),
+                          QString(), 0, QString(), 2, 0, 0, 1, QStringLiteral("BBBB")});
+  const int c = addTrack({QStringLiteral("/media/u/NEW/Music/plain.mp3")});
+  ASSERT_TRUE(modExport::Export_XMLBackup(modExport::backupFilePath(), modExport::backupSql()));
+  const auto sa = statsOf(a), sb = statsOf(b), sc = statsOf(c);
+  modDB::MusicDB.execute(QStringLiteral("update tester_statstable set fav = 0, rating = 0, playcount = 0"));
+  modDB::MusicDB.execute(QStringLiteral("update mytable set mood = 0"));
+  EXPECT_EQ(modExportFavs::Restore_UserSettings().applied, 2);
+  EXPECT_EQ(statsOf(a), sa);
+  EXPECT_EQ(statsOf(b), sb);
+  EXPECT_EQ(statsOf(c), sc);
+}
+
+}  // namespace
