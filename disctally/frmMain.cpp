@@ -200,7 +200,7 @@ void frmMain::buildToolbar() {
   } buttons[] = {
       {"Index CD", "indexcd", QStyle::SP_DriveCDIcon},        {"Search", "search", QStyle::SP_FileDialogContentsView},
       {"Duplicates", "duplicates", QStyle::SP_FileDialogDetailedView}, {"Delete CD", "deletecd", QStyle::SP_TrashIcon},
-      {"Favorites", "fav", QStyle::SP_DialogYesButton},       {"Set Password", "setpassword", QStyle::SP_VistaShield},
+      {"Favorites", "fav", QStyle::SP_DialogYesButton},       {"Set Password", "setpassword", QStyle::SP_DialogApplyButton},
       {"About", "about", QStyle::SP_MessageBoxInformation},
   };
   for (const auto& b : buttons) {

@@ -88,26 +88,26 @@ QString Get_DriveRoot(const QString& path) {
   return clsDiskInfo(systemTree()).DriveOf(path);
 }
 
-QString Get_DriveSerial(const QString& drive) {
+namespace {
+// One answer of the volume that holds drive; empty, after the report, when it cannot be read.
+QString driveInfo(const QString& drive, const QString& procedure, QString (clsDiskInfo::*answer)() const) {
   try {
     clsDiskInfo info(systemTree());
     info.GetAllDriveInfo(drive);
-    return info.sSerial();
+    return (info.*answer)();
   } catch (...) {
-    ::modGeneral::Report_Failure(QStringLiteral("Get_DriveSerial"), kModule);
+    ::modGeneral::Report_Failure(procedure, kModule);
     return {};
   }
 }
+}  // namespace
+
+QString Get_DriveSerial(const QString& drive) {
+  return driveInfo(drive, QStringLiteral("Get_DriveSerial"), &clsDiskInfo::sSerial);
+}
 
 QString Get_DriveLabel(const QString& drive) {
-  try {
-    clsDiskInfo info(systemTree());
-    info.GetAllDriveInfo(drive);
-    return info.sVolume();
-  } catch (...) {
-    ::modGeneral::Report_Failure(QStringLiteral("Get_DriveLabel"), kModule);
-    return {};
-  }
+  return driveInfo(drive, QStringLiteral("Get_DriveLabel"), &clsDiskInfo::sVolume);
 }
 
 QString StripDriveLetter(const QString& folder, const QString& root) {

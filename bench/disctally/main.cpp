@@ -5,11 +5,11 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/disctally_bench
 
 #include "bench/common/RatioReporter.h"
-#include "core/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "disctally/frmMain.h"
 #include "disctally/modDB.h"
 #include "disctally/modGeneral.h"
+#include "tests/disctally/FakeMachine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,23 +27,6 @@ namespace {
 
 constexpr int kFiles = 100000;
 constexpr int kPerFolder = 100;
-
-// /proc and /dev from a folder of ours; every other path is the real file system.
-class Machine : public diskinfo::SystemTree {
-public:
-  explicit Machine(const QString& systemRoot) : system_(systemRoot) {}
-  QByteArray readFile(const QString& path) const override { return pick(path).readFile(path); }
-  QStringList listDir(const QString& path) const override { return pick(path).listDir(path); }
-  bool isFolder(const QString& path) const override { return pick(path).isFolder(path); }
-  QString linkTarget(const QString& path) const override { return pick(path).linkTarget(path); }
-  bool space(const QString&, qint64&, qint64&) const override { return false; }
-
-private:
-  const diskinfo::SystemTree& pick(const QString& path) const {
-    return path.startsWith(QLatin1String("/proc/")) || path.startsWith(QLatin1String("/dev/")) ? system_ : real_;
-  }
-  diskinfo::SystemTree system_, real_;
-};
 
 struct Setup {
   QTemporaryDir dir;
@@ -74,7 +57,7 @@ struct Setup {
     mounts.close();
     QFile::link(QStringLiteral("../../sdb1"), root + QStringLiteral("system/dev/disk/by-uuid/BEEF-0001"));
     qputenv("VEXO_ROOT", root.toUtf8());
-    disctally::modGeneral::setSystemTree(std::make_shared<Machine>(root + QStringLiteral("system")));
+    disctally::modGeneral::setSystemTree(std::make_shared<disctally_testing::FakeMachine>(root + QStringLiteral("system")));
     ready = true;
   }
 };

@@ -8,6 +8,7 @@
 #include "disctally/frmMain.h"
 #include "disctally/modDB.h"
 #include "disctally/modGeneral.h"
+#include "tests/disctally/FakeMachine.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
 
@@ -18,27 +19,6 @@
 #include <memory>
 
 namespace disctally_testing {
-
-// The system's own files (/proc, /dev, /sys) come from a folder of the test; every other path
-// is the real file system, so a volume is a real folder.
-class FakeMachine : public diskinfo::SystemTree {
-public:
-  explicit FakeMachine(const QString& systemRoot) : system_(systemRoot) {}
-  QByteArray readFile(const QString& path) const override { return pick(path).readFile(path); }
-  QStringList listDir(const QString& path) const override { return pick(path).listDir(path); }
-  bool isFolder(const QString& path) const override { return pick(path).isFolder(path); }
-  QString linkTarget(const QString& path) const override { return pick(path).linkTarget(path); }
-  bool space(const QString&, qint64&, qint64&) const override { return false; }
-
-private:
-  const diskinfo::SystemTree& pick(const QString& path) const {
-    for (const char* prefix : {"/proc/", "/dev/", "/sys/"})
-      if (path.startsWith(QLatin1String(prefix))) return system_;
-    return real_;
-  }
-  diskinfo::SystemTree system_;
-  diskinfo::SystemTree real_;
-};
 
 class DisctallyTest : public ::testing::Test {
 protected:
