@@ -175,6 +175,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     }
     ListView1_MouseDown(button, shift, pos);
   });
+  connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1_DblClick(); });
   connect(ListView1, &browser::ReportListView::columnClicked, this, [this](int column) { ListView1_ColumnClick(column); });
   qApp->installEventFilter(this);
 
@@ -221,8 +222,10 @@ void frmMain::buildPopup() {
       ->setObjectName(QStringLiteral("mnuSelectAll"));
   mnuPopUp->addAction(QStringLiteral("Select None"), this, [this] { mnuSelectNone_Click(); })
       ->setObjectName(QStringLiteral("mnuSelectNone"));
-  // Opening and copying come with their own work; Properties and Rename have no action.
-  for (const char* name : {"Open Folder", "Properties"}) mnuPopUp->addAction(QString::fromLatin1(name))->setEnabled(false);
+  mnuPopUp->addAction(QStringLiteral("Open Folder"), this, [this] { mnuOpenFolder_Click(); })
+      ->setObjectName(QStringLiteral("mnuOpenFolder"));
+  // Copying comes with its own work; Properties and Rename have no action.
+  mnuPopUp->addAction(QStringLiteral("Properties"))->setEnabled(false);
   mnuPopUp->addSeparator();
   for (const char* name : {"Copy To", "Rename"}) mnuPopUp->addAction(QString::fromLatin1(name))->setEnabled(false);
 }

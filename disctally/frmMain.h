@@ -60,6 +60,13 @@ public:
   void ListView1_ItemClick(int index, int shift = 0);
   void ListView1_ColumnClick(int column);
   void ListView1_MouseDown(int button, int shift, const QPoint& globalPos);
+  // The selected file's full path when its disc is in a drive (also when the file is missing
+  // there), else empty; with open, a file that is there is opened too.
+  QString Run_File(bool open = true);
+  // The full path of a list key's file when its disc is in a drive and the file is there.
+  QString Get_FileFullPath(const QString& key);
+  void ListView1_DblClick();
+  void mnuOpenFolder_Click();
   void mnuSelectAll_Click();
   void mnuSelectNone_Click();
 
@@ -106,6 +113,8 @@ private:
   void buildToolbar();
   void buildPopup();
   void showCurrentCD();
+  // "Insert Disc" for the selected item; true when the user chose Retry (the drives rescanned).
+  bool askForDisc();
   void rebuildTree();
   void DirEx_CurrentFolder(const QString& folder);
   void DirEx_CurrentFile(const QString& folder, const QString& name, qint32 attributes);

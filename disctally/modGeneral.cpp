@@ -83,6 +83,16 @@ void Scan_Drives() {
   }
 }
 
+QString Get_DiscDrive(const QString& cdid) {
+  const QString serial = cdid.section(u'_', 0, 0);
+  if (serial.isEmpty() || serial == QLatin1String("0")) return {};
+  for (int i = 1; i < DriveIDList.size(); ++i) {
+    const qsizetype bar = DriveIDList[i].lastIndexOf(u'|');
+    if (DriveIDList[i].mid(bar + 1).compare(serial, Qt::CaseInsensitive) == 0) return DriveIDList[i].left(bar);
+  }
+  return {};
+}
+
 QString Get_DriveRoot(const QString& path) {
   if (!path.startsWith(u'/')) return {};
   return clsDiskInfo(systemTree()).DriveOf(path);

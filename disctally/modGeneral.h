@@ -47,6 +47,10 @@ extern QStringList DriveList;
 extern QStringList DriveIDList;
 void Scan_Drives();
 
+// The root of the drive that holds the disc, from the last Scan_Drives: the drive whose id is
+// the disc id, or its serial for a second disc of that serial ("1A2B3C4D_002"). Empty when no
+// drive holds it; "0" (an unreadable volume) is never held.
+QString Get_DiscDrive(const QString& cdid);
 // The drive root that holds the path ("/" for the system volume); empty when there is none.
 QString Get_DriveRoot(const QString& path);
 // The volume's serial as upper-case hex ("0" when it cannot be read).
