@@ -204,10 +204,16 @@ using diskinfo::Mount;
 clsDiskInfo::clsDiskInfo() : clsDiskInfo(std::make_shared<diskinfo::SystemTree>()) {}
 
 clsDiskInfo::clsDiskInfo(std::shared_ptr<const diskinfo::SystemTree> tree) : tree_(std::move(tree)) {
-  QStringList roots;
   for (const Mount& m : diskinfo::effectiveMounts(*tree_))
-    if (diskinfo::isDrive(m, *tree_)) roots.append(m.mountPoint);
-  allDrives_ = roots.join(u',');
+    if (diskinfo::isDrive(m, *tree_)) drives_.append(m.mountPoint);
+}
+
+QString clsDiskInfo::DriveOf(const QString& path) const {
+  const QString folder = diskinfo::withSlash(QDir::cleanPath(path));
+  QString found;
+  for (const QString& root : drives_)
+    if (folder.startsWith(root) && root.size() > found.size()) found = root;
+  return found;
 }
 
 clsDiskInfo& clsDiskInfo::shared() {

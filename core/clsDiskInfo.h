@@ -70,7 +70,11 @@ public:
   float fFreePercent() const { return freePercent_; }
   qint32 lSerial() const { return static_cast<qint32>(serial_); }
   // Every drive root at the time the object was made, joined with ",".
-  QString sAllDrives() const { return allDrives_; }
+  QString sAllDrives() const { return drives_.join(u','); }
+  // The same drive roots as a list, in mount-table order.
+  const QStringList& Drives() const { return drives_; }
+  // The drive root that holds the path (the longest one it starts with), or the empty text.
+  QString DriveOf(const QString& path) const;
   // "Removable", "Fixed", "Remote", "CD-Rom", "RAM Disk" or "Unknown".
   QString sDriveType() const { return driveType_; }
   QString sSerial() const { return diskinfo::serialText(serial_); }
@@ -86,5 +90,6 @@ private:
   qint64 size_ = 0, used_ = 0, free_ = 0;
   float freePercent_ = 0;
   quint32 serial_ = 0;
-  QString allDrives_, driveType_, volume_, fileSystem_;
+  QStringList drives_;
+  QString driveType_, volume_, fileSystem_;
 };

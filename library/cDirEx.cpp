@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,8 @@ struct cDirEx::Walk {
   explicit Walk(const QString& pattern) : pattern(pattern) {}
   CompiledPattern pattern;
   std::set<std::pair<dev_t, ino_t>> ancestors;
+  // The file system of the start folder, once listed.
+  std::optional<dev_t> device;
   // Pending window events last ran this long ago (invalid: not yet in this search).
   QElapsedTimer sinceEvents;
 };
@@ -288,6 +291,7 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
   if (!poll(walk)) return;
   const QString folderPath = folder.endsWith(u'/') ? folder : folder + u'/';
   const QByteArray rawFolderPath = rawFolder.endsWith('/') ? rawFolder : rawFolder + '/';
+  if (walk.device && skipFolders_.contains(folderPath)) return;
 
   // The full listing: every entry, then sorted, so reports and descent share one order.
   // A folder that cannot be read is still visited; it simply has no entries.
@@ -298,6 +302,8 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
   if (listing.dir) {
     struct stat self {};
     if (::fstat(::dirfd(listing.dir), &self) == 0) {
+      if (!walk.device) walk.device = self.st_dev;
+      else if (sameFileSystem_ && self.st_dev != *walk.device) return;
       identity = {self.st_dev, self.st_ino};
       if (!walk.ancestors.insert(identity).second) return;
     }

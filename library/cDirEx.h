@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class cDirEx : public QObject {
   Q_OBJECT
@@ -43,6 +44,15 @@ public:
   void CaseSensitive(bool value) { caseSensitive_ = value; }
   bool RecursiveSearch() const { return recursive_; }
   void RecursiveSearch(bool value) { recursive_ = value; }
+  // When on, the recursive walk stays on the file system of the start folder: a folder on which
+  // another volume is mounted is neither reported as visited nor entered (its own entry in its
+  // parent is still reported). Off by default.
+  bool SameFileSystem() const { return sameFileSystem_; }
+  void SameFileSystem(bool value) { sameFileSystem_ = value; }
+  // Folders (full paths with a trailing "/") the recursive walk does not enter, for volumes
+  // mounted below the start folder that the caller knows of. Empty by default.
+  const QStringList& SkipFolders() const { return skipFolders_; }
+  void SkipFolders(const QStringList& folders) { skipFolders_ = folders; }
 
   // Inside a CurrentFile handler: the length of the entry reported when it is a regular file or
   // a link to one, -1 when it is anything else; -1 outside a report. The walk has looked at the
@@ -87,6 +97,8 @@ private:
 
   bool caseSensitive_ = false;
   bool recursive_ = false;
+  bool sameFileSystem_ = false;
+  QStringList skipFolders_;
   QString pattern_;
   qint32 attributes_ = 0;
   qint32 notAttributes_ = 0;

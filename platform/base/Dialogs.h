@@ -22,6 +22,9 @@ public:
   virtual int choose(const QString& text, const QString& title, const QStringList& buttons, Icon icon) = 0;
   // The text typed, or the empty text when cancelled (as VB's InputBox).
   virtual QString input(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+  // The same for a secret: what is typed is not shown. A dialogs object that cannot hide the
+  // typing answers as cancelled.
+  virtual QString password(const QString& prompt, const QString& title) { return QString(); }
   // Filters in the VB form "Text Files (.txt)|*.txt|All|*.*". Empty text means cancelled.
   virtual QString openFile(const QString& title, const QString& filter, const QString& startFolder) = 0;
   virtual QString saveFile(const QString& title, const QString& filter, const QString& startFolder,

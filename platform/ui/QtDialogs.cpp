@@ -89,6 +89,13 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
   return ok ? text : QString();
 }
 
+QString QtDialogs::password(const QString& prompt, const QString& title) {
+  OnTopWindowsAside aside;
+  bool ok = false;
+  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Password, QString(), &ok);
+  return ok ? text : QString();
+}
+
 QString QtDialogs::openFile(const QString& title, const QString& filter, const QString& startFolder) {
   OnTopWindowsAside aside;
   return QFileDialog::getOpenFileName(owner_, title, startFolder, qtFilter(filter));

@@ -30,6 +30,7 @@ public:
   Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
   int choose(const QString& text, const QString& title, const QStringList& buttons, Icon icon) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
+  QString password(const QString& prompt, const QString& title) override;
   QString openFile(const QString& title, const QString& filter, const QString& startFolder) override;
   QString saveFile(const QString& title, const QString& filter, const QString& startFolder,
                    const QString& fileName) override;

@@ -47,6 +47,10 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title, cons
   return next({Prompt::Input, prompt, title, ui::Buttons::OKCancel, ui::Icon::None, {defaultText}}).toString();
 }
 
+QString ScriptedDialogs::password(const QString& prompt, const QString& title) {
+  return next({Prompt::Password, prompt, title, ui::Buttons::OKCancel, ui::Icon::None, {}}).toString();
+}
+
 QString ScriptedDialogs::openFile(const QString& title, const QString& filter, const QString& startFolder) {
   return next({Prompt::OpenFile, startFolder, title, ui::Buttons::OKCancel, ui::Icon::None, {filter}}).toString();
 }

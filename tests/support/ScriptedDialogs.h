@@ -13,7 +13,7 @@
 namespace testing_support {
 
 struct Prompt {
-  enum Kind { Message, Choice, Input, OpenFile, SaveFile, Folder } kind;
+  enum Kind { Message, Choice, Input, Password, OpenFile, SaveFile, Folder } kind;
   QString text;
   QString title;
   ui::Buttons buttons = ui::Buttons::OK;
@@ -40,6 +40,8 @@ public:
   ui::Answer message(const QString& text, const QString& title, ui::Buttons buttons, ui::Icon icon) override;
   int choose(const QString& text, const QString& title, const QStringList& buttons, ui::Icon icon) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
+  // Recorded as a Password prompt; answered with answerText.
+  QString password(const QString& prompt, const QString& title) override;
   QString openFile(const QString& title, const QString& filter, const QString& startFolder) override;
   QString saveFile(const QString& title, const QString& filter, const QString& startFolder,
                    const QString& fileName) override;

@@ -1,0 +1,80 @@
+// Opening catalogued files whose disc is in a drive, and asking for the disc when it is not.
+
+#include "browser/ReportListView.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "disctally/frmMain.h"
+#include "disctally/modBrowseFolder.h"
+#include "disctally/modDB.h"
+#include "disctally/modGeneral.h"
+#include "platform/base/Dialogs.h"
+
+namespace disctally {
+
+namespace {
+// The disc id and the catalogued path and name of a list key ("key=id|/path/name|fileid").
+QStringList keyParts(const QString& key) { return key.mid(4).split(u'|'); }
+
+// The file's path on the drive; empty for a path that would leave the drive (the catalogue is a
+// shared file that any program can write).
+QString onDrive(const QString& drive, const QString& catalogued) {
+  if (drive.isEmpty() || !catalogued.startsWith(u'/')) return {};
+  for (const QString& segment : catalogued.split(u'/'))
+    if (segment == QLatin1String("..")) return {};
+  return drive + catalogued.mid(1);
+}
+}  // namespace
+
+QString frmMain::Get_FileFullPath(const QString& key) {
+  const QStringList parts = keyParts(key);
+  if (parts.size() < 2) return {};
+  const QString path = onDrive(modGeneral::Get_DiscDrive(parts[0]), parts[1]);
+  return modBrowseFolder::FileExists(path) ? path : QString();
+}
+
+QString frmMain::Run_File(bool open) {
+  const int index = ListView1->selectedItem();
+  if (index < 1) return {};
+  const QStringList parts = keyParts(ListView1->item(index).key);
+  if (parts.size() < 2) return {};
+  const QString path = onDrive(modGeneral::Get_DiscDrive(parts[0]), parts[1]);
+  if (!path.isEmpty() && open && modBrowseFolder::FileExists(path)) modBrowseFolder::ExecuteFile(path);
+  return path;
+}
+
+bool frmMain::askForDisc() {
+  const int index = ListView1->selectedItem();
+  if (index < 1) return false;
+  const QStringList parts = keyParts(ListView1->item(index).key);
+  if (parts.size() < 2 || !Get_CDinfo(parts[0])) return false;
+  const ui::Answer answer =
+      ui::dialogs().message(QStringLiteral("Please insert the Disc labeled:  ") + modDB::CurrentCD.label +
+                                QStringLiteral("\r\nFile:  ") + parts[1],
+                            QStringLiteral("Insert Disc"), ui::Buttons::RetryCancel, ui::Icon::Warning);
+  if (answer != ui::Answer::Retry) return false;
+  modDB::Load_CDs();
+  modGeneral::Scan_Drives();
+  return true;
+}
+
+void frmMain::ListView1_DblClick() {
+  try {
+    if (ListView1->selectedItem() < 1) return;
+    if (Run_File().isEmpty() && askForDisc()) Run_File();
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("ListView1_DblClick"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuOpenFolder_Click() {
+  try {
+    if (ListView1->selectedItem() < 1) return;
+    QString path = Run_File(false);
+    if (path.isEmpty() && askForDisc()) path = Run_File(false);
+    if (!path.isEmpty()) modBrowseFolder::ExecuteFile(modFileFunctions::Get_FolderPath(path));
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("mnuOpenFolder_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+}  // namespace disctally
