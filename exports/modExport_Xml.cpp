@@ -18,6 +18,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
 namespace modExport {
 
 namespace {
@@ -170,7 +173,8 @@ namespace {
 struct BackupColumns {
   int id, file, artist, track, album, year, genre, comment, crc, rating, playcount, bitrate, mood, trackNumber,
       lastplay, fav;
-  explicit BackupColumns(const db::Recordset& rs)
+  template <class Rows>
+  explicit BackupColumns(const Rows& rs)
       : id(0),
         file(rs.fieldIndex(QStringLiteral("file"))),
         artist(rs.fieldIndex(QStringLiteral("artist"))),
@@ -188,7 +192,8 @@ struct BackupColumns {
         lastplay(rs.fieldIndex(QStringLiteral("lastplay"))),
         fav(rs.fieldIndex(QStringLiteral("fav"))) {}
 
-  RecordInfo read(const db::Recordset& rs) const {
+  template <class Rows>
+  RecordInfo read(const Rows& rs) const {
     RecordInfo r;
     auto text = [&](int c, QString& into) {
       if (c >= 0) {
@@ -254,23 +259,26 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
   exports::BusyFlag busy(backupBusy);
   if (!busy.taken()) return false;
   try {
-    // A query of its own: the view on display, its records and the view history stay.
-    db::Recordset rs;
+    // A query of its own: the view on display, its records and the view history stay. The rows
+    // are read once as they are stepped; the count first, for the progress bar.
+    int n = 0;
+    std::optional<db::RowCursor> rows;
     try {
-      rs = modDB::MusicDB.openRecordset(sql, db::RecordsetType::Snapshot);
+      db::Recordset count = modDB::MusicDB.openRecordset(QStringLiteral("select count(*) from (") + sql +
+                                                         QStringLiteral(")"), db::RecordsetType::Snapshot);
+      n = count.eof() ? 0 : count.value(0).toInt();
+      rows.emplace(modDB::MusicDB.readRows(sql));
     } catch (const vb::VbError& e) {
       ui::msgBox(QStringLiteral("Could not read the Music Library:\r\n") + e.description(), QString(),
                  ui::Icon::Critical);
       return false;
     }
-    if (rs.eof()) {
+    if (n == 0) {
       ui::msgBox(QStringLiteral("The Music Library has no tracks: nothing was exported."), QString(),
                  ui::Icon::Information);
       return false;
     }
-    rs.moveLast();
-    const int n = rs.recordCount();
-    rs.moveFirst();
+    db::RowCursor& rs = *rows;
     const BackupColumns columns(rs);
 
     QByteArray xml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n");
@@ -279,7 +287,7 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
     stats.reserve(qsizetype(n) * 120);
     modGeneral::Set_StatusText(QStringLiteral("Exporting to XML File"));
     library::BatchWrites crcWrites(modDB::MusicDB, QStringLiteral("Export_XMLBackup"), kModule);
-    for (int i = 1; i <= n; ++i, rs.moveNext()) {
+    for (int i = 1; rs.next(); ++i) {
       RecordInfo r = columns.read(rs);
       const QString file = r.file;
       Clean_BackupRecord(r);
@@ -315,7 +323,7 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
       appendLatin1Element(xml, "lastplay", xmlText(r.lastplay));
       appendNumberElement(xml, "fav", r.fav == 1 ? 1 : 0);
       xml += "</record>\r\n";
-      library::showProgress(library::scanBars().mainBar, i, n);
+      library::showProgress(library::scanBars().mainBar, std::min(i, n), n);
       app::handlePendingEvents();
     }
     crcWrites.commit();
