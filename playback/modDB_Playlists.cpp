@@ -74,6 +74,9 @@ void AutoCreatePlayLists() {
 CategoryPlaylistsRun Create_CategoryPlayLists(const QString& folder, ui::ProgressTarget* bar,
                                               const std::function<bool()>& stop) {
   CategoryPlaylistsRun run;
+  // Thousands of small playlists in a row: each still replaces its file whole, but the disk is
+  // flushed once for the run, not once per playlist.
+  const textfile::DeferredSync flushOnce;
   const bool strict = modFileFunctions::needsStrictNames(folder);
   const QString stats = app::UserName + QStringLiteral("_StatsTable");
   for (const QString& cat : {QStringLiteral("artist"), QStringLiteral("album"), QStringLiteral("year"),

@@ -1,8 +1,15 @@
 #include "platform/base/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace textfile {
 
@@ -65,7 +72,48 @@ bool readLines(const QString& path, QStringList& lines) {
   return true;
 }
 
+namespace {
+
+thread_local int deferredDepth = 0;
+thread_local QString deferredFolder;  // a folder written while the flush was deferred
+
+// A temporary file beside the target, renamed over it once complete; no flush to the disk.
+bool replaceWithoutSync(const QString& path, const QByteArray& bytes) {
+  const QString temporary =
+      path + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+  QFile f(temporary);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  if (f.write(bytes) != bytes.size() || !f.flush()) {
+    f.close();
+    QFile::remove(temporary);
+    return false;
+  }
+  f.close();
+  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    QFile::remove(temporary);
+    return false;
+  }
+  deferredFolder = QFileInfo(path).absolutePath();
+  return true;
+}
+
+}  // namespace
+
+DeferredSync::DeferredSync() { ++deferredDepth; }
+
+DeferredSync::~DeferredSync() {
+  if (--deferredDepth > 0 || deferredFolder.isEmpty()) return;
+  // One flush of the file system the batch was written to.
+  const int fd = ::open(QFile::encodeName(deferredFolder).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+  deferredFolder.clear();
+}
+
 bool writeAtomic(const QString& path, const QByteArray& bytes) {
+  if (deferredDepth > 0) return replaceWithoutSync(path, bytes);
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   if (f.write(bytes) != bytes.size()) {

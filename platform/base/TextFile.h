@@ -23,6 +23,17 @@ bool readLines(const QString& path, QStringList& lines);
 // crash or a full disk never leaves half a file. False on any failure (the old file stays).
 bool writeAtomic(const QString& path, const QByteArray& bytes);
 
+// While one lives (on this thread), writeAtomic still replaces each file whole, but leaves the
+// flush to the disk to the end of the scope, once for the batch, instead of once per file: for
+// jobs that write thousands of small files in a row (generated playlists).
+class DeferredSync {
+public:
+  DeferredSync();
+  ~DeferredSync();
+  DeferredSync(const DeferredSync&) = delete;
+  DeferredSync& operator=(const DeferredSync&) = delete;
+};
+
 // Each line followed by CR LF, UTF-8.
 QByteArray joinLines(const QStringList& lines);
 bool writeLines(const QString& path, const QStringList& lines);

@@ -2,6 +2,7 @@
 #include "platform/base/TextFile.h"
 #include "tests/support/TempRoot.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,21 @@ TEST_F(RootTest, WritesCrLfAtomicallyAndAppends) {
   EXPECT_EQ(lines, (QStringList{"one", "zwei ß", "three"}));
   EXPECT_FALSE(textfile::readLines(root.file("missing.txt"), lines));
   EXPECT_FALSE(textfile::writeLines(root.file("no/such/folder/x.txt"), {"x"}));
+}
+
+// With the flush deferred a file is still replaced whole, with no temporary file left beside it,
+// and a write that cannot happen still fails and keeps the old file.
+TEST_F(RootTest, DeferredSyncStillReplacesWhole) {
+  const QString path = root.file("list.m3u");
+  ASSERT_TRUE(textfile::writeLines(path, {"old"}));
+  {
+    const textfile::DeferredSync batch;
+    ASSERT_TRUE(textfile::writeLines(path, {"new", "lines"}));
+    EXPECT_FALSE(textfile::writeLines(root.file("no/such/folder/x.m3u"), {"x"}));
+    EXPECT_EQ(root.read("list.m3u"), QByteArray("new\r\nlines\r\n"));
+  }
+  QDir dir(root.file(""));
+  EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"list.m3u"});
 }
 
 TEST(Dialogs, VbFiltersBecomeQtFilters) {
