@@ -196,6 +196,42 @@ public:
   void mnuFileMRU_Click(int index);
   void mnuFileMRU2_Click(int index);
 
+  // Batch jobs on the selected tracks, by operation code: 1 copy (into folder, or a chosen one),
+  // 2 move, 3 delete to the trash, 4 remove from the library, 6-9 set artist, album, year or
+  // genre (SetAllValue) in tags and rows, 10 rows from the file names, 11 file names from the
+  // tags. The library and the playlists' fix-up list follow what happened on disk.
+  void File_Operations(int& op, const QString& folder = QString());
+  // The value codes 6 to 9 write (for code 9 the genre number as decimal text).
+  QString SetAllValue;
+  void mnuCopySelectedFiles_Click();
+  void mnuMoveSelectedFiles_Click();
+  void mnuDeleteFile_Click();
+  void mnuRename_Click();
+  void mnuRemoveFromDb_Click();
+  // Tools > File Processing > "Upper Case Filenames to Lower" (hidden): does nothing.
+  QAction* mnuLowerCaseFilenames = nullptr;
+  void mnuLowerCaseFilenames_Click();
+  // Moves the folder of the one selected track into another folder (hidden button).
+  QPushButton* cmdMoveFolder = nullptr;
+  void cmdMoveFolder_Click();
+  // Moves source into destination; 0 on success.
+  int PerformShellAction(const QString& source, const QString& destination);
+  // File > Import (shown only in development mode) > "Import TextFile To Rename Files": names
+  // the selected files "artist - title - album.mp3" from a track list's section "album".
+  QMenu* mnuImport = nullptr;
+  QAction* mnuImportTxtFileToRename = nullptr;
+  void mnuImportTxtFileToRename_Click();
+  // Tools > Join And Split Files > "Join Selected Files".
+  QAction* mnuJoinSelectedFiles = nullptr;
+  void mnuJoinSelectedFiles_Click();
+  // The toolbar's join: the selected files into one file the user names.
+  void JoinSelectedFiles();
+  // The popup's "Edit With": the one selected file in the music editor.
+  void mnuMusicEditor_Click();
+  // The popup's "Decode To Wav" (hidden): the selected files into RootFolder "wav/" and a
+  // playlist of them there; shows "i of n", Esc stops between files.
+  void mnuDecodeToWav_Click();
+
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.
@@ -259,6 +295,10 @@ private:
 
   // The playback controls and menus (made by the constructor).
   void createPlaybackControls();
+  // The file-operation menu items, their connections and the hidden move-folder button.
+  void createFileOperationControls();
+  QString moveFolderDestination_;
+  bool decodeBusy_ = false;
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());
