@@ -232,6 +232,33 @@ public:
   // playlist of them there; shows "i of n", Esc stops between files.
   void mnuDecodeToWav_Click();
 
+  // File > "Export to Game": the selected tracks into a game's own-music folder.
+  QMenu* mnuExportToGame = nullptr;
+  QAction* mnuGTAIV = nullptr;
+  QAction* mnuBFVietnam = nullptr;
+  QAction* mnuGTASa = nullptr;
+  QAction* mnuGTAViceCity = nullptr;
+  QAction* mnuCS16 = nullptr;
+  QAction* mnuUT2004 = nullptr;
+  QAction* mnuSinglesExport = nullptr;
+  QVector<QAction*> mnuExportSimCity4;  // "Region", "Mayor"
+  QVector<QAction*> mnuExportTheSims;   // 11 stations
+  QVector<QAction*> mnuSims2;           // 10 stations
+  QAction* mnuRCT3 = nullptr;
+  void mnuGTAIV_Click();
+  void mnuBFVietnam_Click();
+  void mnuGTASa_Click();
+  void mnuGTAViceCity_Click();
+  void mnuCS16_Click();
+  void mnuUT2004_Click();
+  void mnuSinglesExport_Click();
+  void mnuExportSimCity4_Click(int Index);
+  void mnuExportTheSims_Click(int Index);
+  void mnuSims2_Click(int Index);
+  void mnuRCT3_Click();
+  // The station captions, and "UT2004" and "BF Vietnam" enabled only when their game is found.
+  void Setup_GameMenus();
+
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.
@@ -299,6 +326,7 @@ private:
   void createFileOperationControls();
   QString moveFolderDestination_;
   bool decodeBusy_ = false;
+  void createGameMenus();
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());

@@ -106,6 +106,8 @@ void frmMain::createFileOperationControls() {
     connect(mnuImportTxtFileToRename, &QAction::triggered, this, [this] { mnuImportTxtFileToRename_Click(); });
   }
 
+  createGameMenus();
+
   cmdMoveFolder = new QPushButton(QStringLiteral("Move Folder"), this);
   cmdMoveFolder->setObjectName(QStringLiteral("cmdMoveFolder"));
   cmdMoveFolder->setToolTip(QStringLiteral("MoveFolder"));

@@ -3,7 +3,10 @@
 
 #include "browser/ReportListView.h"
 #include "browser/modListview.h"
+#include "core/clsREg.h"
 #include "core/modBrowseFolder2Xp.h"
+#include "core/modIni.h"
+#include "mainwindow/modGeneralGames.h"
 #include "core/clsMp3.h"
 #include "core/modFileCopy.h"
 #include "platform/base/VbError.h"
@@ -450,6 +453,140 @@ TEST(FileCopy, ChunkedCopyAtTheBlockBoundariesAndAFailureKeepsTheOldFile) {
   EXPECT_EQ(check.readAll(), "old");
   EXPECT_TRUE(modFileCopy::Check_DriveWritable(dir.filePath("x.bin")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("$$$").size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Game folders in a temporary home: documents, the registry store and the games' folders.
+class GameExportTest : public FileOperationsTest {
+protected:
+  QTemporaryDir home;
+  QByteArray savedHome, savedConfig;
+
+  void SetUp() override {
+    savedHome = qgetenv("HOME");
+    savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    QDir().mkpath(home.path() + "/Documents");
+    FileOperationsTest::SetUp();
+  }
+  void TearDown() override {
+    FileOperationsTest::TearDown();
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", savedConfig);
+  }
+  QString readText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+  }
+};
+
+TEST_F(GameExportTest, CounterStrikeExportsFifteenSlotsAndAnExactConfiguration) {
+  const QString cs = home.path() + "/cs/";
+  QDir().mkpath(cs + "valve");
+  QDir().mkpath(cs + "cstrike");
+  root.write("music/x/1.mp3", "stale");  // a same-named file is not what slot 1 gets
+  QDir().mkpath(cs + "valve/mymp3");
+  QFile::copy(music("x/1.mp3"), cs + "valve/mymp3/1.mp3");
+  QStringList names;
+  for (int i = 1; i <= 20; ++i) {
+    QString name = QStringLiteral("Song %1.mp3").arg(i);
+    if (i == 5) name = "No. 5 Suite.mp3";
+    if (i == 6) name = "Say \"Hi\"; quit.mp3";
+    names << name;
+    addTrack("cs/" + name, {QString::number(i)});
+  }
+  modIni::WriteINI("options", "cs", cs);
+  ScriptedDialogs dialogs;
+  window->mnuCS16_Click();
+
+  const QStringList keys = modGeneral::CounterStrikeKeys();
+  EXPECT_EQ(keys[10], "*");
+  QString cfg, report;
+  for (int i = 1; i <= 15; ++i) {
+    QString shown = names[i - 1].section('.', 0, 0);
+    QString safe = shown;
+    safe.remove('"').remove(';');
+    cfg += QStringLiteral("alias playsong%1 \"mp3 play mymp3\\%1;echo Playing Mp3 file: %2\"\r\n").arg(i).arg(safe);
+    cfg += QStringLiteral("bind \"%1\" \"playsong%2\"\r\n").arg(keys[i - 1]).arg(i);
+    report = "Key: " + keys[i - 1] + " will play " + shown + "\r\n" + report;
+    EXPECT_EQ(QFileInfo(cs + QStringLiteral("valve/mymp3/%1.mp3").arg(i)).size(), QFileInfo(music("cs/" + names[i - 1])).size());
+  }
+  cfg += "bind \"KP_ENTER\" \"mp3 stop \"\r\n";
+  EXPECT_EQ(readText(cs + "cstrike/userconfig.cfg"), cfg);
+  EXPECT_TRUE(cfg.contains("Playing Mp3 file: No\""));
+  EXPECT_EQ(readText(root.file("csreport.txt")), report + "\r\n");
+  EXPECT_FALSE(QFileInfo::exists(cs + "valve/mymp3/16.mp3"));
+  EXPECT_EQ(dialogs.prompts().back().title, "CS 1.6");
+
+  window->ListView1->clearItems();
+  window->mnuCS16_Click();
+  EXPECT_EQ(readText(cs + "cstrike/userconfig.cfg"), "bind \"KP_ENTER\" \"mp3 stop \"\r\n");
+  EXPECT_EQ(readText(root.file("csreport.txt")), "\r\n");
+}
+
+TEST_F(GameExportTest, UT2004ListsThePlaylistInItsOwnSectionAfterEveryExport) {
+  const QString ut = home.path() + "/ut2004";
+  QDir().mkpath(ut + "/System");
+  QFile ini(ut + "/System/UPlaylists.ini");
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Other StreamPlaylist]\r\nCurrent=2\r\nPlaylist=/x.mp3\r\n");
+  ini.close();
+  clsREg reg;
+  reg.setHkey(HKEY_LOCAL_MACHINE);
+  reg.setKeyRoot("Software\\Unreal Technology\\Installed Apps\\UT2004");
+  reg.CreateKey("");
+  ASSERT_TRUE(reg.SetRegistryValue("folder", ut, REG_SZ));
+  window->Setup_GameMenus();
+  EXPECT_TRUE(window->mnuUT2004->isEnabled());
+  EXPECT_FALSE(window->mnuBFVietnam->isEnabled());
+
+  const QString savedPlaylists = app::UserPlaylistFolder;
+  app::UserPlaylistFolder = root.file("playlists/tester/");
+  addTrack("a.mp3", {"A"});
+  addTrack("b.mp3", {"B"});
+  ScriptedDialogs dialogs;
+  dialogs.answerText("Mine");
+  window->mnuUT2004_Click();
+  window->ListView1->clearItems();
+  addTrack("c.mp3", {"C"});
+  dialogs.answerText("Mine");
+  window->mnuUT2004_Click();
+  EXPECT_EQ(readText(ut + "/System/UPlaylists.ini").toStdString(),
+            ("[Other StreamPlaylist]\r\nCurrent=2\r\nPlaylist=/x.mp3\r\n[Mine StreamPlaylist]\r\nCurrent=0\r\n"
+            "bNeedSave=false\r\nPlaylist=" + music("c.mp3") + "\r\n").toStdString());
+  EXPECT_TRUE(QFileInfo::exists(app::UserPlaylistFolder + "auto/Mine.m3u"));
+  app::UserPlaylistFolder = savedPlaylists;
+}
+
+TEST_F(GameExportTest, StationsDocumentsFoldersAndMissingGames) {
+  EXPECT_EQ(window->mnuExportTheSims[3]->text(), "CountryD");
+  EXPECT_EQ(window->mnuExportTheSims[3]->data().toString(), "countryd");
+  EXPECT_EQ(window->mnuSims2.size(), 10);
+
+  ScriptedDialogs dialogs;
+  window->mnuExportTheSims_Click(3);  // nothing selected, no game
+  ASSERT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_EQ(dialogs.prompts()[0].title, "No Files Selected");
+  EXPECT_TRUE(dialogs.prompts()[1].text.startsWith("Cannot find The Sims Music Folder;\r\n\r\n"));
+  EXPECT_TRUE(dialogs.prompts()[1].text.endsWith("/Music/Stations/countryd/"));
+  dialogs.clear();
+  window->mnuRCT3_Click();
+  ASSERT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_EQ(dialogs.prompts()[1].text, "Error Exporting Music\r\n\r\n" + home.path() + "/Documents/My Music/RCT3/");
+
+  const QString tracks = home.path() + "/Documents/GTA San Andreas User Files/User Tracks/";
+  QDir().mkpath(tracks);
+  addTrack("sa.mp3", {"SA"});
+  dialogs.clear();
+  dialogs.answer(ui::Answer::Yes);  // copy these?
+  dialogs.answer(ui::Answer::No);   // artist folders?
+  window->mnuGTASa_Click();
+  EXPECT_EQ(dialogs.prompts()[0].text, "Are you sure you want to Copy these to the folder\r\n" + tracks + "\r\n\r\n");
 }
 
 }  // namespace
