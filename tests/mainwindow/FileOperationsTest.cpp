@@ -3,7 +3,9 @@
 
 #include "browser/ReportListView.h"
 #include "browser/modListview.h"
+#include "core/clsDiskInfo.h"
 #include "core/clsREg.h"
+#include "core/modFileFunctions.h"
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modIni.h"
 #include "mainwindow/modGeneralGames.h"
@@ -85,6 +87,11 @@ protected:
     modListview::Add_ListViewItem(r);
     window->ListView1->flush();
     window->ListView1->setSelected(window->ListView1->itemCount(), true);
+  }
+  // Exactly the rows of these ids selected.
+  void select(const QVector<int>& ids) {
+    for (int i = 1; i <= window->ListView1->itemCount(); ++i)
+      window->ListView1->setSelected(i, ids.contains(window->ListView1->item(i).key.section('|', 0, 0).toInt()));
   }
   void run(int code, const QString& value = QString()) {
     window->SetAllValue = value;
@@ -421,6 +428,62 @@ TEST(Mp3Encoder, PropertiesKeepTheirRules) {
     EXPECT_EQ(e.description(), "Class MP3 - Invalid Source Filename!");
   }
   EXPECT_EQ(mp3.SrcFilename(), "/a.mp3");
+}
+
+TEST_F(FileOperationsTest, MoveFolderTakesOnlyTheRowsBelowThatFolder) {
+  const int inside = addTrack("abba/a.mp3", {"A"});
+  const int deeper = addTrack("abba/live/b.mp3", {"B"});
+  const int other = addTrack("abba gold/c.mp3", {"C"});
+  select({inside});
+  const QString dest = root.file("moved");
+  QDir().mkpath(dest);
+  ScriptedDialogs dialogs;
+  dialogs.answerText(dest + "/");
+  dialogs.answer(ui::Answer::Yes);
+  window->cmdMoveFolder_Click();
+  EXPECT_EQ(column(inside, "file"), dest + "/abba/a.mp3");
+  EXPECT_EQ(column(deeper, "file"), dest + "/abba/live/b.mp3");
+  EXPECT_TRUE(QFileInfo::exists(dest + "/abba/live/b.mp3"));
+  EXPECT_EQ(column(other, "file"), music("abba gold/c.mp3"));
+}
+
+// The machine's own mount table with a free space the test sets.
+class FixedSpace : public diskinfo::SystemTree {
+public:
+  qint64 available = 0;
+  bool space(const QString&, qint64& total, qint64& free) const override {
+    total = available + 1000000;
+    free = available;
+    return true;
+  }
+};
+
+TEST_F(FileOperationsTest, CopyNeedsMoreFreeSpaceThanTheFilesTake) {
+  addTrack("a.mp3", {"A"});
+  addTrack("b.mp3", {"B"});
+  const qint64 size = QFileInfo(music("a.mp3")).size() + QFileInfo(music("b.mp3")).size();
+  auto tree = std::make_shared<FixedSpace>();
+  clsDiskInfo disk(tree);
+  modFileOperations::setDiskInfo(&disk);
+  const QString dest = root.file("stick/");
+  QDir().mkpath(dest);
+  for (qint64 available : {size, size + 1}) {
+    tree->available = available;
+    ScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::Yes);
+    dialogs.answer(ui::Answer::No);  // no artist folders: one copy of all
+    modFileOperations::File_Operation_CopyFiles(dest, 2);
+    if (available == size) {
+      EXPECT_EQ(dialogs.prompts().back().title, "Error: Not Enough Space");
+      EXPECT_EQ(dialogs.prompts().back().text, "Error: Not Enough disk space for requested Operation.\r\n\r\n"
+                                               "You need to free up at least " + modFileFunctions::Get_FileSize2(0));
+      EXPECT_FALSE(QFileInfo::exists(dest + "a.mp3"));
+    } else {
+      EXPECT_TRUE(QFileInfo::exists(dest + "a.mp3"));
+      EXPECT_TRUE(QFileInfo::exists(dest + "b.mp3"));
+    }
+  }
+  modFileOperations::setDiskInfo(nullptr);
 }
 
 TEST(FileCopy, ChunkedCopyAtTheBlockBoundariesAndAFailureKeepsTheOldFile) {
