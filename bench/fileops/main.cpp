@@ -52,6 +52,7 @@ bool setUp() {
   plainFiles = bench::writeGeneratedMusic(workDir->filePath(QStringLiteral("plain/")), kFiles);
   if (batchFiles.size() != kFiles || plainFiles.size() != kFiles) return false;
   window = new frmMain;
+  modListview::Create_ListViewColumns();
   for (const QString& file : batchFiles) {
     RecordInfo r;
     r.file = file;
@@ -61,7 +62,7 @@ bool setUp() {
   }
   window->ListView1->flush();
   for (int i = 1; i <= window->ListView1->itemCount(); ++i) window->ListView1->setSelected(i, true);
-  return true;
+  return modListview::Get_SelectedFiles() == kFiles;
 }
 
 void BM_SetYearOnSelection(benchmark::State& state) {
