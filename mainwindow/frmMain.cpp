@@ -87,6 +87,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createBrowsingControls();
   createBrowsingMenus();
   createExportMenus();
+  createFileOperationControls();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));

@@ -262,6 +262,69 @@ public:
   void mnuFileMRU_Click(int index);
   void mnuFileMRU2_Click(int index);
 
+  // Batch jobs on the selected tracks, by operation code: 1 copy (into folder, or a chosen one),
+  // 2 move, 3 delete to the trash, 4 remove from the library, 6-9 set artist, album, year or
+  // genre (SetAllValue) in tags and rows, 10 rows from the file names, 11 file names from the
+  // tags. The library and the playlists' fix-up list follow what happened on disk.
+  void File_Operations(int& op, const QString& folder = QString());
+  // The value codes 6 to 9 write (for code 9 the genre number as decimal text).
+  QString SetAllValue;
+  void mnuCopySelectedFiles_Click();
+  void mnuMoveSelectedFiles_Click();
+  void mnuDeleteFile_Click();
+  void mnuRename_Click();
+  void mnuRemoveFromDb_Click();
+  // Tools > File Processing > "Upper Case Filenames to Lower" (hidden): does nothing.
+  QAction* mnuLowerCaseFilenames = nullptr;
+  void mnuLowerCaseFilenames_Click();
+  // Moves the folder of the one selected track into another folder (hidden button).
+  QPushButton* cmdMoveFolder = nullptr;
+  void cmdMoveFolder_Click();
+  // Moves source into destination; 0 on success.
+  int PerformShellAction(const QString& source, const QString& destination);
+  // File > Import (shown only in development mode) > "Import TextFile To Rename Files": names
+  // the selected files "artist - title - album.mp3" from a track list's section "album".
+  QMenu* mnuImport = nullptr;
+  QAction* mnuImportTxtFileToRename = nullptr;
+  void mnuImportTxtFileToRename_Click();
+  // Tools > Join And Split Files > "Join Selected Files".
+  QAction* mnuJoinSelectedFiles = nullptr;
+  void mnuJoinSelectedFiles_Click();
+  // The toolbar's join: the selected files into one file the user names.
+  void JoinSelectedFiles();
+  // The popup's "Edit With": the one selected file in the music editor.
+  void mnuMusicEditor_Click();
+  // The popup's "Decode To Wav" (hidden): the selected files into RootFolder "wav/" and a
+  // playlist of them there; shows "i of n", Esc stops between files.
+  void mnuDecodeToWav_Click();
+
+  // File > "Export to Game": the selected tracks into a game's own-music folder.
+  QMenu* mnuExportToGame = nullptr;
+  QAction* mnuGTAIV = nullptr;
+  QAction* mnuBFVietnam = nullptr;
+  QAction* mnuGTASa = nullptr;
+  QAction* mnuGTAViceCity = nullptr;
+  QAction* mnuCS16 = nullptr;
+  QAction* mnuUT2004 = nullptr;
+  QAction* mnuSinglesExport = nullptr;
+  QVector<QAction*> mnuExportSimCity4;  // "Region", "Mayor"
+  QVector<QAction*> mnuExportTheSims;   // 11 stations
+  QVector<QAction*> mnuSims2;           // 10 stations
+  QAction* mnuRCT3 = nullptr;
+  void mnuGTAIV_Click();
+  void mnuBFVietnam_Click();
+  void mnuGTASa_Click();
+  void mnuGTAViceCity_Click();
+  void mnuCS16_Click();
+  void mnuUT2004_Click();
+  void mnuSinglesExport_Click();
+  void mnuExportSimCity4_Click(int Index);
+  void mnuExportTheSims_Click(int Index);
+  void mnuSims2_Click(int Index);
+  void mnuRCT3_Click();
+  // The station captions, and "UT2004" and "BF Vietnam" enabled only when their game is found.
+  void Setup_GameMenus();
+
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.
@@ -332,6 +395,11 @@ private:
   void createBrowsingMenus();
   void showTop40(int days);
   void findBy(QAction* item, const QString& category, const QString& statusBefore, const QString& statusAfter);
+  // The file-operation menu items, their connections and the hidden move-folder button.
+  void createFileOperationControls();
+  QString moveFolderDestination_;
+  bool decodeBusy_ = false;
+  void createGameMenus();
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());

@@ -77,9 +77,9 @@ void frmMain::ListView1_KeyDown(int keyCode, int shift) {
     if (shift & 2) showSelectionSize();
     if (shift & 1) showSelectionSize();
     modListview::Get_SelectedFile();
-    // The keypad plus and minus keys (107, 109: add to and remove from the favourites) and
-    // Delete (46: delete the files) act once the window has those commands.
-    Q_UNUSED(keyCode);
+    // The keypad plus and minus keys (107, 109: add to and remove from the favourites) act
+    // once the window has those commands.
+    if (keyCode == 46) mnuDeleteFile_Click();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_KeyDown"), QStringLiteral("frmMain"), true);
   }

@@ -1,0 +1,492 @@
+// The main window's batch jobs on the selected tracks: copy, move, delete, rename, the tag
+// fields set on all of them, and the hidden move-folder command. The library and the
+// playlists' fix-up list follow the disk: a file that stayed where it was keeps its row.
+
+#include "browser/TrackPopupMenu.h"
+#include "browser/modListview.h"
+#include "core/APIFile.h"
+#include "core/AppGlobals.h"
+#include "core/modBrowseFolder.h"
+#include "core/modBrowseFolder2Xp.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "library/BatchWrites.h"
+#include "library/modDB.h"
+#include "library/modDB_Tracks.h"
+#include "library/modGeneralLibrary.h"
+#include "mainwindow/frmMain.h"
+#include "platform/base/Dialogs.h"
+#include "platform/db/SqlQuote.h"
+#include "playback/modPlaylist.h"
+#include "tags/GenreTable.h"
+#include "tags/clsID3.h"
+#include "tags/modGeneralTags.h"
+#include "tags/modID3v2Tags.h"
+#include "tags/modMp3.h"
+#include "core/ShellFileOperation.h"
+#include "core/modFileJoin.h"
+#include "core/modIni.h"
+#include "core/modMp3Decode.h"
+#include "core/EscWatch.h"
+#include "platform/base/VbError.h"
+#include "platform/ui/ProgressBarTarget.h"
+#include <QDir>
+#include <QMenuBar>
+#include "mainwindow/modFileOperations.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// A file the batch jobs may touch: not held by another program, present and not empty.
+bool usableFile(const QString& file) {
+  return !modFileFunctions::IsFileInUse(file) && modFileFunctions::FileExists(file);
+}
+
+bool isWholeNumber(const QString& text, int& value) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return false;
+  for (QChar c : t)
+    if (!c.isDigit() || c.unicode() > 127) return false;
+  bool ok = false;
+  value = t.toInt(&ok);
+  return ok;
+}
+
+// The name code 11 proposes for a tag: artist - title - album, without dots, with ".mp3".
+QString nameFromTag(const clsID3& tag, const QString& folder) {
+  QString name;
+  if (!tag.Artist().isEmpty()) name = tag.Artist().trimmed();
+  if (!tag.Title().isEmpty()) name += QStringLiteral(" - ") + tag.Title().trimmed();
+  if (!tag.Album().isEmpty()) name += QStringLiteral(" - ") + tag.Album().trimmed();
+  name = name.trimmed();
+  name.remove(QStringLiteral(".mp3"));
+  name = name.trimmed();
+  name.remove(u'.');
+  name += QStringLiteral(".mp3");
+  return modFileFunctions::safeName(modGeneral::Clean_FileName(name), modFileFunctions::needsStrictNames(folder));
+}
+
+}  // namespace
+
+void frmMain::createFileOperationControls() {
+  connect(mnuPopup->mnuCopySelectedFiles, &QAction::triggered, this, [this] { mnuCopySelectedFiles_Click(); });
+  connect(mnuPopup->mnuMoveSelectedFiles, &QAction::triggered, this, [this] { mnuMoveSelectedFiles_Click(); });
+  connect(mnuPopup->mnuDeleteFile, &QAction::triggered, this, [this] { mnuDeleteFile_Click(); });
+  connect(mnuPopup->mnuRename, &QAction::triggered, this, [this] { mnuRename_Click(); });
+  connect(mnuPopup->mnuRemoveFromDb, &QAction::triggered, this, [this] { mnuRemoveFromDb_Click(); });
+
+  mnuLowerCaseFilenames = mnuFileProcessing->addAction(QStringLiteral("Upper Case Filenames to Lower"));
+  mnuLowerCaseFilenames->setObjectName(QStringLiteral("mnuLowerCaseFilenames"));
+  mnuLowerCaseFilenames->setVisible(false);
+  connect(mnuLowerCaseFilenames, &QAction::triggered, this, [this] { mnuLowerCaseFilenames_Click(); });
+
+  connect(mnuPopup->mnuDecodeToWav, &QAction::triggered, this, [this] { mnuDecodeToWav_Click(); });
+  connect(mnuPopup->mnuMusicEditor, &QAction::triggered, this, [this] { mnuMusicEditor_Click(); });
+
+  mnuJoinSelectedFiles = new QAction(QStringLiteral("Join Selected Files"), mnuJoinSplit);
+  mnuJoinSelectedFiles->setObjectName(QStringLiteral("mnuJoinSelectedFiles"));
+  mnuJoinSplit->insertAction(mnuSplitFromJoinedFile, mnuJoinSelectedFiles);
+  connect(mnuJoinSelectedFiles, &QAction::triggered, this, [this] { mnuJoinSelectedFiles_Click(); });
+
+  QMenu* file = nullptr;
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) file = menu;
+  if (file) {
+    mnuImport = new QMenu(QStringLiteral("Import"), file);
+    mnuImport->setObjectName(QStringLiteral("mnuImport"));
+    file->insertMenu(file->actions().value(0), mnuImport);
+    mnuImport->menuAction()->setVisible(modGeneral::IsInIDE());
+    mnuImportTxtFileToRename = mnuImport->addAction(QStringLiteral("Import TextFile To Rename Files"));
+    mnuImportTxtFileToRename->setObjectName(QStringLiteral("mnuImportTxtFileToRename"));
+    connect(mnuImportTxtFileToRename, &QAction::triggered, this, [this] { mnuImportTxtFileToRename_Click(); });
+  }
+
+  createGameMenus();
+
+  cmdMoveFolder = new QPushButton(QStringLiteral("Move Folder"), this);
+  cmdMoveFolder->setObjectName(QStringLiteral("cmdMoveFolder"));
+  cmdMoveFolder->setToolTip(QStringLiteral("MoveFolder"));
+  cmdMoveFolder->setVisible(false);
+  connect(cmdMoveFolder, &QPushButton::clicked, this, [this] { cmdMoveFolder_Click(); });
+}
+
+void frmMain::File_Operations(int& op, const QString& folder) {
+  try {
+    const int n = modListview::Get_SelectedFiles();
+    const QStringList& files = modListview::SelectedFiles;
+    const QVector<int>& ids = modListview::SelectedIDs;
+    const QString listText = n > 0 ? modListview::Get_ListviewSelectedFilesList() : QString();
+    auto fileAt = [&](int i) { return i < files.size() ? files[i] : QString(); };
+    auto idAt = [&](int i) { return i < ids.size() ? ids[i] : 0; };
+
+    switch (op) {
+      case 1: {
+        modFileOperations::File_Operation_CopyFiles(folder, 2);
+        break;
+      }
+      case 2: {
+        const QString dest = modBrowseFolder2Xp::BrowseForFolder(QStringLiteral("Select Folder to Move File(s) to."), 0);
+        if (dest.isEmpty()) return;
+        modBrowseFolder2Xp::BrowseStartFolder = dest;
+        if (ui::dialogs().message(QStringLiteral("Are you sure you want to Move the following files to the folder") +
+                                      CRLF + dest + CRLF + CRLF + listText,
+                                  QStringLiteral("Copy ") + QString::number(n), ui::Buttons::YesNo,
+                                  ui::Icon::Information) != ui::Answer::Yes)
+          return;
+        for (int i = 1; i <= n; ++i) {
+          const int id = idAt(i);
+          const QString src = fileAt(i);
+          const QString target = dest + modFileFunctions::Get_FileName(src);
+          if (!QFileInfo::exists(src)) {
+            // Gone since it was listed: nothing to move; the others still are.
+            ui::dialogs().message(QStringLiteral("File Not Found; ") + CRLF + src, QString(), ui::Buttons::OK,
+                                  ui::Icon::Warning);
+            continue;
+          }
+          if (modFileFunctions::IsFileInUse(src) || modFileFunctions::FileExists(target) || QFileInfo::exists(target)) {
+            ui::dialogs().message(QStringLiteral("File Already Exists in Folder; ") + CRLF + dest, QString(),
+                                  ui::Buttons::OK, ui::Icon::Warning);
+            continue;
+          }
+          FileOperations().MoveFile(src, target);
+          if (QFileInfo::exists(target) && !QFileInfo::exists(src)) {
+            modDB::Update_Record(id, QStringLiteral("file"), target);
+            modPlaylist::Add_RenamedFile(id, src);
+            modGeneral::Set_StatusText(QStringLiteral("Moving File ") + QString::number(i) + QStringLiteral(" Of ") +
+                                       QString::number(n));
+          }
+        }
+        break;
+      }
+      case 3: {
+        if (n < 1) return;
+        QString list;
+        for (int i = 1; i <= n; ++i)
+          if (usableFile(fileAt(i))) list += fileAt(i) + QChar(0);
+        if (list.isEmpty()) {
+          modGeneral::Set_StatusText(QStringLiteral("No File To Delete: the selected files are missing, empty or in use."));
+          return;
+        }
+        FileOperations().DeleteFile(list);
+        for (int i = 1; i <= n; ++i)
+          if (!QFileInfo::exists(fileAt(i)) && idAt(i) != 0) modDB::Delete_Record(idAt(i));
+        modDB::Get_SQLResults(modDB::CurrentViewSQL);
+        modListview::Display_SQLResults();
+        break;
+      }
+      case 4: {
+        if (!ui::askYesNo(QStringLiteral("Remove ") + QString::number(n) + QStringLiteral(" From Database?"),
+                          QStringLiteral("Remove"), ui::Icon::Question))
+          return;
+        for (int i = 1; i <= n; ++i) {
+          modDB::Delete_Record(idAt(i));
+          modGeneral::Set_StatusText(QStringLiteral("File Removed From Database."));
+          modDB::Reload_DisplayedFiles();
+        }
+        break;
+      }
+      case 6:
+      case 7:
+      case 8:
+      case 9: {
+        // The value is checked before any file changes, so a bad one changes nothing.
+        QString tagValue = SetAllValue;
+        QString rowValue = SetAllValue;
+        int number = 0;
+        if (op == 8 && !isWholeNumber(SetAllValue, number)) {
+          ui::msgBox(QStringLiteral("The Year must be a whole number: ") + SetAllValue, QStringLiteral("Set Year"),
+                     ui::Icon::Warning);
+          return;
+        }
+        if (op == 8) tagValue = rowValue = QString::number(number);
+        if (op == 9) {
+          if (!isWholeNumber(SetAllValue, number) || (number >= genres::GenreCount && number != genres::GenreUnknown)) {
+            ui::msgBox(QStringLiteral("The Genre must be a number from 0 to 147, or 255: ") + SetAllValue,
+                       QStringLiteral("Set Genre"), ui::Icon::Warning);
+            return;
+          }
+          if (number == genres::GenreUnknown) {
+            tagValue.clear();  // no genre in the tag
+            rowValue = genres::GenreName(genres::GenreUnknown);
+          } else {
+            tagValue = QString::number(number);
+            rowValue = genres::GenreList().split(u'|').value(number);
+          }
+        }
+        static const char* const columns[] = {"artist", "album", "year", "genre"};
+        const int kind = op - 5;
+        const QString column = QString::fromLatin1(columns[kind - 1]);
+        library::BatchWrites batch(modDB::MusicDB, QStringLiteral("File_Operations"), QStringLiteral("frmMain"));
+        for (int i = 1; i <= n; ++i) {
+          const QString file = fileAt(i);
+          if (!usableFile(file)) continue;
+          if (!modMp3::Set_Id3Field(kind, file, tagValue)) continue;
+          batch.beforeRow();
+          modDB::Update_Record(idAt(i), column, rowValue);
+          if (op == 8)
+            modGeneral::Set_StatusText(QStringLiteral("Processing File ") + QString::number(i) + QStringLiteral(" of ") +
+                                       QString::number(n));
+        }
+        batch.commit();
+        if (op == 8) {
+          modGeneral::Set_StatusText(QStringLiteral("Done Setting Year To All Selcted Files."));
+          QApplication::beep();
+        }
+        break;
+      }
+      case 10: {
+        if (ui::dialogs().message(QStringLiteral("This will read the Filenames of all ") + QString::number(n) +
+                                      QStringLiteral(" selected Files and use the filename format to make up the Id3 Tag."),
+                                  QStringLiteral("Parse FileNames to Id3 Tag"), ui::Buttons::YesNo,
+                                  ui::Icon::Warning) != ui::Answer::Yes)
+          return;
+        library::BatchWrites batch(modDB::MusicDB, QStringLiteral("File_Operations"), QStringLiteral("frmMain"));
+        for (int i = 1; i <= n; ++i) {
+          const QString file = fileAt(i);
+          if (!usableFile(file) || !modFileFunctions::Get_FileName(file).contains(u'-')) continue;
+          if (!modGeneral::Parse_FileNameToTag(file)) continue;
+          const clsID3& tag = SharedTag();
+          batch.beforeRow();
+          modDB::MusicDB.execute(QStringLiteral("update mytable set artist=") + db::sqlQuote(tag.Artist().trimmed()) +
+                                 QStringLiteral(", album=") + db::sqlQuote(tag.Album().trimmed()) +
+                                 QStringLiteral(", track=") + db::sqlQuote(tag.Title().trimmed()) +
+                                 QStringLiteral(" where id= ") + QString::number(idAt(i)));
+        }
+        batch.commit();
+        modDB::Reload_DisplayedFiles();
+        break;
+      }
+      case 11: {
+        if (ui::dialogs().message(QStringLiteral("This will read the Filenames of all ") + QString::number(n) +
+                                      QStringLiteral(" selected Files and use the ID3 Tag to make up the Filename."),
+                                  QStringLiteral("Parse Filenames Using Id3 Tag"), ui::Buttons::YesNo,
+                                  ui::Icon::Information) != ui::Answer::Yes)
+          return;
+        for (int i = 1; i <= n; ++i) {
+          const QString file = fileAt(i);
+          const int id = idAt(i);
+          const bool ok = modID3v2Tags::Read_ID3TagInfo(file);
+          if (!usableFile(file) || !ok) continue;
+          const QString folder = modFileFunctions::Get_FolderPath(file);
+          const QString name = nameFromTag(SharedTag(), folder);
+          if (name.isEmpty()) continue;
+          if (ui::dialogs().message(QStringLiteral("Do you want to rename the file; ") + CRLF + CRLF + file + CRLF +
+                                        CRLF + QStringLiteral("to") + CRLF + CRLF + name,
+                                    QStringLiteral("Rename File(s)"), ui::Buttons::YesNo,
+                                    ui::Icon::Question) != ui::Answer::Yes)
+            continue;
+          if (modGeneral::Rename_Mp3File(file, name, id) && QFileInfo::exists(folder + name))
+            modDB::Update_Record(id, QStringLiteral("file"), folder + name);
+        }
+        break;
+      }
+      default: break;
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("File_Operations"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuCopySelectedFiles_Click() {
+  try {
+    int op = 1;
+    File_Operations(op);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuCopyFilesTo_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuMoveSelectedFiles_Click() {
+  try {
+    int op = 2;
+    File_Operations(op);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnumove_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuDeleteFile_Click() {
+  try {
+    int op = 3;
+    File_Operations(op);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuDeleteFile_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuRemoveFromDb_Click() {
+  try {
+    int op = 4;
+    File_Operations(op);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuRemoveFromDb_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuRename_Click() {
+  try {
+    const QString path = modListview::Get_SelectedFile();
+    const int id = modListview::Get_SelectedID();
+    if (path.isEmpty()) return;  // not exactly one row
+    const QString name = modFileFunctions::Get_FileName(path);
+    const QString answer =
+        ui::dialogs().input(QStringLiteral("Rename File: ") + name, QStringLiteral("Rename File"), name);
+    if (answer.isEmpty()) return;
+    modGeneral::Rename_Mp3File(path, answer, id);
+    modDB::Reload_DisplayedFiles();
+    const QString now = modDB::Get_FileFromID(id);
+    if (!now.isEmpty() && now != path) modPlaylist::Add_RenamedFile(id, path);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuRename_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuLowerCaseFilenames_Click() {}
+
+void frmMain::mnuImportTxtFileToRename_Click() {
+  try {
+    const QString list = modGeneral::CDOpen(QStringLiteral("Open TextFile."), QStringLiteral("Text Files (.txt)|*.txt"),
+                                            QDir::homePath());
+    if (list.isEmpty()) return;
+    const QString album = QStringLiteral("album");
+    int count = 0;
+    if (!isWholeNumber(modIni::GetINI(album, QStringLiteral("tracks"), list), count) || count < 1)
+      vb::raise(vb::ErrTypeMismatch);
+    const QString artist = modIni::GetINI(album, QStringLiteral("artist"), list);
+    const QString albumName = modIni::GetINI(album, QStringLiteral("album"), list);
+    QStringList titles;
+    for (int j = 1; j <= count; ++j) titles << modIni::GetINI(album, QString::number(j), list);
+    const int n = modListview::Get_SelectedFiles();
+    if (n == 0) {
+      ui::msgBox(QStringLiteral("Error Importing Files, Selected Tracks."), QString(), ui::Icon::Warning);
+    } else {
+      // More titles than files: the files there are get their names.
+      for (int j = 1; j <= std::min(count, n); ++j) {
+        const QString file = modListview::SelectedFiles.value(j);
+        const QString folder = modFileFunctions::Get_FolderPath(file);
+        const QString name = modFileFunctions::safeName(
+            artist + QStringLiteral(" - ") + titles[j - 1] + QStringLiteral(" - ") + albumName + QStringLiteral(".mp3"),
+            modFileFunctions::needsStrictNames(folder));
+        if (name.isEmpty() || modFileFunctions::FileExists(folder + name)) continue;
+        if (ui::dialogs().message(QStringLiteral("Rename File; ") + QString::number(j) + CRLF + file + CRLF + CRLF +
+                                      QStringLiteral(" to ") + CRLF + CRLF + name,
+                                  QStringLiteral("Rename Files"), ui::Buttons::YesNo,
+                                  ui::Icon::Question) == ui::Answer::Yes) {
+          const int id = modListview::SelectedIDs.value(j);
+          if (modGeneral::Rename_Mp3File(file, name, id) && QFileInfo::exists(folder + name))
+            modPlaylist::Add_RenamedFile(id, file);
+        }
+      }
+    }
+    ui::msgBox(QStringLiteral("Finished Renaming Files."), QString(), ui::Icon::Information);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuImportTxtFileToRename_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuJoinSelectedFiles_Click() {
+  try {
+    JoinSelectedFiles();
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuJoinSelectedFiles_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::JoinSelectedFiles() {
+  const QString target =
+      modGeneral::CDSave(QStringLiteral("Save Joined Files As."), QStringLiteral("Mp3 Files (.mp3)|*.mp3"),
+                         modBrowseFolder2Xp::BrowseStartFolder, QString());
+  if (target.isEmpty()) return;
+  const int n = modListview::Get_SelectedFiles();
+  if (n < 1) return;
+  ui::ProgressBarTarget bar(ProgressBar1);
+  modFileJoin::Join_File(modListview::SelectedFiles.mid(0, n + 1), target, 0, &bar);
+}
+
+void frmMain::mnuMusicEditor_Click() {
+  try {
+    const QString path = modListview::Get_SelectedFile();
+    if (!path.isEmpty())
+      modFileFunctions::ExecuteFileinApp(app::settings.MusicEditorPath, path);
+    else
+      ui::msgBox(QStringLiteral("Error Cant open File ") + path, QString(), ui::Icon::Critical);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuMusicEditor_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::cmdMoveFolder_Click() {
+  try {
+    if (modGeneral::IsInIDE()) ui::msgBox(QStringLiteral("feature not tested yet, move on"), QString());
+    const QString src =
+        modFileFunctions::Remove_LastBackSlash(modFileFunctions::Get_FolderPath(modListview::Get_SelectedFile()));
+    moveFolderDestination_ =
+        modFileFunctions::Remove_LastBackSlash(modBrowseFolder::Browse_Folder(QStringLiteral("Select Folder to Move or Copy to")));
+    const QString dst = moveFolderDestination_;
+    if (src.isEmpty() || dst.isEmpty() || !QFileInfo(src).isDir() || !QFileInfo(dst).isDir()) return;
+    if (ui::dialogs().message(QStringLiteral("You have chosen to move or copy the folder and contents of :") + CRLF + src +
+                                  CRLF + CRLF + QStringLiteral("to the destination:") + CRLF + dst + CRLF + CRLF +
+                                  QStringLiteral("Are you sure that you want to proceed with this action?"),
+                              QStringLiteral("Warning"), ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
+      return;
+    // The tracks in the folder and below it, found by its exact path prefix.
+    const QString prefix = src + u'/';
+    QVector<int> ids;
+    QStringList paths;
+    {
+      db::Recordset rs = modDB::MusicDB.openRecordset(
+          QStringLiteral("select id, file from mytable where file like ") +
+              db::sqlQuote(db::sqlLikeLiteral(prefix) + u'*'),
+          db::RecordsetType::Snapshot);
+      while (!rs.eof()) {
+        ids << rs.value(0).toInt();
+        paths << rs.value(1).toString();
+        rs.moveNext();
+      }
+    }
+    if (ids.isEmpty()) return;
+    if (PerformShellAction(src, dst) != 0) return;
+    const QString moved = dst + u'/' + modFileFunctions::Get_LastFolderName(src) + u'/';
+    library::BatchWrites batch(modDB::MusicDB, QStringLiteral("cmdMoveFolder_Click"), QStringLiteral("frmMain"));
+    for (int i = 0; i < ids.size(); ++i) {
+      if (!paths[i].startsWith(prefix)) continue;  // Like ignores case; the path does not
+      batch.beforeRow();
+      modDB::Update_Record(ids[i], QStringLiteral("file"), moved + paths[i].mid(prefix.size()));
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdMoveFolder_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+int frmMain::PerformShellAction(const QString& source, const QString& destination) {
+  return fileops::run(fileops::Func::Move, {source}, destination + u'/', 0);
+}
+
+void frmMain::mnuDecodeToWav_Click() {
+  if (decodeBusy_) return;
+  decodeBusy_ = true;
+  try {
+    const int n = modListview::Get_SelectedFiles();
+    const QStringList files = modListview::SelectedFiles.mid(0, n + 1);
+    const QString folder = app::RootFolder + QStringLiteral("wav/");
+    QStringList decoded{QString()};
+    app::EscWatch esc;
+    for (int i = 1; i <= n && !esc.stopped(); ++i) {
+      modGeneral::Set_StatusText(QStringLiteral("Decoding ") + QString::number(i) + QStringLiteral(" of ") +
+                                 QString::number(n));
+      const QString wav = modMp3Decode::Decode_Mp3File(files.value(i), folder);
+      if (!wav.isEmpty()) decoded << wav;
+      app::handlePendingEvents();
+    }
+    if (decoded.size() > 1)
+      modPlaylist::Save_PlayList(decoded, folder + QStringLiteral("testdecodewav.m3u"), false);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuDecodeToWav_Click"), QStringLiteral("frmMain"), true);
+  }
+  decodeBusy_ = false;
+}
