@@ -58,6 +58,10 @@ public:
 
   // The object the modules share, made on first use.
   static clsDiskInfo& shared();
+  // Where the shared object and the objects made with sharedTree() read their facts: tests
+  // hand in a machine of their own; null goes back to the machine's. Makes the shared object anew.
+  static void setSharedTree(std::shared_ptr<const diskinfo::SystemTree> tree);
+  static std::shared_ptr<const diskinfo::SystemTree> sharedTree();
 
   // Refreshes every answer but the drive list for the volume that holds sDrive (a drive root
   // or any path in it; a trailing "/" is added when missing). A drive that cannot be read
@@ -70,7 +74,9 @@ public:
   float fFreePercent() const { return freePercent_; }
   qint32 lSerial() const { return static_cast<qint32>(serial_); }
   // Every drive root at the time the object was made, joined with ",".
-  QString sAllDrives() const { return allDrives_; }
+  QString sAllDrives() const { return driveRoots_.join(u','); }
+  // The same roots as a list, in the order of the mount table.
+  const QStringList& driveRoots() const { return driveRoots_; }
   // "Removable", "Fixed", "Remote", "CD-Rom", "RAM Disk" or "Unknown".
   QString sDriveType() const { return driveType_; }
   QString sSerial() const { return diskinfo::serialText(serial_); }
@@ -86,5 +92,6 @@ private:
   qint64 size_ = 0, used_ = 0, free_ = 0;
   float freePercent_ = 0;
   quint32 serial_ = 0;
-  QString allDrives_, driveType_, volume_, fileSystem_;
+  QStringList driveRoots_;
+  QString driveType_, volume_, fileSystem_;
 };

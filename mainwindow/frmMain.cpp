@@ -84,6 +84,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(body);
   createRecentAndToolMenus();
   createPlaybackControls();
+  createDialogMenus();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));

@@ -196,6 +196,13 @@ public:
   void mnuFileMRU_Click(int index);
   void mnuFileMRU2_Click(int index);
 
+  // "&Options" > "Options" and "&Help" > "About": the options window and the about box, both
+  // modal, through the window-opener registry (disabled while no window is registered).
+  QAction* mnuProgramOptions = nullptr;
+  QAction* mnuAbout = nullptr;
+  void mnuProgramOptions_Click();
+  void About_Click();
+
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.
@@ -259,6 +266,8 @@ private:
 
   // The playback controls and menus (made by the constructor).
   void createPlaybackControls();
+  // The secondary windows' menu items, after the playback menus.
+  void createDialogMenus();
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());

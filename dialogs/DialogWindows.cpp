@@ -1,0 +1,36 @@
+#include "dialogs/DialogWindows.h"
+
+#include "core/WindowOpeners.h"
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmOptions.h"
+#include "dialogs/frmTip.h"
+#include "mainwindow/frmMain.h"
+
+#include <QPointer>
+
+namespace dialogs {
+
+void registerWindows(frmMain* main) {
+  app::registerWindowOpener(QStringLiteral("options"), [main](QWidget* owner) {
+    frmOptions window(main, owner);
+    window.exec();
+  });
+  app::registerWindowOpener(QStringLiteral("tips"), [](QWidget* owner) {
+    static QPointer<frmTip> open;
+    frmTip::SaveShowAtStartup(true);
+    // A press while the window is up only stores the setting.
+    if (open && open->isVisible()) return;
+    auto* window = new frmTip(owner);
+    if (!window->Form_Load()) {
+      delete window;
+      return;
+    }
+    open = window;
+  });
+  app::registerWindowOpener(QStringLiteral("about"), [](QWidget* owner) {
+    frmAbout window(owner);
+    window.exec();
+  });
+}
+
+}  // namespace dialogs
