@@ -44,8 +44,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
 QString frmAbout::WebAddress() { return modGeneral::DefaultWebsite(); }
 
 void frmAbout::Form_Load() {
-  lblVersion->setText(QStringLiteral("Vexo 2 \r\nWritten by the Vexo developers, with thanks to everyone who sent in "
-                                     "tips and bug reports.\r\nDedicated to Dad."));
+  lblVersion->setText(QStringLiteral("Vexo 2 \r\nWritten by the Vexo developers.\r\nDedicated to Dad."));
   lblVersion->adjustSize();
 }
 
