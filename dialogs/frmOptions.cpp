@@ -152,13 +152,16 @@ void frmOptions::buildControls() {
 
   auto check = [this](const char* name, const char* caption, int x, int y, int width, int height = 300) {
     auto* c = placed(new QCheckBox(QString::fromLatin1(caption), Frame1), name, x, y, width, height);
+    // The columns are narrow for the desktop's wider fonts: a little smaller keeps every caption whole.
+    setFontSize(c, 7.5);
     return c;
   };
   chkShowFolder = check("chkShowFolder", "Show Folders in Listview", 120, 2040, 2700);
   ckAutoSavePlaylists = check("ckAutoSavePlaylists", "Auto Save Playlists", 2880, 2040, 2100);
   chkUseFilter = check("chkUseFilter", "Enable Filter", 5040, 2040, 1750);
   chkBackupDB = check("chkBackupDB", "Backup Database", 6840, 1920, 1750);
-  chkPlayCount = check("chkPlayCount", "Update Playcount on Playlist Creation", 120, 2400, 2700, 480);
+  // Two lines high: a check box does not wrap its caption itself.
+  chkPlayCount = check("chkPlayCount", "Update Playcount on\nPlaylist Creation", 120, 2400, 2700, 480);
   chkShowBookmarkButton = check("chkShowBookmarkButton", "Show Bookmark button", 2880, 2400, 2100);
   chkGridLines = check("chkGridLines", "Use Gridlines", 5040, 2400, 1750);
   chkErrors = check("chkErrors", "Show Errors", 6840, 2400, 1750);
