@@ -11,8 +11,10 @@
 namespace dialogs {
 
 void registerWindows(frmMain* main) {
-  app::registerWindowOpener(QStringLiteral("options"), [main](QWidget* owner) {
-    frmOptions window(main, owner);
+  // Held weakly: the registry outlives the main window it was registered for.
+  const QPointer<frmMain> mainWindow(main);
+  app::registerWindowOpener(QStringLiteral("options"), [mainWindow](QWidget* owner) {
+    frmOptions window(mainWindow.data(), owner);
     window.exec();
   });
   app::registerWindowOpener(QStringLiteral("tips"), [](QWidget* owner) {
