@@ -201,6 +201,17 @@ QString serialText(quint32 serial) { return QString::number(serial, 16).toUpper(
 
 using diskinfo::Mount;
 
+namespace {
+std::shared_ptr<const diskinfo::SystemTree>& sharedTreeSlot() {
+  static std::shared_ptr<const diskinfo::SystemTree> tree = std::make_shared<diskinfo::SystemTree>();
+  return tree;
+}
+std::unique_ptr<clsDiskInfo>& sharedInfoSlot() {
+  static std::unique_ptr<clsDiskInfo> info;
+  return info;
+}
+}  // namespace
+
 clsDiskInfo::clsDiskInfo() : clsDiskInfo(std::make_shared<diskinfo::SystemTree>()) {}
 
 clsDiskInfo::clsDiskInfo(std::shared_ptr<const diskinfo::SystemTree> tree) : tree_(std::move(tree)) {
@@ -217,9 +228,17 @@ QString clsDiskInfo::DriveOf(const QString& path) const {
 }
 
 clsDiskInfo& clsDiskInfo::shared() {
-  static clsDiskInfo info;
-  return info;
+  std::unique_ptr<clsDiskInfo>& info = sharedInfoSlot();
+  if (!info) info = std::make_unique<clsDiskInfo>(sharedTreeSlot());
+  return *info;
 }
+
+void clsDiskInfo::setSharedTree(std::shared_ptr<const diskinfo::SystemTree> tree) {
+  sharedTreeSlot() = tree ? std::move(tree) : std::make_shared<diskinfo::SystemTree>();
+  sharedInfoSlot().reset();
+}
+
+std::shared_ptr<const diskinfo::SystemTree> clsDiskInfo::sharedTree() { return sharedTreeSlot(); }
 
 void clsDiskInfo::GetAllDriveInfo(const QString& sDrive) {
   const QString path = diskinfo::withSlash(QDir::cleanPath(sDrive.isEmpty() ? QStringLiteral("/") : sDrive));

@@ -58,6 +58,10 @@ public:
 
   // The object the modules share, made on first use.
   static clsDiskInfo& shared();
+  // Where the shared object and the objects made with sharedTree() read their facts: tests
+  // hand in a machine of their own; null goes back to the machine's. Makes the shared object anew.
+  static void setSharedTree(std::shared_ptr<const diskinfo::SystemTree> tree);
+  static std::shared_ptr<const diskinfo::SystemTree> sharedTree();
 
   // Refreshes every answer but the drive list for the volume that holds sDrive (a drive root
   // or any path in it; a trailing "/" is added when missing). A drive that cannot be read

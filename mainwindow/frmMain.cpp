@@ -88,6 +88,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createBrowsingMenus();
   createExportMenus();
   createFileOperationControls();
+  createDialogMenus();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));

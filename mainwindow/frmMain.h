@@ -324,6 +324,12 @@ public:
   void mnuRCT3_Click();
   // The station captions, and "UT2004" and "BF Vietnam" enabled only when their game is found.
   void Setup_GameMenus();
+  // "&Options" > "Options" and "&Help" > "About": the options window and the about box, both
+  // modal, through the window-opener registry (disabled while no window is registered).
+  QAction* mnuProgramOptions = nullptr;
+  QAction* mnuAbout = nullptr;
+  void mnuProgramOptions_Click();
+  void About_Click();
 
   frmSplash* splash() const { return splash_; }
 
@@ -400,6 +406,8 @@ private:
   QString moveFolderDestination_;
   bool decodeBusy_ = false;
   void createGameMenus();
+  // The secondary windows' menu items, after the playback menus.
+  void createDialogMenus();
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());

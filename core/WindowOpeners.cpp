@@ -1,0 +1,27 @@
+#include "core/WindowOpeners.h"
+
+#include <QHash>
+
+namespace app {
+
+namespace {
+QHash<QString, WindowOpener>& openers() {
+  static QHash<QString, WindowOpener> map;
+  return map;
+}
+}  // namespace
+
+void registerWindowOpener(const QString& name, WindowOpener opener) { openers().insert(name, std::move(opener)); }
+
+bool hasWindowOpener(const QString& name) { return openers().contains(name); }
+
+bool openWindow(const QString& name, QWidget* owner) {
+  const auto it = openers().constFind(name);
+  if (it == openers().constEnd()) return false;
+  // A copy: the opener may register windows itself.
+  const WindowOpener opener = it.value();
+  opener(owner);
+  return true;
+}
+
+}  // namespace app

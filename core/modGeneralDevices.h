@@ -1,0 +1,30 @@
+#pragma once
+// The removable drives of the machine and the portable player among them, found again by the
+// volume serial number stored in the options.
+
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+struct RemovableDrive {
+  QString Drive;       // the drive root: its mount point with a trailing "/"
+  QString SerialText;  // the serial as clsDiskInfo::sSerial gives it
+  QString VolumeName;
+  int32_t Serial = 0;
+  QString FreeText;  // free bytes as modFileFunctions::Get_FileSize2 writes them
+  QString SizeText;
+};
+
+namespace modGeneral {
+
+// The removable drives of the last Get_Mp3DeviceLetter, 1-based (slot 0 stays empty).
+extern QVector<RemovableDrive> RemovableDrives;
+
+// Rebuilds RemovableDrives from the machine's drives in mount-table order. When a drive's serial
+// text equals the stored [options] mp3deviceserialnumber (not empty), that drive is the player:
+// its root is written as mp3devicedriveletter and returned, and the drives after it are not
+// examined. The empty text when the player is not connected. Failures are reported.
+QString Get_Mp3DeviceLetter();
+
+}  // namespace modGeneral

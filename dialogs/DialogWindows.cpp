@@ -1,0 +1,38 @@
+#include "dialogs/DialogWindows.h"
+
+#include "core/WindowOpeners.h"
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmOptions.h"
+#include "dialogs/frmTip.h"
+#include "mainwindow/frmMain.h"
+
+#include <QPointer>
+
+namespace dialogs {
+
+void registerWindows(frmMain* main) {
+  // Held weakly: the registry outlives the main window it was registered for.
+  const QPointer<frmMain> mainWindow(main);
+  app::registerWindowOpener(QStringLiteral("options"), [mainWindow](QWidget* owner) {
+    frmOptions window(mainWindow.data(), owner);
+    window.exec();
+  });
+  app::registerWindowOpener(QStringLiteral("tips"), [](QWidget* owner) {
+    static QPointer<frmTip> open;
+    frmTip::SaveShowAtStartup(true);
+    // A press while the window is up only stores the setting.
+    if (open && open->isVisible()) return;
+    auto* window = new frmTip(owner);
+    if (!window->Form_Load()) {
+      delete window;
+      return;
+    }
+    open = window;
+  });
+  app::registerWindowOpener(QStringLiteral("about"), [](QWidget* owner) {
+    frmAbout window(owner);
+    window.exec();
+  });
+}
+
+}  // namespace dialogs

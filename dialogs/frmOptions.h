@@ -1,0 +1,118 @@
+#pragma once
+// vexo2's settings window: every change is written to [options] of "vexo.ini" and to
+// app::settings at once; Exit writes the player mode and applies the rest to the main window.
+
+#include <QDialog>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class frmMain;
+
+class frmOptions : public QDialog {
+  Q_OBJECT
+public:
+  // Builds the window and runs its opening steps. The main window may be null (nothing of it
+  // is then touched).
+  explicit frmOptions(frmMain* main, QWidget* parent = nullptr);
+
+  QGroupBox* Frame3;
+  QLabel* Label1;
+  QGroupBox* Frame1;
+  QWidget* Picture1;
+  QLabel* Label5;
+  QVector<QRadioButton*> optPlayer;  // 0 Internal, 1 Winamp, 2 Windows Media Player
+  QGroupBox* Frame4;
+  QLabel* Label9;
+  QLabel* Label4;
+  QLabel* lblMp3DeviceStatus;
+  QComboBox* cboRemoveableDrives;
+  QLabel* lblDeviceFolder;
+  QPushButton* cmdSetMp3Device;
+  QPushButton* cmdSetNone;
+  QLabel* lblFreeSpace;
+  QCheckBox* chkShowFolder;
+  QCheckBox* ckAutoSavePlaylists;
+  QCheckBox* chkUseFilter;
+  QCheckBox* chkBackupDB;
+  QCheckBox* chkPlayCount;
+  QCheckBox* chkShowBookmarkButton;
+  QCheckBox* chkGridLines;
+  QCheckBox* chkErrors;
+  QCheckBox* chkCreateArtistFolders;
+  QCheckBox* chkUseCheckBoxes;
+  QCheckBox* chkStripDriveLetter;
+  QCheckBox* chkUseCRC;
+  QCheckBox* chkDontPlayBadSongs;
+  QCheckBox* chkcheckForNewFiles;
+  QLabel* Label2;
+  QLineEdit* txtWinampPath;
+  QPushButton* cmdWinampLocation;
+  QLabel* Label7;
+  QLineEdit* txtLyricEditor;
+  QPushButton* cmdLyricEditor;
+  QLabel* Label11;
+  QLineEdit* txtMusicEditor;
+  QPushButton* cmdMusicEditor;
+  QLabel* Label12;
+  QLineEdit* txtPlayListPrefix;
+  QPushButton* cmdPlayListPrefix;
+  QLabel* lblStatus;
+  QPushButton* Command1;
+
+  void Form_Load();
+  void chkShowFolder_Click();
+  void chkPlayCount_Click();
+  void chkUseCRC_Click();
+  void chkCreateArtistFolders_Click();
+  void ckAutoSavePlaylists_Click();
+  void chkUseFilter_Click();
+  void chkShowBookmarkButton_Click();
+  void chkGridLines_Click();
+  void chkUseCheckBoxes_Click();
+  void chkErrors_Click();
+  void chkBackupDB_Click();
+  void chkStripDriveLetter_Click();
+  void chkcheckForNewFiles_Click();
+  void chkDontPlayBadSongs_Click();
+  void cmdWinampLocation_Click();
+  void cmdLyricEditor_Click();
+  void cmdMusicEditor_Click();
+  void cmdPlayListPrefix_Click();
+  void cmdSetMp3Device_Click();
+  void cmdSetNone_Click();
+  void Label2_DblClick();
+  // Exit: applies the settings to the main window and closes; a failure leaves the window open.
+  void Command1_Click();
+
+  // The address the "Winamp Location" label opens.
+  static QString WinampHomePage();
+
+  // The window manager's close button and Esc run Exit.
+  void reject() override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  struct BoxOption;
+  static const QVector<BoxOption>& boxOptions();
+  QCheckBox* box(const BoxOption& option) const;
+  void buildControls();
+  // The click handling every check box shares: the flag, the key, and the main window's
+  // filter bar or bookmark button.
+  void boxClicked(int option);
+  // Sets the boxes of these keys from their stored numbers (a key not set leaves its box).
+  void loadBoxes(std::initializer_list<const char*> keys);
+  void showFreeSpace();
+  // A program chosen with the open dialog: the path when it exists and can be run, else empty.
+  static QString pickProgram(const QString& title);
+
+  frmMain* main_;
+  bool closing_ = false;
+};
