@@ -52,17 +52,6 @@ constexpr qint64 kRefreshMs = 100;
 
 void reportForm(const QString& procedure) { ::modGeneral::Report_Failure(procedure, kForm, true); }
 
-// Marks the window busy for as long as it lives.
-class BusyScope {
-public:
-  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~BusyScope() { flag_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-  bool& flag_;
-};
 }  // namespace
 
 QString frmMain::myLabelPlaceholder() { return QStringLiteral("Enter CD Label"); }
@@ -224,10 +213,12 @@ void frmMain::buildPopup() {
       ->setObjectName(QStringLiteral("mnuSelectNone"));
   mnuPopUp->addAction(QStringLiteral("Open Folder"), this, [this] { mnuOpenFolder_Click(); })
       ->setObjectName(QStringLiteral("mnuOpenFolder"));
-  // Copying comes with its own work; Properties and Rename have no action.
+  // Properties and Rename have no action.
   mnuPopUp->addAction(QStringLiteral("Properties"))->setEnabled(false);
   mnuPopUp->addSeparator();
-  for (const char* name : {"Copy To", "Rename"}) mnuPopUp->addAction(QString::fromLatin1(name))->setEnabled(false);
+  mnuPopUp->addAction(QStringLiteral("Copy To"), this, [this] { mnuCopy_Click(); })
+      ->setObjectName(QStringLiteral("mnuCopy"));
+  mnuPopUp->addAction(QStringLiteral("Rename"))->setEnabled(false);
 }
 
 bool frmMain::Form_Load() {

@@ -30,6 +30,18 @@ class StatusPanels;
 
 namespace disctally {
 
+// Marks the window busy for as long as it lives.
+class BusyScope {
+public:
+  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyScope() { flag_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+  bool& flag_;
+};
+
 class frmMain : public QMainWindow {
   Q_OBJECT
 public:
@@ -67,6 +79,8 @@ public:
   QString Get_FileFullPath(const QString& key);
   void ListView1_DblClick();
   void mnuOpenFolder_Click();
+  // Copies the selected files whose disc is in a drive into a folder the user picks.
+  void mnuCopy_Click();
   void mnuSelectAll_Click();
   void mnuSelectNone_Click();
 
