@@ -9,6 +9,7 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "disctally/frmAbout.h"
+#include "disctally/frmFind.h"
 #include "disctally/modBrowseFolder.h"
 #include "disctally/modDB.h"
 #include "disctally/modGeneral.h"
@@ -200,8 +201,6 @@ void frmMain::buildToolbar() {
     action->setObjectName(key);
     action->setData(key);
   }
-  // The search window comes with its own work; until then its button stays disabled.
-  if (QAction* search = Toolbar1->findChild<QAction*>(QStringLiteral("search"))) search->setEnabled(false);
 }
 
 void frmMain::buildPopup() {
@@ -290,6 +289,8 @@ void frmMain::rebuildTree() {
   }
 }
 
+frmFind* frmMain::findWindow() const { return find_; }
+
 void frmMain::Toolbar1_ButtonClick(const QString& key) {
   try {
     if (key == QLatin1String("indexcd")) {
@@ -305,6 +306,14 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
         QCoreApplication::processEvents();
         rebuildTree();
       }
+    } else if (key == QLatin1String("search")) {
+      // One search window, which leaves the main window usable.
+      if (!find_) {
+        find_ = new frmFind(*this);
+        find_->Form_Load();
+      }
+      find_->show();
+      find_->raise();
     } else if (key == QLatin1String("duplicates")) {
       if (busy_) return;
       BusyScope busy(busy_);

@@ -4,6 +4,7 @@
 // a disc (a volume) runs here: the walk, then the file rows in short batches.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -29,6 +30,7 @@ class StatusPanels;
 }
 
 namespace disctally {
+class frmFind;
 
 // Marks the window busy for as long as it lives.
 class BusyScope {
@@ -86,8 +88,10 @@ public:
 
   // Reads the disc into the catalogue's CurrentCD and the info panel.
   bool Get_CDinfo(const QString& cdid);
-  // True while indexing, a list fill or a deletion runs.
+  // True while indexing, a list fill, a search, a copy or a deletion runs.
   bool isBusy() const { return busy_; }
+  // The open search window, if any.
+  frmFind* findWindow() const;
 
   // State of the window, public for the modules and tests.
   QStringList CategoryNames;
@@ -134,6 +138,8 @@ private:
   void DirEx_CurrentFile(const QString& folder, const QString& name, qint32 attributes);
   void DirEx_Finished(qint32 count, qint32 status);
 
+  friend class frmFind;
+  QPointer<frmFind> find_;
   browser::ImageList* images_;
   bool busy_ = false;
   bool stopRequested_ = false;
