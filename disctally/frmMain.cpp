@@ -514,6 +514,10 @@ void frmMain::DirEx_Finished(qint32, qint32 status) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Picture2 && event->type() == QEvent::MouseButtonDblClick) {
+    Picture2_DblClick();
+    return true;
+  }
   if (busy_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     const QWidget* widget = qobject_cast<const QWidget*>(watched);
     if (watched == this || (widget && widget->window() == this)) {
@@ -577,6 +581,7 @@ void frmMain::ListView1_ItemClick(int index, int shift) {
     if (index < 1 || index > ListView1->itemCount()) return;
     const QString id = ListView1->item(index).key.mid(4).section(u'|', 0, 0);
     if (Get_CDinfo(id)) cboCategory->setCurrentIndex(modDB::CurrentCD.category);
+    showThumbnail(ListView1->item(index).key);
   } catch (...) {
     reportForm(QStringLiteral("ListView1_Itemclick"));
   }

@@ -83,6 +83,8 @@ public:
   void mnuOpenFolder_Click();
   // Copies the selected files whose disc is in a drive into a folder the user picks.
   void mnuCopy_Click();
+  // Opens the picture whose thumbnail the box shows.
+  void Picture2_DblClick();
   void mnuSelectAll_Click();
   void mnuSelectNone_Click();
 
@@ -113,6 +115,8 @@ public:
   QGroupBox* Frame2;
   QComboBox* cboCategoryShow;
   QLabel* Picture2;
+  // The full path on its disc of the picture the box shows.
+  QString Picture2Tag;
   browser::CategoryTree* TreeView1;
   browser::ReportListView* ListView1;
   QProgressBar* ProgressBar1;
@@ -133,6 +137,8 @@ private:
   void showCurrentCD();
   // "Insert Disc" for the selected item; true when the user chose Retry (the drives rescanned).
   bool askForDisc();
+  // The thumbnail of a listed picture: made from the disc in a drive, else the cached one.
+  void showThumbnail(const QString& key);
   void rebuildTree();
   void DirEx_CurrentFolder(const QString& folder);
   void DirEx_CurrentFile(const QString& folder, const QString& name, qint32 attributes);

@@ -8,8 +8,13 @@
 #include "disctally/modBrowseFolder.h"
 #include "disctally/modDB.h"
 #include "disctally/modGeneral.h"
+#include "disctally/modThumbs.h"
 #include "disctally/modTreeview.h"
 #include "platform/base/Dialogs.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
 
 namespace disctally {
 
@@ -77,6 +82,37 @@ void frmMain::mnuOpenFolder_Click() {
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("mnuOpenFolder_Click"), QStringLiteral("frmMain"), true);
   }
+}
+
+void frmMain::showThumbnail(const QString& key) {
+  const QStringList parts = keyParts(key);
+  if (parts.size() < 3 || busy_) return;
+  BusyScope busy(busy_);
+  const QString drive = modGeneral::Get_DiscDrive(parts[0]);
+  if (!drive.isEmpty()) {
+    const QString path = onDrive(drive, parts[1]);
+    if (!modThumbs::isPicture(path) || !modBrowseFolder::FileExists(path)) return;
+    const QString t =
+        modThumbs::MakeThumb(path, parts[0], parts[2].toLongLong(), Picture2->palette().color(Picture2->backgroundRole()));
+    if (t.isEmpty() || !QFileInfo::exists(t)) return;
+    Picture2->setPixmap(QPixmap(t));
+    Picture2Tag = path;
+    Picture2->setToolTip(path);
+    return;
+  }
+  const QString crc = modDB::Get_FileCRCFromDB(parts[2].toLongLong());
+  if (crc.isEmpty()) {
+    Picture2->clear();
+    return;
+  }
+  const QString t = modThumbs::thumbPath(parts[0], crc);
+  if (t.isEmpty() || !QFileInfo::exists(t)) return;
+  Picture2->setPixmap(QPixmap(t));
+  Picture2->setToolTip(QString());
+}
+
+void frmMain::Picture2_DblClick() {
+  if (!Picture2Tag.isEmpty()) modBrowseFolder::ExecuteFile(Picture2Tag);
 }
 
 void frmMain::mnuCopy_Click() {
