@@ -9,6 +9,7 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "disctally/frmAbout.h"
+#include "disctally/frmFind.h"
 #include "disctally/modBrowseFolder.h"
 #include "disctally/modDB.h"
 #include "disctally/modGeneral.h"
@@ -52,17 +53,6 @@ constexpr qint64 kRefreshMs = 100;
 
 void reportForm(const QString& procedure) { ::modGeneral::Report_Failure(procedure, kForm, true); }
 
-// Marks the window busy for as long as it lives.
-class BusyScope {
-public:
-  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~BusyScope() { flag_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-  bool& flag_;
-};
 }  // namespace
 
 QString frmMain::myLabelPlaceholder() { return QStringLiteral("Enter CD Label"); }
@@ -211,8 +201,6 @@ void frmMain::buildToolbar() {
     action->setObjectName(key);
     action->setData(key);
   }
-  // The search window comes with its own work; until then its button stays disabled.
-  if (QAction* search = Toolbar1->findChild<QAction*>(QStringLiteral("search"))) search->setEnabled(false);
 }
 
 void frmMain::buildPopup() {
@@ -224,10 +212,12 @@ void frmMain::buildPopup() {
       ->setObjectName(QStringLiteral("mnuSelectNone"));
   mnuPopUp->addAction(QStringLiteral("Open Folder"), this, [this] { mnuOpenFolder_Click(); })
       ->setObjectName(QStringLiteral("mnuOpenFolder"));
-  // Copying comes with its own work; Properties and Rename have no action.
+  // Properties and Rename have no action.
   mnuPopUp->addAction(QStringLiteral("Properties"))->setEnabled(false);
   mnuPopUp->addSeparator();
-  for (const char* name : {"Copy To", "Rename"}) mnuPopUp->addAction(QString::fromLatin1(name))->setEnabled(false);
+  mnuPopUp->addAction(QStringLiteral("Copy To"), this, [this] { mnuCopy_Click(); })
+      ->setObjectName(QStringLiteral("mnuCopy"));
+  mnuPopUp->addAction(QStringLiteral("Rename"))->setEnabled(false);
 }
 
 bool frmMain::Form_Load() {
@@ -299,6 +289,8 @@ void frmMain::rebuildTree() {
   }
 }
 
+frmFind* frmMain::findWindow() const { return find_; }
+
 void frmMain::Toolbar1_ButtonClick(const QString& key) {
   try {
     if (key == QLatin1String("indexcd")) {
@@ -314,6 +306,14 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
         QCoreApplication::processEvents();
         rebuildTree();
       }
+    } else if (key == QLatin1String("search")) {
+      // One search window, which leaves the main window usable.
+      if (!find_) {
+        find_ = new frmFind(*this);
+        find_->Form_Load();
+      }
+      find_->show();
+      find_->raise();
     } else if (key == QLatin1String("duplicates")) {
       if (busy_) return;
       BusyScope busy(busy_);
@@ -514,6 +514,10 @@ void frmMain::DirEx_Finished(qint32, qint32 status) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Picture2 && event->type() == QEvent::MouseButtonDblClick) {
+    Picture2_DblClick();
+    return true;
+  }
   if (busy_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     const QWidget* widget = qobject_cast<const QWidget*>(watched);
     if (watched == this || (widget && widget->window() == this)) {
@@ -577,6 +581,7 @@ void frmMain::ListView1_ItemClick(int index, int shift) {
     if (index < 1 || index > ListView1->itemCount()) return;
     const QString id = ListView1->item(index).key.mid(4).section(u'|', 0, 0);
     if (Get_CDinfo(id)) cboCategory->setCurrentIndex(modDB::CurrentCD.category);
+    showThumbnail(ListView1->item(index).key);
   } catch (...) {
     reportForm(QStringLiteral("ListView1_Itemclick"));
   }

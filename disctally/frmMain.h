@@ -4,6 +4,7 @@
 // a disc (a volume) runs here: the walk, then the file rows in short batches.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -29,6 +30,19 @@ class StatusPanels;
 }
 
 namespace disctally {
+class frmFind;
+
+// Marks the window busy for as long as it lives.
+class BusyScope {
+public:
+  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyScope() { flag_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+  bool& flag_;
+};
 
 class frmMain : public QMainWindow {
   Q_OBJECT
@@ -67,13 +81,19 @@ public:
   QString Get_FileFullPath(const QString& key);
   void ListView1_DblClick();
   void mnuOpenFolder_Click();
+  // Copies the selected files whose disc is in a drive into a folder the user picks.
+  void mnuCopy_Click();
+  // Opens the picture whose thumbnail the box shows.
+  void Picture2_DblClick();
   void mnuSelectAll_Click();
   void mnuSelectNone_Click();
 
   // Reads the disc into the catalogue's CurrentCD and the info panel.
   bool Get_CDinfo(const QString& cdid);
-  // True while indexing, a list fill or a deletion runs.
+  // True while indexing, a list fill, a search, a copy or a deletion runs.
   bool isBusy() const { return busy_; }
+  // The open search window, if any.
+  frmFind* findWindow() const;
 
   // State of the window, public for the modules and tests.
   QStringList CategoryNames;
@@ -95,6 +115,8 @@ public:
   QGroupBox* Frame2;
   QComboBox* cboCategoryShow;
   QLabel* Picture2;
+  // The full path on its disc of the picture the box shows.
+  QString Picture2Tag;
   browser::CategoryTree* TreeView1;
   browser::ReportListView* ListView1;
   QProgressBar* ProgressBar1;
@@ -115,11 +137,15 @@ private:
   void showCurrentCD();
   // "Insert Disc" for the selected item; true when the user chose Retry (the drives rescanned).
   bool askForDisc();
+  // The thumbnail of a listed picture: made from the disc in a drive, else the cached one.
+  void showThumbnail(const QString& key);
   void rebuildTree();
   void DirEx_CurrentFolder(const QString& folder);
   void DirEx_CurrentFile(const QString& folder, const QString& name, qint32 attributes);
   void DirEx_Finished(qint32 count, qint32 status);
 
+  friend class frmFind;
+  QPointer<frmFind> find_;
   browser::ImageList* images_;
   bool busy_ = false;
   bool stopRequested_ = false;

@@ -1,13 +1,20 @@
 // Opening catalogued files whose disc is in a drive, and asking for the disc when it is not.
 
 #include "browser/ReportListView.h"
+#include "core/APIFile.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "disctally/frmMain.h"
 #include "disctally/modBrowseFolder.h"
 #include "disctally/modDB.h"
 #include "disctally/modGeneral.h"
+#include "disctally/modThumbs.h"
+#include "disctally/modTreeview.h"
 #include "platform/base/Dialogs.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
 
 namespace disctally {
 
@@ -74,6 +81,65 @@ void frmMain::mnuOpenFolder_Click() {
     if (!path.isEmpty()) modBrowseFolder::ExecuteFile(modFileFunctions::Get_FolderPath(path));
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("mnuOpenFolder_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::showThumbnail(const QString& key) {
+  const QStringList parts = keyParts(key);
+  if (parts.size() < 3 || busy_) return;
+  BusyScope busy(busy_);
+  const QString drive = modGeneral::Get_DiscDrive(parts[0]);
+  if (!drive.isEmpty()) {
+    const QString path = onDrive(drive, parts[1]);
+    if (!modThumbs::isPicture(path) || !modBrowseFolder::FileExists(path)) return;
+    const QString t =
+        modThumbs::MakeThumb(path, parts[0], parts[2].toLongLong(), Picture2->palette().color(Picture2->backgroundRole()));
+    if (t.isEmpty() || !QFileInfo::exists(t)) return;
+    Picture2->setPixmap(QPixmap(t));
+    Picture2Tag = path;
+    Picture2->setToolTip(path);
+    return;
+  }
+  const QString crc = modDB::Get_FileCRCFromDB(parts[2].toLongLong());
+  if (crc.isEmpty()) {
+    Picture2->clear();
+    return;
+  }
+  const QString t = modThumbs::thumbPath(parts[0], crc);
+  if (t.isEmpty() || !QFileInfo::exists(t)) return;
+  Picture2->setPixmap(QPixmap(t));
+  Picture2->setToolTip(QString());
+}
+
+void frmMain::Picture2_DblClick() {
+  if (!Picture2Tag.isEmpty()) modBrowseFolder::ExecuteFile(Picture2Tag);
+}
+
+void frmMain::mnuCopy_Click() {
+  if (busy_) return;
+  BusyScope busy(busy_);
+  try {
+    const QString target = modBrowseFolder::Browse_Folder(QStringLiteral("Folder to Copy Files to"));
+    const int n = modListView::Get_SelectedID(*ListView1);
+    if (target.isEmpty() || n < 1) return;
+    // The files go in one operation, so a taken name's Yes to All and Cancel cover the rest.
+    QString sources;
+    for (int i = 1; i <= n; ++i) {
+      modGeneral::Set_StatusText(QStringLiteral("Copying File %1 of %2").arg(i).arg(n));
+      const QString source = Get_FileFullPath(modListView::SelectedKeys[i]);
+      if (source.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("Disc is not available please insert disc."), QStringLiteral("disctally"),
+                              ui::Buttons::OK, ui::Icon::Warning);
+        continue;
+      }
+      modGeneral::Set_StatusText(QStringLiteral("Copying File ") + modFileFunctions::Get_FileName(source) +
+                                 QStringLiteral(" to ") + target);
+      sources += source + QChar(0);
+    }
+    if (!sources.isEmpty()) APIFile().CopyFile(sources, target);
+    modGeneral::Set_StatusText(QStringLiteral("Done Copying Files"));
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("mnuCopy_Click"), QStringLiteral("frmMain"), true);
   }
 }
 

@@ -94,4 +94,15 @@ void modListView::Add_toListview(browser::ReportListView& list) {
 
 void modListView::Clear_Listview(browser::ReportListView& list) { list.clearItems(); }
 
+QStringList modListView::SelectedKeys;
+
+int modListView::Get_SelectedID(const browser::ReportListView& list) {
+  SelectedKeys = QStringList{QString()};
+  for (const int index : list.selectedItemIndexes()) {
+    const QStringList parts = list.item(index).key.split(u'|');
+    SelectedKeys.append(parts.mid(0, 2).join(u'|'));
+  }
+  return static_cast<int>(SelectedKeys.size()) - 1;
+}
+
 }  // namespace disctally

@@ -33,6 +33,10 @@ namespace modListView {
 // its folder, size, disc label and disc id.
 void Add_toListview(browser::ReportListView& list);
 void Clear_Listview(browser::ReportListView& list);
+// For each selected item "key=" + disc + "|" + path and name, at positions 1..n of
+// SelectedKeys (position 0 unused); n.
+extern QStringList SelectedKeys;
+int Get_SelectedID(const browser::ReportListView& list);
 }  // namespace modListView
 
 }  // namespace disctally

@@ -1,0 +1,73 @@
+#include "disctally/modThumbs.h"
+
+#include "core/AppGlobals.h"
+#include "core/modGeneral.h"
+#include "disctally/modDB.h"
+#include "disctally/modGeneral.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace disctally::modThumbs {
+
+namespace {
+constexpr int kWidth = 100, kHeight = 113, kCanvasWidth = 105;
+}
+
+bool isPicture(const QString& path) {
+  const QString ext = modGeneral::Get_Extension(path).toLower();
+  return ext == QLatin1String("jpg") || ext == QLatin1String("bmp") || ext == QLatin1String("gif");
+}
+
+QString thumbPath(const QString& cdid, const QString& crc) {
+  static const QRegularExpression plain(QStringLiteral("^[0-9A-Fa-f]+(_[0-9]+)?$"));
+  static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+  if (!plain.match(cdid).hasMatch() || !hex.match(crc).hasMatch()) return {};
+  return app::RootFolder + QStringLiteral("temp/disctallyThumbs/") + cdid + u'/' + crc + QStringLiteral(".tmp");
+}
+
+bool Resize_Thumb(int percent, const QString& path, const QImage& picture, const QColor& background) {
+  QImage canvas(kCanvasWidth * percent / 100, kHeight * percent / 100, QImage::Format_RGB32);
+  if (canvas.isNull()) return false;
+  canvas.fill(background);
+  {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, kWidth * percent / 100, kHeight * percent / 100), picture);
+  }
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && canvas.save(&file, "BMP") && file.commit();
+}
+
+QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, const QColor& background) {
+  QString t;
+  try {
+    if (thumbPath(cdid, QStringLiteral("0")).isEmpty()) return {};
+    QString crc = modDB::Get_FileCRCFromDB(fileId);
+    if (crc.isEmpty()) crc = modDB::Update_FileCRC(fileId, image);
+    t = thumbPath(cdid, crc);
+    if (t.isEmpty()) return {};
+    if (!QDir().mkpath(QFileInfo(t).absolutePath())) return {};
+    if (QFileInfo::exists(t)) return t;
+    // Read straight at the thumbnail's size, so a huge picture never sits whole in memory.
+    QImageReader reader(image);
+    reader.setAutoTransform(true);
+    if (reader.size().isValid()) reader.setScaledSize(QSize(kWidth, kHeight));
+    const QImage picture = reader.read();
+    if (picture.isNull()) throw reader.errorString();
+    Resize_Thumb(100, t, picture, background);
+    return t;
+  } catch (const QString& description) {
+    ::modGeneral::Report_Error(QStringLiteral("Error 481 (") + description +
+                               QStringLiteral(") in procedure MakeThumb of Module modThumbs\r\n\r\n") + t +
+                               QStringLiteral("\r\n\r\n") + image);
+    return {};
+  }
+}
+
+}  // namespace disctally::modThumbs
