@@ -85,6 +85,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createRecentAndToolMenus();
   createBrowsingControls();
   createBrowsingMenus();
+  createDialogMenus();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));

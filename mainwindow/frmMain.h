@@ -94,6 +94,13 @@ public:
   // Shows the view of a node key and selects its node, as a bookmark or recent view does.
   void showNodeOf(const QString& key);
 
+  // Tools > "Find" (F3): the library search window, modal.
+  QAction* mnuFind;
+  void mnuFind_Click();
+  // Tools > "Random Tracks" (Ctrl+R): the random picker, modal.
+  QAction* mnuRandomTrack;
+  void mnuRandomTrack_Click();
+
   // Puts the rows on display into a random order.
   void cmdShuffle_Click();
 
@@ -272,6 +279,8 @@ private:
   // The filter bar's value controls, the browsing buttons and their menu items.
   void createBrowsingControls();
   void createBrowsingMenus();
+  // The secondary windows' menu items.
+  void createDialogMenus();
   void showTop40(int days);
   void findBy(QAction* item, const QString& category, const QString& statusBefore, const QString& statusAfter);
 

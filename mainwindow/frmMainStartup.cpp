@@ -2,6 +2,9 @@
 
 #include "mainwindow/frmMain.h"
 
+#include "dialogs/frmFind.h"
+#include "dialogs/frmRandomize.h"
+
 #include "browser/AutoComplete.h"
 #include "browser/CategoryTree.h"
 #include "browser/ReportListView.h"
@@ -267,6 +270,8 @@ void frmMain::Form_Load() {
 
 void frmMain::Form_Unload() {
   if (splash_) splash_->close();
+  frmFind::Unload();
+  frmRandomize::Unload();
   app::runShutdownSteps();
   modDB::ResultRecords.clear();
   modFileSearch::FoundFiles.clear();
