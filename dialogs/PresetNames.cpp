@@ -1,6 +1,7 @@
 #include "dialogs/PresetNames.h"
 
 #include "core/modIni.h"
+#include "platform/base/VbError.h"
 
 #include <QStringList>
 
@@ -45,6 +46,17 @@ QString refusal(const QString& name, const QString& ownList) {
   if (inList(otherList)) return taken;
   if (sectionExists(trimmed) && !inList(ownList)) return taken;
   return QString();
+}
+
+QString truthText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+
+bool truthValue(const QString& text) {
+  if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
+  if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
+  bool ok = false;
+  const int n = text.trimmed().toInt(&ok);
+  if (!ok) vb::raise(vb::ErrTypeMismatch);
+  return n != 0;
 }
 
 QStringList listedNames(const QString& listSection) {

@@ -16,6 +16,11 @@ QString randomizeListSection();
 // must not name a section of the settings file other than a preset of the same kind.
 QString refusal(const QString& name, const QString& ownList);
 
+// Truth values as presets store them ("True", "False"), and read back: a text that is neither
+// (nor a number) raises 13 (type mismatch), as the conversion of a damaged preset does.
+QString truthText(bool on);
+bool truthValue(const QString& text);
+
 // The keys of a list section whose value is not empty, in file order.
 QStringList listedNames(const QString& listSection);
 

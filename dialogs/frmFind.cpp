@@ -5,6 +5,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PresetNames.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
@@ -22,11 +23,13 @@
 #include <QPushButton>
 #include <QStyle>
 
+using dialoglayout::place;
+using dialoglayout::px;
+using presets::truthValue;
+
 namespace {
 
 const QString kForm = QStringLiteral("frmFind");
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) { return twips / kTwipsPerPixel; }
 
 const QStringList& fieldNames() {
   static const QStringList names = {"File", "Artist", "Track", "Album", "Year", "Genre", "Rating", "Favourite",
@@ -43,22 +46,6 @@ QPointer<QWidget>& ownerWindow() {
   return owner;
 }
 
-void place(QWidget* w, int x, int y, int width, int height = -1) {
-  w->move(px(x), px(y));
-  w->resize(px(width), height < 0 ? w->sizeHint().height() : px(height));
-}
-
-QString boolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
-
-// A stored truth value; anything else fails as the conversion does.
-bool truthValue(const QString& text) {
-  if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
-  if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) vb::raise(vb::ErrTypeMismatch);
-  return n != 0;
-}
 
 }  // namespace
 
@@ -115,12 +102,8 @@ frmFind::frmFind(QWidget* owner) : QDialog(owner) {
 
   const int rowY[3] = {480, 1440, 2400};
   for (int row = 0; row < 3; ++row) {
-    cboField[row] = new QComboBox(picSearch);
-    cboField[row]->setObjectName(QStringLiteral("cboField_%1").arg(row));
-    place(cboField[row], 120, rowY[row], 1335);
-    cboOp[row] = new QComboBox(picSearch);
-    cboOp[row]->setObjectName(QStringLiteral("cboOp_%1").arg(row));
-    place(cboOp[row], 1440, rowY[row], 615);
+    cboField[row] = dialoglayout::comboBox(picSearch, QStringLiteral("cboField_%1").arg(row), 120, rowY[row], 1335);
+    cboOp[row] = dialoglayout::comboBox(picSearch, QStringLiteral("cboOp_%1").arg(row), 1440, rowY[row], 615);
     cboSearch[row] = new QComboBox(picSearch);
     cboSearch[row]->setObjectName(QStringLiteral("cboSearch_%1").arg(row));
     cboSearch[row]->setEditable(true);
@@ -138,49 +121,31 @@ frmFind::frmFind(QWidget* owner) : QDialog(owner) {
   toggleFont.setBold(true);
   for (int pair = 0; pair < 2; ++pair) {
     const int y = pair == 0 ? 960 : 1920;
-    cmdAndCondition[pair] = new QPushButton(QStringLiteral("And"), picSearch);
-    cmdAndCondition[pair]->setObjectName(QStringLiteral("cmdAndCondition_%1").arg(pair));
-    cmdOr[pair] = new QPushButton(QStringLiteral("Or"), picSearch);
-    cmdOr[pair]->setObjectName(QStringLiteral("cmdOr_%1").arg(pair));
-    for (QPushButton* b : {cmdAndCondition[pair], cmdOr[pair]}) {
-      b->setFont(toggleFont);
-      b->setAutoDefault(false);
-    }
-    place(cmdAndCondition[pair], 120, y, 975, 375);
-    place(cmdOr[pair], 1200, y, 975, 375);
+    cmdAndCondition[pair] = dialoglayout::button(picSearch, QStringLiteral("cmdAndCondition_%1").arg(pair),
+                                                 QStringLiteral("And"), 120, y, 975, 375);
+    cmdOr[pair] = dialoglayout::button(picSearch, QStringLiteral("cmdOr_%1").arg(pair), QStringLiteral("Or"), 1200, y,
+                                       975, 375);
+    cmdAndCondition[pair]->setFont(toggleFont);
+    cmdOr[pair]->setFont(toggleFont);
     connect(cmdAndCondition[pair], &QPushButton::clicked, this, [this, pair] { cmdAndCondition_Click(pair); });
     connect(cmdOr[pair], &QPushButton::clicked, this, [this, pair] { cmdOr_Click(pair); });
   }
 
-  cboPresets = new QComboBox(picSearch);
-  cboPresets->setObjectName(QStringLiteral("cboPresets"));
-  place(cboPresets, 120, 3360, 5775);
-  const auto pictureButton = [this](QPushButton*& b, const char* name, QStyle::StandardPixmap icon,
-                                    const QString& tip, int x) {
-    b = new QPushButton(picSearch);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    place(b, x, 3240, 375, 375);
-  };
-  pictureButton(cmdLoadPreset, "cmdLoadPreset", QStyle::SP_DialogOpenButton, QStringLiteral("Load Preset"), 6000);
-  pictureButton(cmdSavePreset, "cmdSavePreset", QStyle::SP_DialogSaveButton, QStringLiteral("Save Preset"), 6480);
-  pictureButton(cmdPresetErase, "cmdPresetErase", QStyle::SP_TrashIcon, QStringLiteral("Erase Preset"), 6960);
+  cboPresets = dialoglayout::comboBox(picSearch, QStringLiteral("cboPresets"), 120, 3360, 5775);
+  cmdLoadPreset = dialoglayout::pictureButton(picSearch, QStringLiteral("cmdLoadPreset"), QStyle::SP_DialogOpenButton,
+                                              QStringLiteral("Load Preset"), 6000, 3240);
+  cmdSavePreset = dialoglayout::pictureButton(picSearch, QStringLiteral("cmdSavePreset"), QStyle::SP_DialogSaveButton,
+                                              QStringLiteral("Save Preset"), 6480, 3240);
+  cmdPresetErase = dialoglayout::pictureButton(picSearch, QStringLiteral("cmdPresetErase"), QStyle::SP_TrashIcon,
+                                               QStringLiteral("Erase Preset"), 6960, 3240);
 
   cmdFind = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Search"),
                             picSearch);
   cmdFind->setObjectName(QStringLiteral("cmdFind"));
   cmdFind->setDefault(true);
   place(cmdFind, 6840, 240, 1095, 615);
-  cmdClear = new QPushButton(QStringLiteral("Clear"), picSearch);
-  cmdClear->setObjectName(QStringLiteral("cmdClear"));
-  cmdClear->setAutoDefault(false);
-  place(cmdClear, 6840, 1800, 1095);
-  cmdExit = new QPushButton(QStringLiteral("Exit"), picSearch);
-  cmdExit->setObjectName(QStringLiteral("cmdExit"));
-  cmdExit->setAutoDefault(false);
-  place(cmdExit, 6960, 3720, 975);
+  cmdClear = dialoglayout::button(picSearch, QStringLiteral("cmdClear"), QStringLiteral("Clear"), 6840, 1800, 1095);
+  cmdExit = dialoglayout::button(picSearch, QStringLiteral("cmdExit"), QStringLiteral("Exit"), 6960, 3720, 975);
 
   connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
   connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
@@ -386,10 +351,10 @@ void frmFind::cmdSavePreset_Click() {
     }
     const QString key = name.trimmed();
     modIni::WriteINI(presets::findListSection(), key, key);
-    QVector<modIni::IniKeyValue> keys = {{"AndCondition", boolText(AndCondition)},
-                                         {"AndCondition2", boolText(AndCondition2)},
-                                         {"OrCondition", boolText(OrCondition)},
-                                         {"OrCondition2", boolText(OrCondition2)}};
+    QVector<modIni::IniKeyValue> keys = {{"AndCondition", presets::truthText(AndCondition)},
+                                         {"AndCondition2", presets::truthText(AndCondition2)},
+                                         {"OrCondition", presets::truthText(OrCondition)},
+                                         {"OrCondition2", presets::truthText(OrCondition2)}};
     for (int row = 0; row < 3; ++row) {
       keys.append({QStringLiteral("field%1").arg(row), QString::number(cboField[row]->currentIndex())});
       keys.append({QStringLiteral("value%1").arg(row), cboSearch[row]->currentText()});

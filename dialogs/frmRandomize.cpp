@@ -5,6 +5,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/PresetNames.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
@@ -23,11 +24,13 @@
 
 #include <algorithm>
 
+using dialoglayout::place;
+using dialoglayout::px;
+using presets::truthValue;
+
 namespace {
 
 const QString kForm = QStringLiteral("frmRandomize");
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) { return twips / kTwipsPerPixel; }
 constexpr int kWidth = 7965;
 constexpr int kHeightHidden = 2400;
 constexpr int kHeightShown = 3840;
@@ -38,16 +41,6 @@ const QStringList& fieldNames() {
 }
 
 QString options() { return QStringLiteral("options"); }
-QString boolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
-
-bool truthValue(const QString& text) {
-  if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
-  if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) vb::raise(vb::ErrTypeMismatch);
-  return n != 0;
-}
 
 // The number a text starts with, as a loose numeric read gives it (0 when none).
 int leadingNumber(const QString& text) {
@@ -63,12 +56,6 @@ void fillSorted(QComboBox* box, QStringList values) {
                    [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   box->clear();
   box->addItems(values);
-}
-
-void place(QWidget* w, int x, int y, int width = -1, int height = -1) {
-  w->move(px(x), px(y));
-  const QSize hint = w->sizeHint();
-  w->resize(width < 0 ? hint.width() : px(width), height < 0 ? hint.height() : px(height));
 }
 
 }  // namespace
@@ -108,13 +95,10 @@ frmRandomize::frmRandomize() : QDialog(nullptr) {
   Picture1->setGeometry(px(120), px(120), px(kWidth - 240), px(2800));
   Picture1->setAutoFillBackground(true);
 
-  cmdAdvanced = new QPushButton(QStringLiteral("<< Advanced"), Picture1);
-  cmdAdvanced->setObjectName(QStringLiteral("cmdAdvanced"));
+  cmdAdvanced = dialoglayout::button(Picture1, QStringLiteral("cmdAdvanced"), QStringLiteral("<< Advanced"), 120, 120, 1695);
   QFont bold = cmdAdvanced->font();
   bold.setBold(true);
   cmdAdvanced->setFont(bold);
-  cmdAdvanced->setAutoDefault(false);
-  place(cmdAdvanced, 120, 120, 1695);
   auto* number = new QLabel(QStringLiteral("Number Of Tracks To Find."), Picture1);
   place(number, 1920, 160);
   txtNumber = new QLineEdit(QStringLiteral("10"), Picture1);
@@ -130,59 +114,37 @@ frmRandomize::frmRandomize() : QDialog(nullptr) {
   place(chkAutoPlay, 120, 600);
   auto* presetsLabel = new QLabel(QStringLiteral("Presets;"), Picture1);
   place(presetsLabel, 1920, 640);
-  cboPresets = new QComboBox(Picture1);
-  cboPresets->setObjectName(QStringLiteral("cboPresets"));
-  place(cboPresets, 2760, 600, 3495);
-  const auto pictureButton = [this](QPushButton*& b, const char* name, QStyle::StandardPixmap icon,
-                                    const QString& tip, int x) {
-    b = new QPushButton(Picture1);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    place(b, x, 600, 375, 375);
-  };
-  pictureButton(cmdLoadPreset, "cmdLoadPreset", QStyle::SP_DialogOpenButton, QStringLiteral("Load Preset"), 6360);
-  pictureButton(cmdSavePreset, "cmdSavePreset", QStyle::SP_DialogSaveButton, QStringLiteral("Save Preset"), 6840);
+  cboPresets = dialoglayout::comboBox(Picture1, QStringLiteral("cboPresets"), 2760, 600, 3495);
+  cmdLoadPreset = dialoglayout::pictureButton(Picture1, QStringLiteral("cmdLoadPreset"), QStyle::SP_DialogOpenButton,
+                                              QStringLiteral("Load Preset"), 6360, 600);
+  cmdSavePreset = dialoglayout::pictureButton(Picture1, QStringLiteral("cmdSavePreset"), QStyle::SP_DialogSaveButton,
+                                              QStringLiteral("Save Preset"), 6840, 600);
 
   auto* where = new QLabel(QStringLiteral("Find Tracks where;"), Picture1);
   place(where, 120, 1240);
   const int rowY[3] = {1200, 1680, 2160};
   for (int row = 0; row < 3; ++row) {
-    cboField[row] = new QComboBox(Picture1);
-    cboField[row]->setObjectName(QStringLiteral("cboField_%1").arg(row));
-    place(cboField[row], 2520, rowY[row], 1455);
+    cboField[row] = dialoglayout::comboBox(Picture1, QStringLiteral("cboField_%1").arg(row), 2520, rowY[row], 1455);
     Label2[row] = new QLabel(QStringLiteral("Is"), Picture1);
     Label2[row]->setObjectName(QStringLiteral("Label2_%1").arg(row));
     place(Label2[row], 4080, rowY[row] + 40);
-    cboValue[row] = new QComboBox(Picture1);
-    cboValue[row]->setObjectName(QStringLiteral("cboValue_%1").arg(row));
-    place(cboValue[row], 4440, rowY[row], 3135);
+    cboValue[row] = dialoglayout::comboBox(Picture1, QStringLiteral("cboValue_%1").arg(row), 4440, rowY[row], 3135);
     connect(cboField[row], &QComboBox::activated, this, [this, row] { cboField_Click(row); });
     connect(cboValue[row], &QComboBox::activated, this, [this, row] { cboValue_Click(row); });
   }
   for (int i = 0; i < 2; ++i) {
-    cboAndOr[i] = new QComboBox(Picture1);
-    cboAndOr[i]->setObjectName(QStringLiteral("cboAndOr_%1").arg(i));
-    place(cboAndOr[i], 1680, rowY[i + 1], 735);
+    cboAndOr[i] = dialoglayout::comboBox(Picture1, QStringLiteral("cboAndOr_%1").arg(i), 1680, rowY[i + 1], 735);
   }
-  cmdAndCondition = new QPushButton(QStringLiteral("And Condition"), Picture1);
-  cmdAndCondition->setObjectName(QStringLiteral("cmdAndCondition"));
-  cmdAndCondition->setAutoDefault(false);
-  place(cmdAndCondition, 120, 1680, 1455);
-  cmdAndCondition2 = new QPushButton(QStringLiteral("And Condition"), this);
-  cmdAndCondition2->setObjectName(QStringLiteral("cmdAndCondition2"));
-  cmdAndCondition2->setAutoDefault(false);
-  place(cmdAndCondition2, 240, 2280, 1455);
+  cmdAndCondition =
+      dialoglayout::button(Picture1, QStringLiteral("cmdAndCondition"), QStringLiteral("And Condition"), 120, 1680, 1455);
+  cmdAndCondition2 =
+      dialoglayout::button(this, QStringLiteral("cmdAndCondition2"), QStringLiteral("And Condition"), 240, 2280, 1455);
   cmdAndCondition2->hide();
   for (int row = 1; row < 3; ++row) setRowShown(row, false);
   cboAndOr[0]->hide();
   cboAndOr[1]->hide();
 
-  cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
-  cmdExit->setObjectName(QStringLiteral("cmdExit"));
-  cmdExit->setAutoDefault(false);
-  place(cmdExit, 6720, 1440, 1095);
+  cmdExit = dialoglayout::button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), 6720, 1440, 1095);
   lblStatus = new QLabel(QStringLiteral("Ready"), this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setFrameShape(QFrame::Box);
@@ -437,8 +399,8 @@ void frmRandomize::cmdSavePreset_Click() {
     modIni::WriteINI(presets::randomizeListSection(), key, key);
     if (Advanced) {
       QVector<modIni::IniKeyValue> keys = {{"Advanced", "True"},
-                                           {"AndCondition", boolText(AndCondition)},
-                                           {"AndCondition2", boolText(AndCondition2)}};
+                                           {"AndCondition", presets::truthText(AndCondition)},
+                                           {"AndCondition2", presets::truthText(AndCondition2)}};
       for (int row = 0; row < 3; ++row) {
         keys.append({QStringLiteral("field%1").arg(row), cboField[row]->currentText()});
         keys.append({QStringLiteral("value%1").arg(row), cboValue[row]->currentText()});
