@@ -89,11 +89,21 @@ void BM_Search(benchmark::State& state) {
   state.counters["rows"] = list->itemCount();
 }
 
+// The part before the list: statement built, translated and run into the result records.
+void BM_SearchQueryOnly(benchmark::State& state) {
+  frmFind& w = frmFind::Get();
+  setRows(w);
+  int n = 0;
+  for (auto _ : state) n = modDB::Get_SQLResults(w.SearchStatement());
+  if (n != expectedRows) state.SkipWithError("wrong row count");
+}
+
 void BM_BareSQLite(benchmark::State& state) {
   bench::timeBareSelect(state, modDB::MusicDB.handle(), translated.c_str(), expectedRows);
 }
 
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SearchQueryOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The time of the run whose base name (before any "/") is name; 0 when it did not run.
@@ -130,8 +140,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double search = timeOf(reporter.seconds, "BM_Search");
   const double bare = timeOf(reporter.seconds, "BM_BareSQLite");
+  const double query = timeOf(reporter.seconds, "BM_SearchQueryOnly");
   if (search > 0 && bare > 0)
     std::printf("search %.2f ms, bare SQLite %.2f ms: %.2fx (goal: at most 1.50x)\n", search, bare, search / bare);
+  if (query > 0 && bare > 0)
+    std::printf("of which the query into the result records %.2f ms: %.2fx of bare SQLite\n", query, query / bare);
   frmFind::Unload();
   modDB::Close_Database();
   delete workDir;
