@@ -204,11 +204,10 @@ void frmFind::cboField_Click(int index) {
   QStringList lines = modFileFunctions::FileLines;
   // Mood and rating names stay in value order.
   if (field != QLatin1String("Mood") && field != QLatin1String("Rating")) mdlArray::Sort_StringArray(lines, false);
-  const QString typed = values->currentText();
   values->clear();
   values->addItems(lines);
   values->setCurrentIndex(-1);
-  values->setCurrentText(typed);
+  values->setEditText(QString());
 }
 
 void frmFind::cmdAndCondition_Click(int index) {

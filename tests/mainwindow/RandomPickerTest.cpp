@@ -1,6 +1,8 @@
 // The random picker: the statement its rows build, the picks it lists and plays, its warnings,
 // its presets and the choices it keeps in "vexo.ini".
 
+#include "core/WindowOpeners.h"
+#include "dialogs/frmFind.h"
 #include "dialogs/frmRandomize.h"
 #include "platform/base/TextFile.h"
 #include "tests/mainwindow/BrowsingFixture.h"
@@ -256,6 +258,29 @@ TEST_F(RandomPickerTest, AutoPlayHandsThePlaylistToThePlayer) {
   const QStringList lists = tempPlaylists();
   ASSERT_EQ(lists.size(), 1);
   EXPECT_EQ(winamp.calls(1), (QList<QStringList>{{lists[0]}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RandomPickerTest, ToolbarAndSkinLoaderReachTheWindowsThroughTheRegistry) {
+  EXPECT_TRUE(app::hasWindowOpener("search"));
+  EXPECT_TRUE(app::hasWindowOpener("playrandom"));
+  EXPECT_FALSE(app::hasWindowOpener("no such window"));
+  // "randomizer" shows the picker without blocking the main window.
+  ASSERT_TRUE(app::openWindow("randomizer"));
+  ASSERT_TRUE(frmRandomize::IsLoaded());
+  EXPECT_TRUE(frmRandomize::Get().isVisible());
+  EXPECT_FALSE(frmRandomize::Get().isModal());
+  // The skin loader's reference loads the search window without showing it.
+  EXPECT_FALSE(frmFind::IsLoaded());
+  QWidget* background = app::skinTarget("frmFind");
+  ASSERT_TRUE(frmFind::IsLoaded());
+  EXPECT_EQ(background, frmFind::Get().picSearch);
+  EXPECT_FALSE(frmFind::Get().isVisible());
+  EXPECT_TRUE(app::MainWindowLoaded);
+  frmFind::Unload();
 }
 
 }  // namespace
