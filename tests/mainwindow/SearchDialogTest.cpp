@@ -330,4 +330,45 @@ TEST_F(SearchDialogTest, PresetNamesThatReachOtherSettingsAreRefused) {
   EXPECT_FALSE(ini().contains("find_presets"));
 }
 
+TEST_F(SearchDialogTest, LoadedPresetsUseOnlyTheRowsTheirTogglesJoin) {
+  const int abc = addTrack("abc", "Gold", "Rock", 1990);
+  addTrack("xyz", "Gold", "Pop", 1990);
+  const auto preset = [](const QString& name, const QString& and1, const QString& or2) {
+    modIni::WriteINI("find_presets", name, name);
+    modIni::WriteINIKeys(name, {{"AndCondition", and1}, {"AndCondition2", "False"}, {"OrCondition", "False"},
+                                {"OrCondition2", or2}, {"field0", "1"}, {"value0", "abc"}, {"field1", "5"},
+                                {"value1", "Pop"}, {"field2", "1"}, {"value2", "xyz"}});
+  };
+  preset("first only", "False", "False");
+  preset("third by or", "False", "True");
+  {
+    frmFind& w = find();
+    w.cboPresets->setCurrentText("first only");
+    w.cmdLoadPreset_Click();
+    EXPECT_EQ(listedSet(), QSet<int>{abc});
+    EXPECT_FALSE(w.cboField[1]->isVisibleTo(&w));
+    w.cboPresets->setCurrentText("third by or");
+    w.cmdLoadPreset_Click();
+    EXPECT_TRUE(w.OrCondition2);
+    EXPECT_TRUE(w.cboField[2]->isVisibleTo(&w));
+    EXPECT_EQ(w.cmdOr[1]->text(), "Or ON");
+    EXPECT_EQ(listedIds().size(), 2);
+    frmFind::Unload();
+  }
+  // A damaged preset changes nothing and is reported.
+  app::settings.ShowErrorsEnabled = true;
+  modIni::WriteINI("find_presets", "broken", "broken");
+  modIni::WriteINI("broken", "AndCondition", "maybe");
+  testing_support::ScriptedDialogs dialogs;
+  frmFind& w = find();
+  w.cboPresets->setCurrentText("broken");
+  const QString before = modDB::CurrentViewSQL;
+  w.cmdLoadPreset_Click();
+  EXPECT_FALSE(w.AndCondition);
+  EXPECT_EQ(modDB::CurrentViewSQL, before);
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_TRUE(dialogs.prompts()[0].text.endsWith(") in procedure cmdLoadPreset_Click of Form frmFind"))
+      << dialogs.prompts()[0].text.toStdString();
+}
+
 }  // namespace
