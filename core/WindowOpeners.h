@@ -1,7 +1,7 @@
 #pragma once
 // The windows that other parts of vexo2 provide (options, search, random picker, tips, about)
-// are opened by name through this registry, so the main window and its toolbar need not know
-// them: a command whose window is not registered stays disabled.
+// are opened by name through this registry, so the main window, its toolbar and the skin loader
+// need not know them: a command whose window is not registered stays disabled.
 
 #include <QString>
 
@@ -19,5 +19,10 @@ void registerWindowOpener(const QString& name, WindowOpener opener);
 bool hasWindowOpener(const QString& name);
 // False, and nothing opened, when no window is registered under the name.
 bool openWindow(const QString& name, QWidget* owner);
+
+// Loads the window of the name without showing it (running its load when it was not loaded)
+// and answers the widget that carries its skin background ("frmFind", "frmRandomize").
+void registerSkinTarget(const QString& window, std::function<QWidget*()> load);
+QWidget* skinTarget(const QString& window);
 
 }  // namespace app

@@ -101,6 +101,13 @@ public:
   // Shows the view of a node key and selects its node, as a bookmark or recent view does.
   void showNodeOf(const QString& key);
 
+  // Tools > "Find" (F3): the library search window, modal.
+  QAction* mnuFind = nullptr;
+  void mnuFind_Click();
+  // Tools > "Random Tracks" (Ctrl+R): the random picker, modal.
+  QAction* mnuRandomTrack = nullptr;
+  void mnuRandomTrack_Click();
+
   // Puts the rows on display into a random order.
   void cmdShuffle_Click();
 

@@ -1,15 +1,20 @@
-// The main window's commands that open the secondary windows.
+// The main window's entries to the secondary windows, and their openers for the toolbar and
+// the skin loader.
 
 #include "mainwindow/frmMain.h"
 
 #include "core/WindowOpeners.h"
+#include "core/modGeneral.h"
 #include "dialogs/DialogWindows.h"
+#include "dialogs/frmFind.h"
+#include "dialogs/frmRandomize.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace {
+
 QMenu* topMenu(QMenuBar* bar, const QString& name, const QString& caption) {
   for (QMenu* menu : bar->findChildren<QMenu*>(name, Qt::FindDirectChildrenOnly)) return menu;
   QMenu* menu = bar->addMenu(caption);
@@ -23,6 +28,17 @@ QAction* windowCommand(QMenu* menu, const char* name, const QString& caption, co
   item->setEnabled(app::hasWindowOpener(window));
   return item;
 }
+
+// Shows the window modally, or raises it when it is already shown.
+void showModal(QDialog& window) {
+  if (window.isVisible()) {
+    window.raise();
+    window.activateWindow();
+    return;
+  }
+  window.exec();
+}
+
 }  // namespace
 
 void frmMain::createDialogMenus() {
@@ -33,8 +49,52 @@ void frmMain::createDialogMenus() {
   mnuAbout = windowCommand(topMenu(menuBar(), QStringLiteral("mnuHelp"), QStringLiteral("&Help")), "mnuAbout",
                            QStringLiteral("About"), QStringLiteral("about"));
   connect(mnuAbout, &QAction::triggered, this, &frmMain::About_Click);
+
+  frmFind::setOwner(this);
+  QMenu* tools = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->menu()->objectName() == QLatin1String("mnuTools")) tools = a->menu();
+  if (tools) {
+    QAction* before = tools->actions().isEmpty() ? nullptr : tools->actions().first();
+    const auto item = [&](QAction*& into, const char* name, const QString& caption, const QKeySequence& key,
+                          void (frmMain::*handler)()) {
+      into = new QAction(caption, tools);
+      into->setObjectName(QString::fromLatin1(name));
+      into->setShortcut(key);
+      tools->insertAction(before, into);
+      connect(into, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    item(mnuFind, "mnuFind", QStringLiteral("Find"), QKeySequence(Qt::Key_F3), &frmMain::mnuFind_Click);
+    item(mnuRandomTrack, "mnuRandomTrack", QStringLiteral("Random Tracks"), QKeySequence(Qt::CTRL | Qt::Key_R),
+         &frmMain::mnuRandomTrack_Click);
+  }
+  app::registerWindowOpener(QStringLiteral("search"), [this](QWidget*) { mnuFind_Click(); });
+  app::registerWindowOpener(QStringLiteral("playrandom"), [this](QWidget*) { mnuRandomTrack_Click(); });
+  app::registerWindowOpener(QStringLiteral("randomizer"), [](QWidget*) {
+    frmRandomize& window = frmRandomize::Get();
+    window.show();
+    window.raise();
+  });
+  app::registerSkinTarget(QStringLiteral("frmFind"), [] { return frmFind::Get().picSearch; });
+  app::registerSkinTarget(QStringLiteral("frmRandomize"), [] { return frmRandomize::Get().Picture1; });
 }
 
 void frmMain::mnuProgramOptions_Click() { app::openWindow(QStringLiteral("options"), this); }
 
 void frmMain::About_Click() { app::openWindow(QStringLiteral("about"), this); }
+
+void frmMain::mnuFind_Click() {
+  try {
+    showModal(frmFind::Get());
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuFind_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuRandomTrack_Click() {
+  try {
+    showModal(frmRandomize::Get());
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuRandomTrack_Click"), QStringLiteral("frmMain"), true);
+  }
+}

@@ -5,6 +5,9 @@
 #include "playback/PlayerPanel.h"
 #include "playback/modGeneralPlayback.h"
 
+#include "dialogs/frmFind.h"
+#include "dialogs/frmRandomize.h"
+
 #include "browser/AutoComplete.h"
 #include "browser/CategoryTree.h"
 #include "browser/ReportListView.h"
@@ -274,6 +277,8 @@ void frmMain::Form_Load() {
 
 void frmMain::Form_Unload() {
   if (splash_) splash_->close();
+  frmFind::Unload();
+  frmRandomize::Unload();
   app::runShutdownSteps();
   modDB::ResultRecords.clear();
   modFileSearch::FoundFiles.clear();

@@ -1,0 +1,76 @@
+#pragma once
+// "Randomize": picks a number of tracks at random from the whole library or from the tracks
+// that match up to three field-equals-value conditions, lists them, writes them to a temporary
+// playlist and, with Auto Play, plays it. Named sets of conditions are randomize presets.
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmRandomize : public QDialog {
+  Q_OBJECT
+public:
+  // The one window, created (and loaded, hidden) on first reference.
+  static frmRandomize& Get();
+  static bool IsLoaded();
+  // Closes and destroys the window without writing the last choices.
+  static void Unload();
+
+  ~frmRandomize() override;
+
+  QWidget* Picture1;
+  QPushButton* cmdAdvanced;
+  QLineEdit* txtNumber;
+  QPushButton* cmdFind;
+  QCheckBox* chkAutoPlay;
+  QComboBox* cboPresets;
+  QPushButton* cmdLoadPreset;
+  QPushButton* cmdSavePreset;
+  QComboBox* cboField[3];
+  QLabel* Label2[3];
+  QComboBox* cboValue[3];
+  QComboBox* cboAndOr[2];
+  QPushButton* cmdAndCondition;
+  QPushButton* cmdAndCondition2;
+  QPushButton* cmdExit;
+  QLabel* lblStatus;
+
+  bool Advanced = false;
+  bool AndCondition = false;
+  bool AndCondition2 = false;
+  bool AutoPlay = false;
+
+  void Form_Load();
+  void cboField_Click(int index);
+  void cboValue_Click(int index);
+  void chkAutoPlay_Click();
+  void cmdAdvanced_Click();
+  void cmdAndCondition_Click();
+  void cmdAndCondition2_Click();
+  void cmdFind_Click();
+  void cmdSavePreset_Click();
+  void cmdLoadPreset_Click();
+  void cmdExit_Click();
+
+  // The statement of the rows in use and the status line that goes with it. Raises 13 (type
+  // mismatch) naming the field when a number field's value is not a whole number.
+  QString PickStatement(QString* status = nullptr) const;
+
+private:
+  frmRandomize();
+  void setRowShown(int row, bool shown);
+  // Selects the entry of the box whose text is the given one; raises when there is none.
+  static void selectText(QComboBox* box, const QString& text);
+
+  static frmRandomize* instance_;
+};
+
+namespace modGeneral {
+// Adds every randomize preset name to the loaded picker's presets box (callers clear it first).
+void Load_RandomizePresets();
+}  // namespace modGeneral
