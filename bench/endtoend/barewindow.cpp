@@ -5,6 +5,7 @@
 // Usage: bench_bare_window <library> <music folder> <expected rows>
 
 #include "bench/common/BareSelect.h"
+#include "bench/common/BareWalk.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -12,10 +13,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <dirent.h>
-#include <strings.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,28 +44,6 @@ class TracksModel : public QAbstractTableModel {
   const QVector<RecordInfo>& rows_;
 };
 
-size_t walk(const std::string& folder) {
-  size_t found = 0;
-  std::vector<std::string> pending{folder};
-  while (!pending.empty()) {
-    const std::string dir = pending.back();
-    pending.pop_back();
-    DIR* d = opendir(dir.c_str());
-    if (!d) continue;
-    while (const dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      if (e->d_type == DT_DIR) {
-        pending.push_back(dir + (dir.back() == '/' ? "" : "/") + e->d_name);
-      } else if (e->d_type == DT_REG) {
-        const size_t n = std::strlen(e->d_name);
-        if (n > 4 && strcasecmp(e->d_name + n - 4, ".mp3") == 0) ++found;
-      }
-    }
-    closedir(d);
-  }
-  return found;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +57,9 @@ int main(int argc, char** argv) {
   window.setCentralWidget(view);
   window.resize(1000, 700);
 
-  if (walk(argv[2]) != size_t(expected)) return 3;
+  std::vector<std::string> found;
+  bench::bareWalk(argv[2], found);
+  if (found.size() != size_t(expected)) return 3;
   QVector<RecordInfo> records;
   QVector<QString> files;
   sqlite3* h = nullptr;

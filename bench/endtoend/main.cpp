@@ -12,6 +12,7 @@
 // the build folder and reused by later runs.
 
 #include "bench/common/BareSelect.h"
+#include "bench/common/BareWalk.h"
 #include "bench/common/EncodedClips.h"
 #include "bench/common/GeneratedTracks.h"
 #include "tests/library/GeneratedMp3.h"
@@ -473,25 +474,7 @@ void BM_WalkAndSelect(benchmark::State& state) {
   QVector<QString> files;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    found.clear();
-    std::vector<std::string> pending{folder};
-    while (!pending.empty()) {
-      const std::string dir = pending.back();
-      pending.pop_back();
-      DIR* d = opendir(dir.c_str());
-      if (!d) continue;
-      while (const dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        std::string entry = dir + (dir.back() == '/' ? "" : "/") + e->d_name;
-        if (e->d_type == DT_DIR) {
-          pending.push_back(std::move(entry));
-        } else if (e->d_type == DT_REG) {
-          const size_t n = std::strlen(e->d_name);
-          if (n > 4 && strcasecmp(e->d_name + n - 4, ".mp3") == 0) found.push_back(std::move(entry));
-        }
-      }
-      closedir(d);
-    }
+    bench::bareWalk(folder, found);
     sqlite3* h = nullptr;
     sqlite3_open_v2(library.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
     const int rows = bench::bareSelect(h, kAllTracks, records, files, kFiles);
