@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 using testing_support::PlaybackTest;
@@ -253,8 +255,12 @@ TEST_F(PlayCommandsTest, WinampCommandsPassSwitchesAsTheirOwnArguments) {
   frmMainPlayback::mnuEnqueuetoWinamp_Click();
   const auto calls = winamp.calls(4);
   ASSERT_EQ(calls.size(), 4);
-  EXPECT_EQ(calls[2], (QStringList{"/ADD", a}));
-  EXPECT_EQ(calls[3], (QStringList{"/ADD", b}));
+  // The two enqueues start side by side, so their records may arrive in either order.
+  QList<QStringList> queued{calls[2], calls[3]};
+  QList<QStringList> expected{{"/ADD", a}, {"/ADD", b}};
+  std::sort(queued.begin(), queued.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(queued, expected);
   EXPECT_EQ(status(), "File Queued in Winamp.");
 
   // The Enqueue button outside Winamp mode starts nothing but counts a play.
