@@ -78,7 +78,12 @@ private:
 };
 
 // The two parts of an item's key: the library id before the first "|", the path after it.
-int keyId(const QString& key) { return vb::CLng(key.left(key.indexOf(QLatin1Char('|')))); }
+// The rows of the portable player's listing ("MyMp3Player|" + path) are files outside the
+// library: id 0.
+int keyId(const QString& key) {
+  const QString id = key.left(key.indexOf(QLatin1Char('|')));
+  return id == QLatin1String("MyMp3Player") ? 0 : vb::CLng(id);
+}
 
 QString keyPath(const QString& key) {
   const qsizetype bar = key.indexOf(QLatin1Char('|'));

@@ -1,8 +1,10 @@
 #include "browser/modTreeview.h"
 
 #include "browser/CategoryTree.h"
+#include "browser/modDisplayFiles.h"
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
+#include "core/modGeneralDevices.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "library/ValueListCaches.h"
@@ -44,13 +46,6 @@ QStringList playHistoryDays() {
   modPlayHistory::Get_DistinctPlayHistoryDates();
   return modPlayHistory::PlayHistoryDates.mid(1);
 }
-
-// Hook for the portable player: the drive of a connected player, recorded under [options]
-// "mp3devicedriveletter"; empty when none is connected (no player detection is wired in yet).
-QString mp3DeviceLetter() { return {}; }
-
-// Hook for the portable player's folder nodes under MyMp3Player (not wired in yet).
-void loadDeviceTree(const QString& /*drive*/) {}
 
 // The branches with letter nodes.
 bool hasLetterNodes(const QString& field) {
@@ -214,9 +209,11 @@ void Setup_Treeview() {
   Add_Child(favorites, favorites + sep + QStringLiteral("Album"), QStringLiteral("Album"), 4);
 
   // 13, 14. The portable player, when one is connected.
-  if (!mp3DeviceLetter().isEmpty()) addRoot(QStringLiteral("MyMp3Player"), QStringLiteral("myMp3Player"), 4);
+  // Without the player its folder nodes would have no parent, so its drive is not walked.
+  if (modGeneral::Get_Mp3DeviceLetter().isEmpty()) return;
+  addRoot(QStringLiteral("MyMp3Player"), QStringLiteral("myMp3Player"), 4);
   const QString drive = modIni::GetINI(QStringLiteral("options"), QStringLiteral("mp3devicedriveletter"));
-  if (!drive.isEmpty() && modFileFunctions::FolderExists(drive)) loadDeviceTree(drive);
+  if (!drive.isEmpty() && modFileFunctions::FolderExists(drive)) modDisplayFiles::Load_DeviceTree(drive);
 }
 
 void Populate_Node(const QString& key) {

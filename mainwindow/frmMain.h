@@ -305,6 +305,14 @@ public:
   // playlist of them there; shows "i of n", Esc stops between files.
   void mnuDecodeToWav_Click();
 
+  // The portable player: the hidden "Device Transfer" button and the list popup's "Transfer To
+  // Device" copy the selected tracks onto it, after a look for the player and its free space.
+  QPushButton* cmdTransfertoDevice = nullptr;
+  void cmdTransfertoDevice_Click();
+  void mnuTransferToDevice_Click();
+  // The button's hover text in status panel 1.
+  void cmdTransfertoDevice_MouseMove();
+
   // File > "Export to Game": the selected tracks into a game's own-music folder.
   QMenu* mnuExportToGame = nullptr;
   QAction* mnuGTAIV = nullptr;
@@ -413,6 +421,8 @@ private:
   QString moveFolderDestination_;
   bool decodeBusy_ = false;
   void createGameMenus();
+  // The transfer button and popup item of the portable player.
+  void createDeviceControls();
   // The secondary windows' menu items, after the playback menus.
   void createDialogMenus();
 

@@ -18,6 +18,7 @@
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "core/modGeneralDevices.h"
 #include "core/modIni.h"
 #include "core/modLog.h"
 #include "core/modMRU.h"
@@ -228,6 +229,8 @@ void frmMain::Form_Load() {
     modMRU::Load_FileMRU3();
 
     Setup_Bookmarks();
+    splashText(QStringLiteral("Setting up Mp3 Devices"));
+    modGeneral::Get_Mp3DeviceLetter();
     Setup_Playlists();
     Setup_Filter();
 

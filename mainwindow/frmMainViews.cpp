@@ -5,9 +5,11 @@
 #include "browser/CategoryTree.h"
 #include "browser/ReportListView.h"
 #include "browser/ViewFilter.h"
+#include "browser/modDisplayFiles.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
+#include "core/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -180,6 +182,16 @@ void frmMain::Use_Treeview(const QString& key) {
         modListview::Clear_Listview(*ListView1);
       else
         modPlaylist::Display_MyPlaylist(file);
+      return;
+    }
+    if (first == QLatin1String("MyMp3Player")) {
+      // The player's folders: its files, then the free space left on it.
+      const QString prefix = QStringLiteral("MyMp3Player\\");
+      modDisplayFiles::List_DeviceFiles(key.startsWith(prefix) ? key.mid(prefix.size()) : QString());
+      clsDiskInfo& info = clsDiskInfo::shared();
+      info.GetAllDriveInfo(modIni::GetINI(QStringLiteral("options"), QStringLiteral("mp3devicedriveletter")));
+      modGeneral::Set_StatusText(
+          modFileFunctions::Get_FileSize2(static_cast<double>(info.cDiskFree())) + QStringLiteral(" Free"), 4);
       return;
     }
     if (first == QLatin1String("SearchHistory") && seg.size() > 1) {

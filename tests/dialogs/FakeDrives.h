@@ -19,6 +19,8 @@ public:
   struct Drive {
     QString label, uuid;
     qint64 total = 0, available = 0;
+    bool removable = true;
+    QString mountName;  // the mount point's folder name; the label when empty
   };
 
   FakeDrives() : tree_(std::make_shared<Tree>(dir_.path())) {
@@ -31,12 +33,12 @@ public:
   }
   ~FakeDrives() { clsDiskInfo::setSharedTree(nullptr); }
 
-  // Adds removable drive number n (sdb, sdc...) and answers its mount point ("/" at the end).
+  // Adds drive number n (sdb, sdc...) and answers its mount point ("/" at the end).
   QString add(const Drive& d) {
     const QString disk = QStringLiteral("sd") + QChar(u'b' + count_++);
-    const QString mountPoint = dir_.path() + QStringLiteral("/mnt/") + d.label + u'/';
+    const QString mountPoint = dir_.path() + QStringLiteral("/mnt/") + (d.mountName.isEmpty() ? d.label : d.mountName) + u'/';
     QDir().mkpath(mountPoint);
-    write("/sys/block/" + disk + "/removable", "1\n");
+    write("/sys/block/" + disk + "/removable", d.removable ? "1\n" : "0\n");
     link("/dev/disk/by-uuid/" + d.uuid, "../../" + disk + "1");
     link("/dev/disk/by-label/" + d.label, "../../" + disk + "1");
     mounts_ += "/dev/" + disk.toUtf8() + "1 " + mountPoint.chopped(1).toUtf8() + " vfat rw 0 0\n";
