@@ -1,6 +1,7 @@
 #include "browser/modDisplayFiles.h"
 
 #include "browser/ReportListView.h"
+#include "browser/modListViewEnh.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/modFileFunctions.h"
@@ -109,16 +110,19 @@ void List_DeviceFiles(const QString& folder) {
     Create_ListViewColumns();
     const QString start = devicePathOfKey(folder);
     if (start.isEmpty()) return;
-    browser::ReportListView::Batch batch(*list);
-    // Level by level: a folder's own files, then those of its sub-folders.
-    QStringList queue{start};
-    for (qsizetype next = 0; next < queue.size(); ++next) {
-      const QString dir = queue[next];  // a copy: the queue grows below
-      for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
-        Add_DeviceListItem(dir + info.fileName(), modFileFunctions::Get_FileSize2(static_cast<double>(info.size())),
-                           modFileFunctions::Get_FileExt(info.fileName()));
-      for (const QFileInfo& info : subFolders(dir, {})) queue.append(dir + info.fileName() + u'/');
+    {
+      browser::ReportListView::Batch batch(*list);
+      // Level by level: a folder's own files, then those of its sub-folders.
+      QStringList queue{start};
+      for (qsizetype next = 0; next < queue.size(); ++next) {
+        const QString dir = queue[next];  // a copy: the queue grows below
+        for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+          Add_DeviceListItem(dir + info.fileName(), modFileFunctions::Get_FileSize2(static_cast<double>(info.size())),
+                             modFileFunctions::Get_FileExt(info.fileName()));
+        for (const QFileInfo& info : subFolders(dir, {})) queue.append(dir + info.fileName() + u'/');
+      }
     }
+    modListViewEnh::EnhListView_ResizeColumns(*list, false);
   } catch (...) {
     vb::Err().Clear();  // the listing ends where it failed, without a message
   }
