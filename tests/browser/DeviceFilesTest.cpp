@@ -14,7 +14,9 @@ protected:
     QDir().mkpath(player);
     tree.addNode(QString(), "MyMp3Player", "myMp3Player", 4);
   }
-  QString playerFile(const QString& name, int bytes = 100) { return root.write("mnt/PLAYER/" + name, QByteArray(bytes, 'x')); }
+  QString playerFile(const QString& name, int bytes = 100) {
+    return root.write("mnt/PLAYER/" + name, QByteArray(bytes, 'x'));
+  }
   QStringList rowKeys() {
     QStringList keys;
     for (int i = 1; i <= list.itemCount(); ++i) keys << list.item(i).key;
@@ -38,8 +40,8 @@ TEST_F(DeviceFilesTest, EveryFolderOfThePlayerGetsItsNode) {
   const QString acdc = modTreeview::keySegment("AC\\DC") + "\\";
   const struct {
     QString node, parent;  // below the player's node
-  } rows[] = {{"Music\\", ""},        {"Music\\Rock\\", "Music\\"}, {"U2\\", ""}, {"U2\\Live\\", "U2\\"},
-              {"CD\\", ""},           {"CD\\Disc 1\\", "CD\\"},     {acdc, ""}};
+  } rows[] = {{"Music\\", ""}, {"Music\\Rock\\", "Music\\"}, {"U2\\", ""}, {"U2\\Live\\", "U2\\"},
+              {"CD\\", ""},    {"CD\\Disc 1\\", "CD\\"},     {acdc, ""}};
   for (const auto& row : rows) {
     const QTreeWidgetItem* n = tree.node(top + row.node);
     ASSERT_NE(n, nullptr) << row.node.toStdString();

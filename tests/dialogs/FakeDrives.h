@@ -36,7 +36,8 @@ public:
   // Adds drive number n (sdb, sdc...) and answers its mount point ("/" at the end).
   QString add(const Drive& d) {
     const QString disk = QStringLiteral("sd") + QChar(u'b' + count_++);
-    const QString mountPoint = dir_.path() + QStringLiteral("/mnt/") + (d.mountName.isEmpty() ? d.label : d.mountName) + u'/';
+    const QString name = d.mountName.isEmpty() ? d.label : d.mountName;
+    const QString mountPoint = dir_.path() + QStringLiteral("/mnt/") + name + u'/';
     QDir().mkpath(mountPoint);
     write("/sys/block/" + disk + "/removable", d.removable ? "1\n" : "0\n");
     link("/dev/disk/by-uuid/" + d.uuid, "../../" + disk + "1");

@@ -39,10 +39,8 @@ protected:
 
 TEST_F(PlayerWindowTest, ThePlayerInTheTreeItsFilesInTheListAndTracksCopiedOntoIt) {
   const QString player = drives.add({"PLAYER", "ABCD-1234", 1 << 30, 1 << 29});
-  for (const char* file : {"Music/Song A.mp3", "Music/Rock/Song B.mp3", "U2/One.mp3"}) {
-    QDir().mkpath(QFileInfo(player + file).absolutePath());
+  for (const char* file : {"Music/Song A.mp3", "Music/Rock/Song B.mp3", "U2/One.mp3"})
     ASSERT_TRUE(testing_support::writeMp3(player + file, {"t", "a", "b", "2000"}));
-  }
   modIni::WriteINI("options", "mp3deviceserialnumber", "ABCD1234");
   root.write("Music/Abba - Waterloo.mp3", testing_support::makeMp3({"Waterloo", "Abba", "Gold", "1974"}));
   root.write("Music/Queen - Killer Queen.mp3", testing_support::makeMp3({"Killer Queen", "Queen", "Sheer", "1974"}));
