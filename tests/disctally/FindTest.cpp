@@ -92,6 +92,7 @@ TEST_F(FindTest, FindsByTextDiscAndExtensionLiterally) {
 
 TEST_F(FindTest, TheDiscBoxKeepsItsDiscsWhenTheMainListChangesAndLockedDiscsStayHidden) {
   disctally::frmFind* find = openSearch();
+  find->cboExt->setCurrentIndex(0);  // an earlier Exit in this run may have left another
   find->cboCDList->setCurrentIndex(find->cboCDList->findText(QStringLiteral("BETA")));
   // The main window's filter now lists the discs the other way round.
   std::reverse(modDB::CDList.begin() + 1, modDB::CDList.end());
