@@ -2,6 +2,7 @@
 
 #include "browser/ReportListView.h"
 #include "core/APIFile.h"
+#include "core/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "disctally/frmMain.h"
@@ -32,12 +33,12 @@ QString onDrive(const QString& drive, const QString& catalogued) {
 }
 
 // The drive that holds the disc. The drive list is from the last scan and a stick may have been
-// pulled out since: a drive that no longer answers with the disc's serial has the drives read
-// again, so the disc counts as absent (and is asked for) instead of its files seeming lost.
+// pulled out since: a drive no longer mounted, or mounted with another serial, has the drives
+// read again, so the disc counts as absent (and is asked for) instead of its files seeming lost.
 QString discDrive(const QString& cdid) {
   QString drive = modGeneral::Get_DiscDrive(cdid);
-  if (!drive.isEmpty() &&
-      modGeneral::Get_DriveSerial(drive).compare(cdid.section(u'_', 0, 0), Qt::CaseInsensitive) != 0) {
+  if (!drive.isEmpty() && (!clsDiskInfo(modGeneral::systemTree()).Drives().contains(drive) ||
+                           modGeneral::Get_DriveSerial(drive).compare(cdid.section(u'_', 0, 0), Qt::CaseInsensitive) != 0)) {
     modGeneral::Scan_Drives();
     drive = modGeneral::Get_DiscDrive(cdid);
   }

@@ -205,7 +205,7 @@ TEST_F(DisctallyTest, SearchShowOpenAskForAndCopyTheFilesOfAStick) {
   disctally::frmFind* find = w->findWindow();
   ASSERT_NE(find, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(find));
-  QTest::keyClicks(find->cboSearch->lineEdit(), QStringLiteral("Beach"));
+  QTest::keyClicks(find->cboSearch, QStringLiteral("Beach"));  // where the focus puts the keys
   EXPECT_EQ(find->cboSearch->currentText(), QStringLiteral("beach"));
   QTest::mouseClick(find->cmdAdvanced, Qt::LeftButton);
   ASSERT_TRUE(find->cboExt->isVisible());
