@@ -37,8 +37,9 @@ QString onDrive(const QString& drive, const QString& catalogued) {
 // read again, so the disc counts as absent (and is asked for) instead of its files seeming lost.
 QString discDrive(const QString& cdid) {
   QString drive = modGeneral::Get_DiscDrive(cdid);
-  if (!drive.isEmpty() && (!clsDiskInfo(modGeneral::systemTree()).Drives().contains(drive) ||
-                           modGeneral::Get_DriveSerial(drive).compare(cdid.section(u'_', 0, 0), Qt::CaseInsensitive) != 0)) {
+  if (drive.isEmpty()) return drive;
+  const bool mounted = clsDiskInfo(modGeneral::systemTree()).Drives().contains(drive);
+  if (!mounted || modGeneral::Get_DriveSerial(drive).compare(cdid.section(u'_', 0, 0), Qt::CaseInsensitive) != 0) {
     modGeneral::Scan_Drives();
     drive = modGeneral::Get_DiscDrive(cdid);
   }
