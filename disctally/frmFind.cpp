@@ -49,6 +49,8 @@ frmFind::frmFind(frmMain& main) : QDialog(&main), main_(main) {
   cboSearch->setEditable(true);
   cboSearch->setInsertPolicy(QComboBox::NoInsert);
   cboSearch->setCompleter(nullptr);
+  // Typed keys reach the box (the focus widget), which hands them to its line edit directly.
+  cboSearch->installEventFilter(this);
   cboSearch->lineEdit()->installEventFilter(this);
   cmdFind = new QPushButton(QStringLiteral("Find"), Frame1);
   cmdFind->setObjectName(QStringLiteral("cmdFind"));
@@ -171,7 +173,7 @@ void frmFind::Command1_Click() {
 }
 
 bool frmFind::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cboSearch->lineEdit() && event->type() == QEvent::KeyPress) {
+  if ((watched == cboSearch || watched == cboSearch->lineEdit()) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       cmdFind_Click();

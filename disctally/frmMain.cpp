@@ -460,6 +460,8 @@ void frmMain::Index_CD(const QString& drive) {
         app::handlePendingEvents();
       }
     }
+    // The search window offers the extensions of the discs indexed in this run too.
+    modDB::Load_Extensions();
     if (stopRequested_)
       modGeneral::Set_StatusText(QStringLiteral("Indexing stopped: %1 File(s) added.").arg(added));
     else

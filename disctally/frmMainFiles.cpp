@@ -2,6 +2,7 @@
 
 #include "browser/ReportListView.h"
 #include "core/APIFile.h"
+#include "core/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "disctally/frmMain.h"
@@ -30,12 +31,26 @@ QString onDrive(const QString& drive, const QString& catalogued) {
     if (segment == QLatin1String("..")) return {};
   return drive + catalogued.mid(1);
 }
+
+// The drive that holds the disc. The drive list is from the last scan and a stick may have been
+// pulled out since: a drive no longer mounted, or mounted with another serial, has the drives
+// read again, so the disc counts as absent (and is asked for) instead of its files seeming lost.
+QString discDrive(const QString& cdid) {
+  QString drive = modGeneral::Get_DiscDrive(cdid);
+  if (drive.isEmpty()) return drive;
+  const bool mounted = clsDiskInfo(modGeneral::systemTree()).Drives().contains(drive);
+  if (!mounted || modGeneral::Get_DriveSerial(drive).compare(cdid.section(u'_', 0, 0), Qt::CaseInsensitive) != 0) {
+    modGeneral::Scan_Drives();
+    drive = modGeneral::Get_DiscDrive(cdid);
+  }
+  return drive;
+}
 }  // namespace
 
 QString frmMain::Get_FileFullPath(const QString& key) {
   const QStringList parts = keyParts(key);
   if (parts.size() < 2) return {};
-  const QString path = onDrive(modGeneral::Get_DiscDrive(parts[0]), parts[1]);
+  const QString path = onDrive(discDrive(parts[0]), parts[1]);
   return modBrowseFolder::FileExists(path) ? path : QString();
 }
 
@@ -44,7 +59,7 @@ QString frmMain::Run_File(bool open) {
   if (index < 1) return {};
   const QStringList parts = keyParts(ListView1->item(index).key);
   if (parts.size() < 2) return {};
-  const QString path = onDrive(modGeneral::Get_DiscDrive(parts[0]), parts[1]);
+  const QString path = onDrive(discDrive(parts[0]), parts[1]);
   if (!path.isEmpty() && open && modBrowseFolder::FileExists(path)) modBrowseFolder::ExecuteFile(path);
   return path;
 }
@@ -88,7 +103,7 @@ void frmMain::showThumbnail(const QString& key) {
   const QStringList parts = keyParts(key);
   if (parts.size() < 3 || busy_) return;
   BusyScope busy(busy_);
-  const QString drive = modGeneral::Get_DiscDrive(parts[0]);
+  const QString drive = discDrive(parts[0]);
   if (!drive.isEmpty()) {
     const QString path = onDrive(drive, parts[1]);
     if (!modThumbs::isPicture(path) || !modBrowseFolder::FileExists(path)) return;

@@ -52,9 +52,10 @@ protected:
     return names;
   }
   QString history() const { return QString::fromUtf8(root.read(QStringLiteral("dat/disctally.dat"))); }
-  static void type(QLineEdit* edit, Qt::Key key, const QString& text) {
+  // A key pressed in the search box: the box has the focus and hands keys to its line edit.
+  static void type(QComboBox* box, Qt::Key key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(edit, &press);
+    QCoreApplication::sendEvent(box, &press);
   }
   std::unique_ptr<disctally::frmMain> w;
 };
@@ -92,6 +93,7 @@ TEST_F(FindTest, FindsByTextDiscAndExtensionLiterally) {
 
 TEST_F(FindTest, TheDiscBoxKeepsItsDiscsWhenTheMainListChangesAndLockedDiscsStayHidden) {
   disctally::frmFind* find = openSearch();
+  find->cboExt->setCurrentIndex(0);  // an earlier Exit in this run may have left another
   find->cboCDList->setCurrentIndex(find->cboCDList->findText(QStringLiteral("BETA")));
   // The main window's filter now lists the discs the other way round.
   std::reverse(modDB::CDList.begin() + 1, modDB::CDList.end());
@@ -145,17 +147,17 @@ TEST_F(FindTest, TypingIsLowerCasedAndCompletedFromTheHistory) {
   find->Add_To_SearchHistory(QStringLiteral("Summer Pics"), *find->cboSearch);
   QLineEdit* edit = find->cboSearch->lineEdit();
   edit->clear();
-  type(edit, Qt::Key_A, QStringLiteral("A"));
+  type(find->cboSearch, Qt::Key_A, QStringLiteral("A"));
   EXPECT_EQ(edit->text(), QStringLiteral("a"));
   edit->clear();
-  type(edit, Qt::Key_S, QStringLiteral("S"));
+  type(find->cboSearch, Qt::Key_S, QStringLiteral("S"));
   EXPECT_EQ(edit->text(), QStringLiteral("summer Pics"));
   EXPECT_EQ(edit->selectedText(), QStringLiteral("ummer Pics"));
-  type(edit, Qt::Key_U, QStringLiteral("u"));
-  type(edit, Qt::Key_X, QStringLiteral("x"));
+  type(find->cboSearch, Qt::Key_U, QStringLiteral("u"));
+  type(find->cboSearch, Qt::Key_X, QStringLiteral("x"));
   EXPECT_EQ(edit->text(), QStringLiteral("sux")) << "typing replaces the suggestion";
   EXPECT_FALSE(edit->hasSelectedText());
-  type(edit, Qt::Key_Backspace, QString());
+  type(find->cboSearch, Qt::Key_Backspace, QString());
   EXPECT_EQ(edit->text(), QStringLiteral("su") + QStringLiteral("mmer Pics"));
   EXPECT_EQ(edit->selectedText(), QStringLiteral("mmer Pics"));
 }
