@@ -223,21 +223,23 @@ void ExecuteFile(const QString& target) {
   }
 }
 
-void ExecuteFileinApp(const QString& programPath, const QString& filePath) {
-  ExecuteFileinApp(programPath, filePath, QString());
+bool ExecuteFileinApp(const QString& programPath, const QString& filePath) {
+  return ExecuteFileinApp(programPath, filePath, QString());
 }
 
-void ExecuteFileinApp(const QString& programPath, const QString& filePath, const QString& leadingSwitch) {
+bool ExecuteFileinApp(const QString& programPath, const QString& filePath, const QString& leadingSwitch) {
   try {
     if (programPath.isEmpty() || !FileExists(programPath)) {
       ui::msgBox(QStringLiteral("Cannot Run the Application ") + QStringLiteral("\r\n") + programPath,
                  modGeneral::ProgramTitle(), ui::Icon::Warning);
-      return;
+      return false;
     }
     const QStringList arguments = leadingSwitch.isEmpty() ? QStringList{filePath} : QStringList{leadingSwitch, filePath};
     if (!QProcess::startDetached(programPath, arguments)) vb::raise(vb::ErrFileNotFound);
+    return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ExecuteFileinApp"), kModule);
+    return false;
   }
 }
 

@@ -16,6 +16,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QToolBar;
 class QVBoxLayout;
 class frmSplash;
 class AutoComplete;
@@ -338,6 +339,22 @@ public:
   void mnuProgramOptions_Click();
   void About_Click();
 
+  // The toolbar across the top: one-click commands, six of them with drop-down items. Each
+  // button and each drop-down item carries its key as objectName; a click on a drop-down's
+  // button runs the button's own key.
+  QToolBar* Toolbar1 = nullptr;
+  // Run the command of a button's key or a drop-down item's key (compared exactly); a key
+  // without a command does nothing.
+  void Toolbar1_ButtonClick(const QString& key);
+  void Toolbar1_ButtonMenuClick(const QString& key);
+  // The list popup's "Select All" and "Select None": every row ticked or cleared when the list
+  // shows check boxes (the selection stays as it is), else every row selected or unselected.
+  void mnuSelectAll_Click();
+  void mnuSelectNone_Click();
+  // The favourites of the selected tracks.
+  void Add_Favorites();
+  void Remove_Favorites();
+
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.
@@ -415,6 +432,8 @@ private:
   void createGameMenus();
   // The secondary windows' menu items, after the playback menus.
   void createDialogMenus();
+  // The toolbar, after the menus whose commands it runs and the windows it opens.
+  void createToolbar();
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());

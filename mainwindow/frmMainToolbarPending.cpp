@@ -1,0 +1,14 @@
+// Temporary stand-ins for commands other work provides; each goes when its provider is merged.
+
+#include "mainwindow/frmMain.h"
+
+#include "core/modGeneral.h"
+
+#include <QString>
+
+void frmMain::Add_Favorites() {}
+void frmMain::Remove_Favorites() {}
+
+namespace modLiveUpdate {
+QString UpdateServer() { return modGeneral::DefaultWebsite(); }
+}  // namespace modLiveUpdate
