@@ -88,6 +88,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createBrowsingMenus();
   createExportMenus();
   createFileOperationControls();
+  createTagPanelMenus();
   createDialogMenus();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
