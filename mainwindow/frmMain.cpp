@@ -88,6 +88,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createBrowsingMenus();
   createExportMenus();
   createFileOperationControls();
+  createTagPanelMenus();
   createDialogMenus();
   createToolbar();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
