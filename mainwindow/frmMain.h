@@ -438,10 +438,6 @@ public:
   // shows check boxes (the selection stays as it is), else every row selected or unselected.
   void mnuSelectAll_Click();
   void mnuSelectNone_Click();
-  // The favourites of the selected tracks.
-  void Add_Favorites();
-  void Remove_Favorites();
-
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.

@@ -6,9 +6,6 @@
 
 #include <QString>
 
-void frmMain::Add_Favorites() {}
-void frmMain::Remove_Favorites() {}
-
 namespace modLiveUpdate {
 QString UpdateServer() { return modGeneral::DefaultWebsite(); }
 }  // namespace modLiveUpdate
