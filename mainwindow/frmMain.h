@@ -21,6 +21,7 @@ class frmSplash;
 class AutoComplete;
 class APIFile;
 class cDirEx;
+class InternetTransfer;
 namespace ui {
 class StatusPanels;
 }
@@ -331,12 +332,30 @@ public:
   void mnuRCT3_Click();
   // The station captions, and "UT2004" and "BF Vietnam" enabled only when their game is found.
   void Setup_GameMenus();
-  // "&Options" > "Options" and "&Help" > "About": the options window and the about box, both
+  // "&Options" > "Options" and "&About" > "About": the options window and the about box, both
   // modal, through the window-opener registry (disabled while no window is registered).
   QAction* mnuProgramOptions = nullptr;
   QAction* mnuAbout = nullptr;
   void mnuProgramOptions_Click();
   void About_Click();
+
+  // "&About" > "Check For Update", "WebSite", "View Tutorials" and "Tech Support": the live
+  // update and the web pages of the update server.
+  QAction* mnuUpdate = nullptr;
+  QAction* mnuWebsite = nullptr;
+  QAction* mnuTutorials = nullptr;
+  QAction* mnuBugTool = nullptr;
+  void mnuUpdate_Click();
+  void mnuWebsite_Click();
+  void mnuTutorials_Click();
+  void mnuBugTool_Click();
+  // The transfers of the live update (one at a time).
+  std::unique_ptr<InternetTransfer> Inet1;
+  // The hidden update-news label: the check's progress texts. The tag panel makes it; until it
+  // does it stays null and the handlers below skip it.
+  QLabel* lblUpdateInfo = nullptr;
+  void lblUpdateInfo_DblClick();
+  void lblUpdateInfo_MouseMove();
 
   frmSplash* splash() const { return splash_; }
 
@@ -415,6 +434,9 @@ private:
   void createGameMenus();
   // The secondary windows' menu items, after the playback menus.
   void createDialogMenus();
+  // The live update and web-link items, beside "About".
+  void createUpdateMenus();
+  bool updateCheckBusy_ = false;
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());
