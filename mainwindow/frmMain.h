@@ -26,6 +26,7 @@ class cDirEx;
 namespace modDB {
 struct TrackStats;
 }
+class InternetTransfer;
 namespace ui {
 class StatusPanels;
 }
@@ -419,7 +420,7 @@ public:
   void mnuRCT3_Click();
   // The station captions, and "UT2004" and "BF Vietnam" enabled only when their game is found.
   void Setup_GameMenus();
-  // "&Options" > "Options" and "&Help" > "About": the options window and the about box, both
+  // "&Options" > "Options" and "&About" > "About": the options window and the about box, both
   // modal, through the window-opener registry (disabled while no window is registered).
   QAction* mnuProgramOptions = nullptr;
   QAction* mnuAbout = nullptr;
@@ -438,6 +439,23 @@ public:
   // shows check boxes (the selection stays as it is), else every row selected or unselected.
   void mnuSelectAll_Click();
   void mnuSelectNone_Click();
+
+  // "&About" > "Check For Update", "WebSite", "View Tutorials" and "Tech Support": the live
+  // update and the web pages of the update server.
+  QAction* mnuUpdate = nullptr;
+  QAction* mnuWebsite = nullptr;
+  QAction* mnuTutorials = nullptr;
+  QAction* mnuBugTool = nullptr;
+  void mnuUpdate_Click();
+  void mnuWebsite_Click();
+  void mnuTutorials_Click();
+  void mnuBugTool_Click();
+  // The transfers of the live update (one at a time).
+  std::unique_ptr<InternetTransfer> Inet1;
+  // The hidden update-news label (lblUpdateInfo, made with the tag panel): the check's progress texts.
+  void lblUpdateInfo_DblClick();
+  void lblUpdateInfo_MouseMove();
+
   frmSplash* splash() const { return splash_; }
 
   // The walker of the music folders, whose events the scan handles.
@@ -524,6 +542,9 @@ private:
   void createGameMenus();
   // The secondary windows' menu items, after the playback menus.
   void createDialogMenus();
+  // The live update and web-link items, beside "About".
+  void createUpdateMenus();
+  bool updateCheckBusy_ = false;
   // The toolbar, after the menus whose commands it runs and the windows it opens.
   void createToolbar();
 

@@ -30,11 +30,6 @@
 
 #include <initializer_list>
 
-namespace modLiveUpdate {
-// The address of the update server, which also holds the tutorials.
-QString UpdateServer();
-}  // namespace modLiveUpdate
-
 namespace {
 
 const QString kForm = QStringLiteral("frmMain");
@@ -95,12 +90,6 @@ void playInMediaPlayer(const QStringList& paths) {
   if (!list.isEmpty()) modFileFunctions::ExecuteFileinApp(modGeneral::Get_WMPPath(), list);
 }
 
-void openSite(const QString& path) {
-  QString site = modLiveUpdate::UpdateServer();
-  while (site.endsWith(u'/')) site.chop(1);
-  modFileFunctions::ExecuteFile(site + path);
-}
-
 // "minus": the chosen rows out of the user's list whose node is selected.
 void removeFromSelectedPlaylist(frmMain& w) {
   const int count = modListview::Get_SelectedFiles();
@@ -156,7 +145,7 @@ const KeyCommand kButtonCommands[] = {
     {"properties", [](frmMain& w, const Selection&) { w.mnuProperties_Click(); }},
     {"join", [](frmMain& w, const Selection&) { w.JoinSelectedFiles(); }},
     {"about", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("about"), &w); }},
-    {"help", [](frmMain&, const Selection&) { openSite(QStringLiteral("/tutorials/")); }},
+    {"help", [](frmMain& w, const Selection&) { w.mnuTutorials_Click(); }},
     {"add",
      [](frmMain& w, const Selection&) {
        frmAddSongToPlayList dialog(&w);

@@ -1,9 +1,12 @@
 // The loaded main window's toolbar as a user meets it: the list exported as a web page from the
-// HTML drop-down, and the whole library published as linked pages, every link reaching a file.
+// HTML drop-down, the whole library published as linked pages (every link reaching a file), the
+// statistics and track-count pages.
 
 #include "core/AppGlobals.h"
 #include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
+#include "library/modDB_Stats.h"
+#include "tests/support/LinkChecker.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/UrlRecorder.h"
 
@@ -13,7 +16,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,28 +27,6 @@ namespace {
 QByteArray readAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every relative href and src of the pages in folder, decoded, that names no existing file.
-QStringList brokenLinks(const QString& folder, int* checked) {
-  static const QRegularExpression link(QStringLiteral("(?:href|src)\\s*=\\s*[\"']([^\"']*)[\"']"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-  QStringList broken;
-  for (const QString& page : QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
-    const QString text = QString::fromUtf8(readAll(folder + page));
-    for (auto it = link.globalMatch(text); it.hasNext();) {
-      QString target = it.next().captured(1);
-      if (target.isEmpty() || target.startsWith(u'#') || scheme.match(target).hasMatch()) continue;
-      target = target.section(u'#', 0, 0).section(u'?', 0, 0);
-      // Pages write "&" in an attribute as "&amp;".
-      target.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-      const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
-      ++*checked;
-      if (!QFileInfo(QDir(folder).filePath(decoded)).isFile()) broken << page + QStringLiteral(" -> ") + target;
-    }
-  }
-  return broken;
 }
 
 class ToolbarWindowTest : public testing_support::LoadedWindowTest {
@@ -121,6 +101,39 @@ TEST_F(ToolbarWindowTest, TheListAsAWebPageFromTheHtmlDropDown) {
   dialogs.answerText(QString());
   item("htmllist")->trigger();
   EXPECT_EQ(urls.opened.size(), 1);
+}
+
+TEST_F(ToolbarWindowTest, TheLibraryAsLinkedPagesFromTheHtmlDropDown) {
+  ScriptedDialogs dialogs;
+  dialogs.answer(ui::Answer::Yes);
+  item("htmlalbum")->trigger();
+  ASSERT_EQ(dialogs.prompts().at(0).title, QStringLiteral("Create Html Album"));
+  const QString temp = root.file(QStringLiteral("temp/"));
+  const QStringList pages = QDir(temp).entryList({QStringLiteral("*.htm")}, QDir::Files);
+  // A page per artist, album, year and genre, and the letters A, B and G.
+  for (const char* page : {"Abba.htm", "Appetite.htm", "1987.htm", "A.htm", "B.htm", "G.htm"})
+    EXPECT_TRUE(pages.contains(QString::fromLatin1(page))) << page << " in " << pages.join(u' ').toStdString();
+  EXPECT_GE(pages.size(), 15) << pages.join(u' ').toStdString();
+  EXPECT_EQ(testing_support::brokenLinks(temp), QStringList());
+  // The first letter page is the one opened.
+  ASSERT_EQ(urls.opened.size(), 1);
+  EXPECT_EQ(urls.opened[0].toLocalFile(), temp + QStringLiteral("A.htm"));
+}
+
+TEST_F(ToolbarWindowTest, StatisticsAndTrackCountPagesOpenEachPageWritten) {
+  modDB::Set_Stat(QStringLiteral("rating"), 4, 1);
+  item("htmlstats")->trigger();
+  const QString temp = root.file(QStringLiteral("temp/"));
+  // Only the ratings have rows.
+  ASSERT_EQ(urls.opened.size(), 1);
+  EXPECT_EQ(urls.opened[0].toLocalFile(), temp + QStringLiteral("rating.htm"));
+
+  urls.opened.clear();
+  item("htmlartisttrackcount")->trigger();
+  QStringList opened;
+  for (const QUrl& url : urls.opened) opened << QFileInfo(url.toLocalFile()).fileName();
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("Artistcount.htm"), QStringLiteral("genrecount.htm"),
+                                 QStringLiteral("Yearcount.htm"), QStringLiteral("Albumcount.htm")}));
 }
 
 }  // namespace

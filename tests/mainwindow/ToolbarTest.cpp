@@ -405,16 +405,19 @@ TEST_F(ToolbarTest, SelectAllAndNoneMarkEveryRow) {
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
-TEST_F(ToolbarTest, FavouriteItemsSayWhatTheyDid) {
+TEST_F(ToolbarTest, FavouriteItemsMarkTheRowsAndSayWhatTheyDid) {
   window.ListView1->setSelected(2, true);
   window.Toolbar1_ButtonMenuClick("addfav");
   EXPECT_EQ(status(), "Set 2.mp3 as Favorite.");
+  EXPECT_EQ(modDB::Get_Stat("fav", 2), 1);
   window.Toolbar1_ButtonMenuClick("removefav");
   EXPECT_EQ(status(), "Removed 2.mp3 as Favorite.");
-  // The name only for exactly one row.
+  EXPECT_EQ(modDB::Get_Stat("fav", 2), 0);
+  // The name only for exactly one row; every chosen row becomes a favourite.
   window.ListView1->setSelected(3, true);
   window.Toolbar1_ButtonMenuClick("addfav");
   EXPECT_EQ(status(), "Set  as Favorite.");
+  EXPECT_EQ(modDB::Get_Stat("fav", 2) + modDB::Get_Stat("fav", 3), 2);
 }
 
 TEST_F(ToolbarTest, WindowCommandsFollowTheRegistry) {
