@@ -1,6 +1,9 @@
 #include "browser/ImageList.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QHash>
+#include <QStyle>
 #include <cmath>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,12 +126,48 @@ QPixmap plain(int number) {
   return pm;
 }
 
+// The toolbar's pictures: the desktop style's own, where a style is there to draw them.
+QIcon toolbarPicture(int number) {
+  static const QHash<int, QStyle::StandardPixmap> pictures{
+      {5, QStyle::SP_FileIcon},
+      {6, QStyle::SP_DialogOpenButton},
+      {7, QStyle::SP_DialogSaveButton},
+      {8, QStyle::SP_DriveNetIcon},
+      {9, QStyle::SP_FileDialogListView},
+      {10, QStyle::SP_FileDialogDetailedView},
+      {11, QStyle::SP_DirIcon},
+      {12, QStyle::SP_BrowserReload},
+      {13, QStyle::SP_MediaVolume},
+      {14, QStyle::SP_ComputerIcon},
+      {15, QStyle::SP_FileDialogContentsView},
+      {16, QStyle::SP_ArrowDown},
+      {17, QStyle::SP_FileDialogNewFolder},
+      {18, QStyle::SP_ArrowForward},
+      {19, QStyle::SP_FileLinkIcon},
+      {20, QStyle::SP_MediaPlay},
+      {21, QStyle::SP_FileDialogInfoView},
+      {22, QStyle::SP_DialogResetButton},
+      {23, QStyle::SP_DialogApplyButton},
+      {24, QStyle::SP_DialogCancelButton},
+      {25, QStyle::SP_MessageBoxInformation},
+      {53, QStyle::SP_DialogHelpButton},
+      {54, QStyle::SP_MessageBoxQuestion},
+  };
+  const auto it = pictures.constFind(number);
+  if (it == pictures.constEnd() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QIcon();
+  return QApplication::style()->standardIcon(*it);
+}
+
 }  // namespace
 
 QIcon ImageList::icon(int number) const {
   if (number < 1 || number > Count) return QIcon();
   auto it = cache_.find(number);
   if (it != cache_.end()) return *it;
+  if (QIcon styled = toolbarPicture(number); !styled.isNull()) {
+    cache_.insert(number, styled);
+    return styled;
+  }
   QPixmap pm;
   if (number == 1)
     pm = folder();

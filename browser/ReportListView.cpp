@@ -317,6 +317,13 @@ void ReportListView::setChecked(int index, bool checked) {
   model_->changedRows(index - 1, index - 1, {Qt::CheckStateRole});
 }
 
+void ReportListView::setAllChecked(bool checked) {
+  flush();
+  if (model_->rows.isEmpty()) return;
+  for (ListItem& row : model_->rows) row.checked = checked;
+  model_->changedRows(0, static_cast<int>(model_->rows.size()) - 1, {Qt::CheckStateRole});
+}
+
 void ReportListView::setGridLines(bool on) {
   setStyleSheet(on ? QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }")
                    : QString());

@@ -65,6 +65,8 @@ public:
   void setCheckboxes(bool on);
   bool isChecked(int index) const;
   void setChecked(int index, bool checked);
+  // Every item at once, with one update of the view.
+  void setAllChecked(bool checked);
   void setGridLines(bool on);
 
   bool sorted() const { return sorted_; }

@@ -1,6 +1,9 @@
 #include "core/WindowOpeners.h"
 
 #include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
 
 namespace app {
 
@@ -13,11 +16,33 @@ QHash<QString, std::function<QWidget*()>>& skinTargets() {
   static QHash<QString, std::function<QWidget*()>> map;
   return map;
 }
+struct Listener {
+  QPointer<QObject> context;
+  std::function<void(const QString&)> call;
+};
+QVector<Listener>& listeners() {
+  static QVector<Listener> list;
+  return list;
+}
 }  // namespace
 
-void registerWindowOpener(const QString& name, WindowOpener opener) { openers().insert(name, std::move(opener)); }
+void registerWindowOpener(const QString& name, WindowOpener opener) {
+  openers().insert(name, std::move(opener));
+  listeners().removeIf([](const Listener& l) { return l.context.isNull(); });
+  // A copy: a listener may register windows itself.
+  const QVector<Listener> now = listeners();
+  for (const Listener& l : now)
+    if (l.context) l.call(name);
+}
 
-bool hasWindowOpener(const QString& name) { return openers().contains(name); }
+bool hasWindowOpener(const QString& name) {
+  const auto it = openers().constFind(name);
+  return it != openers().constEnd() && *it;
+}
+
+void onWindowOpenerRegistered(QObject* context, std::function<void(const QString& name)> listener) {
+  listeners().append({QPointer<QObject>(context), std::move(listener)});
+}
 
 bool openWindow(const QString& name, QWidget* owner) {
   const auto it = openers().constFind(name);

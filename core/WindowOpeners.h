@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace app {
@@ -14,9 +15,13 @@ namespace app {
 // Opens the window over the owner (the main window); the opener decides modal or not.
 using WindowOpener = std::function<void(QWidget* owner)>;
 
-// A later registration under the same name replaces the earlier one.
+// A later registration under the same name replaces the earlier one; an empty opener withdraws
+// the window.
 void registerWindowOpener(const QString& name, WindowOpener opener);
 bool hasWindowOpener(const QString& name);
+// Called with the name after every registration, so commands that open the window can follow
+// it; the listener goes when its context object is destroyed.
+void onWindowOpenerRegistered(QObject* context, std::function<void(const QString& name)> listener);
 // False, and nothing opened, when no window is registered under the name.
 bool openWindow(const QString& name, QWidget* owner);
 

@@ -212,32 +212,34 @@ QString Get_DirList(const QString& folder) {
   }
 }
 
-void ExecuteFile(const QString& target) {
+bool ExecuteFile(const QString& target) {
   // A web address or a local path; never through a shell.
   const QUrl url = QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile);
-  if (!url.isValid() || !QDesktopServices::openUrl(url)) {
-    vb::Err().Number = vb::ErrFileNotFound;
-    vb::Err().Description = QStringLiteral("Cannot open ") + target;
-    modGeneral::Report_Error(vb::Err().Description);
-    vb::Err().Clear();
-  }
+  if (url.isValid() && QDesktopServices::openUrl(url)) return true;
+  vb::Err().Number = vb::ErrFileNotFound;
+  vb::Err().Description = QStringLiteral("Cannot open ") + target;
+  modGeneral::Report_Error(vb::Err().Description);
+  vb::Err().Clear();
+  return false;
 }
 
-void ExecuteFileinApp(const QString& programPath, const QString& filePath) {
-  ExecuteFileinApp(programPath, filePath, QString());
+bool ExecuteFileinApp(const QString& programPath, const QString& filePath) {
+  return ExecuteFileinApp(programPath, filePath, QString());
 }
 
-void ExecuteFileinApp(const QString& programPath, const QString& filePath, const QString& leadingSwitch) {
+bool ExecuteFileinApp(const QString& programPath, const QString& filePath, const QString& leadingSwitch) {
   try {
     if (programPath.isEmpty() || !FileExists(programPath)) {
       ui::msgBox(QStringLiteral("Cannot Run the Application ") + QStringLiteral("\r\n") + programPath,
                  modGeneral::ProgramTitle(), ui::Icon::Warning);
-      return;
+      return false;
     }
     const QStringList arguments = leadingSwitch.isEmpty() ? QStringList{filePath} : QStringList{leadingSwitch, filePath};
     if (!QProcess::startDetached(programPath, arguments)) vb::raise(vb::ErrFileNotFound);
+    return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ExecuteFileinApp"), kModule);
+    return false;
   }
 }
 

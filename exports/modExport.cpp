@@ -1,6 +1,7 @@
 // The text listing and the web pages made from the HTML templates.
 
 #include "exports/ExportFile.h"
+#include "exports/PageWriter.h"
 #include "exports/modExport.h"
 
 #include "core/AppGlobals.h"
@@ -40,11 +41,21 @@ QString fileUrl(const QString& path) {
   return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 }
 
-// The page of the families that shows a value: its safe name, percent-encoded.
-QString valueLink(const QString& value) {
-  const QString target =
-      QString::fromLatin1(QUrl::toPercentEncoding(modFileFunctions::safeName(value, false) + QStringLiteral(".htm")));
-  return Make_HTMLLink(target, html(value));
+// The text linked to the page of the families named after pageValue: its safe name,
+// percent-encoded. An empty value (a track without an album, say) has no page, so no link.
+QString pageLink(const QString& pageValue, const QString& text) {
+  const QString name = modFileFunctions::safeName(pageValue, false);
+  if (name.isEmpty()) return html(text);
+  return Make_HTMLLink(QString::fromLatin1(QUrl::toPercentEncoding(name + QStringLiteral(".htm"))), html(text));
+}
+
+QString valueLink(const QString& value) { return pageLink(value, value); }
+
+// The value linked to its page when the site has one (every value when the site is not known).
+QString siteLink(const detail::SiteLinks& links, const QHash<QString, QString>& pages, const QString& value) {
+  if (!links.known) return valueLink(value);
+  const auto it = pages.constFind(value.toCaseFolded());
+  return it == pages.cend() ? html(value) : pageLink(*it, value);
 }
 
 // A token and its (already escaped) value.
@@ -99,6 +110,21 @@ QByteArray assemblePage(const QString& text, const QString& block, const QByteAr
   out += fillTokens(text.mid(from), page).toUtf8();
   out += "\r\n";
   return out;
+}
+
+// The A-to-Z table with the links of letters that have no page taken out (the letter stays).
+void unlinkAtoZ(QString& text, const QString& siteLetters) {
+  const qsizetype start = text.indexOf(kAtoZStart);
+  const qsizetype end = text.indexOf(kAtoZEnd);
+  if (start < 0 || end < start) return;
+  QString table = text.mid(start, end - start);
+  for (char16_t c = u'A'; c <= u'Z'; ++c) {
+    const QChar letter(c);
+    if (siteLetters.contains(letter)) continue;
+    table.replace(QStringLiteral("<a href=\"") + letter + QStringLiteral(".htm\">") + letter + QStringLiteral("</a>"),
+                  QString(letter));
+  }
+  text.replace(start, end - start, table);
 }
 
 enum class RowBlock { Found, Missing, EndFirst };
@@ -208,6 +234,15 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
 bool Write_HTMLPage(const QString& templateName, const QString& outPath, const QVector<RecordInfo>& records,
                     bool LinkArtist, bool LinkAlbum, bool ShowAlbumPicture, bool LinkYear, bool LinkGenre,
                     bool RemoveAtoZ) {
+  return detail::writePage(templateName, outPath, records,
+                           {LinkArtist, LinkAlbum, ShowAlbumPicture, LinkYear, LinkGenre, RemoveAtoZ}, {});
+}
+
+namespace detail {
+
+bool writePage(const QString& templateName, const QString& outPath, const QVector<RecordInfo>& records,
+               const PageFlags& flags, const SiteLinks& links) {
+  const auto [LinkArtist, LinkAlbum, ShowAlbumPicture, LinkYear, LinkGenre, RemoveAtoZ] = flags;
   try {
     const QString file = templatePath(templateName);
     if (!modFileFunctions::FileExists(file)) {
@@ -231,11 +266,14 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
       std::vector<Token> tokens{
           {QLatin1String("$num$"), QString::number(i)},
           {QLatin1String("$file$"), Make_HTMLLink(fileUrl(r.file), html(modFileFunctions::Get_FileName(r.file)))},
-          {QLatin1String("$artist$"), LinkArtist ? valueLink(r.artist) : html(r.artist)},
+          {QLatin1String("$artist$"), LinkArtist && !(links.unlinkUncounted && r.playcount == 0)
+                                          ? siteLink(links, links.artists, r.artist) : html(r.artist)},
           {QLatin1String("$track$"), html(r.track)},
-          {QLatin1String("$album$"), LinkAlbum ? valueLink(r.album) : html(r.album)},
-          {QLatin1String("$genre$"), LinkGenre ? valueLink(r.genre) : html(r.genre)},
-          {QLatin1String("$year$"), LinkYear ? valueLink(QString::number(r.year)) : QString::number(r.year)},
+          {QLatin1String("$album$"), LinkAlbum ? siteLink(links, links.albums, r.album) : html(r.album)},
+          {QLatin1String("$genre$"), LinkGenre ? siteLink(links, links.genres, r.genre) : html(r.genre)},
+          // Year 0 is a track without a year: no page of it unless the site has one.
+          {QLatin1String("$year$"), LinkYear && (links.known ? links.years.contains(r.year) : r.year != 0)
+                                        ? valueLink(QString::number(r.year)) : QString::number(r.year)},
           {QLatin1String("$playcount$"), QString::number(r.playcount)},
           {QLatin1String("$rating$"), html(rating)},
           {QLatin1String("$numtrack$"), QString::number(r.playcount)}};
@@ -248,6 +286,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
       if (!cover.isEmpty()) text.replace(kAlbumPic, Make_ImageTag(fileUrl(cover)));
     }
     if (RemoveAtoZ) Remove_AtoZTable(text);
+    else if (links.known) unlinkAtoZ(text, links.letters);
     if (!exports::writeExportFile(outPath, assemblePage(text, block, rowsText, page))) return false;
 
     const QString style = app::RootFolder + QStringLiteral("templates/style") + templateName + QStringLiteral(".css");
@@ -262,5 +301,7 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
     return false;
   }
 }
+
+}  // namespace detail
 
 }  // namespace modExport

@@ -40,6 +40,25 @@ QString Remove_AtoZTable(QString& text);
 // Removes every "&" from the row's file name, path, artist, track, album and genre.
 void Remove_Ampersands(exports::ListRow& row);
 
+// --- the page families ---------------------------------------------------------------------
+// Each writes its pages into RootFolder + "temp/" and opens the first; the library's own result
+// list and view history are left as they were. Esc stops a family between pages.
+
+// One page per artist in the library, and the artists' index page.
+void Export_ArtistPages();
+// One page per album, made from the named template, and the albums' index page.
+void Export_AlbumPages(const QString& templateName);
+// One page per year, and the years' index page.
+void Export_YearPages();
+// One page per genre, and the genres' index page.
+void Export_GenrePages();
+// One page per first letter of the artists' names.
+void Export_LetterPages();
+// The statistics pages (most played, top rated and the like) that have rows.
+void Export_StatsPages();
+// The page of track counts per value of field, in the order of that field's value list.
+void Export_TrackCountPage(const QString& field);
+
 // --- spreadsheet -----------------------------------------------------------------------------
 
 // The list as a BIFF2 worksheet: headings in row 1, the rows from row 3.

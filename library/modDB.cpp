@@ -195,10 +195,17 @@ bool isPlainName(const QString& name) {
 }
 
 int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QString>& files) {
+  QVector<QVariant> noKeys;
+  return readRecords(sql, records, files, QString(), noKeys);
+}
+
+int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QString>& files, const QString& keyColumn,
+                QVector<QVariant>& keys) {
   // One pass over the rows as they are stepped: a view of the whole library is read once, never
   // copied cell by cell first. A query that fails (or fails part way) reads nothing.
   records = QVector<RecordInfo>(1);
   files = QVector<QString>(1);
+  keys = QVector<QVariant>(keyColumn.isEmpty() ? 0 : 1);
   try {
     db::RowCursor rs = MusicDB.readRows(sql);
     // The columns are found by name once; a column the query does not deliver is left out.
@@ -218,6 +225,7 @@ int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QStrin
     const int cCrc = rs.fieldIndex(QStringLiteral("crc"));
     const int cLastplay = rs.fieldIndex(QStringLiteral("lastplay"));
     const int cId = rs.columnCount() > 0 ? 0 : -1;
+    const int cKey = keyColumn.isEmpty() ? -1 : rs.fieldIndex(keyColumn);
 
     auto text = [&](int column, QString& into) {
       if (column < 0) return;
@@ -254,10 +262,12 @@ int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QStrin
       rawText(cLastplay, r.lastplay);
       rawText(cFile, file);
       r.file = vb::Trim(file);  // the same text, trimmed (shared when nothing is cut)
+      if (!keyColumn.isEmpty()) keys.append(cKey < 0 ? QVariant() : rs.value(cKey));
     }
   } catch (...) {
     records.resize(1);
     files.resize(1);
+    keys.resize(keyColumn.isEmpty() ? 0 : 1);
   }
   return int(records.size()) - 1;
 }

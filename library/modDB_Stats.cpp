@@ -41,6 +41,20 @@ int Get_Stat(const QString& statistic, int id) {
   }
 }
 
+std::optional<TrackStats> Get_Stats(int id) {
+  try {
+    const QString stats = app::UserName + QStringLiteral("_StatsTable");
+    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT playcount, rating, fav FROM ") + stats +
+                                             QStringLiteral(" WHERE id = ") + QString::number(id));
+    if (rs.eof()) return std::nullopt;
+    return TrackStats{rs.value(QStringLiteral("playcount")).toInt(), rs.value(QStringLiteral("rating")).toInt(),
+                      rs.value(QStringLiteral("fav")).toInt()};
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Get_Stats"), kModule);
+    return std::nullopt;
+  }
+}
+
 void Set_Stat(const QString& statistic, int value, int id) {
   try {
     QString sql;

@@ -2,6 +2,7 @@
 // The current user's statistics of one track: play count, rating and favourite flag.
 
 #include <QString>
+#include <optional>
 
 namespace modDB {
 
@@ -10,6 +11,14 @@ namespace modDB {
 int Get_Stat(const QString& statistic, int id);
 // Writes the value; an unknown statistic fails and is reported. No row: nothing changes.
 void Set_Stat(const QString& statistic, int value, int id);
+// The three statistics of the track in one read, for the tag panel's row click; nothing (and
+// nothing reported) when the track has no statistics row yet. Nulls read as 0.
+struct TrackStats {
+  int playcount = 0;
+  int rating = 0;
+  int fav = 0;
+};
+std::optional<TrackStats> Get_Stats(int id);
 // Play count + 1.
 void Increment_PlayCount(int id);
 

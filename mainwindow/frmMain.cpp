@@ -10,6 +10,7 @@
 #include "browser/ReportListView.h"
 #include "library/ModFavs.h"
 #include "core/modMRU.h"
+#include "mainwindow/InternetTransfer.h"
 #include "mainwindow/frmSplash.h"
 #include "platform/base/VbConv.h"
 #include "platform/ui/StatusPanels.h"
@@ -89,7 +90,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createExportMenus();
   createFileOperationControls();
   createDeviceControls();
+  createTagPanelMenus();
   createDialogMenus();
+  createUpdateMenus();
+  createToolbar();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));

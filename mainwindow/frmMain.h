@@ -10,17 +10,23 @@
 
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QToolBar;
 class QVBoxLayout;
 class frmSplash;
 class AutoComplete;
 class APIFile;
 class cDirEx;
+namespace modDB {
+struct TrackStats;
+}
+class InternetTransfer;
 namespace ui {
 class StatusPanels;
 }
@@ -209,6 +215,89 @@ public:
   void ListView1_ItemClick();
   // The file whose tag the panel shows; empty when it shows none.
   const QString& TagPanelFile() const { return tagPanelFile_; }
+  // Empties the detail labels and hides the stars and mood icons.
+  void Clear_Labels();
+
+  // The clicked track's details beside the tag boxes.
+  QLabel* lblPlaycount = nullptr;
+  QLabel* lblFavState = nullptr;
+  QLabel* lblLyricState = nullptr;
+  QLabel* lblFileSize = nullptr;
+  QLabel* lblFileDate = nullptr;
+  QLabel* lblBitrate = nullptr;
+  QLabel* lblFreq = nullptr;
+  QLabel* lblMode = nullptr;
+  QLabel* lblDuration = nullptr;
+  // The cover found beside the file; its tooltip holds the picture's path, a double click opens it.
+  QLabel* imgAlbumCover = nullptr;
+  void imgAlbumCover_DblClick();
+  // One field into every selected file (codes 6 to 9 of File_Operations).
+  QPushButton* cmdSetArtist = nullptr;
+  QPushButton* cmdSetAlbum = nullptr;
+  QPushButton* cmdSetYear = nullptr;
+  QPushButton* cmdSetGenre = nullptr;
+  void cmdSetArtist_Click();
+  void cmdSetAlbum_Click();
+  void cmdSetYear_Click();
+  void cmdSetGenre_Click();
+  // "Auto": the next genre known for the artist; "<<": track number from the file name, year
+  // from the file date; "...": artist, title and album from the file name, rearranged at each click.
+  QPushButton* cmdAutoGenre = nullptr;
+  QPushButton* cmdGetTrackNum = nullptr;
+  QPushButton* cmdUseFileDate = nullptr;
+  QPushButton* cmdParseFilename = nullptr;
+  void cmdAutoGenre_Click();
+  void cmdGetTrackNum_Click();
+  void cmdUseFileDate_Click();
+  void cmdParseFilename_Click();
+  // Web look-ups for the song and the artist.
+  QPushButton* cmdYouTube = nullptr;
+  QPushButton* cmdWiki = nullptr;
+  void cmdYouTube_Click();
+  void cmdWiki_Click();
+  // Hover texts of the panel.
+  void txtArtist_MouseMove();
+  void txtTitle_MouseMove();
+  void txtAlbum_MouseMove();
+  void cmdWiki_MouseMove();
+  void picId3_MouseMove();
+  void txtQuickSearch_MouseMove();
+  // The update-news label (hidden until there is news); the update check owns its clicks.
+  QLabel* lblUpdateInfo = nullptr;
+  // Tools > File Processing: "Fix ID3 Tags" (rows from the file names), "ID3Tag to Filename".
+  QAction* mnuParseFielnamestoId3 = nullptr;
+  QAction* mnuParseID3toFilenames = nullptr;
+  void mnuParseFielnamestoId3_Click();
+  void mnuParseID3toFilenames_Click();
+  // The text of the tag box the mouse was over last (the encyclopedia button's tooltip).
+  QString HoverTagText;
+  QString AutoGenreArtist;
+  int AutoGenreStep = 0;
+  QString ParseFile;
+  int ParseStep = 0;
+
+  // Ratings, moods and favourites of the selected tracks: six stars and six mood icons (index
+  // 0 to 5 for values 1 to 6), their labels and the hidden combos and buttons behind them.
+  QVector<QLabel*> imgRating;
+  QVector<QLabel*> imgMood;
+  QLabel* lblRateTrack = nullptr;
+  QLabel* lblMood = nullptr;
+  QComboBox* cboRatings = nullptr;
+  QComboBox* cboMood = nullptr;
+  QPushButton* cmdSetRating = nullptr;
+  QPushButton* cmdSetMood = nullptr;
+  void Setup_Ratings();
+  void Setup_moods();
+  void Add_Favorites();
+  void Remove_Favorites();
+  void imgRating_Click(int index);
+  void imgRating_MouseMove(int index);
+  void imgMood_Click(int index);
+  void imgMood_MouseMove(int index);
+  void mnRateTrack_Click(int index);
+  void cboRatings_Click();
+  void cmdSetRating_Click();
+  void cmdSetMood_Click();
 
   // The library browser: the category tree, the path of the view on display, the result list,
   // the pictures they share and their popup menus.
@@ -339,12 +428,41 @@ public:
   void mnuRCT3_Click();
   // The station captions, and "UT2004" and "BF Vietnam" enabled only when their game is found.
   void Setup_GameMenus();
-  // "&Options" > "Options" and "&Help" > "About": the options window and the about box, both
+  // "&Options" > "Options" and "&About" > "About": the options window and the about box, both
   // modal, through the window-opener registry (disabled while no window is registered).
   QAction* mnuProgramOptions = nullptr;
   QAction* mnuAbout = nullptr;
   void mnuProgramOptions_Click();
   void About_Click();
+
+  // The toolbar across the top: one-click commands, six of them with drop-down items. Each
+  // button and each drop-down item carries its key as objectName; a click on a drop-down's
+  // button runs the button's own key.
+  QToolBar* Toolbar1 = nullptr;
+  // Run the command of a button's key or a drop-down item's key (compared exactly); a key
+  // without a command does nothing.
+  void Toolbar1_ButtonClick(const QString& key);
+  void Toolbar1_ButtonMenuClick(const QString& key);
+  // The list popup's "Select All" and "Select None": every row ticked or cleared when the list
+  // shows check boxes (the selection stays as it is), else every row selected or unselected.
+  void mnuSelectAll_Click();
+  void mnuSelectNone_Click();
+
+  // "&About" > "Check For Update", "WebSite", "View Tutorials" and "Tech Support": the live
+  // update and the web pages of the update server.
+  QAction* mnuUpdate = nullptr;
+  QAction* mnuWebsite = nullptr;
+  QAction* mnuTutorials = nullptr;
+  QAction* mnuBugTool = nullptr;
+  void mnuUpdate_Click();
+  void mnuWebsite_Click();
+  void mnuTutorials_Click();
+  void mnuBugTool_Click();
+  // The transfers of the live update (one at a time).
+  std::unique_ptr<InternetTransfer> Inet1;
+  // The hidden update-news label (lblUpdateInfo, made with the tag panel): the check's progress texts.
+  void lblUpdateInfo_DblClick();
+  void lblUpdateInfo_MouseMove();
 
   frmSplash* splash() const { return splash_; }
 
@@ -396,12 +514,21 @@ private:
   void connectTreeClicks();
   // Builds the tag panel and registers it with the tag glue.
   void createTagPanel();
-  // The panel follows the selection: when it no longer is exactly the file shown, the panel is
-  // filled for the one selected file, or emptied.
-  void scheduleTagPanelSync();
-  void syncTagPanelWithSelection();
-  void showTagOf(const QString& file);
-  void clearTagPanel();
+  // Fills the panel for the file of the track with that id (0: a file not in the library).
+  void showTagOf(const QString& file, int id);
+  // The details of the file for the track with that id (0: not in the library).
+  void Show_FileDetails(const QString& file, int id, const modDB::TrackStats& stats);
+  // The panel's extra controls, the rating and mood controls, and their events.
+  void createDetailControls(QGridLayout* grid);
+  void createRatingControls(QGridLayout* grid);
+  void createTagPanelMenus();
+  void SetRating(int rating);
+  void SetMood(int mood);
+  void Display_FavorRating(int kind, bool on, int rating);
+  // True for exactly four digits: the one year "All" accepts.
+  static bool isYearText(const QString& text);
+  // Runs a batch operation with SetAllValue (codes 6 to 9).
+  void setAllTo(const QString& value, int op);
   // The texts of the seven tag boxes, in a fixed order.
   QStringList tagBoxTexts() const;
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).
@@ -425,6 +552,11 @@ private:
   void createDeviceControls();
   // The secondary windows' menu items, after the playback menus.
   void createDialogMenus();
+  // The live update and web-link items, beside "About".
+  void createUpdateMenus();
+  bool updateCheckBusy_ = false;
+  // The toolbar, after the menus whose commands it runs and the windows it opens.
+  void createToolbar();
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());
@@ -435,7 +567,6 @@ private:
   QPointer<QDialog> setupMusicFolders_;
   QString tagPanelFile_;
   QStringList tagPanelShown_;  // the boxes as the last fill left them
-  bool tagPanelSyncPending_ = false;
   std::unique_ptr<::APIFile> apiFile_;
   media::Player* player_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "library/modDB_Categories.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ui/StatusPanels.h"
 #include "tags/clsID3.h"
@@ -77,9 +78,16 @@ void frmMain::ListView1_KeyDown(int keyCode, int shift) {
     if (shift & 2) showSelectionSize();
     if (shift & 1) showSelectionSize();
     modListview::Get_SelectedFile();
-    // The keypad plus and minus keys (107, 109: add to and remove from the favourites) act
-    // once the window has those commands.
-    if (keyCode == 46) mnuDeleteFile_Click();
+    if (keyCode == 107) {
+      Add_Favorites();
+    } else if (keyCode == 109) {
+      // Removed, and the favourites shown, so the user sees the track has left them.
+      Remove_Favorites();
+      modDB::Get_Favorites();
+      modListview::Display_SQLResults();
+    } else if (keyCode == 46) {
+      mnuDeleteFile_Click();
+    }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_KeyDown"), QStringLiteral("frmMain"), true);
   }

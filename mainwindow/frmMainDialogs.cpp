@@ -46,7 +46,7 @@ void frmMain::createDialogMenus() {
   mnuProgramOptions = windowCommand(topMenu(menuBar(), QStringLiteral("mnuOptions"), QStringLiteral("&Options")),
                                     "mnuProgramOptions", QStringLiteral("Options"), QStringLiteral("options"));
   connect(mnuProgramOptions, &QAction::triggered, this, &frmMain::mnuProgramOptions_Click);
-  mnuAbout = windowCommand(topMenu(menuBar(), QStringLiteral("mnuHelp"), QStringLiteral("&Help")), "mnuAbout",
+  mnuAbout = windowCommand(topMenu(menuBar(), QStringLiteral("mnuHelp"), QStringLiteral("&About")), "mnuAbout",
                            QStringLiteral("About"), QStringLiteral("about"));
   connect(mnuAbout, &QAction::triggered, this, &frmMain::About_Click);
 

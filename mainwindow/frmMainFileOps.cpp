@@ -391,7 +391,8 @@ void frmMain::mnuImportTxtFileToRename_Click() {
 
 void frmMain::mnuJoinSelectedFiles_Click() {
   try {
-    JoinSelectedFiles();
+    // The same command as the toolbar's join button.
+    Toolbar1_ButtonClick(QStringLiteral("join"));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuJoinSelectedFiles_Click"), QStringLiteral("frmMain"), true);
   }

@@ -193,9 +193,9 @@ void frmMain::Form_Load() {
 
     splashText(QStringLiteral("Setting Up User ") + app::UserName);
     splashText(QStringLiteral("Setting Up Ratings"));
-    app::RatingNames = modDB::StandardRatingNames();
+    Setup_Ratings();
     splashText(QStringLiteral("Setting Up Moods"));
-    app::MoodNames = modDB::StandardMoodNames();
+    Setup_moods();
     const QString dat = app::RootFolder + QStringLiteral("dat/");
     if (!modFileFunctions::FileExists(dat + QStringLiteral("Rating.dat")))
       modFileFunctions::Write_FileLines(dat + QStringLiteral("Rating.dat"), app::RatingNames);
@@ -242,6 +242,7 @@ void frmMain::Form_Load() {
     cmdBookmark->setVisible(app::settings.ShowBookmarkButtonEnabled);
     ListView1->setGridLines(app::settings.UseGridLinesEnabled);
     ListView1->setCheckboxes(app::settings.UseCheckBoxesEnabled);
+    Clear_Labels();
 
     app::MainWindowLoaded = true;
 

@@ -1,12 +1,24 @@
-// The main window's tag panel: its boxes, the save button, and the panel as the tag glue sees it.
+// The main window's tag and detail panel: the clicked track's tag in boxes, its details and
+// cover, the buttons that fill and save the tag, and the panel as the tag glue sees it.
 
 #include "mainwindow/frmMain.h"
 
 #include "browser/modListview.h"
+#include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "core/modGeneralLyrics.h"
+#include "core/modIni.h"
 #include "library/modCRC.h"
+#include "library/modDB_Moods.h"
+#include "library/modDB_Stats.h"
+#include "library/modDB_Tracks.h"
+#include "mainwindow/PanelEvents.h"
+#include "mainwindow/modGeneralPanel.h"
+#include "platform/base/Dialogs.h"
+#include "tags/GenreTable.h"
 #include "tags/clsID3.h"
+#include "tags/modGeneralTags.h"
 #include "tags/modID3v2Tags.h"
 #include "tags/modMp3Info.h"
 
@@ -17,11 +29,14 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,39 +111,124 @@ void frmMain::createTagPanel() {
   auto box = [&](QLineEdit*& edit, const char* name, const QString& caption, int row, int column) {
     edit = new QLineEdit(picId3);
     edit->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(new QLabel(caption, picId3), row, column);
+    auto* label = new QLabel(caption, picId3);
+    grid->addWidget(label, row, column);
     grid->addWidget(edit, row, column + 1);
+    return label;
   };
   box(txtArtist, "txtArtist", QStringLiteral("Artist"), 0, 0);
   box(txtTitle, "txtTitle", QStringLiteral("Title"), 1, 0);
   box(txtAlbum, "txtAlbum", QStringLiteral("Album"), 2, 0);
   // Year and track take the values as the tag holds them ("2004-05-06", "1/12"): a box that cut
   // them would write the cut value back at the next save.
-  box(txtYear, "txtYear", QStringLiteral("Year"), 0, 2);
-  box(txtTrackNum, "txtTrackNum", QStringLiteral("Track #"), 1, 2);
+  box(txtYear, "txtYear", QStringLiteral("Year"), 0, 3);
+  box(txtTrackNum, "txtTrackNum", QStringLiteral("Track #"), 1, 3)->setObjectName(QStringLiteral("lblTrackNum"));
   box(txtComment, "txtComment", QStringLiteral("Comment"), 3, 0);
   cboGenre = new QComboBox(picId3);
   cboGenre->setObjectName(QStringLiteral("cboGenre"));
   cboGenre->setEditable(true);
   cboGenre->setInsertPolicy(QComboBox::NoInsert);
-  grid->addWidget(new QLabel(QStringLiteral("Genre"), picId3), 2, 2);
-  grid->addWidget(cboGenre, 2, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Genre"), picId3), 2, 3);
+  grid->addWidget(cboGenre, 2, 4);
   cmdSaveId3 = new QPushButton(QStringLiteral("Save ID3 Tag"), picId3);
   cmdSaveId3->setObjectName(QStringLiteral("cmdSaveId3"));
-  grid->addWidget(cmdSaveId3, 3, 3);
+  grid->addWidget(cmdSaveId3, 3, 4);
+  grid->setColumnStretch(1, 3);
+  grid->setColumnStretch(4, 2);
   bodyLayout->addWidget(picId3);
   connect(cmdSaveId3, &QPushButton::clicked, this, [this] { cmdSaveId3_Click(); });
   new WindowTagPanel(this);
+  createDetailControls(grid);
+  createRatingControls(grid);
 
-  // A left click is the row click; any other change of the selection (keys, a right click, a
-  // new view, a row removed) makes the panel follow it once the change is complete.
-  connect(ListView1, &browser::ReportListView::mouseDown, this, [this](int button, int, const QPoint&) {
-    if (button == 1) ListView1_ItemClick();
+  // A left click on a row is the row click once the list has settled the selection (a press on
+  // a row of a selection changes it only at the release), and so is a move of the current row
+  // by the keys once the list has moved it.
+  connect(ListView1, &QAbstractItemView::clicked, this, [this] { ListView1_ItemClick(); });
+  connect(ListView1, &browser::ReportListView::keyDown, this, [this](int keyCode, int) {
+    if (keyCode >= 33 && keyCode <= 40) QTimer::singleShot(0, this, [this] { ListView1_ItemClick(); });
   });
-  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &frmMain::scheduleTagPanelSync);
-  connect(ListView1->model(), &QAbstractItemModel::modelReset, this, &frmMain::scheduleTagPanelSync);
-  connect(ListView1->model(), &QAbstractItemModel::rowsRemoved, this, &frmMain::scheduleTagPanelSync);
+}
+
+void frmMain::createDetailControls(QGridLayout* grid) {
+  auto button = [&](QPushButton*& b, const char* name, const QString& caption, const QString& tip, int row,
+                    int column, void (frmMain::*handler)()) {
+    b = new QPushButton(caption, picId3);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!tip.isEmpty()) b->setToolTip(tip);
+    b->setMaximumWidth(caption.size() > 4 ? 90 : 40);
+    grid->addWidget(b, row, column);
+    connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+  };
+  button(cmdSetArtist, "cmdSetArtist", QStringLiteral("All"), {}, 0, 2, &frmMain::cmdSetArtist_Click);
+  button(cmdParseFilename, "cmdParseFilename", QStringLiteral("..."),
+         QStringLiteral("Fill ID3 Panel Using Filename Details"), 1, 2, &frmMain::cmdParseFilename_Click);
+  button(cmdSetAlbum, "cmdSetAlbum", QStringLiteral("All"), {}, 2, 2, &frmMain::cmdSetAlbum_Click);
+  button(cmdUseFileDate, "cmdUseFileDate", QStringLiteral("<<"), {}, 0, 5, &frmMain::cmdUseFileDate_Click);
+  button(cmdSetYear, "cmdSetYear", QStringLiteral("All"), {}, 0, 6, &frmMain::cmdSetYear_Click);
+  button(cmdGetTrackNum, "cmdGetTrackNum", QStringLiteral("<<"), {}, 1, 5, &frmMain::cmdGetTrackNum_Click);
+  button(cmdAutoGenre, "cmdAutoGenre", QStringLiteral("Auto"), QStringLiteral("Press to Auto Find the Correct Genre."),
+         2, 5, &frmMain::cmdAutoGenre_Click);
+  button(cmdSetGenre, "cmdSetGenre", QStringLiteral("All"), QStringLiteral("Set Genre For All Selected Files"), 2, 6,
+         &frmMain::cmdSetGenre_Click);
+  button(cmdYouTube, "cmdYouTube", QStringLiteral("YouTube"), QStringLiteral("Search YouTube for This Song."), 3, 2,
+         &frmMain::cmdYouTube_Click);
+  button(cmdWiki, "cmdWiki", QStringLiteral("Wiki"), QStringLiteral("Search WikiPedia for This Song."), 3, 5,
+         &frmMain::cmdWiki_Click);
+
+  // The file's details in two columns, and the cover at the right end.
+  auto* details = new QGridLayout();
+  int at = 0;
+  for (auto [label, name] : {std::pair{&lblPlaycount, "lblPlaycount"}, {&lblFavState, "lblFavState"},
+                             {&lblLyricState, "lblLyricState"}, {&lblFileSize, "lblFileSize"},
+                             {&lblFileDate, "lblFileDate"}, {&lblBitrate, "lblBitrate"}, {&lblFreq, "lblFreq"},
+                             {&lblMode, "lblMode"}, {&lblDuration, "lblDuration"}}) {
+    *label = new QLabel(picId3);
+    (*label)->setObjectName(QString::fromLatin1(name));
+    (*label)->setMinimumWidth(100);
+    details->addWidget(*label, at % 5, at / 5);
+    ++at;
+  }
+  grid->addLayout(details, 0, 7, 4, 1);
+  imgAlbumCover = new QLabel(picId3);
+  imgAlbumCover->setObjectName(QStringLiteral("imgAlbumCover"));
+  imgAlbumCover->setFixedSize(96, 96);
+  imgAlbumCover->setScaledContents(true);
+  imgAlbumCover->setVisible(false);
+  grid->addWidget(imgAlbumCover, 0, 8, 5, 1, Qt::AlignTop);
+
+  mainwindow::PanelEvents::attach(imgAlbumCover, {{}, [this] { imgAlbumCover_DblClick(); }, {}});
+  mainwindow::PanelEvents::attach(txtArtist, {{}, {}, [this] { txtArtist_MouseMove(); }});
+  mainwindow::PanelEvents::attach(txtTitle, {{}, {}, [this] { txtTitle_MouseMove(); }});
+  mainwindow::PanelEvents::attach(txtAlbum, {{}, {}, [this] { txtAlbum_MouseMove(); }});
+  mainwindow::PanelEvents::attach(cmdWiki, {{}, {}, [this] { cmdWiki_MouseMove(); }});
+  mainwindow::PanelEvents::attach(picId3, {{}, {}, [this] { picId3_MouseMove(); }});
+  mainwindow::PanelEvents::attach(txtQuickSearch, {{}, {}, [this] { txtQuickSearch_MouseMove(); }});
+
+  // The update news, beside the quick search; shown only once there is news.
+  lblUpdateInfo = new QLabel(QStringLiteral("Update News Goes here"), bodyLayout->parentWidget());
+  lblUpdateInfo->setObjectName(QStringLiteral("lblUpdateInfo"));
+  lblUpdateInfo->setVisible(false);
+  if (QLayoutItem* top = bodyLayout->itemAt(0); top && top->layout())
+    if (auto* row = qobject_cast<QHBoxLayout*>(top->layout())) row->insertWidget(1, lblUpdateInfo);
+}
+
+void frmMain::createTagPanelMenus() {
+  if (!mnuFileProcessing) return;
+  mnuParseFielnamestoId3 = mnuFileProcessing->addAction(QStringLiteral("Fix ID3 Tags"));
+  mnuParseFielnamestoId3->setObjectName(QStringLiteral("mnuParseFielnamestoId3"));
+  connect(mnuParseFielnamestoId3, &QAction::triggered, this, &frmMain::mnuParseFielnamestoId3_Click);
+  mnuParseID3toFilenames = mnuFileProcessing->addAction(QStringLiteral("ID3Tag to Filename"));
+  mnuParseID3toFilenames->setObjectName(QStringLiteral("mnuParseID3toFilenames"));
+  connect(mnuParseID3toFilenames, &QAction::triggered, this, &frmMain::mnuParseID3toFilenames_Click);
+}
+
+void frmMain::Clear_Labels() {
+  for (QLabel* label : {lblBitrate, lblFreq, lblDuration, lblFileDate, lblFileSize, lblMode, lblRateTrack, lblMood,
+                        lblLyricState, lblPlaycount, lblFavState})
+    label->clear();
+  for (QLabel* image : imgRating) image->setVisible(false);
+  for (QLabel* image : imgMood) image->setVisible(false);
 }
 
 void frmMain::ListView1_ItemClick() {
@@ -152,61 +252,98 @@ void frmMain::ListView1_ItemClick() {
       modListview::Get_SelectedFiles();
       return;
     }
+    const int id = modListview::Get_SelectedID();
     const QString file = modListview::Get_SelectedFile();
     // A file that has gone (or is empty) leaves the panel as it was.
     if (!modFileFunctions::FileExists(file)) return;
-    showTagOf(file);
+    showTagOf(file, id);
   } catch (...) {
-    clearTagPanel();
     modGeneral::Report_Failure(QStringLiteral("ListView1_ItemClick"), QStringLiteral("frmMain"), true);
   }
 }
 
-void frmMain::showTagOf(const QString& file) {
+void frmMain::showTagOf(const QString& file, int id) {
   // Until the read has filled the boxes they hold no file's tag.
   tagPanelFile_.clear();
-  txtFilePath->setText(file);
+  tagPanelShown_.clear();
+  modDB::TrackStats stats;
+  if (id != 0) {
+    // One read of the track's statistics; a track without them gets its row of zeros now.
+    if (const std::optional<modDB::TrackStats> read = modDB::Get_Stats(id)) {
+      stats = *read;
+    } else {
+      modDB::Init_UserStat(app::UserName, id);
+    }
+    const QString cover = modGeneral::Show_AlbumCover(file);
+    if (!cover.isEmpty() && modFileFunctions::FileExists(cover)) {
+      const QPixmap picture(cover);
+      // A picture that does not load is no cover.
+      imgAlbumCover->setPixmap(picture);
+      imgAlbumCover->setVisible(!picture.isNull());
+      imgAlbumCover->setToolTip(cover);
+    } else {
+      imgAlbumCover->setVisible(false);
+    }
+  }
+  Show_FileDetails(file, id, stats);
   modID3v2Tags::Show_ID3TagInfo(file);
   tagPanelFile_ = file;
   tagPanelShown_ = tagBoxTexts();
 }
 
+void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackStats& stats) {
+  txtFilePath->setText(file);
+  lblPlaycount->setText(QStringLiteral("Playcount: ") + QString::number(stats.playcount));
+  static const QColor red(Qt::red);
+  if (stats.fav == 1) {
+    lblFavState->setText(QStringLiteral("Favourite: YES"));
+    mainwindow::setLabelLook(lblFavState, &red, 10);
+  } else {
+    lblFavState->setText(QStringLiteral("Favourite: No"));
+    mainwindow::setLabelLook(lblFavState, nullptr, 9);
+  }
+  if (!modGeneral::Get_LyricFile(file).isEmpty()) {
+    lblLyricState->setText(QStringLiteral("Lyrics Ready"));
+    mainwindow::setLabelLook(lblLyricState, &red, lblLyricState->font().pointSize());
+  } else {
+    lblLyricState->setText(QStringLiteral("NO Lyrics"));
+  }
+  // A rating that cannot be read shows as not rated.
+  const int rating = stats.rating >= 0 && stats.rating <= 6 ? stats.rating : 0;
+  {
+    const QSignalBlocker quiet(cboRatings);  // the stars are drawn once, just below
+    cboRatings->setCurrentIndex(rating);
+  }
+  modGeneral::Show_RatingStars(rating);
+  int mood = id != 0 ? modDB::Get_Mood(id) : -1;
+  if (mood < 0 || mood > 6) {
+    // No mood stored: the track gets "None", and the panel shows what is stored.
+    if (id != 0) modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));
+    mood = 0;
+  }
+  cboMood->setCurrentIndex(mood);
+  modGeneral::Show_MoodIcons(mood);
+  const QFileInfo info(file);
+  lblFileSize->setText(modFileFunctions::GetFileSize(file));
+  lblFileDate->setText(QLocale().toString(info.lastModified(), QStringLiteral("dd MMM yy")));
+  Mp3HeaderInfo mp3;
+  try {
+    modMp3Info::Get_Mp3Info(file, mp3);
+  } catch (...) {
+    // No frame header: what was found is shown, the tag still is.
+    modGeneral::Report_Failure(QStringLiteral("Show_FileDetails"), QStringLiteral("frmMain"), true);
+  }
+  lblBitrate->setText(mp3.BitRate);
+  lblFreq->setText(mp3.Frequency);
+  lblMode->setText(mp3.Mode);
+  bool numeric = false;
+  const qint64 seconds = mp3.Length.trimmed().toLongLong(&numeric);
+  if (numeric) lblDuration->setText(modGeneral::Get_TimeString(seconds));
+}
+
 QStringList frmMain::tagBoxTexts() const {
   return {txtTitle->text(),    txtArtist->text(), txtAlbum->text(),  cboGenre->currentText(),
           txtTrackNum->text(), txtYear->text(),   txtComment->text()};
-}
-
-void frmMain::clearTagPanel() {
-  tagPanelFile_.clear();
-  tagPanelShown_.clear();
-  txtFilePath->clear();
-  for (QLineEdit* box : {txtTitle, txtArtist, txtAlbum, txtYear, txtTrackNum, txtComment}) box->clear();
-  cboGenre->setEditText(QString());
-}
-
-void frmMain::scheduleTagPanelSync() {
-  if (tagPanelSyncPending_) return;
-  tagPanelSyncPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    tagPanelSyncPending_ = false;
-    syncTagPanelWithSelection();
-  });
-}
-
-void frmMain::syncTagPanelWithSelection() {
-  try {
-    const QVector<int> selected = ListView1->selectedItemIndexes();
-    const QString file = selected.size() == 1 ? modListview::Get_ListViewFile(selected.first()) : QString();
-    if (!file.isEmpty() && file == tagPanelFile_) return;
-    if (!file.isEmpty() && modFileFunctions::FileExists(file)) {
-      showTagOf(file);
-    } else if (!tagPanelFile_.isEmpty()) {
-      clearTagPanel();
-    }
-  } catch (...) {
-    clearTagPanel();
-    modGeneral::Report_Failure(QStringLiteral("ListView1_ItemClick"), QStringLiteral("frmMain"), true);
-  }
 }
 
 void frmMain::cmdSaveId3_Click() {
@@ -264,5 +401,197 @@ void frmMain::mnuRemoveTag_Click() {
     }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuRemoveTag_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::imgAlbumCover_DblClick() {
+  const QString path = imgAlbumCover->toolTip();
+  if (!path.isEmpty()) modFileFunctions::ExecuteFile(path);
+}
+
+void frmMain::setAllTo(const QString& value, int op) {
+  SetAllValue = value;
+  File_Operations(op);
+}
+
+void frmMain::cmdSetArtist_Click() {
+  try {
+    const QString answer = ui::dialogs().input(QStringLiteral("Enter Artist to Set for all selected files."),
+                                               QStringLiteral("Enter Artist"), txtArtist->text().trimmed());
+    if (!answer.isEmpty()) setAllTo(answer, 6);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdSetArtist_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::cmdSetAlbum_Click() {
+  try {
+    const QString answer = ui::dialogs().input(QStringLiteral("Enter Album to Set for all selected files."),
+                                               QStringLiteral("Enter Album"), txtAlbum->text());
+    if (!answer.isEmpty()) setAllTo(answer, 7);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdSetAlbum_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+bool frmMain::isYearText(const QString& text) {
+  // Four digits and nothing else: a looser number test would let "1e10" or " 199" through.
+  if (text.size() != 4) return false;
+  for (QChar c : text)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+void frmMain::cmdSetYear_Click() {
+  try {
+    const QString answer = ui::dialogs().input(QStringLiteral("Enter year to Set for all selected files."),
+                                               QStringLiteral("Enter Year"), txtYear->text());
+    if (isYearText(answer)) setAllTo(answer, 8);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdSetYear_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::cmdSetGenre_Click() {
+  try {
+    // The entry chosen in the list: a name typed into the box is no entry and sets nothing.
+    const int index = cboGenre->currentIndex();
+    if (index < 0 || cboGenre->itemText(index).isEmpty()) return;
+    setAllTo(QString::number(cboGenre->itemData(index).toInt()), 9);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdSetGenre_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::cmdAutoGenre_Click() {
+  try {
+    const QString artist = txtArtist->text().trimmed();
+    const QString list = modIni::GetINI(artist, QStringLiteral("Genre"), modDB::artistGenreFile());
+    if (list.isEmpty()) return;
+    const QStringList parts = list.split(u',');
+    const int last = static_cast<int>(parts.size()) - 1;
+    QString candidate;
+    if (artist != AutoGenreArtist) {
+      AutoGenreArtist = artist;
+      AutoGenreStep = 1;
+      candidate = parts[0];
+    } else if (AutoGenreStep - 1 >= last) {
+      // One click past the last genre: forgotten, and the next click starts again.
+      AutoGenreStep = 0;
+      AutoGenreArtist.clear();
+      return;
+    } else {
+      ++AutoGenreStep;
+      candidate = parts[AutoGenreStep - 1];
+    }
+    if (mdlArray::Find_StringIndex(genres::GenreList().split(u'|'), candidate) < 0) return;
+    const int index = modGeneral::Get_ComboIndex(cboGenre, candidate);
+    if (index != -1) cboGenre->setCurrentIndex(index);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdAutoGenre_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::cmdGetTrackNum_Click() {
+  try {
+    txtTrackNum->setText(QString::number(modGeneral::Parse_FilenameToTrackNumber(modListview::Get_SelectedFile())));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdGetTrackNum_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::cmdUseFileDate_Click() {
+  const QString file = modListview::Get_SelectedFile();
+  if (modFileFunctions::FileExists(file))
+    txtYear->setText(QFileInfo(file).lastModified().toString(QStringLiteral("yyyy")));
+}
+
+void frmMain::cmdParseFilename_Click() {
+  try {
+    const QString file = modListview::Get_SelectedFile();
+    if (!modFileFunctions::FileExists(file)) return;
+    modGeneral::Parse_FileNameToTag(file);
+    const clsID3& tag = SharedTag();
+    const QString a = tag.Artist(), t = tag.Title(), l = tag.Album();
+    txtArtist->setText(a);
+    txtTitle->setText(t);
+    txtAlbum->setText(l);
+    if (txtYear->text().trimmed().isEmpty()) cmdUseFileDate_Click();
+    bool number = false;
+    const int track = tag.TrackNumber().trimmed().toInt(&number);
+    // Written as the row click shows it, with the total, so a save keeps the total.
+    if (number && track != 0)
+      txtTrackNum->setText(tag.TracksTotal().isEmpty() ? tag.TrackNumber()
+                                                       : tag.TrackNumber() + u'/' + tag.TracksTotal());
+    // Each click on the same file shows the next arrangement of the three parts, as names are
+    // written in more than one order: B, C, B, D, E, A, then B again.
+    struct Arrangement {
+      const QString *artist, *title, *album;
+    };
+    const Arrangement A{&a, &t, &l}, B{&t, &a, &l}, C{&l, &t, &a}, D{&t, &l, &a}, E{&a, &l, &t};
+    Arrangement shown = B;
+    if (file != ParseFile || ParseStep == 0) {
+      ParseStep = 1;
+      ParseFile = file;
+    } else {
+      ++ParseStep;
+      switch (ParseStep) {
+        case 2: shown = C; break;
+        case 3: shown = B; break;
+        case 4: shown = D; break;
+        case 5: shown = E; break;
+        default:
+          shown = A;
+          ParseStep = 0;
+          break;
+      }
+    }
+    txtArtist->setText(shown.artist->trimmed());
+    txtTitle->setText(shown.title->trimmed());
+    txtAlbum->setText(shown.album->trimmed());
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("cmdParseFilename_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::cmdYouTube_Click() {
+  modGeneral::Search_VideoSite(txtArtist->text() + QStringLiteral(" - ") + txtTitle->text());
+}
+
+void frmMain::cmdWiki_Click() { modGeneral::Search_Encyclopedia(txtArtist->text()); }
+
+void frmMain::txtArtist_MouseMove() { HoverTagText = txtArtist->text(); }
+void frmMain::txtTitle_MouseMove() { HoverTagText = txtTitle->text(); }
+void frmMain::txtAlbum_MouseMove() { HoverTagText = txtAlbum->text(); }
+
+void frmMain::cmdWiki_MouseMove() { cmdWiki->setToolTip(QStringLiteral("Search For ") + HoverTagText); }
+
+void frmMain::picId3_MouseMove() {
+  static const QColor black(Qt::black);
+  mainwindow::setLabelLook(lblUpdateInfo, &black, lblUpdateInfo->font().pointSize());
+  lblUpdateInfo->setText(QStringLiteral("Double Click to check for an Update."));
+}
+
+void frmMain::txtQuickSearch_MouseMove() {
+  if (txtQuickSearch->text() != QStringLiteral("search..")) return;
+  txtQuickSearch->clear();
+  txtQuickSearch->setFocus();
+}
+
+void frmMain::mnuParseFielnamestoId3_Click() {
+  try {
+    int op = 10;
+    File_Operations(op);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuParseFielnamestoId3_Click"), QStringLiteral("frmMain"), true);
+  }
+}
+
+void frmMain::mnuParseID3toFilenames_Click() {
+  try {
+    int op = 11;
+    File_Operations(op);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuParseID3toFilenames_Click"), QStringLiteral("frmMain"), true);
   }
 }

@@ -169,23 +169,18 @@ TEST_F(TagPanelRowClickTest, SaveWritesNothingUnlessThePanelShowsTheSelectedFile
   EXPECT_EQ(root.read(QStringLiteral("music/a.mp3")), beforeA);
   EXPECT_EQ(root.read(QStringLiteral("music/b.mp3")), beforeB);
 
-  // Once the change is complete the panel follows it: b.mp3's tag, then nothing for two rows.
+  // The panel shows the last file clicked until another click; two rows or a new view
+  // selected, Save still finds no single file that is the panel's.
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.TagPanelFile(), b);
-  EXPECT_EQ(box("txtTitle")->text(), "Title B");
+  EXPECT_EQ(window.TagPanelFile(), a);
   window.ListView1->setSelected(1, true);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(window.TagPanelFile().isEmpty());
-  EXPECT_TRUE(box("txtTitle")->text().isEmpty());
-  EXPECT_TRUE(box("txtFilePath")->text().isEmpty());
   pressSave();
   EXPECT_EQ(status(), nothing);
-
-  // A new view empties the list and the panel.
   modDB::ResultRecords = {RecordInfo()};
   modListview::Display_SQLResults();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(window.TagPanelFile().isEmpty());
+  pressSave();
+  EXPECT_EQ(status(), nothing);
   EXPECT_EQ(root.read(QStringLiteral("music/a.mp3")), beforeA);
   EXPECT_EQ(root.read(QStringLiteral("music/b.mp3")), beforeB);
 }

@@ -1,0 +1,397 @@
+// The page families: a small web site of the library in temp/, a page per artist, album, year,
+// genre and initial letter, the statistics pages and the track-count pages.
+//
+// Each family reads the library once and sorts the rows out to its values in memory; a value's
+// page holds exactly the rows a query for that value alone would find, in the same order (ties
+// in library order). The rows are the family's own: the result list on display, its query and
+// the view history are not touched.
+
+#include "exports/BusyFlag.h"
+#include "exports/PageWriter.h"
+#include "exports/modExport.h"
+
+#include "core/AppGlobals.h"
+#include "core/EscWatch.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "library/ScanProgress.h"
+#include "library/modDB.h"
+#include "library/modDB_Records.h"
+#include "platform/base/VbError.h"
+#include "platform/db/JetFunctions.h"
+
+#include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace modExport {
+
+namespace {
+
+using detail::PageFlags;
+using detail::SiteLinks;
+
+// One family runs at a time: a second start while one runs (events run between its pages)
+// is ignored.
+bool familyBusy = false;
+
+// The tracks with the current user's statistics.
+QString statsJoin() {
+  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  return QStringLiteral("mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.id = ") + stats + QStringLiteral(".ID ");
+}
+
+QString joinedSelect() { return QStringLiteral("select * from ") + statsJoin(); }
+
+QString tempFolder() { return app::RootFolder + QStringLiteral("temp/"); }
+
+// The page of a value; empty when the value cannot name a file ("." or "..").
+QString pagePath(const QString& value) {
+  const QString name = modFileFunctions::safeName(value, false);
+  return name.isEmpty() ? QString() : tempFolder() + name + QStringLiteral(".htm");
+}
+
+// The value list "dat/<name>.dat" (its name in any case); nothing when it cannot be read.
+std::optional<QStringList> valueList(const QString& name) {
+  const QString file =
+      modFileFunctions::findIgnoringCase(app::RootFolder + QStringLiteral("dat/") + name + QStringLiteral(".dat"));
+  if (file.isEmpty() || !modFileFunctions::Read_FileLines(file)) return std::nullopt;
+  QStringList lines = modFileFunctions::FileLines;
+  modFileFunctions::FileLines.clear();
+  return lines;
+}
+
+// The key under which a text column's value is found: the library compares texts without
+// regard to case, so "ABBA" finds "Abba".
+QString textKey(const QString& text) { return text.toCaseFolded(); }
+
+// A year as a whole number; nothing for any other text (such a value has no page).
+std::optional<qint64> yearOf(const QString& text) {
+  bool ok = false;
+  const qint64 n = text.trimmed().toLongLong(&ok);
+  return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// The year column's value as a whole number, as the library compares it with a number.
+std::optional<qint64> storedYear(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
+  if (v.typeId() == QMetaType::Double) {
+    const double d = v.toDouble();
+    if (d == static_cast<double>(static_cast<qint64>(d))) return static_cast<qint64>(d);
+  }
+  return std::nullopt;
+}
+
+// The letter (of "A" to "Z") an artist's page is found under, as Like "<letter>*" finds it;
+// 0 for none.
+char16_t letterOf(const QString& artist) {
+  if (artist.isEmpty()) return 0;
+  const char16_t c = artist.at(0).unicode();
+  if (c < 0x80) {
+    if (c >= u'a' && c <= u'z') return char16_t(c - 32);
+    return c >= u'A' && c <= u'Z' ? c : 0;
+  }
+  // Beyond ASCII, case folding can turn one character into letters ("ß" reads as "ss").
+  for (char16_t l = u'A'; l <= u'Z'; ++l) {
+    if (db::jetLike(artist, QString(QChar(l)) + QLatin1Char('*'))) return l;
+  }
+  return 0;
+}
+
+// The library's rows of one family query, with the column they are sorted out by.
+struct FamilyRows {
+  QVector<RecordInfo> records;  // slots 1..n
+  QVector<QVariant> keys;       // slots 1..n
+};
+
+FamilyRows readFamily(const QString& sql, const QString& keyColumn) {
+  FamilyRows rows;
+  QVector<QString> files;
+  modDB::readRecords(sql, rows.records, files, keyColumn, rows.keys);
+  return rows;
+}
+
+// A page's records: slot 0 unused, then the rows at the positions given.
+QVector<RecordInfo> pageRecords(const FamilyRows& rows, const QVector<int>& at) {
+  QVector<RecordInfo> records(1);
+  records.reserve(at.size() + 1);
+  for (int i : at) records.append(rows.records[i]);
+  return records;
+}
+
+// What sets the families with a value list apart.
+struct ValueFamily {
+  QString list;            // the value list's name under dat/
+  QString keyColumn;       // the column the rows are sorted out by
+  QString order;           // the family query's order, ending in the library order
+  bool yearKeys = false;   // compared as whole numbers, not as texts
+  bool removeNul = false;  // NUL characters taken out of the values
+  QString templateName;
+  PageFlags flags;
+  // The status text after the k-th of n values (none when empty).
+  std::function<QString(int k, int n)> status;
+  QString doneText;
+};
+
+void runValueFamily(const ValueFamily& family) {
+  exports::BusyFlag busy(familyBusy);
+  if (!busy.taken()) return;
+  try {
+    const std::optional<QStringList> values = valueList(family.list);
+    if (values) {
+      app::EscWatch esc;
+      const FamilyRows rows = readFamily(joinedSelect() + family.order, family.keyColumn);
+      QHash<QString, QVector<int>> byText;
+      QHash<qint64, QVector<int>> byYear;
+      for (int i = 1; i < rows.keys.size(); ++i) {
+        const QVariant& key = rows.keys[i];
+        if (family.yearKeys) {
+          if (const auto y = storedYear(key)) byYear[*y].append(i);
+        } else if (key.isValid() && !key.isNull()) {
+          byText[textKey(key.toString())].append(i);
+        }
+      }
+      const SiteLinks links = detail::currentSiteLinks();
+      QDir().mkpath(tempFolder());
+      const int n = int(values->size());
+      for (int k = 1; k <= n; ++k) {
+        QString value = values->at(k - 1).trimmed();
+        if (family.removeNul) value.remove(QChar(u'\0'));
+        if (!value.isEmpty()) {
+          QVector<int> at;
+          QString page;
+          if (family.yearKeys) {
+            if (const auto y = yearOf(value)) {
+              at = byYear.value(*y);
+              page = pagePath(QString::number(*y));
+            }
+          } else {
+            at = byText.value(textKey(value));
+            page = pagePath(value);
+          }
+          app::handlePendingEvents();
+          if (!at.isEmpty() && !page.isEmpty())
+            detail::writePage(family.templateName, page, pageRecords(rows, at), family.flags, links);
+        }
+        library::showProgress(library::scanBars().mainBar, k, n);
+        if (family.status) modGeneral::Set_StatusText(family.status(k, n));
+        if (esc.stopped()) break;
+      }
+    }
+  } catch (...) {
+    // A family passes its errors over: what it wrote stays, the end text is shown.
+    vb::Err().Clear();
+  }
+  modGeneral::Set_StatusText(family.doneText);
+}
+
+}  // namespace
+
+namespace detail {
+
+SiteLinks currentSiteLinks() {
+  SiteLinks links;
+  links.known = true;
+  auto names = [](const QString& list, bool removeNul) {
+    QHash<QString, QString> pages;
+    for (QString value : valueList(list).value_or(QStringList())) {
+      value = value.trimmed();
+      if (removeNul) value.remove(QChar(u'\0'));
+      if (!value.isEmpty()) pages.insert(textKey(value), value);
+    }
+    return pages;
+  };
+  links.artists = names(QStringLiteral("Artist"), false);
+  links.albums = names(QStringLiteral("Album"), true);
+  links.genres = names(QStringLiteral("genre"), false);
+  for (const QString& value : valueList(QStringLiteral("Year")).value_or(QStringList())) {
+    if (const auto y = yearOf(value)) links.years.insert(*y);
+  }
+  try {
+    db::RowCursor rs = modDB::MusicDB.readRows(QStringLiteral("select distinct mytable.artist from ") + statsJoin() +
+                                               QStringLiteral("where artist like '[A-Z]*'"));
+    while (rs.next()) {
+      const char16_t l = letterOf(rs.value(0).toString());
+      if (l && !links.letters.contains(QChar(l))) links.letters += QChar(l);
+    }
+  } catch (...) {
+    vb::Err().Clear();  // no letter pages known: the table shows its letters unlinked
+  }
+  std::sort(links.letters.begin(), links.letters.end());
+  return links;
+}
+
+}  // namespace detail
+
+void Export_ArtistPages() {
+  ValueFamily f;
+  f.list = QStringLiteral("Artist");
+  f.keyColumn = QStringLiteral("artist");
+  f.order = QStringLiteral("order by mytable.ID");
+  f.templateName = QStringLiteral("1");
+  f.flags = {false, true, false, true, true, false};
+  f.doneText = QStringLiteral("Done Export of Artist HTML");
+  runValueFamily(f);
+}
+
+void Export_AlbumPages(const QString& templateName) {
+  ValueFamily f;
+  f.list = QStringLiteral("Album");
+  f.keyColumn = QStringLiteral("album");
+  f.order = QStringLiteral("order by album, mytable.ID");
+  f.removeNul = true;
+  f.templateName = templateName;
+  f.flags = {true, true, true, true, true, false};
+  f.status = [](int k, int n) {
+    return QStringLiteral("Please Wait..Processing:Albums ") + QString::number(qint64(100) * k / n) + QStringLiteral(" %");
+  };
+  f.doneText = QStringLiteral("Done Export of Album HTML");
+  runValueFamily(f);
+}
+
+void Export_YearPages() {
+  ValueFamily f;
+  f.list = QStringLiteral("Year");
+  f.keyColumn = QStringLiteral("year");
+  f.order = QStringLiteral("order by mytable.ID");
+  f.yearKeys = true;
+  f.templateName = QStringLiteral("1");
+  f.flags = {true, true, false, false, true, false};
+  f.status = [](int, int) { return QStringLiteral("Please Wait..Processing:Years"); };
+  f.doneText = QStringLiteral("Done Export of Year HTML");
+  runValueFamily(f);
+}
+
+void Export_GenrePages() {
+  ValueFamily f;
+  f.list = QStringLiteral("genre");
+  f.keyColumn = QStringLiteral("genre");
+  f.order = QStringLiteral("order by mytable.ID");
+  f.templateName = QStringLiteral("1");
+  f.flags = {true, true, false, true, false, false};
+  f.status = [](int, int) { return QStringLiteral("Please Wait..Processing:Genres"); };
+  f.doneText = QStringLiteral("Done Export of Genre HTML");
+  runValueFamily(f);
+}
+
+void Export_LetterPages() {
+  exports::BusyFlag busy(familyBusy);
+  if (!busy.taken()) return;
+  try {
+    app::EscWatch esc;
+    const FamilyRows rows =
+        readFamily(joinedSelect() + QStringLiteral("where artist like '[A-Z]*' order by artist, mytable.ID"),
+                   QStringLiteral("artist"));
+    QVector<int> byLetter[26];
+    for (int i = 1; i < rows.keys.size(); ++i) {
+      if (const char16_t l = letterOf(rows.keys[i].toString())) byLetter[l - u'A'].append(i);
+    }
+    const SiteLinks links = detail::currentSiteLinks();
+    QDir().mkpath(tempFolder());
+    for (int n = 1; n <= 26; ++n) {
+      const QString letter(QChar(char16_t(64 + n)));
+      app::handlePendingEvents();
+      if (!byLetter[n - 1].isEmpty())
+        detail::writePage(QStringLiteral("1"), pagePath(letter), pageRecords(rows, byLetter[n - 1]),
+                          {true, true, false, true, true, false}, links);
+      library::showProgress(library::scanBars().mainBar, n, 26);
+      if (esc.stopped()) break;
+    }
+  } catch (...) {
+    vb::Err().Clear();  // passed over, as in every family
+  }
+  modGeneral::Set_StatusText(QStringLiteral("Done Export of Artist HTML"));
+}
+
+void Export_StatsPages() {
+  exports::BusyFlag busy(familyBusy);
+  if (!busy.taken()) return;
+  try {
+    app::EscWatch esc;
+    const struct {
+      QLatin1String field;
+      QLatin1String condition;
+    } pages[] = {{QLatin1String("fav"), QLatin1String(" = 1  order by rating desc,playcount")},
+                 {QLatin1String("playcount"), QLatin1String(" >1  order by playcount DESC")},
+                 {QLatin1String("rating"), QLatin1String(" >=1  order by rating desc")}};
+    const SiteLinks links = detail::currentSiteLinks();
+    QDir().mkpath(tempFolder());
+    for (int i = 0; i < 3; ++i) {
+      const QString field = pages[i].field;
+      const FamilyRows rows =
+          readFamily(joinedSelect() + QStringLiteral(" where ") + field + pages[i].condition + QStringLiteral(", mytable.ID"),
+                     QString());
+      app::handlePendingEvents();
+      if (rows.records.size() > 1) {
+        const QString page = pagePath(field);
+        if (detail::writePage(QStringLiteral("2"), page, rows.records, {true, true, false, true, true, true}, links))
+          modFileFunctions::ExecuteFile(page);
+      }
+      library::showProgress(library::scanBars().mainBar, i, 2);
+      modGeneral::Set_StatusText(QStringLiteral("Exporting HTML Stats for ") + field);
+      if (esc.stopped()) break;
+    }
+  } catch (...) {
+    vb::Err().Clear();  // passed over, as in every family
+  }
+  modGeneral::Set_StatusText(QStringLiteral("Done Export of Artist HTML"));
+}
+
+void Export_TrackCountPage(const QString& field) {
+  exports::BusyFlag busy(familyBusy);
+  if (!busy.taken()) return;
+  try {
+    const std::optional<QStringList> values = modDB::isPlainName(field) ? valueList(field) : std::nullopt;
+    if (values) {
+      app::EscWatch esc;
+      const bool years = field.compare(QLatin1String("year"), Qt::CaseInsensitive) == 0;
+      // Count(artist) counts the tracks that have an artist.
+      QHash<QString, int> byText;
+      QHash<qint64, int> byYear;
+      db::RowCursor rs = modDB::MusicDB.readRows(QStringLiteral("select ") + field +
+                                                 QStringLiteral(" from mytable where artist is not null"));
+      while (rs.next()) {
+        const QVariant key = rs.value(0);
+        if (years) {
+          if (const auto y = storedYear(key)) ++byYear[*y];
+        } else if (key.isValid() && !key.isNull()) {
+          ++byText[textKey(key.toString())];
+        }
+      }
+      QVector<RecordInfo> counts(1);
+      for (const QString& value : *values) {
+        if (value.isEmpty()) continue;
+        RecordInfo& row = counts.emplace_back();
+        row.artist = value;
+        if (years) {
+          if (const auto y = yearOf(value)) {
+            row.playcount = byYear.value(*y);
+            row.artist = QString::number(*y);  // the name of its year page
+          }
+        } else {
+          row.playcount = byText.value(textKey(value));
+        }
+        app::handlePendingEvents();
+        modGeneral::Set_StatusText(QStringLiteral("Processing Artists: Counting Tracks"));
+        if (esc.stopped()) break;
+      }
+      if (counts.size() > 1) {
+        QDir().mkpath(tempFolder());
+        const QString page = tempFolder() + field + QStringLiteral("count.htm");
+        SiteLinks links;
+        links.unlinkUncounted = true;
+        if (detail::writePage(QStringLiteral("10"), page, counts, {true, false, false, false, false, false}, links))
+          modFileFunctions::ExecuteFile(page);
+      }
+    }
+  } catch (...) {
+    vb::Err().Clear();  // passed over, as in every family
+  }
+  modGeneral::Set_StatusText(QStringLiteral("Done Processing Artists: Counting Tracks"));
+}
+
+}  // namespace modExport

@@ -1,0 +1,124 @@
+#include "mainwindow/modGeneralPanel.h"
+
+#include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "library/modDB_Categories.h"
+#include "mainwindow/frmMain.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace modGeneral {
+
+namespace {
+
+QPointer<frmMain> ratingWindow;
+
+const QString kVideoSiteRoot = QStringLiteral("https://www.youtube.com");
+const QString kEncyclopediaRoot = QStringLiteral("https://en.wikipedia.org");
+
+// The star and mood pictures are shared by every skin and read once: a row click draws twelve
+// of them. A missing or unreadable picture is an empty one, so the stars are simply blank.
+const QPixmap& picture(const QString& name) {
+  static QHash<QString, QPixmap> loaded;
+  const QString path = app::RootFolder + QStringLiteral("skins/") + name;
+  auto it = loaded.find(path);
+  if (it == loaded.end()) {
+    const QString real = modFileFunctions::findIgnoringCase(path);
+    it = loaded.insert(path, real.isEmpty() ? QPixmap() : QPixmap(real));
+  }
+  return *it;
+}
+
+QString nameOf(const QStringList& names, const QStringList& standard, int value) {
+  return (names.isEmpty() ? standard : names).value(value);
+}
+
+// Shows the six pictures, the first `on` of them with the "on" picture.
+void drawSix(const QVector<QLabel*>& images, int on, const QString& onName, const QString& offName) {
+  const QPixmap& onPicture = picture(onName);
+  const QPixmap& offPicture = picture(offName);
+  for (int i = 0; i < images.size(); ++i) {
+    images[i]->setPixmap(i < on ? onPicture : offPicture);
+    images[i]->setVisible(true);
+  }
+}
+
+}  // namespace
+
+void setRatingWindow(frmMain* window) { ratingWindow = window; }
+
+void Show_RatingStars(int rating) {
+  if (!ratingWindow) return;
+  if (rating < 0 || rating > 6) rating = 0;
+  drawSix(ratingWindow->imgRating, rating, QStringLiteral("ratingicon1.gif"), QStringLiteral("ratingicon2.gif"));
+  ratingWindow->lblRateTrack->setText(QStringLiteral("Rating: ") +
+                                      nameOf(app::RatingNames, modDB::StandardRatingNames(), rating));
+}
+
+void Show_MoodIcons(int mood) {
+  if (!ratingWindow) return;
+  const int shown = mood < 0 || mood > 6 ? 0 : mood;
+  drawSix(ratingWindow->imgMood, shown, QStringLiteral("mood1.gif"), QStringLiteral("mood2.gif"));
+  if (mood < 0 || mood > 6) return;
+  ratingWindow->lblMood->setText(QStringLiteral("Mood: ") + nameOf(app::MoodNames, modDB::StandardMoodNames(), mood));
+}
+
+QString Show_AlbumCover(const QString& file) {
+  try {
+    const QString folder = modFileFunctions::Get_FolderPath(file);
+    if (folder.isEmpty()) return {};
+    const QString name = modFileFunctions::Get_LastFolderName(folder);
+    for (const QString& candidate : {folder + name + QStringLiteral(".jpg"), folder + QStringLiteral("cover.jpg"),
+                                     folder + QStringLiteral("folder.jpg")}) {
+      const QString real = modFileFunctions::findIgnoringCase(candidate);
+      if (!real.isEmpty() && modFileFunctions::FileExists(real)) return real;
+    }
+    return {};
+  } catch (...) {
+    Report_Failure(QStringLiteral("Show_AlbumCover"), QStringLiteral("modGeneral"));
+    return {};
+  }
+}
+
+int Get_ComboIndex(const QComboBox* combo, const QString& text) {
+  if (!combo) return -1;
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemText(i) == text) return i;
+  return -1;
+}
+
+QString VideoSiteAddress(const QString& query) {
+  // Encoded before it goes into the query, so "&", "#", "+" and "%" reach the site as typed.
+  QUrlQuery items;
+  items.addQueryItem(QStringLiteral("search_type"), QString());
+  items.addQueryItem(QStringLiteral("search_query"), QString::fromLatin1(QUrl::toPercentEncoding(query)));
+  items.addQueryItem(QStringLiteral("aq"), QStringLiteral("f"));
+  QUrl url(kVideoSiteRoot + QStringLiteral("/results"));
+  url.setQuery(items);
+  return url.toString(QUrl::FullyEncoded);
+}
+
+QString EncyclopediaAddress(const QString& text) {
+  QUrl url(kEncyclopediaRoot);
+  url.setPath(QStringLiteral("/wiki/") + text, QUrl::DecodedMode);
+  return url.toString(QUrl::FullyEncoded);
+}
+
+void Search_VideoSite(const QString& query) {
+  if (query.isEmpty()) return;
+  modFileFunctions::ExecuteFile(VideoSiteAddress(query));
+}
+
+void Search_Encyclopedia(const QString& text) {
+  if (text.isEmpty()) return;
+  modFileFunctions::ExecuteFile(EncyclopediaAddress(text));
+}
+
+}  // namespace modGeneral
