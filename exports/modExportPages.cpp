@@ -7,6 +7,7 @@
 // the view history are not touched.
 
 #include "exports/BusyFlag.h"
+#include "exports/ExportFile.h"
 #include "exports/PageWriter.h"
 #include "exports/modExport.h"
 
@@ -123,6 +124,11 @@ QVector<RecordInfo> pageRecords(const FamilyRows& rows, const QVector<int>& at) 
   return records;
 }
 
+// A family that could not write some of its pages tells the user once, with the first of them.
+void tellFailure(const SiteLinks::Failure& failure) {
+  if (!failure.path.isEmpty()) exports::reportWriteFailure(failure.path, failure.reason);
+}
+
 // What sets the families with a value list apart.
 struct ValueFamily {
   QString list;            // the value list's name under dat/
@@ -140,6 +146,8 @@ struct ValueFamily {
 void runValueFamily(const ValueFamily& family) {
   exports::BusyFlag busy(familyBusy);
   if (!busy.taken()) return;
+  SiteLinks::Failure failure;
+  QSet<QString> copiedStyles;
   try {
     const std::optional<QStringList> values = valueList(family.list);
     if (values) {
@@ -155,7 +163,9 @@ void runValueFamily(const ValueFamily& family) {
           byText[textKey(key.toString())].append(i);
         }
       }
-      const SiteLinks links = detail::currentSiteLinks();
+      SiteLinks links = detail::currentSiteLinks();
+      links.failure = &failure;
+      links.copiedStyles = &copiedStyles;
       QDir().mkpath(tempFolder());
       const int n = int(values->size());
       for (int k = 1; k <= n; ++k) {
@@ -186,6 +196,7 @@ void runValueFamily(const ValueFamily& family) {
     // A family passes its errors over: what it wrote stays, the end text is shown.
     vb::Err().Clear();
   }
+  tellFailure(failure);
   modGeneral::Set_StatusText(family.doneText);
 }
 
@@ -281,6 +292,8 @@ void Export_GenrePages() {
 void Export_LetterPages() {
   exports::BusyFlag busy(familyBusy);
   if (!busy.taken()) return;
+  SiteLinks::Failure failure;
+  QSet<QString> copiedStyles;
   try {
     app::EscWatch esc;
     const FamilyRows rows =
@@ -290,7 +303,9 @@ void Export_LetterPages() {
     for (int i = 1; i < rows.keys.size(); ++i) {
       if (const char16_t l = letterOf(rows.keys[i].toString())) byLetter[l - u'A'].append(i);
     }
-    const SiteLinks links = detail::currentSiteLinks();
+    SiteLinks links = detail::currentSiteLinks();
+    links.failure = &failure;
+    links.copiedStyles = &copiedStyles;
     QDir().mkpath(tempFolder());
     for (int n = 1; n <= 26; ++n) {
       const QString letter(QChar(char16_t(64 + n)));
@@ -304,12 +319,15 @@ void Export_LetterPages() {
   } catch (...) {
     vb::Err().Clear();  // passed over, as in every family
   }
+  tellFailure(failure);
   modGeneral::Set_StatusText(QStringLiteral("Done Export of Artist HTML"));
 }
 
 void Export_StatsPages() {
   exports::BusyFlag busy(familyBusy);
   if (!busy.taken()) return;
+  SiteLinks::Failure failure;
+  QSet<QString> copiedStyles;
   try {
     app::EscWatch esc;
     const struct {
@@ -318,7 +336,9 @@ void Export_StatsPages() {
     } pages[] = {{QLatin1String("fav"), QLatin1String(" = 1  order by rating desc,playcount")},
                  {QLatin1String("playcount"), QLatin1String(" >1  order by playcount DESC")},
                  {QLatin1String("rating"), QLatin1String(" >=1  order by rating desc")}};
-    const SiteLinks links = detail::currentSiteLinks();
+    SiteLinks links = detail::currentSiteLinks();
+    links.failure = &failure;
+    links.copiedStyles = &copiedStyles;
     QDir().mkpath(tempFolder());
     for (int i = 0; i < 3; ++i) {
       const QString field = pages[i].field;
@@ -338,12 +358,15 @@ void Export_StatsPages() {
   } catch (...) {
     vb::Err().Clear();  // passed over, as in every family
   }
+  tellFailure(failure);
   modGeneral::Set_StatusText(QStringLiteral("Done Export of Artist HTML"));
 }
 
 void Export_TrackCountPage(const QString& field) {
   exports::BusyFlag busy(familyBusy);
   if (!busy.taken()) return;
+  SiteLinks::Failure failure;
+  QSet<QString> copiedStyles;
   try {
     const std::optional<QStringList> values = modDB::isPlainName(field) ? valueList(field) : std::nullopt;
     if (values) {
@@ -384,6 +407,8 @@ void Export_TrackCountPage(const QString& field) {
         const QString page = tempFolder() + field + QStringLiteral("count.htm");
         SiteLinks links;
         links.unlinkUncounted = true;
+        links.failure = &failure;
+        links.copiedStyles = &copiedStyles;
         if (detail::writePage(QStringLiteral("10"), page, counts, {true, false, false, false, false, false}, links))
           modFileFunctions::ExecuteFile(page);
       }
@@ -391,6 +416,7 @@ void Export_TrackCountPage(const QString& field) {
   } catch (...) {
     vb::Err().Clear();  // passed over, as in every family
   }
+  tellFailure(failure);
   modGeneral::Set_StatusText(QStringLiteral("Done Processing Artists: Counting Tracks"));
 }
 
