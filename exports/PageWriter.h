@@ -46,6 +46,8 @@ struct SiteLinks {
 
 // The pages the families write from the library and value lists as they are now.
 SiteLinks currentSiteLinks();
+// The same into links, whose other settings stay.
+void learnSite(SiteLinks& links);
 
 bool writePage(const QString& templateName, const QString& outPath, const QVector<RecordInfo>& records,
                const PageFlags& flags, const SiteLinks& links);
