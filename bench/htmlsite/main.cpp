@@ -6,11 +6,11 @@
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/SilentDialogs.h"
 #include "core/AppGlobals.h"
 #include "exports/modExport.h"
 #include "library/modDB.h"
 #include "library/modDB_Caches.h"
-#include "platform/base/Dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -35,16 +35,6 @@ class NoBrowser : public QObject {
   Q_OBJECT
 public Q_SLOTS:
   void open(const QUrl&) {}
-};
-
-class SilentDialogs : public ui::Dialogs {
-public:
-  ui::Answer message(const QString&, const QString&, ui::Buttons, ui::Icon) override { return ui::Answer::Yes; }
-  int choose(const QString&, const QString&, const QStringList&, ui::Icon) override { return 0; }
-  QString input(const QString&, const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  QString pickFolder(const QString&, const QString&) override { return {}; }
 };
 
 QTemporaryDir* workDir = nullptr;
@@ -206,7 +196,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   benchmark::Initialize(&argc, argv);
-  SilentDialogs dialogs;
+  bench::SilentDialogs dialogs;
   ui::setDialogs(&dialogs);
   NoBrowser browser;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
