@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace exports {
 
 void reportWriteFailure(const QString& path, const QString& reason) {
@@ -38,6 +42,32 @@ bool writeExportFile(const QString& path, const QByteArray& bytes) {
   const int f = set.open(path);
   if (f >= 0) set.write(f, bytes);
   return set.commit();
+}
+
+bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* reason) {
+  auto fail = [&](const QString& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  const QString readOnly = readOnlyTarget(path);
+  if (!readOnly.isEmpty()) return fail(readOnly);
+  const QString temp = path + QStringLiteral(".part");  // one left by a run that was killed is overwritten
+  QFile f(temp);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(f.errorString());
+  if (f.write(bytes) != bytes.size() || !f.flush()) {
+    const QString why = f.errorString();
+    f.close();
+    QFile::remove(temp);
+    return fail(why);
+  }
+  f.close();
+  // rename(2) replaces the target in one step; QFile::rename would not overwrite it.
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(temp);
+    return fail(why);
+  }
+  return true;
 }
 
 FileSet::FileSet() = default;

@@ -16,6 +16,12 @@ namespace exports {
 // Writes bytes as the file path; false (the user told why) when that failed.
 bool writeExportFile(const QString& path, const QByteArray& bytes);
 
+// The same for files the program can make again at any time (the pages of the web site, which
+// come by the thousand): the bytes still go to a temporary file renamed over the target, so a
+// page is never seen half-written and a failure leaves the old one, but nothing waits for the
+// disk to confirm each file. False with the reason when it failed; the caller tells the user.
+bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
 // Several files that are replaced together: each is written to its own temporary file, and the
 // targets are replaced only when every one of them was written whole.
 class FileSet {

@@ -34,10 +34,20 @@ struct SiteLinks {
   QString letters;
   // A row counting 0 tracks shows its value without a link: that value has no page.
   bool unlinkUncounted = false;
+  // Where a page that could not be written is noted (the first one kept) instead of telling
+  // the user at once: a family tells it once, not for each of its pages.
+  struct Failure {
+    QString path, reason;
+  };
+  Failure* failure = nullptr;
+  // The style sheets already copied beside the pages during this run, copied once only.
+  QSet<QString>* copiedStyles = nullptr;
 };
 
 // The pages the families write from the library and value lists as they are now.
 SiteLinks currentSiteLinks();
+// The same into links, whose other settings stay.
+void learnSite(SiteLinks& links);
 
 bool writePage(const QString& templateName, const QString& outPath, const QVector<RecordInfo>& records,
                const PageFlags& flags, const SiteLinks& links);

@@ -287,14 +287,20 @@ bool writePage(const QString& templateName, const QString& outPath, const QVecto
     }
     if (RemoveAtoZ) Remove_AtoZTable(text);
     else if (links.known) unlinkAtoZ(text, links.letters);
-    if (!exports::writeExportFile(outPath, assemblePage(text, block, rowsText, page))) return false;
+    QString reason;
+    if (!exports::writeRemakeableFile(outPath, assemblePage(text, block, rowsText, page), &reason)) {
+      if (!links.failure) exports::reportWriteFailure(outPath, reason);
+      else if (links.failure->path.isEmpty()) *links.failure = {outPath, reason};
+      return false;
+    }
 
     const QString style = app::RootFolder + QStringLiteral("templates/style") + templateName + QStringLiteral(".css");
+    const QString styleCopy =
+        modFileFunctions::Get_FolderPath(outPath) + QStringLiteral("style") + templateName + QStringLiteral(".css");
+    if (links.copiedStyles && links.copiedStyles->contains(styleCopy)) return true;
     QFile css(style);
-    if (css.open(QIODevice::ReadOnly))
-      exports::writeExportFile(modFileFunctions::Get_FolderPath(outPath) + QStringLiteral("style") + templateName +
-                                   QStringLiteral(".css"),
-                               css.readAll());
+    if (css.open(QIODevice::ReadOnly) && exports::writeRemakeableFile(styleCopy, css.readAll()) && links.copiedStyles)
+      links.copiedStyles->insert(styleCopy);
     return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Write_HTMLPage"), kModule);

@@ -41,22 +41,27 @@ QString Remove_AtoZTable(QString& text);
 void Remove_Ampersands(exports::ListRow& row);
 
 // --- the page families ---------------------------------------------------------------------
-// Each writes its pages into RootFolder + "temp/" and opens the first; the library's own result
-// list and view history are left as they were. Esc stops a family between pages.
+// A small web site of the library in RootFolder + "temp/": each page is named after what it
+// shows (made safe as a file name) + ".htm" and links the site's other pages. A family writes a
+// page for each value that has tracks; the result list on display, its query and the view
+// history stay as they were. Each shows its progress and status texts; Esc stops it between two
+// pages (those written stay); a start while a family runs is ignored. Pages that could not be
+// written are told once, after the family.
 
-// One page per artist in the library, and the artists' index page.
+// A page per artist of the value list "dat/artist.dat" (template "1").
 void Export_ArtistPages();
-// One page per album, made from the named template, and the albums' index page.
+// A page per album of "dat/album.dat", from the named template.
 void Export_AlbumPages(const QString& templateName);
-// One page per year, and the years' index page.
+// A page per year of "dat/year.dat"; years are whole numbers, any other value gets no page.
 void Export_YearPages();
-// One page per genre, and the genres' index page.
+// A page per genre of "dat/genre.dat".
 void Export_GenrePages();
-// One page per first letter of the artists' names.
+// A page per letter A to Z that artists start with (in either case), artists in name order.
 void Export_LetterPages();
-// The statistics pages (most played, top rated and the like) that have rows.
+// The favourites, most played and rated tracks, each page written and opened only when it has rows.
 void Export_StatsPages();
-// The page of track counts per value of field, in the order of that field's value list.
+// field + "count.htm": each value of "dat/<field>.dat" in the list's order with its number of
+// tracks (0 included, without a link), then opened.
 void Export_TrackCountPage(const QString& field);
 
 // --- spreadsheet -----------------------------------------------------------------------------

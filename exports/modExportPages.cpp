@@ -7,6 +7,7 @@
 // the view history are not touched.
 
 #include "exports/BusyFlag.h"
+#include "exports/ExportFile.h"
 #include "exports/PageWriter.h"
 #include "exports/modExport.h"
 
@@ -17,6 +18,7 @@
 #include "library/ScanProgress.h"
 #include "library/modDB.h"
 #include "library/modDB_Records.h"
+#include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 #include "platform/db/JetFunctions.h"
 
@@ -123,70 +125,85 @@ QVector<RecordInfo> pageRecords(const FamilyRows& rows, const QVector<int>& at) 
   return records;
 }
 
+// Runs a family's body unless a family is running: errors are passed over (what was written
+// stays), pages that could not be written are told once, and the end text is shown. The body
+// gets the run's page context (no site known yet) and Esc's watch.
+void runFamily(const QString& doneText, const std::function<void(SiteLinks&, const app::EscWatch&)>& body) {
+  exports::BusyFlag busy(familyBusy);
+  if (!busy.taken()) return;
+  SiteLinks::Failure failure;
+  QSet<QString> copiedStyles;
+  try {
+    SiteLinks run;
+    run.failure = &failure;
+    run.copiedStyles = &copiedStyles;
+    app::EscWatch esc;
+    QDir().mkpath(tempFolder());
+    body(run, esc);
+  } catch (...) {
+    vb::Err().Clear();
+  }
+  if (!failure.path.isEmpty()) exports::reportWriteFailure(failure.path, failure.reason);
+  modGeneral::Set_StatusText(doneText);
+}
+
 // What sets the families with a value list apart.
 struct ValueFamily {
-  QString list;            // the value list's name under dat/
-  QString keyColumn;       // the column the rows are sorted out by
-  QString order;           // the family query's order, ending in the library order
-  bool yearKeys = false;   // compared as whole numbers, not as texts
-  bool removeNul = false;  // NUL characters taken out of the values
+  QString list;           // the value list's name under dat/
+  QString keyColumn;      // the column the rows are sorted out by
+  QString order;          // the family query's order, ending in the library order
+  bool yearKeys;          // compared as whole numbers, not as texts
+  bool removeNul;         // NUL characters taken out of the values
   QString templateName;
   PageFlags flags;
-  // The status text after the k-th of n values (none when empty).
-  std::function<QString(int k, int n)> status;
+  QString status;         // after each value (none when empty)
+  bool percent;           // the status followed by the share of values done: " 25 %"
   QString doneText;
 };
 
 void runValueFamily(const ValueFamily& family) {
-  exports::BusyFlag busy(familyBusy);
-  if (!busy.taken()) return;
-  try {
+  runFamily(family.doneText, [&family](SiteLinks& links, const app::EscWatch& esc) {
     const std::optional<QStringList> values = valueList(family.list);
-    if (values) {
-      app::EscWatch esc;
-      const FamilyRows rows = readFamily(joinedSelect() + family.order, family.keyColumn);
-      QHash<QString, QVector<int>> byText;
-      QHash<qint64, QVector<int>> byYear;
-      for (int i = 1; i < rows.keys.size(); ++i) {
-        const QVariant& key = rows.keys[i];
-        if (family.yearKeys) {
-          if (const auto y = storedYear(key)) byYear[*y].append(i);
-        } else if (key.isValid() && !key.isNull()) {
-          byText[textKey(key.toString())].append(i);
-        }
-      }
-      const SiteLinks links = detail::currentSiteLinks();
-      QDir().mkpath(tempFolder());
-      const int n = int(values->size());
-      for (int k = 1; k <= n; ++k) {
-        QString value = values->at(k - 1).trimmed();
-        if (family.removeNul) value.remove(QChar(u'\0'));
-        if (!value.isEmpty()) {
-          QVector<int> at;
-          QString page;
-          if (family.yearKeys) {
-            if (const auto y = yearOf(value)) {
-              at = byYear.value(*y);
-              page = pagePath(QString::number(*y));
-            }
-          } else {
-            at = byText.value(textKey(value));
-            page = pagePath(value);
-          }
-          app::handlePendingEvents();
-          if (!at.isEmpty() && !page.isEmpty())
-            detail::writePage(family.templateName, page, pageRecords(rows, at), family.flags, links);
-        }
-        library::showProgress(library::scanBars().mainBar, k, n);
-        if (family.status) modGeneral::Set_StatusText(family.status(k, n));
-        if (esc.stopped()) break;
+    if (!values) return;
+    const FamilyRows rows = readFamily(joinedSelect() + family.order, family.keyColumn);
+    QHash<QString, QVector<int>> byText;
+    QHash<qint64, QVector<int>> byYear;
+    for (int i = 1; i < rows.keys.size(); ++i) {
+      const QVariant& key = rows.keys[i];
+      if (family.yearKeys) {
+        if (const auto y = storedYear(key)) byYear[*y].append(i);
+      } else if (key.isValid() && !key.isNull()) {
+        byText[textKey(key.toString())].append(i);
       }
     }
-  } catch (...) {
-    // A family passes its errors over: what it wrote stays, the end text is shown.
-    vb::Err().Clear();
-  }
-  modGeneral::Set_StatusText(family.doneText);
+    detail::learnSite(links);
+    const int n = int(values->size());
+    for (int k = 1; k <= n; ++k) {
+      QString value = vb::Trim(values->at(k - 1));
+      if (family.removeNul) value.remove(QChar(u'\0'));
+      if (!value.isEmpty()) {
+        QVector<int> at;
+        QString page;
+        if (family.yearKeys) {
+          if (const auto y = yearOf(value)) {
+            at = byYear.value(*y);
+            page = pagePath(QString::number(*y));
+          }
+        } else {
+          at = byText.value(textKey(value));
+          page = pagePath(value);
+        }
+        app::handlePendingEvents();
+        if (!at.isEmpty() && !page.isEmpty())
+          detail::writePage(family.templateName, page, pageRecords(rows, at), family.flags, links);
+      }
+      library::showProgress(library::scanBars().mainBar, k, n);
+      if (!family.status.isEmpty())
+        modGeneral::Set_StatusText(family.percent ? family.status + QString::number(qint64(100) * k / n) + QStringLiteral(" %")
+                                                  : family.status);
+      if (esc.stopped()) break;
+    }
+  });
 }
 
 }  // namespace
@@ -195,11 +212,16 @@ namespace detail {
 
 SiteLinks currentSiteLinks() {
   SiteLinks links;
+  learnSite(links);
+  return links;
+}
+
+void learnSite(SiteLinks& links) {
   links.known = true;
   auto names = [](const QString& list, bool removeNul) {
     QHash<QString, QString> pages;
     for (QString value : valueList(list).value_or(QStringList())) {
-      value = value.trimmed();
+      value = vb::Trim(value);
       if (removeNul) value.remove(QChar(u'\0'));
       if (!value.isEmpty()) pages.insert(textKey(value), value);
     }
@@ -222,67 +244,36 @@ SiteLinks currentSiteLinks() {
     vb::Err().Clear();  // no letter pages known: the table shows its letters unlinked
   }
   std::sort(links.letters.begin(), links.letters.end());
-  return links;
 }
 
 }  // namespace detail
 
 void Export_ArtistPages() {
-  ValueFamily f;
-  f.list = QStringLiteral("Artist");
-  f.keyColumn = QStringLiteral("artist");
-  f.order = QStringLiteral("order by mytable.ID");
-  f.templateName = QStringLiteral("1");
-  f.flags = {false, true, false, true, true, false};
-  f.doneText = QStringLiteral("Done Export of Artist HTML");
-  runValueFamily(f);
+  runValueFamily({QStringLiteral("Artist"), QStringLiteral("artist"), QStringLiteral("order by mytable.ID"), false, false,
+                  QStringLiteral("1"), {false, true, false, true, true, false}, QString(), false,
+                  QStringLiteral("Done Export of Artist HTML")});
 }
 
 void Export_AlbumPages(const QString& templateName) {
-  ValueFamily f;
-  f.list = QStringLiteral("Album");
-  f.keyColumn = QStringLiteral("album");
-  f.order = QStringLiteral("order by album, mytable.ID");
-  f.removeNul = true;
-  f.templateName = templateName;
-  f.flags = {true, true, true, true, true, false};
-  f.status = [](int k, int n) {
-    return QStringLiteral("Please Wait..Processing:Albums ") + QString::number(qint64(100) * k / n) + QStringLiteral(" %");
-  };
-  f.doneText = QStringLiteral("Done Export of Album HTML");
-  runValueFamily(f);
+  runValueFamily({QStringLiteral("Album"), QStringLiteral("album"), QStringLiteral("order by album, mytable.ID"), false,
+                  true, templateName, {true, true, true, true, true, false},
+                  QStringLiteral("Please Wait..Processing:Albums "), true, QStringLiteral("Done Export of Album HTML")});
 }
 
 void Export_YearPages() {
-  ValueFamily f;
-  f.list = QStringLiteral("Year");
-  f.keyColumn = QStringLiteral("year");
-  f.order = QStringLiteral("order by mytable.ID");
-  f.yearKeys = true;
-  f.templateName = QStringLiteral("1");
-  f.flags = {true, true, false, false, true, false};
-  f.status = [](int, int) { return QStringLiteral("Please Wait..Processing:Years"); };
-  f.doneText = QStringLiteral("Done Export of Year HTML");
-  runValueFamily(f);
+  runValueFamily({QStringLiteral("Year"), QStringLiteral("year"), QStringLiteral("order by mytable.ID"), true, false,
+                  QStringLiteral("1"), {true, true, false, false, true, false}, QStringLiteral("Please Wait..Processing:Years"),
+                  false, QStringLiteral("Done Export of Year HTML")});
 }
 
 void Export_GenrePages() {
-  ValueFamily f;
-  f.list = QStringLiteral("genre");
-  f.keyColumn = QStringLiteral("genre");
-  f.order = QStringLiteral("order by mytable.ID");
-  f.templateName = QStringLiteral("1");
-  f.flags = {true, true, false, true, false, false};
-  f.status = [](int, int) { return QStringLiteral("Please Wait..Processing:Genres"); };
-  f.doneText = QStringLiteral("Done Export of Genre HTML");
-  runValueFamily(f);
+  runValueFamily({QStringLiteral("genre"), QStringLiteral("genre"), QStringLiteral("order by mytable.ID"), false, false,
+                  QStringLiteral("1"), {true, true, false, true, false, false}, QStringLiteral("Please Wait..Processing:Genres"),
+                  false, QStringLiteral("Done Export of Genre HTML")});
 }
 
 void Export_LetterPages() {
-  exports::BusyFlag busy(familyBusy);
-  if (!busy.taken()) return;
-  try {
-    app::EscWatch esc;
+  runFamily(QStringLiteral("Done Export of Artist HTML"), [](SiteLinks& links, const app::EscWatch& esc) {
     const FamilyRows rows =
         readFamily(joinedSelect() + QStringLiteral("where artist like '[A-Z]*' order by artist, mytable.ID"),
                    QStringLiteral("artist"));
@@ -290,41 +281,31 @@ void Export_LetterPages() {
     for (int i = 1; i < rows.keys.size(); ++i) {
       if (const char16_t l = letterOf(rows.keys[i].toString())) byLetter[l - u'A'].append(i);
     }
-    const SiteLinks links = detail::currentSiteLinks();
-    QDir().mkpath(tempFolder());
+    detail::learnSite(links);
     for (int n = 1; n <= 26; ++n) {
-      const QString letter(QChar(char16_t(64 + n)));
       app::handlePendingEvents();
       if (!byLetter[n - 1].isEmpty())
-        detail::writePage(QStringLiteral("1"), pagePath(letter), pageRecords(rows, byLetter[n - 1]),
+        detail::writePage(QStringLiteral("1"), pagePath(QString(QChar(char16_t(64 + n)))), pageRecords(rows, byLetter[n - 1]),
                           {true, true, false, true, true, false}, links);
       library::showProgress(library::scanBars().mainBar, n, 26);
       if (esc.stopped()) break;
     }
-  } catch (...) {
-    vb::Err().Clear();  // passed over, as in every family
-  }
-  modGeneral::Set_StatusText(QStringLiteral("Done Export of Artist HTML"));
+  });
 }
 
 void Export_StatsPages() {
-  exports::BusyFlag busy(familyBusy);
-  if (!busy.taken()) return;
-  try {
-    app::EscWatch esc;
+  runFamily(QStringLiteral("Done Export of Artist HTML"), [](SiteLinks& links, const app::EscWatch& esc) {
     const struct {
       QLatin1String field;
       QLatin1String condition;
     } pages[] = {{QLatin1String("fav"), QLatin1String(" = 1  order by rating desc,playcount")},
                  {QLatin1String("playcount"), QLatin1String(" >1  order by playcount DESC")},
                  {QLatin1String("rating"), QLatin1String(" >=1  order by rating desc")}};
-    const SiteLinks links = detail::currentSiteLinks();
-    QDir().mkpath(tempFolder());
+    detail::learnSite(links);
     for (int i = 0; i < 3; ++i) {
       const QString field = pages[i].field;
-      const FamilyRows rows =
-          readFamily(joinedSelect() + QStringLiteral(" where ") + field + pages[i].condition + QStringLiteral(", mytable.ID"),
-                     QString());
+      const FamilyRows rows = readFamily(
+          joinedSelect() + QStringLiteral(" where ") + field + pages[i].condition + QStringLiteral(", mytable.ID"), QString());
       app::handlePendingEvents();
       if (rows.records.size() > 1) {
         const QString page = pagePath(field);
@@ -335,63 +316,51 @@ void Export_StatsPages() {
       modGeneral::Set_StatusText(QStringLiteral("Exporting HTML Stats for ") + field);
       if (esc.stopped()) break;
     }
-  } catch (...) {
-    vb::Err().Clear();  // passed over, as in every family
-  }
-  modGeneral::Set_StatusText(QStringLiteral("Done Export of Artist HTML"));
+  });
 }
 
 void Export_TrackCountPage(const QString& field) {
-  exports::BusyFlag busy(familyBusy);
-  if (!busy.taken()) return;
-  try {
+  runFamily(QStringLiteral("Done Processing Artists: Counting Tracks"), [&field](SiteLinks& links, const app::EscWatch& esc) {
     const std::optional<QStringList> values = modDB::isPlainName(field) ? valueList(field) : std::nullopt;
-    if (values) {
-      app::EscWatch esc;
-      const bool years = field.compare(QLatin1String("year"), Qt::CaseInsensitive) == 0;
-      // Count(artist) counts the tracks that have an artist.
-      QHash<QString, int> byText;
-      QHash<qint64, int> byYear;
-      db::RowCursor rs = modDB::MusicDB.readRows(QStringLiteral("select ") + field +
-                                                 QStringLiteral(" from mytable where artist is not null"));
-      while (rs.next()) {
-        const QVariant key = rs.value(0);
-        if (years) {
-          if (const auto y = storedYear(key)) ++byYear[*y];
-        } else if (key.isValid() && !key.isNull()) {
-          ++byText[textKey(key.toString())];
-        }
-      }
-      QVector<RecordInfo> counts(1);
-      for (const QString& value : *values) {
-        if (value.isEmpty()) continue;
-        RecordInfo& row = counts.emplace_back();
-        row.artist = value;
-        if (years) {
-          if (const auto y = yearOf(value)) {
-            row.playcount = byYear.value(*y);
-            row.artist = QString::number(*y);  // the name of its year page
-          }
-        } else {
-          row.playcount = byText.value(textKey(value));
-        }
-        app::handlePendingEvents();
-        modGeneral::Set_StatusText(QStringLiteral("Processing Artists: Counting Tracks"));
-        if (esc.stopped()) break;
-      }
-      if (counts.size() > 1) {
-        QDir().mkpath(tempFolder());
-        const QString page = tempFolder() + field + QStringLiteral("count.htm");
-        SiteLinks links;
-        links.unlinkUncounted = true;
-        if (detail::writePage(QStringLiteral("10"), page, counts, {true, false, false, false, false, false}, links))
-          modFileFunctions::ExecuteFile(page);
+    if (!values) return;
+    const bool years = field.compare(QLatin1String("year"), Qt::CaseInsensitive) == 0;
+    // Count(artist) counts the tracks that have an artist.
+    QHash<QString, int> byText;
+    QHash<qint64, int> byYear;
+    db::RowCursor rs =
+        modDB::MusicDB.readRows(QStringLiteral("select ") + field + QStringLiteral(" from mytable where artist is not null"));
+    while (rs.next()) {
+      const QVariant key = rs.value(0);
+      if (years) {
+        if (const auto y = storedYear(key)) ++byYear[*y];
+      } else if (key.isValid() && !key.isNull()) {
+        ++byText[textKey(key.toString())];
       }
     }
-  } catch (...) {
-    vb::Err().Clear();  // passed over, as in every family
-  }
-  modGeneral::Set_StatusText(QStringLiteral("Done Processing Artists: Counting Tracks"));
+    QVector<RecordInfo> counts(1);
+    for (const QString& value : *values) {
+      if (value.isEmpty()) continue;
+      RecordInfo& row = counts.emplace_back();
+      row.artist = value;
+      if (years) {
+        if (const auto y = yearOf(value)) {
+          row.playcount = byYear.value(*y);
+          row.artist = QString::number(*y);  // the name of its year page
+        }
+      } else {
+        row.playcount = byText.value(textKey(value));
+      }
+      app::handlePendingEvents();
+      modGeneral::Set_StatusText(QStringLiteral("Processing Artists: Counting Tracks"));
+      if (esc.stopped()) break;
+    }
+    if (counts.size() > 1) {
+      const QString page = tempFolder() + field + QStringLiteral("count.htm");
+      links.unlinkUncounted = true;
+      if (detail::writePage(QStringLiteral("10"), page, counts, {true, false, false, false, false, false}, links))
+        modFileFunctions::ExecuteFile(page);
+    }
+  });
 }
 
 }  // namespace modExport

@@ -261,6 +261,20 @@ TEST_F(PageFamiliesTest, EscStopsBetweenPagesAndASecondStartIsIgnored) {
   EXPECT_TRUE(QFile::exists(temp(QStringLiteral("X.htm"))));
 }
 
+// A folder that takes no pages: the family tells it once, not for each page, and keeps the old.
+TEST_F(PageFamiliesTest, PagesThatCannotBeWrittenAreToldOnce) {
+  smallLibrary();
+  const QString old = root.write(QStringLiteral("temp/O'Brien.htm"), "old");
+  const QString folder = root.file(QStringLiteral("temp"));
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  modExport::Export_ArtistPages();
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(criticalPrompts(dialogs), 1);
+  EXPECT_EQ(readBytes(old), QByteArray("old"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"O'Brien.htm"}));
+  EXPECT_EQ(hooks.status.last(), QStringLiteral("Done Export of Artist HTML"));
+}
+
 TEST(LinkCheckerTest, FindsBrokenRelativeLinksOnly) {
   TempRoot root;
   root.write(QStringLiteral("site/a b.htm"), "x");
