@@ -268,12 +268,10 @@ void frmMain::showTagOf(const QString& file, int id) {
   tagPanelShown_.clear();
   modDB::TrackStats stats;
   if (id != 0) {
-    // One read of the track's statistics; a track without them gets its row of zeros now.
-    if (const std::optional<modDB::TrackStats> read = modDB::Get_Stats(id)) {
-      stats = *read;
-    } else {
-      modDB::Init_UserStat(app::UserName, id);
-    }
+    // One read of the track's statistics and mood; a track without statistics gets its row of
+    // zeros now.
+    stats = modDB::Get_TrackStats(id);
+    if (!stats.hasStats) modDB::Init_UserStat(app::UserName, id);
     const QString cover = modGeneral::Show_AlbumCover(file);
     if (!cover.isEmpty() && modFileFunctions::FileExists(cover)) {
       const QPixmap picture(cover);
@@ -315,7 +313,7 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
     cboRatings->setCurrentIndex(rating);
   }
   modGeneral::Show_RatingStars(rating);
-  int mood = id != 0 ? modDB::Get_Mood(id) : -1;
+  int mood = stats.mood;
   if (mood < 0 || mood > 6) {
     // No mood stored: the track gets "None", and the panel shows what is stored.
     if (id != 0) modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));

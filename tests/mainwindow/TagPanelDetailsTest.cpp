@@ -146,10 +146,10 @@ TEST_F(TagPanelDetailsTest, RowClickShowsStatisticsDetailsAndTag) {
   EXPECT_FALSE(window.lblMode->text().isEmpty());
 
   // A track without statistics gets its row of zeros, and an empty mood is stored as 0.
-  ASSERT_FALSE(modDB::Get_Stats(fresh).has_value());
+  ASSERT_FALSE(modDB::Get_TrackStats(fresh).hasStats);
   clickRow(2);
   EXPECT_EQ(window.txtTitle->text(), "Fresh");
-  ASSERT_TRUE(modDB::Get_Stats(fresh).has_value());
+  ASSERT_TRUE(modDB::Get_TrackStats(fresh).hasStats);
   EXPECT_EQ(stat("playcount", fresh), 0);
   EXPECT_EQ(stat("rating", fresh), 0);
   EXPECT_EQ(stat("fav", fresh), 0);
@@ -223,8 +223,8 @@ TEST_F(TagPanelDetailsTest, AFileOutsideTheLibraryShowsDetailsAndTagOnly) {
   // No cover change, and no statistics row made for id 0.
   EXPECT_TRUE(window.imgAlbumCover->isVisible());
   EXPECT_EQ(window.imgAlbumCover->toolTip(), root.file(QStringLiteral("music/folder.jpg")));
-  EXPECT_FALSE(modDB::Get_Stats(0).has_value());
-  EXPECT_TRUE(modDB::Get_Stats(a).has_value());
+  EXPECT_FALSE(modDB::Get_TrackStats(0).hasStats);
+  EXPECT_TRUE(modDB::Get_TrackStats(a).hasStats);
 }
 
 TEST_F(TagPanelDetailsTest, CoverPictureBesideTheFile) {
