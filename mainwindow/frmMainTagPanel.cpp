@@ -124,6 +124,9 @@ void frmMain::createTagPanel() {
   box(txtYear, "txtYear", QStringLiteral("Year"), 0, 3);
   box(txtTrackNum, "txtTrackNum", QStringLiteral("Track #"), 1, 3)->setObjectName(QStringLiteral("lblTrackNum"));
   box(txtComment, "txtComment", QStringLiteral("Comment"), 3, 0);
+  // The text boxes keep room for a name; year and track need only a few characters.
+  for (QLineEdit* edit : {txtArtist, txtTitle, txtAlbum, txtComment}) edit->setMinimumWidth(140);
+  for (QLineEdit* edit : {txtYear, txtTrackNum}) edit->setMaximumWidth(80);
   cboGenre = new QComboBox(picId3);
   cboGenre->setObjectName(QStringLiteral("cboGenre"));
   cboGenre->setEditable(true);
@@ -185,7 +188,6 @@ void frmMain::createDetailControls(QGridLayout* grid) {
                              {&lblMode, "lblMode"}, {&lblDuration, "lblDuration"}}) {
     *label = new QLabel(picId3);
     (*label)->setObjectName(QString::fromLatin1(name));
-    (*label)->setMinimumWidth(100);
     details->addWidget(*label, at % 5, at / 5);
     ++at;
   }

@@ -101,23 +101,17 @@ protected:
     selectRows(rows);
   }
   int stat(const char* name, int id) { return modDB::Get_Stat(QString::fromLatin1(name), id); }
-  // How many stars show the filled picture.
-  int filledStars() {
-    const QPixmap filled(root.file(QStringLiteral("skins/ratingicon1.gif")));
-    EXPECT_FALSE(filled.isNull());
+  // How many of the six images show the picture of that file under skins/.
+  int showing(const QVector<QLabel*>& images, const char* picture) {
+    const QImage wanted = QPixmap(root.file(QStringLiteral("skins/")) + QLatin1String(picture)).toImage();
+    EXPECT_FALSE(wanted.isNull()) << picture;
     int n = 0;
-    for (QLabel* star : window.imgRating)
-      if (star->isVisible() && star->pixmap().toImage() == filled.toImage()) ++n;
+    for (QLabel* image : images)
+      if (image->isVisible() && image->pixmap().toImage() == wanted) ++n;
     return n;
   }
-  int moodIconsOn() {
-    const QPixmap on(root.file(QStringLiteral("skins/mood1.gif")));
-    EXPECT_FALSE(on.isNull());
-    int n = 0;
-    for (QLabel* icon : window.imgMood)
-      if (icon->isVisible() && icon->pixmap().toImage() == on.toImage()) ++n;
-    return n;
-  }
+  int filledStars() { return showing(window.imgRating, "ratingicon1.gif"); }
+  int moodIconsOn() { return showing(window.imgMood, "mood1.gif"); }
 };
 
 TEST_F(TagPanelDetailsTest, RowClickShowsStatisticsDetailsAndTag) {
