@@ -282,13 +282,14 @@ void ReportListView::setSelected(int index, bool selected) {
 
 QVector<int> ReportListView::selectedItemIndexes() const {
   flush();
+  // From the selection's ranges, not from every row: a click on one row of a long list reads
+  // that one row.
   const int n = static_cast<int>(model_->rows.size());
-  QVector<char> mark(n, 0);
-  for (const QItemSelectionRange& r : selectionModel()->selection())
-    for (int row = r.top(); row <= r.bottom() && row < n; ++row) mark[row] = 1;
   QVector<int> out;
-  for (int i = 0; i < n; ++i)
-    if (mark[i]) out.append(i + 1);
+  for (const QItemSelectionRange& r : selectionModel()->selection())
+    for (int row = std::max(r.top(), 0); row <= r.bottom() && row < n; ++row) out.append(row + 1);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 

@@ -142,13 +142,18 @@ QString findIgnoringCase(const QString& path) {
     if (folder.isEmpty()) return {};
     if (!folder.endsWith(u'/')) folder += u'/';
   }
-  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-  const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
-  for (const QString& entry : entries) {
-    if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + entry + (trailing ? QStringLiteral("/") : QString());
+  // Names only, unsorted: a look-up must not cost a look at every file of a large folder. Of two
+  // entries that differ only in case, the first by name wins, as in a sorted listing.
+  QString found;
+  QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
+                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (it.hasNext()) {
+    it.next();
+    const QString entry = it.fileName();
+    if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found)) found = entry;
   }
-  return {};
+  if (found.isEmpty()) return {};
+  return folder + found + (trailing ? QStringLiteral("/") : QString());
 }
 
 QString Get_FileSize2(double bytes) {

@@ -6,6 +6,7 @@
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
 #include "platform/base/VbError.h"
+#include "platform/db/RowCursor.h"
 
 #include <QDate>
 #include <limits>
@@ -41,17 +42,24 @@ int Get_Stat(const QString& statistic, int id) {
   }
 }
 
-std::optional<TrackStats> Get_Stats(int id) {
+TrackStats Get_TrackStats(int id) {
+  TrackStats t;
   try {
     const QString stats = app::UserName + QStringLiteral("_StatsTable");
-    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT playcount, rating, fav FROM ") + stats +
-                                             QStringLiteral(" WHERE id = ") + QString::number(id));
-    if (rs.eof()) return std::nullopt;
-    return TrackStats{rs.value(QStringLiteral("playcount")).toInt(), rs.value(QStringLiteral("rating")).toInt(),
-                      rs.value(QStringLiteral("fav")).toInt()};
+    db::RowCursor rows = MusicDB.readRows(QStringLiteral("SELECT s.ID AS sid, s.playcount, s.rating, s.fav, m.mood "
+                                                         "FROM mytable AS m LEFT JOIN ") +
+                                          stats + QStringLiteral(" AS s ON m.ID = s.ID WHERE m.ID = ") +
+                                          QString::number(id));
+    if (!rows.next()) return t;
+    t.hasStats = rows.value(0).isValid();
+    t.playcount = rows.value(1).toInt();
+    t.rating = rows.value(2).toInt();
+    t.fav = rows.value(3).toInt();
+    if (rows.value(4).isValid()) t.mood = rows.value(4).toInt();
+    return t;
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Get_Stats"), kModule);
-    return std::nullopt;
+    modGeneral::Report_Failure(QStringLiteral("Get_TrackStats"), kModule);
+    return t;
   }
 }
 

@@ -2,7 +2,6 @@
 // The current user's statistics of one track: play count, rating and favourite flag.
 
 #include <QString>
-#include <optional>
 
 namespace modDB {
 
@@ -11,14 +10,17 @@ namespace modDB {
 int Get_Stat(const QString& statistic, int id);
 // Writes the value; an unknown statistic fails and is reported. No row: nothing changes.
 void Set_Stat(const QString& statistic, int value, int id);
-// The three statistics of the track in one read, for the tag panel's row click; nothing (and
-// nothing reported) when the track has no statistics row yet. Nulls read as 0.
+// The track's three statistics and its mood in one read, for the tag panel's row click.
+// hasStats is false (and nothing is reported) when the track has no statistics row yet; mood
+// is -1 when none is stored (Null, or no library row). Other Nulls read as 0.
 struct TrackStats {
+  bool hasStats = false;
   int playcount = 0;
   int rating = 0;
   int fav = 0;
+  int mood = -1;
 };
-std::optional<TrackStats> Get_Stats(int id);
+TrackStats Get_TrackStats(int id);
 // Play count + 1.
 void Increment_PlayCount(int id);
 

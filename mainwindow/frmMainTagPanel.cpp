@@ -124,6 +124,9 @@ void frmMain::createTagPanel() {
   box(txtYear, "txtYear", QStringLiteral("Year"), 0, 3);
   box(txtTrackNum, "txtTrackNum", QStringLiteral("Track #"), 1, 3)->setObjectName(QStringLiteral("lblTrackNum"));
   box(txtComment, "txtComment", QStringLiteral("Comment"), 3, 0);
+  // The text boxes keep room for a name; year and track need only a few characters.
+  for (QLineEdit* edit : {txtArtist, txtTitle, txtAlbum, txtComment}) edit->setMinimumWidth(140);
+  for (QLineEdit* edit : {txtYear, txtTrackNum}) edit->setMaximumWidth(80);
   cboGenre = new QComboBox(picId3);
   cboGenre->setObjectName(QStringLiteral("cboGenre"));
   cboGenre->setEditable(true);
@@ -185,7 +188,6 @@ void frmMain::createDetailControls(QGridLayout* grid) {
                              {&lblMode, "lblMode"}, {&lblDuration, "lblDuration"}}) {
     *label = new QLabel(picId3);
     (*label)->setObjectName(QString::fromLatin1(name));
-    (*label)->setMinimumWidth(100);
     details->addWidget(*label, at % 5, at / 5);
     ++at;
   }
@@ -268,12 +270,10 @@ void frmMain::showTagOf(const QString& file, int id) {
   tagPanelShown_.clear();
   modDB::TrackStats stats;
   if (id != 0) {
-    // One read of the track's statistics; a track without them gets its row of zeros now.
-    if (const std::optional<modDB::TrackStats> read = modDB::Get_Stats(id)) {
-      stats = *read;
-    } else {
-      modDB::Init_UserStat(app::UserName, id);
-    }
+    // One read of the track's statistics and mood; a track without statistics gets its row of
+    // zeros now.
+    stats = modDB::Get_TrackStats(id);
+    if (!stats.hasStats) modDB::Init_UserStat(app::UserName, id);
     const QString cover = modGeneral::Show_AlbumCover(file);
     if (!cover.isEmpty() && modFileFunctions::FileExists(cover)) {
       const QPixmap picture(cover);
@@ -315,7 +315,7 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
     cboRatings->setCurrentIndex(rating);
   }
   modGeneral::Show_RatingStars(rating);
-  int mood = id != 0 ? modDB::Get_Mood(id) : -1;
+  int mood = stats.mood;
   if (mood < 0 || mood > 6) {
     // No mood stored: the track gets "None", and the panel shows what is stored.
     if (id != 0) modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));

@@ -7,6 +7,7 @@
 #include "mainwindow/frmMain.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QHash>
 #include <QLabel>
 #include <QPixmap>
@@ -75,11 +76,21 @@ QString Show_AlbumCover(const QString& file) {
     const QString folder = modFileFunctions::Get_FolderPath(file);
     if (folder.isEmpty()) return {};
     const QString name = modFileFunctions::Get_LastFolderName(folder);
-    for (const QString& candidate : {folder + name + QStringLiteral(".jpg"), folder + QStringLiteral("cover.jpg"),
-                                     folder + QStringLiteral("folder.jpg")}) {
-      const QString real = modFileFunctions::findIgnoringCase(candidate);
-      if (!real.isEmpty() && modFileFunctions::FileExists(real)) return real;
+    const QString candidates[] = {name + QStringLiteral(".jpg"), QStringLiteral("cover.jpg"),
+                                  QStringLiteral("folder.jpg")};
+    // One look at the folder's names finds all three whatever their case (a row click should
+    // not list the folder three times).
+    QString found[3];
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+      it.next();
+      const QString entry = it.fileName();
+      for (int i = 0; i < 3; ++i)
+        if (entry.compare(candidates[i], Qt::CaseInsensitive) == 0 && (found[i].isEmpty() || entry < found[i]))
+          found[i] = entry;
     }
+    for (const QString& entry : found)
+      if (!entry.isEmpty() && modFileFunctions::FileExists(folder + entry)) return folder + entry;
     return {};
   } catch (...) {
     Report_Failure(QStringLiteral("Show_AlbumCover"), QStringLiteral("modGeneral"));

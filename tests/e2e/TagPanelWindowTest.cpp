@@ -51,22 +51,6 @@ protected:
     loadWindow(3);
   }
 
-  int rowOf(const QString& name) const {
-    for (int i = 1; i <= window->ListView1->itemCount(); ++i)
-      if (window->ListView1->item(i).text == name) return i;
-    return 0;
-  }
-  void clickRow(int row) {
-    const QModelIndex index = window->ListView1->model()->index(row - 1, 0);
-    QTest::mouseClick(window->ListView1->viewport(), Qt::LeftButton, {},
-                      window->ListView1->visualRect(index).center());
-  }
-  template <class T>
-  T* control(const char* name) {
-    T* c = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
   QString labelText(const char* name) { return control<QLabel>(name)->text(); }
   QList<QLabel*> images(const char* name) { return window->findChildren<QLabel*>(QString::fromLatin1(name)); }
   QString artistColumn(int id) {

@@ -101,23 +101,17 @@ protected:
     selectRows(rows);
   }
   int stat(const char* name, int id) { return modDB::Get_Stat(QString::fromLatin1(name), id); }
-  // How many stars show the filled picture.
-  int filledStars() {
-    const QPixmap filled(root.file(QStringLiteral("skins/ratingicon1.gif")));
-    EXPECT_FALSE(filled.isNull());
+  // How many of the six images show the picture of that file under skins/.
+  int showing(const QVector<QLabel*>& images, const char* picture) {
+    const QImage wanted = QPixmap(root.file(QStringLiteral("skins/")) + QLatin1String(picture)).toImage();
+    EXPECT_FALSE(wanted.isNull()) << picture;
     int n = 0;
-    for (QLabel* star : window.imgRating)
-      if (star->isVisible() && star->pixmap().toImage() == filled.toImage()) ++n;
+    for (QLabel* image : images)
+      if (image->isVisible() && image->pixmap().toImage() == wanted) ++n;
     return n;
   }
-  int moodIconsOn() {
-    const QPixmap on(root.file(QStringLiteral("skins/mood1.gif")));
-    EXPECT_FALSE(on.isNull());
-    int n = 0;
-    for (QLabel* icon : window.imgMood)
-      if (icon->isVisible() && icon->pixmap().toImage() == on.toImage()) ++n;
-    return n;
-  }
+  int filledStars() { return showing(window.imgRating, "ratingicon1.gif"); }
+  int moodIconsOn() { return showing(window.imgMood, "mood1.gif"); }
 };
 
 TEST_F(TagPanelDetailsTest, RowClickShowsStatisticsDetailsAndTag) {
@@ -146,10 +140,10 @@ TEST_F(TagPanelDetailsTest, RowClickShowsStatisticsDetailsAndTag) {
   EXPECT_FALSE(window.lblMode->text().isEmpty());
 
   // A track without statistics gets its row of zeros, and an empty mood is stored as 0.
-  ASSERT_FALSE(modDB::Get_Stats(fresh).has_value());
+  ASSERT_FALSE(modDB::Get_TrackStats(fresh).hasStats);
   clickRow(2);
   EXPECT_EQ(window.txtTitle->text(), "Fresh");
-  ASSERT_TRUE(modDB::Get_Stats(fresh).has_value());
+  ASSERT_TRUE(modDB::Get_TrackStats(fresh).hasStats);
   EXPECT_EQ(stat("playcount", fresh), 0);
   EXPECT_EQ(stat("rating", fresh), 0);
   EXPECT_EQ(stat("fav", fresh), 0);
@@ -223,8 +217,8 @@ TEST_F(TagPanelDetailsTest, AFileOutsideTheLibraryShowsDetailsAndTagOnly) {
   // No cover change, and no statistics row made for id 0.
   EXPECT_TRUE(window.imgAlbumCover->isVisible());
   EXPECT_EQ(window.imgAlbumCover->toolTip(), root.file(QStringLiteral("music/folder.jpg")));
-  EXPECT_FALSE(modDB::Get_Stats(0).has_value());
-  EXPECT_TRUE(modDB::Get_Stats(a).has_value());
+  EXPECT_FALSE(modDB::Get_TrackStats(0).hasStats);
+  EXPECT_TRUE(modDB::Get_TrackStats(a).hasStats);
 }
 
 TEST_F(TagPanelDetailsTest, CoverPictureBesideTheFile) {
