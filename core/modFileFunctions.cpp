@@ -217,15 +217,15 @@ QString Get_DirList(const QString& folder) {
   }
 }
 
-bool ExecuteFile(const QString& target) {
+void ExecuteFile(const QString& target) {
   // A web address or a local path; never through a shell.
   const QUrl url = QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile);
-  if (url.isValid() && QDesktopServices::openUrl(url)) return true;
-  vb::Err().Number = vb::ErrFileNotFound;
-  vb::Err().Description = QStringLiteral("Cannot open ") + target;
-  modGeneral::Report_Error(vb::Err().Description);
-  vb::Err().Clear();
-  return false;
+  if (!url.isValid() || !QDesktopServices::openUrl(url)) {
+    vb::Err().Number = vb::ErrFileNotFound;
+    vb::Err().Description = QStringLiteral("Cannot open ") + target;
+    modGeneral::Report_Error(vb::Err().Description);
+    vb::Err().Clear();
+  }
 }
 
 bool ExecuteFileinApp(const QString& programPath, const QString& filePath) {

@@ -74,9 +74,8 @@ QString Get_DirList(const QString& folder);
 
 // --- starting programs -----------------------------------------------------------------------
 
-// Opens the target (a path or a web address) with the program associated with it; false (after
-// the error report) when nothing could open it.
-bool ExecuteFile(const QString& target);
+// Opens the target (a path or a web address) with the program associated with it.
+void ExecuteFile(const QString& target);
 // Starts the program with the file as its one argument, or warns "Cannot Run the Application".
 // True when the program was started.
 bool ExecuteFileinApp(const QString& programPath, const QString& filePath);

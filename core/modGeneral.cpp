@@ -34,12 +34,11 @@ ErrorReporter& installedReporter() {
   return reporter;
 }
 
-}  // namespace
-
-QString WebsiteAddress() {
+QString websiteAddress() {
   const QString site = modIni::GetINI(QStringLiteral("options"), QStringLiteral("website"));
   return site.isEmpty() ? QString::fromLatin1(kDefaultWebsite) : site;
 }
+}  // namespace
 
 QString ProgramTitle() {
   const QString name = QCoreApplication::applicationName();
@@ -70,7 +69,7 @@ void Report_Error(const QString& text, bool count) {
           QStringLiteral(" Consecutive errors have been detected.  Please check that the music folders and the "
                          "library database can be read and written.  ") +
           crlf() + QStringLiteral("For Further Technical support please visit the Vexo Website. ") + crlf() + crlf() +
-          crlf() + u' ' + WebsiteAddress() + crlf() + QStringLiteral("Do you still want to continue?");
+          crlf() + u' ' + websiteAddress() + crlf() + QStringLiteral("Do you still want to continue?");
       if (ui::dialogs().message(warning, QStringLiteral("Errors"), ui::Buttons::YesNo, ui::Icon::Warning) ==
           ui::Answer::No) {
         modLog::CloseErrorLogFile();

@@ -17,8 +17,6 @@ void setErrorReporter(ErrorReporter reporter);
 
 // The maker's web address, used where the "website" setting does not name another.
 QString DefaultWebsite();
-// The web site the suite names to its user: [options] "website", else the maker's.
-QString WebsiteAddress();
 
 // Reports the pending failure (vb::Err()) with the caller's error text. Does nothing unless a
 // failure is pending and "showerrors" is on. With count, consecutive counted failures above 10

@@ -75,7 +75,8 @@ void setLabel(QLabel* label, const QString& text) {
 
 QString UpdateServer() {
   QString server = modIni::GetINI(QStringLiteral("options"), QStringLiteral("updateserver")).trimmed();
-  if (server.isEmpty()) server = modGeneral::WebsiteAddress();
+  if (server.isEmpty()) server = modIni::GetINI(QStringLiteral("options"), QStringLiteral("website")).trimmed();
+  if (server.isEmpty()) server = modGeneral::DefaultWebsite();
   while (server.endsWith(u'/')) server.chop(1);
   return server;
 }
@@ -145,7 +146,8 @@ bool Check_ForUpdate(bool /*flag*/, InternetTransfer& inet, QLabel* label) {
     }
     ui::msgBox(QStringLiteral("Installing Update, Please Close Vexo 2 if its running."), modGeneral::ProgramTitle(),
                ui::Icon::Information);
-    if (modFileFunctions::ExecuteFile(installer)) setLabel(label, QStringLiteral("Live Update Complete!"));
+    modFileFunctions::ExecuteFile(installer);
+    setLabel(label, QStringLiteral("Live Update Complete!"));
   } catch (...) {
     vb::captureCurrentException();
     modGeneral::Report_Error(

@@ -9,7 +9,8 @@ class QLabel;
 
 namespace modLiveUpdate {
 
-// The update server: [options] "updateserver", else the suite's web site; no trailing "/".
+// The update server: [options] "updateserver", else [options] "website", else the maker's web
+// site; no trailing "/".
 QString UpdateServer();
 
 // Fetches the address with the control and saves the bytes as folder + the address's last

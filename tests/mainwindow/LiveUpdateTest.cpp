@@ -211,4 +211,17 @@ TEST_F(LiveUpdateTest, AStalledTransferFailsAndASecondOneMeanwhileIsRefused) {
                          QStringLiteral("Error Checking For Latest Version, Unable to Access the 127.0.0.1 Website.")}));
 }
 
+TEST_F(LiveUpdateTest, AServerThatNeverCompletesTheHandshakeFails) {
+  // It takes the connection and reads, but never speaks TLS back.
+  LoopbackHttpsServer silent(LoopbackHttpsServer::Plain);
+  ASSERT_TRUE(silent.ok()) << silent.error().toStdString();
+  QString address = silent.address();
+  address.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("updateserver"), address);
+  inet.setStallTimeout(300);
+  EXPECT_FALSE(check());
+  EXPECT_EQ(promptTexts(dialogs).size(), 2);
+  EXPECT_FALSE(inet.StillExecuting());
+}
+
 }  // namespace
