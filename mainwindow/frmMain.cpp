@@ -89,6 +89,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createExportMenus();
   createFileOperationControls();
   createDialogMenus();
+  createLayoutControls();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));
