@@ -93,6 +93,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   createTagPanelMenus();
   createDialogMenus();
   createUpdateMenus();
+  createLayoutControls();
   createToolbar();
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) {
     menu->addSeparator();

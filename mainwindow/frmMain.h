@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QResizeEvent;
 class QPushButton;
 class QSplitter;
 class QToolBar;
@@ -299,6 +300,32 @@ public:
   void cmdSetRating_Click();
   void cmdSetMood_Click();
 
+  // The window's layout: the tree and the list side by side with the splitter between them
+  // (the tree keeps its width when the window is resized; the list takes the rest), the path
+  // row with "-" that folds the tag panel away, and the header and footer panels a skin dresses.
+  QWidget* picHeader = nullptr;
+  QWidget* picFooter = nullptr;
+  QPushButton* cmdHidePanel = nullptr;
+  // True from a press on the splitter to its release.
+  bool SplitterMoving = false;
+  void Form_Resize();
+  // Lays out the tree and the list for a splitter at x twips from the window's left: x is
+  // clamped to 1500 .. window width - 1500 (and the caller sees that), and only a position
+  // above 3000 moves anything.
+  void SizeControls(double& x);
+  void imgSplitter_MouseDown();
+  // The splitter released at position (pixels): laid out as SizeControls allows, and both
+  // widths written to the settings.
+  void imgSplitter_MouseUp(int position);
+  void cmdHidePanel_Click();
+  // Hides the tag panel with its lyrics switch, or brings them back.
+  void Show_Id3Panel();
+  // Options > Skins: one item per skin folder (caption its name, data its path).
+  QMenu* mnuSkinsHeader = nullptr;
+  QVector<QAction*> mnuSkin;
+  void Setup_SkinMenu();
+  void mnuSkin_Click(int Index);
+
   // The library browser: the category tree, the path of the view on display, the result list,
   // the pictures they share and their popup menus.
   browser::ImageList* ImageList1;
@@ -507,6 +534,9 @@ public:
   // Shows the view of the last clicked node of the previous run (the favourites when none).
   void Get_LastView();
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   // The tree, the path label and the result list in the window's body, with their popups.
   void createBrowserControls();
@@ -557,6 +587,14 @@ private:
   bool updateCheckBusy_ = false;
   // The toolbar, after the menus whose commands it runs and the windows it opens.
   void createToolbar();
+
+  // The splitter's behaviour, "-" in the path row and the Skins menu (made by the constructor).
+  void createLayoutControls();
+  // Where the splitter stands (twips): the designed place until the settings or a drag move it.
+  double imgSplitterLeft_ = 3240;
+  QList<int> sizesAtPress_;
+  bool laidOut_ = false;  // whether the last SizeControls moved anything
+  bool id3PanelShown_ = true;
 
   // Runs one library command unless another one is running.
   void runLibraryCommand(void (*command)());

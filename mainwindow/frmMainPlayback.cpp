@@ -82,14 +82,21 @@ void frmMain::createPlaybackControls() {
       break;
     }
   }
-  auto* footer = new QHBoxLayout();
+  // The footer and header are panels of their own, so a skin can give them a picture.
+  picFooter = new QWidget(body);
+  picFooter->setObjectName(QStringLiteral("picFooter"));
+  auto* footer = new QHBoxLayout(picFooter);
+  footer->setContentsMargins(0, 0, 0, 0);
   footer->addWidget(cboPlayList);
   footer->addStretch(1);
   footer->addWidget(MediaPlayer1, 2);
-  bodyLayout->addLayout(footer);
+  bodyLayout->addWidget(picFooter);
 
   // The play buttons above the list.
-  auto* header = new QHBoxLayout();
+  picHeader = new QWidget(body);
+  picHeader->setObjectName(QStringLiteral("picHeader"));
+  auto* header = new QHBoxLayout(picHeader);
+  header->setContentsMargins(0, 0, 0, 0);
   auto button = [&](QPushButton*& b, const char* name, const QString& caption, const QString& tip,
                     const QString& hover, void (frmMain::*handler)()) {
     b = new QPushButton(caption, body);
@@ -107,7 +114,7 @@ void frmMain::createPlaybackControls() {
   button(cmdEnqueue, "cmdEnqueue", QStringLiteral("&Enqueue"), QStringLiteral("Queue a File To the Winamp Playlist."),
          QStringLiteral("Queue Selected Files to Winamp"), &frmMain::cmdEnqueue_Click);
   header->addStretch(1);
-  bodyLayout->insertLayout(bodyLayout->indexOf(splitter), header);
+  bodyLayout->insertWidget(bodyLayout->indexOf(splitter), picHeader);
 
   connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1_DblClick(); });
   connect(mnuPopup->mnuPlayinWinamp, &QAction::triggered, this, [] { frmMainPlayback::mnuPlayinWinamp_Click(); });

@@ -31,6 +31,7 @@
 #include "mainwindow/SettingsLoader.h"
 #include "mainwindow/frmSetupMusicDb.h"
 #include "mainwindow/frmSplash.h"
+#include "mainwindow/modSkins.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/ProgressBarTarget.h"
@@ -100,6 +101,8 @@ QString frmMain::Get_CommandLineUser() { return settingsloader::Get_CommandLineU
 
 void frmMain::Load_Settings() {
   const settingsloader::WindowSettings w = settingsloader::Load_Settings();
+  // The first layout starts from the stored tree width, so the widths a drag stored survive.
+  if (w.treeviewWidth) imgSplitterLeft_ = *w.treeviewWidth;
   if (w.treeviewWidth || w.listviewWidth) {
     QList<int> sizes = splitter->sizes();
     if (sizes.size() >= 2) {
@@ -227,6 +230,13 @@ void frmMain::Form_Load() {
     modMRU::Load_FileMRU2();
     FileMRU3.clear();
     modMRU::Load_FileMRU3();
+
+    splashText(QStringLiteral("Loading Skin"));
+    Setup_SkinMenu();
+    const QString savedSkin = modIni::GetINI(QStringLiteral("Skin"), QStringLiteral("path"));
+    // A skin folder deleted since the last run gives the default skin.
+    modSkins::Load_Skin(!savedSkin.isEmpty() && modFileFunctions::FolderExists(savedSkin) ? savedSkin
+                                                                                         : modSkins::DefaultSkin());
 
     Setup_Bookmarks();
     splashText(QStringLiteral("Setting up Mp3 Devices"));

@@ -213,6 +213,7 @@ void frmMain::createDetailControls(QGridLayout* grid) {
   lblUpdateInfo->setVisible(false);
   if (QLayoutItem* top = bodyLayout->itemAt(0); top && top->layout())
     if (auto* row = qobject_cast<QHBoxLayout*>(top->layout())) row->insertWidget(1, lblUpdateInfo);
+  mainwindow::PanelEvents::attach(lblUpdateInfo, {{}, [this] { lblUpdateInfo_DblClick(); }, [this] { lblUpdateInfo_MouseMove(); }});
 }
 
 void frmMain::createTagPanelMenus() {

@@ -27,6 +27,8 @@ protected:
     ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/backup/vexonewdb.mdb"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/vexodb.mdb"))));
     modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
+    // An installation has its skins folder; without one the start reports it.
+    if (withSkinsFolder) QDir().mkpath(root.file(QStringLiteral("skins")));
     qputenv("VEXO_ROOT", root.path().toUtf8());
     window = std::make_unique<frmMain>();
     shell = std::make_unique<MainWindowShell>(window.get());
@@ -69,6 +71,7 @@ protected:
     return window->StatusBar1->panelText(1);
   }
 
+  bool withSkinsFolder = true;
   std::unique_ptr<frmMain> window;
   std::unique_ptr<MainWindowShell> shell;
 };

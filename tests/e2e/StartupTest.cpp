@@ -116,6 +116,7 @@ void runSql(const QString& file, const char* sql) {
 
 TEST_F(RootTest, FirstRunBuildsTheLibraryAndTheNextRunComesBack) {
   ScriptedDialogs dialogs;
+  QDir().mkpath(root.file("skins"));  // an installation has its skins folder (else a start reports it)
   ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb")) ||
               (QDir().mkpath(root.file("db/backup")) &&
                QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb"))));
@@ -199,6 +200,7 @@ TEST_F(RootTest, FirstRunBuildsTheLibraryAndTheNextRunComesBack) {
 // Every family of tree keys shows its view (or, for the keys without one, leaves the list).
 TEST_F(RootTest, EveryKeyFamilyShowsItsView) {
   ScriptedDialogs dialogs;
+  QDir().mkpath(root.file("skins"));  // an installation has its skins folder (else a start reports it)
   QDir().mkpath(root.file("db/backup"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb")));
   for (const Track& t : library()) root.write("Music In/" + t.folder + t.file, fileOf(t));

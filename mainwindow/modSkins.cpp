@@ -1,0 +1,231 @@
+#include "mainwindow/modSkins.h"
+
+#include "core/AppGlobals.h"
+#include "core/WindowOpeners.h"
+#include "core/modFileFunctions.h"
+#include "core/modGeneral.h"
+#include "core/modIni.h"
+#include "platform/base/VbConv.h"
+#include "platform/base/VbError.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include <cctype>
+#include <cmath>
+
+namespace modSkins {
+
+namespace {
+
+const QString kModule = QStringLiteral("modSkins");
+// VB's "Invalid picture": a picture file that is there but cannot be read.
+constexpr int kInvalidPicture = 481;
+
+QPointer<QWidget>& skinnedWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+QWidget* control(const QString& name) {
+  QWidget* window = skinnedWindow();
+  if (!window) return nullptr;
+  if (window->objectName() == name) return window;
+  return window->findChild<QWidget*>(name);
+}
+
+// The tag panel's controls that take the [id3tag] font, size and colour, in the order they are
+// dressed.
+const QStringList& id3FontControls() {
+  static const QStringList names = {
+      "lblAlbum",    "lblArtist",    "lblComment",    "lblyear",       "lblGenre",   "lbltrack",
+      "lblFavState", "lblPlaycount", "lblRateTrack",  "cboGenre",      "cboRatings", "lblFileDate",
+      "lblFileSize", "txtTrackNum",  "lblTrackNum",   "lblMood",       "cboMood",    "cmdSetMood",
+      "lblDuration", "lblFreq",      "lblMode",       "lblBitrate",    "lblLyricState", "cmdAutoGenre"};
+  return names;
+}
+const QStringList& id3SizeControls() {
+  static const QStringList names = {"lblAlbum",    "lblArtist",   "lblyear",     "lblComment", "lblGenre",
+                                    "lbltrack",    "lblFavState", "lblPlaycount", "lblRateTrack", "lblFileDate",
+                                    "lblFileSize", "lblTrackNum", "lblDuration", "lblFreq",    "lblMode",
+                                    "lblBitrate",  "lblMood",     "cmdSetMood"};
+  return names;
+}
+const QStringList& id3ColourControls() {
+  static const QStringList names = {"lblAlbum",    "lblArtist",    "lblComment",   "lblyear",     "lblGenre",
+                                    "lbltrack",    "lblFavState",  "lblPlaycount", "lblRateTrack", "lblFileDate",
+                                    "lblFileSize", "lblTrackNum",  "lblDuration",  "lblFreq",     "lblMode",
+                                    "lblBitrate",  "lblMood",      "cboMood",      "lblLyricState"};
+  return names;
+}
+
+void setFontName(QWidget* w, const QString& name) {
+  if (!w) return;
+  QFont f = w->font();
+  f.setFamily(name);
+  w->setFont(f);
+}
+
+void setFontSize(QWidget* w, double points) {
+  if (!w) return;
+  QFont f = w->font();
+  f.setPointSizeF(points);
+  w->setFont(f);
+}
+
+// Labels draw with WindowText, lists and editable boxes with Text, buttons and closed combo
+// boxes with ButtonText: the colour is the text colour whichever the control uses.
+void setTextColour(QWidget* w, const QColor& colour) {
+  if (!w) return;
+  QPalette p = w->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(role, colour);
+  w->setPalette(p);
+}
+
+void setBackground(QWidget* w, const QPixmap& picture, QPalette::ColorRole role = QPalette::Window) {
+  if (!w) return;
+  QPalette p = w->palette();
+  p.setBrush(role, QBrush(picture));
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+// A font size as the skin gives it; anything but a positive number stops the style file there.
+double fontSize(const QString& value) {
+  const double points = vb::CDbl(value);
+  if (!(points > 0) || !std::isfinite(points)) vb::raise(vb::ErrIllegalCall);
+  return points;
+}
+
+void applyPicture(const QString& name, const QPixmap& picture) {
+  if (name == QLatin1String("background.jpg")) {
+    // The list draws its rows over the viewport, which fills with the Base role.
+    setBackground(control(QStringLiteral("ListView1")), picture, QPalette::Base);
+  } else if (name == QLatin1String("header.jpg")) {
+    setBackground(control(QStringLiteral("picHeader")), picture);
+    setBackground(control(QStringLiteral("picFooter")), picture);
+  } else if (name == QLatin1String("id3.jpg")) {
+    setBackground(control(QStringLiteral("picId3")), picture);
+    setBackground(control(QStringLiteral("picLyrics")), picture);
+  } else if (name == QLatin1String("searchbackground.jpg")) {
+    // Asking for the windows loads them (hidden) when they are not loaded yet.
+    setBackground(app::skinTarget(QStringLiteral("frmFind")), picture);
+    if (QWidget* picture1 = app::skinTarget(QStringLiteral("frmRandomize"))) {
+      setBackground(picture1->window(), picture);
+      setBackground(picture1, picture);
+    }
+  }
+  // "cdbackground.jpg" and "backgroundbig.jpg" belong to a skin but show nowhere.
+}
+
+}  // namespace
+
+void setSkinnedWindow(QWidget* window) { skinnedWindow() = window; }
+
+QString SkinsFolder() {
+  const QString own = app::RootFolder + QStringLiteral("skins/");
+  if (modFileFunctions::FolderExists(own)) return own;
+  const QString programs = QCoreApplication::applicationDirPath() + QStringLiteral("/skins/");
+  if (modFileFunctions::FolderExists(programs)) return programs;
+  return {};
+}
+
+QString DefaultSkin() {
+  const QString folder = SkinsFolder();
+  return (folder.isEmpty() ? app::RootFolder + QStringLiteral("skins/") : folder) + QStringLiteral("clouds/");
+}
+
+QColor skinColour(const QString& value) {
+  const QString text = value.trimmed();
+  qint64 number = 0;
+  if (text.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
+    // Hexadecimal digits read as they stand: VB's Val would make "&H00FF00" the 16-bit -256,
+    // turning the green a skin asks for into cyan.
+    qsizetype end = 2;
+    while (end < text.size() && end < 10 && isxdigit(text[end].toLatin1())) ++end;
+    number = text.mid(2, end - 2).toLongLong(nullptr, 16);
+  } else {
+    number = static_cast<qint64>(vb::roundHalfEven(vb::Val(text)));
+  }
+  const auto bgr = static_cast<quint32>(number & 0xFFFFFF);
+  return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+void Load_Skin(const QString& folder) {
+  try {
+    static const QStringList pictures = {QStringLiteral("background.jpg"),       QStringLiteral("cdbackground.jpg"),
+                                         QStringLiteral("header.jpg"),           QStringLiteral("id3.jpg"),
+                                         QStringLiteral("searchbackground.jpg"), QStringLiteral("backgroundbig.jpg")};
+    for (const QString& name : pictures) {
+      const QString file = folder + name;
+      if (!modFileFunctions::FileExists(file)) continue;
+      QPixmap picture;
+      if (!picture.load(file)) vb::raise(kInvalidPicture, QStringLiteral("Invalid picture: ") + file);
+      applyPicture(name, picture);
+    }
+    // The style goes with the skin once, whether or not the skin has pictures.
+    Setup_SkinFonts(folder);
+    modIni::WriteINI(QStringLiteral("Skin"), QStringLiteral("path"), folder);
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Load_Skin"), kModule);
+  }
+}
+
+void Setup_SkinFonts(const QString& folder) {
+  try {
+    const QString style = folder + QStringLiteral("style.ini");
+    if (!modFileFunctions::FileExists(style)) return;
+    const auto entry = [&](const char* section, const char* key) {
+      return modIni::GetINI(QString::fromLatin1(section), QString::fromLatin1(key), style);
+    };
+    const auto each = [](const QStringList& names, const auto& apply) {
+      for (const QString& name : names) apply(control(name));
+    };
+    const QStringList list = {QStringLiteral("ListView1")};
+    const QStringList lyricLines = {QStringLiteral("lblLyrics"), QStringLiteral("lblNextLine")};
+    const QStringList lyricLine = {QStringLiteral("lblLyrics")};
+    struct Target {
+      const char* section;
+      const QStringList* fontNames;
+      const QStringList* sizes;
+      const QStringList* colours;
+    };
+    const Target targets[] = {{"listview", &list, &list, &list},
+                              {"lyrics", &lyricLines, &lyricLine, &lyricLines},
+                              {"id3tag", &id3FontControls(), &id3SizeControls(), &id3ColourControls()}};
+    for (const Target& t : targets) {
+      const QString font = entry(t.section, "font");
+      if (!font.isEmpty()) each(*t.fontNames, [&](QWidget* w) { setFontName(w, font); });
+      const QString size = entry(t.section, "size");
+      if (!size.isEmpty()) {
+        const double points = fontSize(size);
+        each(*t.sizes, [&](QWidget* w) { setFontSize(w, points); });
+      }
+      const QString colour = entry(t.section, "colour");
+      if (!colour.isEmpty()) {
+        const QColor c = skinColour(colour);
+        each(*t.colours, [&](QWidget* w) { setTextColour(w, c); });
+      }
+    }
+    // "flat" and "3d" exactly; any other spelling leaves the toolbar as it is.
+    const QString toolbarStyle = entry("toolbar", "style");
+    if (toolbarStyle == QLatin1String("flat") || toolbarStyle == QLatin1String("3d")) {
+      QWidget* window = skinnedWindow();
+      if (auto* toolbar = window ? window->findChild<QToolBar*>(QStringLiteral("Toolbar1")) : nullptr) {
+        for (QToolButton* button : toolbar->findChildren<QToolButton*>())
+          button->setAutoRaise(toolbarStyle == QLatin1String("flat"));
+      }
+    }
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("Setup_SkinFonts"), kModule);
+  }
+}
+
+}  // namespace modSkins
