@@ -5,6 +5,7 @@
 #include "core/modGeneral.h"
 #include "library/modDB_Categories.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/modSkins.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -24,11 +25,13 @@ QPointer<frmMain> ratingWindow;
 const QString kVideoSiteRoot = QStringLiteral("https://www.youtube.com");
 const QString kEncyclopediaRoot = QStringLiteral("https://en.wikipedia.org");
 
-// The star and mood pictures are shared by every skin and read once: a row click draws twelve
-// of them. A missing or unreadable picture is an empty one, so the stars are simply blank.
+// The star and mood pictures are shared by every skin (in the skins folder the skins come from)
+// and read once: a row click draws twelve of them. A missing or unreadable picture is an empty
+// one, so the stars are simply blank.
 const QPixmap& picture(const QString& name) {
   static QHash<QString, QPixmap> loaded;
-  const QString path = app::RootFolder + QStringLiteral("skins/") + name;
+  const QString skins = modSkins::SkinsFolder();
+  const QString path = (skins.isEmpty() ? app::RootFolder + QStringLiteral("skins/") : skins) + name;
   auto it = loaded.find(path);
   if (it == loaded.end()) {
     const QString real = modFileFunctions::findIgnoringCase(path);
