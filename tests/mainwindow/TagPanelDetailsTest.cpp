@@ -202,7 +202,9 @@ TEST_F(TagPanelDetailsTest, AFileOutsideTheLibraryShowsDetailsAndTagOnly) {
   root.write(QStringLiteral("music/folder.jpg"), QByteArray());  // replaced below
   QImage cover(8, 8, QImage::Format_RGB32);
   cover.fill(Qt::blue);
-  ASSERT_TRUE(cover.save(root.file(QStringLiteral("music/folder.jpg"))));
+  // PNG bytes under the .jpg name: pictures are read by their content, and the JPEG writer's
+  // library upsets the leak checker's tracer at exit under the sanitizers.
+  ASSERT_TRUE(cover.save(root.file(QStringLiteral("music/folder.jpg")), "PNG"));
   const QString outside = root.write(QStringLiteral("elsewhere/x.mp3"), testing_support::makeMp3(tagsOf("Outside")));
   listAll(outside);
 
