@@ -6,6 +6,7 @@
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/SilentDialogs.h"
 #include "browser/ImageList.h"
 #include "browser/ReportListView.h"
 #include "browser/modListview.h"
@@ -34,16 +35,7 @@ constexpr int kRows = 100000;
 constexpr int kFiles = 1000;
 const char* const kViewText = "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ";
 
-// Every box answered at once.
-class SilentDialogs : public ui::Dialogs {
-public:
-  ui::Answer message(const QString&, const QString&, ui::Buttons, ui::Icon) override { return ui::Answer::Yes; }
-  int choose(const QString&, const QString&, const QStringList&, ui::Icon) override { return 0; }
-  QString input(const QString&, const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  QString pickFolder(const QString&, const QString&) override { return {}; }
-};
+using bench::SilentDialogs;
 
 QTemporaryDir* workDir = nullptr;
 QString root;

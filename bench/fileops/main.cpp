@@ -5,6 +5,7 @@
 #include "bench/common/GeneratedMusic.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/SilentDialogs.h"
 #include "browser/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
@@ -29,15 +30,7 @@ QTemporaryDir* workDir = nullptr;
 frmMain* window = nullptr;
 QStringList batchFiles, plainFiles;
 
-class SilentDialogs : public ui::Dialogs {
-public:
-  ui::Answer message(const QString&, const QString&, ui::Buttons, ui::Icon) override { return ui::Answer::Yes; }
-  int choose(const QString&, const QString&, const QStringList&, ui::Icon) override { return 0; }
-  QString input(const QString&, const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  QString pickFolder(const QString&, const QString&) override { return {}; }
-};
+using bench::SilentDialogs;
 
 bool setUp() {
   workDir = new QTemporaryDir;
