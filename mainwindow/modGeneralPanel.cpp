@@ -25,13 +25,19 @@ QPointer<frmMain> ratingWindow;
 const QString kVideoSiteRoot = QStringLiteral("https://www.youtube.com");
 const QString kEncyclopediaRoot = QStringLiteral("https://en.wikipedia.org");
 
+// The folder the star and mood pictures are read from. It is looked up at every draw, not kept,
+// so a skins folder made or removed while the program runs is seen at the next click.
+QString pictureFolder() {
+  const QString skins = modSkins::SkinsFolder();
+  return skins.isEmpty() ? app::RootFolder + QStringLiteral("skins/") : skins;
+}
+
 // The star and mood pictures are shared by every skin (in the skins folder the skins come from)
 // and read once: a row click draws twelve of them. A missing or unreadable picture is an empty
 // one, so the stars are simply blank.
-const QPixmap& picture(const QString& name) {
+const QPixmap& picture(const QString& folder, const QString& name) {
   static QHash<QString, QPixmap> loaded;
-  const QString skins = modSkins::SkinsFolder();
-  const QString path = (skins.isEmpty() ? app::RootFolder + QStringLiteral("skins/") : skins) + name;
+  const QString path = folder + name;
   auto it = loaded.find(path);
   if (it == loaded.end()) {
     const QString real = modFileFunctions::findIgnoringCase(path);
@@ -46,8 +52,10 @@ QString nameOf(const QStringList& names, const QStringList& standard, int value)
 
 // Shows the six pictures, the first `on` of them with the "on" picture.
 void drawSix(const QVector<QLabel*>& images, int on, const QString& onName, const QString& offName) {
-  const QPixmap& onPicture = picture(onName);
-  const QPixmap& offPicture = picture(offName);
+  // One look for the folder serves both pictures.
+  const QString folder = pictureFolder();
+  const QPixmap& onPicture = picture(folder, onName);
+  const QPixmap& offPicture = picture(folder, offName);
   for (int i = 0; i < images.size(); ++i) {
     images[i]->setPixmap(i < on ? onPicture : offPicture);
     images[i]->setVisible(true);
