@@ -14,7 +14,12 @@ EscWatch::~EscWatch() {
 }
 
 bool EscWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_ = true;
+  // The press is taken here: it asks the job to stop and must not also close or trigger
+  // whatever window has the focus meanwhile.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    stop_ = true;
+    return true;
+  }
   return QObject::eventFilter(watched, event);
 }
 

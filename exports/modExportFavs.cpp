@@ -4,6 +4,7 @@
 #include "exports/modExport.h"
 
 #include "core/AppGlobals.h"
+#include "core/EscWatch.h"
 #include "core/clsDiskInfo.h"
 #include "core/modGeneral.h"
 #include "library/modCRC.h"
@@ -67,30 +68,6 @@ bool readComma(const QString& line, qsizetype& pos) {
   ++pos;
   return true;
 }
-
-// Ends Esc's wait: a press of Esc anywhere in the program while the restore runs stops it.
-class EscPress : public QObject {
-public:
-  EscPress() {
-    if (qApp) qApp->installEventFilter(this);
-  }
-  ~EscPress() override {
-    if (qApp) qApp->removeEventFilter(this);
-  }
-  bool pressed() const { return pressed_; }
-
-protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      pressed_ = true;
-      return true;
-    }
-    return false;
-  }
-
-private:
-  bool pressed_ = false;
-};
 
 // All the restore's writes in one transaction: committed when the restore ends, rolled back
 // when a failure ends it.
@@ -244,7 +221,7 @@ RestoreResult Restore_UserSettings() {
     const QString statsSql = QStringLiteral("update ") + user +
                              QStringLiteral("_statstable set fav = ?1, playcount = ?2, rating = ?3 where id = ?4");
 
-    EscPress esc;
+    app::EscWatch esc;
     QElapsedTimer shown;
     shown.start();
     Transaction transaction(modDB::MusicDB.handle());
@@ -269,7 +246,7 @@ RestoreResult Restore_UserSettings() {
         shown.restart();
       }
       app::handlePendingEvents();
-      if (esc.pressed()) {
+      if (esc.stopped()) {
         result.stopped = true;
         break;
       }

@@ -4,6 +4,7 @@
 #include "browser/ReportListView.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
+#include "core/EscWatch.h"
 #include "core/IniFile.h"
 #include "core/modBrowseFolder.h"
 #include "core/modGeneral.h"
@@ -28,26 +29,6 @@ QString askPlayListName() {
   return ui::dialogs().input(QStringLiteral("Enter Name of Playlist you want to create."),
                              QStringLiteral("Enter Playlist"), QString());
 }
-
-// Watches for the Esc key while a long job lets window events run.
-class EscKey : public QObject {
-public:
-  EscKey() { qApp->installEventFilter(this); }
-  ~EscKey() override { qApp->removeEventFilter(this); }
-  bool pressed() const { return pressed_; }
-
-protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      pressed_ = true;
-      return true;
-    }
-    return false;
-  }
-
-private:
-  bool pressed_ = false;
-};
 
 }  // namespace
 
@@ -124,9 +105,9 @@ void frmMain::mnuCreatePlayLists_Click() {
     const QString folder = modBrowseFolder::Browse_Folder(QStringLiteral("Select folder where you want save the playlists."));
     if (folder.isEmpty()) return;
     ui::ProgressBarTarget bar(ProgressBar1);
-    const EscKey esc;
+    app::EscWatch esc;
     const modDB::CategoryPlaylistsRun run =
-        modDB::Create_CategoryPlayLists(folder, &bar, [&esc] { return esc.pressed(); });
+        modDB::Create_CategoryPlayLists(folder, &bar, [&esc] { return esc.stopped(); });
     ProgressBar1->setVisible(false);
     modGeneral::Set_StatusText(QString::number(run.written) +
                                (run.stopped ? QStringLiteral(" Playlists Saved; stopped.") : QStringLiteral(" Playlists Saved.")));
