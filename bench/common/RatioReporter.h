@@ -40,14 +40,18 @@ public:
 };
 
 // The command line with the repetitions and the random interleaving added, unless the caller's
-// own arguments already say how to repeat. Call before benchmark::Initialize, and keep the
-// returned arguments alive while the benchmarks run.
+// own arguments already say how to repeat; a copy, so QApplication keeps the one it was given:
+//   bench_common::InterleavedArgs args(argc, argv, 7);
+//   benchmark::Initialize(&args.argc, args.argv);
 class InterleavedArgs {
 public:
-  InterleavedArgs(int& argc, char**& argv, int repetitions) {
+  int argc = 0;
+  char** argv = nullptr;
+
+  InterleavedArgs(int givenArgc, char** givenArgv, int repetitions) {
     bool own = false;
-    for (int i = 0; i < argc; ++i) {
-      storage_.emplace_back(argv[i]);
+    for (int i = 0; i < givenArgc; ++i) {
+      storage_.emplace_back(givenArgv[i]);
       if (storage_.back().rfind("--benchmark_repetitions", 0) == 0) own = true;
     }
     if (!own) {
@@ -60,6 +64,8 @@ public:
     argc = int(storage_.size());
     argv = pointers_.data();
   }
+  InterleavedArgs(const InterleavedArgs&) = delete;
+  InterleavedArgs& operator=(const InterleavedArgs&) = delete;
 
 private:
   std::vector<std::string> storage_;
