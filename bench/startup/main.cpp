@@ -1,10 +1,11 @@
 // vexo2's start-up, from creating the main window to its first paint, warm, each beside its
 // baseline in the same run (interleaved over several repetitions):
-// - on an empty library, beside an empty Qt main window created and painted: the fixed cost of a
-//   start (goal: at most 1.5);
 // - on a library of 100,000 tracks (no music folders to walk: "checkfornewfiles" is 0), beside the
 //   rows of the whole library read through the bare SQLite API, the largest single piece of work
-//   a start-up may do (printed).
+//   a start-up may do (goal: at most 1.5);
+// - on an empty library, beside an empty Qt main window created and painted in the same process:
+//   the start's fixed cost inside the program (printed; the whole process beside a plain Qt
+//   program's is a goal of bench_endtoend).
 
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
@@ -128,11 +129,10 @@ int main(int argc, char** argv) {
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double full = reporter.median("BM_StartupToMainWindowLoaded"), select = reporter.median("BM_AllTracksView");
-  std::printf("start-up on %d tracks %.1f ms, bare all-tracks select %.1f ms, ratio %.2f\n", kRows, full, select,
-              select > 0 ? full / select : 0.0);
+  std::printf("start-up on an empty library %.1f ms, an empty Qt window %.1f ms (same process)\n",
+              reporter.median("BM_StartupEmptyLibrary"), reporter.median("BM_EmptyQtWindow"));
   delete fullRoot;
   delete emptyRoot;
-  bench_common::printGoal("start-up with an empty library over an empty Qt window", reporter.median("BM_StartupEmptyLibrary"),
-                          reporter.median("BM_EmptyQtWindow"), 1.5);
+  bench_common::printGoal("start-up on 100,000 tracks over the bare all-tracks select", full, select, 1.5);
   return 0;
 }
