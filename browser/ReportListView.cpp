@@ -28,7 +28,7 @@ public:
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rows.size()) return QVariant();
-    const ListItem& it = rows[index.row()];
+    const ListItem& it = made(index.row());
     const int c = index.column();
     switch (role) {
       case Qt::DisplayRole:
@@ -70,6 +70,39 @@ public:
     return (s >= 0 && s < it.subItems.size()) ? it.subItems[s] : QString();
   }
 
+  // The text of a column of row r, from the source without making the item when it is not made.
+  QString cellOf(int r, int column) const {
+    const ListItem& it = rows[r];
+    if (it.sourceRow < 0 || !view_->source_) return cell(it, column);
+    if (column < 1 || column > view_->source_->subItemCount() + 1) return QString();
+    return view_->source_->text(it.sourceRow, column);
+  }
+
+  // Row r with its key and texts made (kept from then on: a row once drawn or read stays made).
+  const ListItem& made(int r) const {
+    ListItem& it = const_cast<ListItem&>(rows[r]);
+    if (it.sourceRow >= 0 && view_->source_) makeFromSource(*view_->source_, it);
+    return it;
+  }
+
+  static void makeFromSource(const ItemSource& source, ListItem& it) {
+    const int row = it.sourceRow;
+    it.key = source.key(row);
+    it.text = source.text(row, 1);
+    const int subs = source.subItemCount();
+    it.subItems.clear();
+    it.subItems.reserve(subs);
+    for (int c = 2; c <= subs + 1; ++c) it.subItems.append(source.text(row, c));
+    it.sourceRow = -1;
+  }
+
+  void makeAll(const ItemSource& source) {
+    for (ListItem& it : rows)
+      if (it.sourceRow >= 0) makeFromSource(source, it);
+    for (ListItem& it : pending)
+      if (it.sourceRow >= 0) makeFromSource(source, it);
+  }
+
   void appendRows(QVector<ListItem>& more) {
     if (more.isEmpty()) return;
     const int first = static_cast<int>(rows.size());
@@ -87,7 +120,7 @@ public:
     QVector<int> perm(n);
     std::iota(perm.begin(), perm.end(), 0);
     QVector<QString> texts(n);
-    for (int i = 0; i < n; ++i) texts[i] = cell(rows[i], column + 1);
+    for (int i = 0; i < n; ++i) texts[i] = cellOf(i, column + 1);
     if (order == Qt::AscendingOrder)
       std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
         return QString::compare(texts[a], texts[b], Qt::CaseInsensitive) < 0;
@@ -237,6 +270,9 @@ int ReportListView::itemCount() const {
 
 bool ReportListView::addItem(ListItem item, bool select) {
   if (!item.key.isEmpty()) {
+    // An item added beside the items of a source is checked against their keys too; they are
+    // gathered once, at the first such item.
+    keepSourceKeys();
     if (model_->keys.contains(item.key)) return false;
     model_->keys.insert(item.key);
     if (select) model_->pendingSelected.append(item.key);
@@ -251,6 +287,8 @@ void ReportListView::clearItems() {
   model_->pendingSelected.clear();
   model_->keys.clear();
   model_->resetAll();
+  source_.reset();
+  sourceKeysKept_ = false;
 }
 
 void ReportListView::reserve(int items) {
@@ -258,13 +296,61 @@ void ReportListView::reserve(int items) {
   model_->pending.reserve(items);
 }
 
+void ReportListView::keepSourceKeys() {
+  if (!source_ || sourceKeysKept_) return;
+  for (const QVector<ListItem>* items : {&model_->rows, &model_->pending})
+    for (const ListItem& it : *items)
+      if (it.sourceRow >= 0) model_->keys.insert(source_->key(it.sourceRow));
+  sourceKeysKept_ = true;
+}
+
+void ReportListView::addSourceItems(const std::shared_ptr<const ItemSource>& source, const QVector<int>& rows,
+                                    int smallIcon) {
+  if (!source || rows.isEmpty()) return;
+  if (source_ != source) {
+    if (source_) {
+      keepSourceKeys();
+      model_->makeAll(*source_);
+    }
+    source_ = source;
+    sourceKeysKept_ = false;
+  }
+  for (int row : rows) {
+    ListItem& it = model_->pending.emplace_back();
+    it.sourceRow = row;
+    it.smallIcon = smallIcon;
+    if (sourceKeysKept_) model_->keys.insert(source->key(row));
+  }
+  scheduleFlush();
+}
+
 const ListItem& ReportListView::item(int index) const {
   flush();
   if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
-  return model_->rows[index - 1];
+  return model_->made(index - 1);
 }
 
-QString ReportListView::cellText(int index, int column) const { return ListItemsModel::cell(item(index), column); }
+QString ReportListView::cellText(int index, int column) const {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  return model_->cellOf(index - 1, column);
+}
+
+QString ReportListView::itemKey(int index) const {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  const ListItem& it = model_->rows[index - 1];
+  return it.sourceRow >= 0 && source_ ? source_->key(it.sourceRow) : it.key;
+}
+
+int ReportListView::textLength(int index, int column) const {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  const ListItem& it = model_->rows[index - 1];
+  if (it.sourceRow >= 0 && source_)
+    return column >= 1 && column <= source_->subItemCount() + 1 ? source_->textLength(it.sourceRow, column) : 0;
+  return int(ListItemsModel::cell(it, column).size());
+}
 
 bool ReportListView::isSelected(int index) const {
   flush();
@@ -309,7 +395,11 @@ void ReportListView::setCheckboxes(bool on) {
   viewport()->update();
 }
 
-bool ReportListView::isChecked(int index) const { return item(index).checked; }
+bool ReportListView::isChecked(int index) const {
+  flush();
+  if (index < 1 || index > model_->rows.size()) vb::raise(vb::ErrSubscript);
+  return model_->rows[index - 1].checked;
+}
 
 void ReportListView::setChecked(int index, bool checked) {
   flush();

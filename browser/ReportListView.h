@@ -9,6 +9,8 @@
 #include <QTreeView>
 #include <QVector>
 
+#include <memory>
+
 namespace browser {
 
 class ImageList;
@@ -20,6 +22,27 @@ struct ListItem {
   QStringList subItems;  // sub-item 1 is subItems[0]
   int smallIcon = 0;     // number in the image list; 0 for none
   bool checked = false;
+  int sourceRow = -1;    // the row of the list's item source while key and texts are not made
+};
+}  // namespace browser
+// Texts and numbers only: a long list grows and is sorted by moving items as their bytes.
+Q_DECLARE_TYPEINFO(browser::ListItem, Q_RELOCATABLE_TYPE);
+namespace browser {
+
+// Where the items of a long list come from when they are not made one by one: the list keeps
+// each item's row of the source (and its icon and checked state) and asks the source for the
+// texts when they are drawn or read, so rows nobody looks at are never made.
+class ItemSource {
+public:
+  virtual ~ItemSource() = default;
+  // The key of the row's item.
+  virtual QString key(int row) const = 0;
+  // The text of column c of the row's item: the item's text for column 1, sub-item c - 1 after.
+  virtual QString text(int row, int column) const = 0;
+  // The length of that text, without making it where the source can tell.
+  virtual int textLength(int row, int column) const { return int(text(row, column).size()); }
+  // The number of sub-items of every item.
+  virtual int subItemCount() const = 0;
 };
 
 class ReportListView : public QTreeView {
@@ -49,9 +72,18 @@ public:
   void clearItems();
   // Room for that many items without growing, before a long fill.
   void reserve(int items);
+  // Adds the items of rows of source, in this order, each with that icon; the list keeps the
+  // source while it lists them. Their keys are not checked against the list's (the caller
+  // passes distinct rows); an item added later is checked against them. A list shows items of
+  // one source at a time: the items of an earlier source are made in full first.
+  void addSourceItems(const std::shared_ptr<const ItemSource>& source, const QVector<int>& rows, int smallIcon);
+  // The item, made in full (an item of the source is made when first asked for).
   const ListItem& item(int index) const;
   // The text of column c of item index: the item's text for column 1, sub-item c - 1 after.
   QString cellText(int index, int column) const;
+  // The item's key and the length of one of its texts, without making an item of the source.
+  QString itemKey(int index) const;
+  int textLength(int index, int column) const;
 
   bool isSelected(int index) const;
   void setSelected(int index, bool selected);
@@ -112,12 +144,16 @@ private:
   friend class ListItemsModel;
   void doFlush();
   void scheduleFlush();
+  // Puts the keys of the source's items into the list's key set (once).
+  void keepSourceKeys();
   void resort();
   // Sets a section's width without counting as the user's drag.
   void resizeSectionQuietly(int logical, int pixels);
   int autoWidthLimit() const;
 
   ListItemsModel* model_;
+  std::shared_ptr<const ItemSource> source_;
+  bool sourceKeysKept_ = false;  // the keys of the source's items are in the list's key set
   const ImageList* images_ = nullptr;
   bool checkboxes_ = false;
   bool sorted_ = false;

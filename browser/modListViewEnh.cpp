@@ -30,12 +30,9 @@ bool EnhListView_ResizeColumns(browser::ReportListView& list, bool showErrors) {
     const int columns = list.columnCount();
     // The widest text of each column decides; widening cell by cell comes to the same.
     QVector<int> longest(columns + 1, 0);
-    for (int r = 1; r <= items; ++r) {
-      const browser::ListItem& it = list.item(r);
-      longest[1] = std::max(longest[1], static_cast<int>(it.text.size()));
-      const int subs = std::min(columns - 1, static_cast<int>(it.subItems.size()));
-      for (int s = 0; s < subs; ++s) longest[s + 2] = std::max(longest[s + 2], static_cast<int>(it.subItems[s].size()));
-    }
+    // The lengths are read without making the items a long list makes only when they are shown.
+    for (int r = 1; r <= items; ++r)
+      for (int c = 1; c <= columns; ++c) longest[c] = std::max(longest[c], list.textLength(r, c));
     for (int c = 1; c <= columns; ++c) {
       const double wanted = longest[c] * twipsPerChar;
       // The list caps the width at half its own, so one long text never pushes the others out.

@@ -13,13 +13,16 @@
 #include "platform/base/VbError.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace modListview {
 
@@ -101,20 +104,89 @@ QString numberText(int value) {
   return (value >= 0 && value < table.size()) ? table[value] : QString::number(value);
 }
 
-// The lengths of the files of rows first..last, -1 for a file that counts as missing. Looking
-// at the files is most of a long fill's time and each look waits on the file system, so
-// several threads look at once.
-QVector<qint64> fileSizes(const QVector<RecordInfo>& records, int first, int last) {
+// The text of column c of a record's item in one of the two layouts (1 the file name); the
+// play count and rating are left blank at 0 when asked (the layout without folder column only).
+struct RecordLayout {
+  bool withFolder = true;
+  bool blankZeroPlaycount = true;
+  bool blankZeroRating = true;
+  int subItemCount() const { return withFolder ? 9 : 8; }
+  QString cell(const RecordInfo& r, int column) const {
+    if (column == 1) return modFileFunctions::Get_FileName(r.file);
+    if (withFolder) {
+      switch (column) {
+        case 2: return modFileFunctions::Get_FolderPath(r.file);
+        case 3: return r.artist;
+        case 4: return r.track;
+        case 5: return numberText(r.TrackNumber);
+        case 6: return r.album;
+        case 7: return numberText(r.year);
+        case 8: return r.genre;
+        case 9: return numberText(r.playcount);
+        case 10: return numberText(r.rating);
+        default: return QString();
+      }
+    }
+    switch (column) {
+      case 2: return r.artist;
+      case 3: return r.track;
+      case 4: return numberText(r.TrackNumber);
+      case 5: return r.album;
+      case 6: return numberText(r.year);
+      case 7: return r.genre;
+      case 8: return (r.playcount == 0 && blankZeroPlaycount) ? QString() : numberText(r.playcount);
+      case 9: return (r.rating == 0 && blankZeroRating) ? QString() : numberText(r.rating);
+      default: return QString();
+    }
+  }
+  // The same texts' lengths; the file name and folder are measured in the path.
+  int length(const RecordInfo& r, int column) const {
+    if (column == 1 || (withFolder && column == 2)) {
+      const qsizetype slash = r.file.lastIndexOf(u'/');
+      if (slash < 0) return 0;
+      return int(column == 1 ? r.file.size() - slash - 1 : slash + 1);
+    }
+    return int(cell(r, column).size());
+  }
+  static QString key(const RecordInfo& r) { return numberText(r.id) + QLatin1Char('|') + r.file; }
+};
+
+// The rows of a result listed as they are: the list reads the records it shows (held, not
+// copied: the result's array is shared until the next view replaces it).
+class RecordRows : public browser::ItemSource {
+public:
+  RecordRows(QVector<RecordInfo> records, RecordLayout layout) : records_(std::move(records)), layout_(layout) {}
+  QString key(int row) const override { return RecordLayout::key(records_[row]); }
+  QString text(int row, int column) const override { return layout_.cell(records_[row], column); }
+  int textLength(int row, int column) const override { return layout_.length(records_[row], column); }
+  int subItemCount() const override { return layout_.subItemCount(); }
+
+private:
+  QVector<RecordInfo> records_;
+  RecordLayout layout_;
+};
+
+// The length of a listed file, or -1 when it counts as missing as modFileFunctions::FileExists
+// has it (not a file, hidden, or of length 0): one stat of the path, nothing made around it.
+qint64 listedFileSize(const QString& path) {
+  if (path.isEmpty()) return -1;
+  const qsizetype slash = path.lastIndexOf(u'/');
+  if (slash + 1 < path.size() && path.at(slash + 1) == u'.') return -1;  // hidden
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return -1;
+  return st.st_size;
+}
+
+// The lengths of the files of rows first..last, -1 for a file that counts as missing. Each look
+// waits on the file system, so a chunk looked at ahead is shared among several threads.
+QVector<qint64> fileSizes(const QVector<RecordInfo>& records, int first, int last, bool shared) {
   const int count = last - first + 1;
   QVector<qint64> sizes(std::max(0, count), -1);
   qint64* out = sizes.data();
   const auto look = [&records, first, out](int from, int to) {
-    for (int i = from; i < to; ++i) {
-      const QFileInfo info(records[first + i].file);
-      if (modFileFunctions::FileExists(info)) out[i] = info.size();
-    }
+    for (int i = from; i < to; ++i) out[i] = listedFileSize(records[first + i].file);
   };
-  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  const int workers = shared ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) : 1;
   if (count < 1024 || workers == 1) {
     look(0, count);
     return sizes;
@@ -166,25 +238,45 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
       std::optional<EscWatch> watch;
       if (stoppable) watch.emplace();
       browser::ReportListView::Batch batch(lv);
-      lv.reserve(n);
+      // The list reads its items from the result itself; rows whose file is missing are left out.
+      RecordLayout layout;
+      layout.withFolder = withFolder;
+      const auto source = std::make_shared<RecordRows>(records, layout);
+      QVector<int> shown;
+      shown.reserve(std::min(n, RowsPerPump));
+      std::vector<bool> seen;
+      const auto firstTime = [&seen](int id) {
+        if (id < 0) return true;
+        if (size_t(id) >= seen.size()) seen.resize(std::max<size_t>(size_t(id) + 1, seen.size() * 2));
+        if (seen[id]) return false;
+        seen[id] = true;
+        return true;
+      };
       int lastShown = 0;
       // The files of the next chunk are looked at while the items of this one are added.
       const auto lookAhead = [&records, n](int first) {
         return std::async(std::launch::async, fileSizes, std::cref(records), first,
-                          std::min(n, first + RowsPerChunk - 1));
+                          std::min(n, first + RowsPerChunk - 1), true);
       };
+      // The first chunk is looked at here: a view of a few thousand rows waits on no thread.
       std::future<QVector<qint64>> next;
-      if (n > 0) next = lookAhead(1);
       QVector<qint64> sizes;
       for (int i = 1; i <= n; ++i) {
         if ((i - 1) % RowsPerChunk == 0) {
-          sizes = next.get();
-          if (i + RowsPerChunk <= n) next = lookAhead(i + RowsPerChunk);
+          if (i + RowsPerChunk <= n) {
+            if (i == 1) sizes = fileSizes(records, 1, std::min(n, RowsPerChunk), false);
+            else sizes = next.get();
+            next = lookAhead(i + RowsPerChunk);
+          } else {
+            sizes = i == 1 ? fileSizes(records, 1, n, false) : next.get();
+          }
         }
         const qint64 size = sizes[(i - 1) % RowsPerChunk];
         const RecordInfo& r = records[i];
+        // A track the view delivers twice is listed once, as an item whose key is in the list
+        // already is not added again.
         if (size >= 0) {
-          Add_ListViewItem(r, 59, true, true, withFolder);
+          if (firstTime(r.id)) shown.append(i);
           DisplayedFiles[i] = r.file;
           lastShown = i;
           total += static_cast<double>(size);
@@ -192,6 +284,8 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
         // The progress texts are only seen when the window is painted, so they are written
         // when it is (and after the last row).
         if (i % RowsPerPump == 0 || i == n) {
+          lv.addSourceItems(source, shown, 59);
+          shown.clear();
           if (lastShown > 0)
             modGeneral::Set_StatusText(QStringLiteral("Display File ") + QString::number(lastShown) +
                                        QStringLiteral(" of ") + QString::number(n));
@@ -199,6 +293,7 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
           if (stoppable) QCoreApplication::processEvents();
         }
         if (watch && watch->stopRequested()) {
+          lv.addSourceItems(source, shown, 59);
           ui::msgBox(QStringLiteral("There are too many Files to Load, perhaps refine your search."),
                      modGeneral::ProgramTitle(), ui::Icon::Information);
           break;
@@ -224,23 +319,13 @@ void Add_ListViewItem(const RecordInfo& r, int icon, bool blankZeroPlaycount, bo
                       bool selected) {
   try {
     browser::ReportListView& lv = theList();
+    const RecordLayout layout{withFolder, blankZeroPlaycount, blankZeroRating};
     browser::ListItem it;
-    it.key = numberText(r.id) + QLatin1Char('|') + r.file;
-    it.text = modFileFunctions::Get_FileName(r.file);
+    it.key = RecordLayout::key(r);
+    it.text = layout.cell(r, 1);
     it.smallIcon = icon;
-    if (withFolder) {
-      it.subItems = {modFileFunctions::Get_FolderPath(r.file), r.artist, r.track, numberText(r.TrackNumber),
-                     r.album, numberText(r.year), r.genre, numberText(r.playcount), numberText(r.rating)};
-    } else {
-      it.subItems = {r.artist,
-                     r.track,
-                     numberText(r.TrackNumber),
-                     r.album,
-                     numberText(r.year),
-                     r.genre,
-                     (r.playcount == 0 && blankZeroPlaycount) ? QString() : numberText(r.playcount),
-                     (r.rating == 0 && blankZeroRating) ? QString() : numberText(r.rating)};
-    }
+    it.subItems.reserve(layout.subItemCount());
+    for (int c = 2; c <= layout.subItemCount() + 1; ++c) it.subItems.append(layout.cell(r, c));
     lv.addItem(std::move(it), selected);
   } catch (...) {
     // An item that cannot be added is left out; the caller goes on with its next row.
@@ -261,7 +346,7 @@ int Get_SelectedID() {
     browser::ReportListView& lv = theList();
     const int sel = lv.selectedItem();
     if (sel == 0) return 0;
-    return keyId(lv.item(sel).key);
+    return keyId(lv.itemKey(sel));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_SelectedID"), QStringLiteral("modListview"));
     return 0;
@@ -274,7 +359,7 @@ QString Get_SelectedFile() {
     if (Get_SelectedFiles() != 1) return QString();
     const int sel = lv.selectedItem();
     if (sel == 0) vb::raise(vb::ErrObjectNotSet);
-    return keyPath(lv.item(sel).key);
+    return keyPath(lv.itemKey(sel));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_SelectedFile"), QStringLiteral("modListview"));
     return QString();
@@ -287,14 +372,14 @@ int Get_SelectedFiles() {
     QStringList files{QString()};
     QVector<int> ids{0};
     auto take = [&](int index) {
-      const QString& key = lv.item(index).key;
+      const QString key = lv.itemKey(index);
       ids.append(keyId(key));
       files.append(keyPath(key));
     };
     if (lv.checkboxes()) {
       const int n = lv.itemCount();
       for (int i = 1; i <= n; ++i)
-        if (lv.item(i).checked) take(i);
+        if (lv.isChecked(i)) take(i);
     } else {
       for (int i : lv.selectedItemIndexes()) take(i);
     }
@@ -312,7 +397,7 @@ int Get_SelectedFiles() {
 
 QString Get_ListViewFile(int index) {
   try {
-    return keyPath(theList().item(index).key);
+    return keyPath(theList().itemKey(index));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_ListViewFile"), QStringLiteral("modListview"));
     return QString();
@@ -333,7 +418,7 @@ int Get_DisplayedFiles() {
     const int count = lv.itemCount();
     Show_FileCount(count);
     QStringList files{QString()};
-    for (int i = 1; i <= count; ++i) files.append(keyPath(lv.item(i).key));
+    for (int i = 1; i <= count; ++i) files.append(keyPath(lv.itemKey(i)));
     DisplayedFiles = std::move(files);
     return count;
   } catch (...) {
@@ -349,7 +434,7 @@ int Get_ListedIDs() {
     if (count >= 1) {
       QVector<int> ids{0};
       ids.reserve(count + 1);
-      for (int i = 1; i <= count; ++i) ids.append(keyId(lv.item(i).key));
+      for (int i = 1; i <= count; ++i) ids.append(keyId(lv.itemKey(i)));
       ListedIDs = std::move(ids);
     }
     return count;

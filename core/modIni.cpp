@@ -58,6 +58,14 @@ void BackupINI() { CopyINIFile(IniFile, app::RootFolder + QStringLiteral("vexo.i
 
 void CopyINIFile(const QString& file, const QString& copy) {
   if (!QFile::exists(file)) return;
+  // A copy that already holds the same bytes is left as it is: each start backs the settings up,
+  // and a copy written to disk costs more than the rest of a start's settings work.
+  QFile current(file), kept(copy);
+  if (current.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly) && current.size() == kept.size() &&
+      current.readAll() == kept.readAll())
+    return;
+  current.close();
+  kept.close();
   const QString fresh = copy + QStringLiteral(".new");
   QFile::remove(fresh);
   if (!QFile::copy(file, fresh)) return;

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace modDB {
@@ -94,6 +96,26 @@ std::optional<int> intOf(const QVariant& v) {
       return fitting(vb::roundHalfEven(*number));
     }
   }
+}
+
+// Empties rows down to slot 0 with room for expected slots. Rows no one else holds keep their
+// memory; rows still shared (a list showing them) are left to their holder.
+template <typename Row>
+void startRows(QVector<Row>& rows, qsizetype expected) {
+  if (rows.isDetached() && rows.capacity() >= expected) {
+    rows.resize(1);
+    rows[0] = Row();
+  } else {
+    rows = QVector<Row>();
+    rows.reserve(std::max<qsizetype>(expected, 1));
+    rows.resize(1);
+  }
+}
+
+// Gives back the room of a read much shorter than the one before it.
+template <typename Row>
+void fitRows(QVector<Row>& rows) {
+  if (rows.capacity() > 2 * rows.size() + 1024) rows.squeeze();
 }
 
 }  // namespace
@@ -203,8 +225,11 @@ int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QStrin
                 QVector<QVariant>& keys) {
   // One pass over the rows as they are stepped: a view of the whole library is read once, never
   // copied cell by cell first. A query that fails (or fails part way) reads nothing.
-  records = QVector<RecordInfo>(1);
-  files = QVector<QString>(1);
+  // The arrays are made for as many rows as they held last time (a view is mostly read again at
+  // about its size), so a long read neither grows them step by step nor touches new memory.
+  const qsizetype expected = std::max(records.size(), files.size());
+  startRows(records, expected);
+  startRows(files, expected);
   keys = QVector<QVariant>(keyColumn.isEmpty() ? 0 : 1);
   try {
     db::RowCursor rs = MusicDB.readRows(sql);
@@ -227,30 +252,29 @@ int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QStrin
     const int cId = rs.columnCount() > 0 ? 0 : -1;
     const int cKey = keyColumn.isEmpty() ? -1 : rs.fieldIndex(keyColumn);
 
-    auto text = [&](int column, QString& into) {
-      if (column < 0) return;
-      const QVariant v = rs.value(column);
-      if (v.isValid()) into = vb::Trim(v.toString());
-    };
-    auto rawText = [&](int column, QString& into) {
-      if (column < 0) return;
-      const QVariant v = rs.value(column);
-      if (v.isValid()) into = v.toString();
+    // Each cell is read straight from the statement: a Null leaves the field as it is.
+    auto text = [&](int column, QString& into, bool trim) {
+      if (column >= 0 && !rs.isNull(column)) into = rs.text(column, trim);
     };
     auto number = [&](int column, int& into) {
       if (column < 0) return;
-      if (const auto value = intOf(rs.value(column))) into = *value;
+      qint64 n = 0;
+      if (rs.integer(column, n)) {
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) into = int(n);
+      } else if (const auto value = intOf(rs.value(column))) {
+        into = *value;
+      }
     };
 
     while (rs.next()) {
       RecordInfo& r = records.emplace_back();
       QString& file = files.emplace_back();
-      text(cAddedDate, r.addeddate);
-      text(cAlbum, r.album);
-      text(cArtist, r.artist);
-      text(cComment, r.comment);
-      text(cGenre, r.genre);
-      text(cTrack, r.track);
+      text(cAddedDate, r.addeddate, true);
+      text(cAlbum, r.album, true);
+      text(cArtist, r.artist, true);
+      text(cComment, r.comment, true);
+      text(cGenre, r.genre, true);
+      text(cTrack, r.track, true);
       number(cYear, r.year);
       number(cId, r.id);
       number(cMood, r.mood);
@@ -258,9 +282,9 @@ int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QStrin
       number(cRating, r.rating);
       number(cFav, r.fav);
       number(cTrackNumber, r.TrackNumber);
-      rawText(cCrc, r.crc);
-      rawText(cLastplay, r.lastplay);
-      rawText(cFile, file);
+      text(cCrc, r.crc, false);
+      text(cLastplay, r.lastplay, false);
+      text(cFile, file, false);
       r.file = vb::Trim(file);  // the same text, trimmed (shared when nothing is cut)
       if (!keyColumn.isEmpty()) keys.append(cKey < 0 ? QVariant() : rs.value(cKey));
     }
@@ -269,6 +293,8 @@ int readRecords(const QString& sql, QVector<RecordInfo>& records, QVector<QStrin
     files.resize(1);
     keys.resize(keyColumn.isEmpty() ? 0 : 1);
   }
+  fitRows(records);
+  fitRows(files);
   return int(records.size()) - 1;
 }
 

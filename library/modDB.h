@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QTypeInfo>
 #include <QVector>
 #include <functional>
 
@@ -34,6 +35,9 @@ struct RecordInfo {
   QString lastplay;
   int fav = 0;
 };
+// Texts and numbers only, so a record may be moved as its bytes: a long result grows and is
+// reordered without touching each field.
+Q_DECLARE_TYPEINFO(RecordInfo, Q_RELOCATABLE_TYPE);
 
 // One entry of the back/forward history; only the second text (the view's SQL) is used.
 struct ViewHistoryEntry {

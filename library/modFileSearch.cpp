@@ -125,11 +125,9 @@ void fillRecordFromTag(RecordInfo& record, const QString& file) {
 // The file column of every row, one call each.
 template <class Visit>
 void forEachLibraryFile(Visit visit) {
-  db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select file from mytable"), db::RecordsetType::Snapshot);
-  for (; !rs.eof(); rs.moveNext()) {
-    const QVariant& v = rs.value(0);
-    visit(v.isValid() ? v.toString() : QString());
-  }
+  // Stepped, each path read straight from the statement: no copy of the column is made first.
+  db::RowCursor rs = modDB::MusicDB.readRows(QStringLiteral("select file from mytable"));
+  while (rs.next()) visit(rs.isNull(0) ? QString() : rs.text(0));
 }
 
 QSet<QString> libraryFiles() {

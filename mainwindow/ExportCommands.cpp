@@ -30,10 +30,11 @@ QVector<exports::ListRow> listRows(const browser::ReportListView& list) {
   rows.reserve(n);
   auto cell = [&](int index, int c) { return c > 0 ? list.cellText(index, c) : QString(); };
   for (int i = 1; i <= n; ++i) {
-    const browser::ListItem& item = list.item(i);
+    // Read cell by cell: the items a long list has not shown are not made for this.
+    const QString key = list.itemKey(i);
     exports::ListRow r;
-    r.path = item.key.mid(item.key.indexOf(QLatin1Char('|')) + 1);
-    r.fileName = item.text;
+    r.path = key.mid(key.indexOf(QLatin1Char('|')) + 1);
+    r.fileName = list.cellText(i, 1);
     r.artist = cell(i, artist);
     r.track = cell(i, track);
     r.album = cell(i, album);

@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "core/IniFile.h"
 #include "core/modIni.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
@@ -32,7 +33,9 @@ void loadRow(const QString& section, const QString& key, const std::function<voi
     }
     if (defaultText) {
       apply(*defaultText);
-      modIni::WriteINI(section, key, *defaultText);
+      // An empty default already written reads as missing too: it is not written at every start.
+      if (!defaultText->isEmpty() || !ini::contains(modIni::IniFile, section, key))
+        modIni::WriteINI(section, key, *defaultText);
     }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Load_Settings"), QStringLiteral("frmMain"), true);

@@ -56,9 +56,12 @@ void drawSix(const QVector<QLabel*>& images, int on, const QString& onName, cons
   const QString folder = pictureFolder();
   const QPixmap& onPicture = picture(folder, onName);
   const QPixmap& offPicture = picture(folder, offName);
+  // A picture or visibility that does not change is not set again: each change lays the panel
+  // out anew, which is most of a row click.
   for (int i = 0; i < images.size(); ++i) {
-    images[i]->setPixmap(i < on ? onPicture : offPicture);
-    images[i]->setVisible(true);
+    const QPixmap& wanted = i < on ? onPicture : offPicture;
+    if (images[i]->pixmap().cacheKey() != wanted.cacheKey()) images[i]->setPixmap(wanted);
+    if (images[i]->isHidden()) images[i]->setVisible(true);
   }
 }
 

@@ -4,6 +4,8 @@
 // - the shuffle's reordering against the view's common query (goal: below 0.2x);
 // - Create PlayLists against the same files written from one query with plain buffered writes
 //   (goal: at most 2x).
+// Each pair runs interleaved over several repetitions; the program closes with one line per goal,
+// the ratio of the two medians.
 
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
@@ -158,46 +160,34 @@ void BM_CreatePlayListsPlain(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_FilterBareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_FilterClickWithFill)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ShuffleReorder)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ViewQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The time of the benchmark whose name (before any "/") is name; 0 when it did not run.
-double timeOf(const std::map<std::string, double>& t, const std::string& name) {
-  for (const auto& [key, seconds] : t)
-    if (key.substr(0, key.find('/')) == name) return seconds;
-  return 0;
-}
-
-void ratio(const std::map<std::string, double>& t, const char* what, const char* a, const char* b, const char* goal) {
-  const double x = timeOf(t, a), y = timeOf(t, b);
-  if (x > 0 && y > 0) std::printf("%s: %.2fx (goal: %s)\n", what, x / y, goal);
-}
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_FilterBareSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_FilterClickWithFill)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_ShuffleReorder)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_ViewQuery)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench_common::InterleavedArgs args(argc, argv, 5);
+  benchmark::Initialize(&args.argc, args.argv);
   if (!makeLibrary()) return 1;
   auto* list = new browser::ReportListView;
   modListview::setListView(list);
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& t = reporter.seconds;
-  ratio(t, "Filter over bare SQLite", "BM_Filter", "BM_FilterBareSQLite", "at most 1.50x");
-  if (const double click = timeOf(t, "BM_FilterClickWithFill"); click > 0)
-    std::printf("Filter click with the list fill: %.1f ms\n", click);
-  ratio(t, "Shuffle reordering over the view's query", "BM_ShuffleReorder", "BM_ViewQuery", "below 0.20x");
-  ratio(t, "Create PlayLists over plain writes", "BM_CreatePlayLists", "BM_CreatePlayListsPlain", "at most 2.00x");
+  const auto m = [&](const char* name) { return reporter.median(name); };
+  std::printf("Filter click with the list fill: %.1f ms\n", m("BM_FilterClickWithFill"));
   modListview::setListView(nullptr);
   delete list;
   modDB::Close_Database();
   delete workDir;
+  bench_common::printGoal("filter over bare SQLite", m("BM_Filter"), m("BM_FilterBareSQLite"), 1.5);
+  bench_common::printGoal("shuffle reordering over the view's query", m("BM_ShuffleReorder"), m("BM_ViewQuery"), 0.2);
+  bench_common::printGoal("Create PlayLists over plain writes", m("BM_CreatePlayLists"), m("BM_CreatePlayListsPlain"), 2.0);
   return 0;
 }

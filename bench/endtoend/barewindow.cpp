@@ -3,6 +3,7 @@
 // (no stat, the walk's own entry types), reads every row of the all-tracks view straight from
 // SQLite, shows them in a tree view over a minimal model, and exits once the window is shown.
 // Usage: bench_bare_window <library> <music folder> <expected rows>
+//        bench_bare_window              (an empty main window only: the baseline of any start)
 
 #include "bench/common/BareSelect.h"
 #include "bench/common/BareWalk.h"
@@ -48,6 +49,13 @@ class TracksModel : public QAbstractTableModel {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  if (argc == 1) {
+    QMainWindow empty;
+    empty.resize(1000, 700);
+    empty.show();
+    QTimer::singleShot(0, &empty, [&empty] { empty.close(); });
+    return QApplication::exec();
+  }
   if (argc != 4) return 64;
   const int expected = std::atoi(argv[3]);
   QMainWindow window;

@@ -4,10 +4,15 @@
 // same run, on the same data, with a warm cache:
 //   - the first scan of 10,000 generated MP3 files into an empty library, beside a TagLib loop
 //     reading the same files' basic tags and audio properties (goal: at most 1.5x);
-//   - a second start with nothing changed, showing all tracks, beside a bare walk of the music
-//     folder plus the bare all-tracks select (goal: at most 3x);
+//   - a second start with nothing changed, showing all tracks, beside a plain Qt program doing a
+//     bare walk of the music folder and the bare all-tracks select into a listed window (goal: at
+//     most 1.5x; the walk and select alone are printed too);
 //   - the peak memory (VmHWM, read as the process exits) of a start listing all 100,000 tracks of
-//     a generated library, beside an empty window's (goal: at most 150 MB more).
+//     a generated library, beside an empty window's (goal: at most 150 MB more);
+//   - a start on an empty library, beside a plain Qt program showing an empty main window (goal:
+//     at most 1.5x).
+// The runs are interleaved in a random order; the program closes with one line per goal, each
+// from the medians of the same run.
 // The music folder (lame-encoded audio, ID3v2.3 tags) is generated once into bench-cache/ under
 // the build folder and reused by later runs.
 
@@ -15,6 +20,7 @@
 #include "bench/common/BareWalk.h"
 #include "bench/common/EncodedClips.h"
 #include "bench/common/GeneratedTracks.h"
+#include "bench/common/RatioReporter.h"
 #include "tests/library/GeneratedMp3.h"
 
 #include <QCoreApplication>
@@ -529,6 +535,21 @@ void peakMemory(benchmark::State& state, bool full) {
 }
 
 void BM_Vexo2EmptyWindowMemory(benchmark::State& state) { peakMemory(state, false); }
+
+// The baseline of a start on an empty library: a plain Qt program that shows an empty main
+// window and exits.
+void BM_BareEmptyWindow(benchmark::State& state) {
+  const QString root = work().filePath(QStringLiteral("bare-empty/"));
+  QDir().mkpath(root);
+  for (auto _ : state) {
+    const Start s = startProgram(root, false, {VEXO_BARE_WINDOW});
+    state.SetIterationTime(s.seconds);
+    if (!s.ok) {
+      state.SkipWithError(s.failure.c_str());
+      break;
+    }
+  }
+}
 void BM_Vexo2AllTracksMemory(benchmark::State& state) { peakMemory(state, true); }
 
 double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
@@ -543,8 +564,9 @@ WHOLE_RUNS(BM_Vexo2FirstScan, 3);
 WHOLE_RUNS(BM_WalkAndSelect, 5);
 WHOLE_RUNS(BM_BareWindowSecondStart, 5);
 WHOLE_RUNS(BM_Vexo2SecondStart, 5);
-WHOLE_RUNS(BM_Vexo2EmptyWindowMemory, 3);
+WHOLE_RUNS(BM_Vexo2EmptyWindowMemory, 5);
 WHOLE_RUNS(BM_Vexo2AllTracksMemory, 3);
+WHOLE_RUNS(BM_BareEmptyWindow, 5);
 
 // Keeps the median and the minimum of each benchmark (milliseconds) and its peak memory for the
 // side-by-side summary.
@@ -583,8 +605,9 @@ public:
     std::printf("\nvexo2 whole starts under Xvfb beside bare baselines (medians; %d files, %d-row library)\n", kFiles,
                 kLibraryRows);
     printSideBySide("first scan into an empty library", "BM_Vexo2FirstScan", "TagLib loop", "BM_TagLibLoop", 1.5);
-    printSideBySide("second start, nothing changed", "BM_Vexo2SecondStart", "walk + select", "BM_WalkAndSelect", 3.0);
-    printSideBySide("second start, nothing changed", "BM_Vexo2SecondStart", "bare Qt window", "BM_BareWindowSecondStart", 3.0);
+    printSideBySide("second start, nothing changed", "BM_Vexo2SecondStart", "walk + select", "BM_WalkAndSelect", 1.5);
+    printSideBySide("second start, nothing changed", "BM_Vexo2SecondStart", "bare Qt window", "BM_BareWindowSecondStart", 1.5);
+    printSideBySide("start on an empty library", "BM_Vexo2EmptyWindowMemory", "empty Qt window", "BM_BareEmptyWindow", 1.5);
     const std::string empty = "BM_Vexo2EmptyWindowMemory", full = "BM_Vexo2AllTracksMemory";
     if (figures.count(empty) && figures.count(full)) {
       const double e = figures[empty].peakMb, f = figures[full].peakMb;
@@ -594,17 +617,34 @@ public:
                   figures[full].median, figures[empty].median);
     }
   }
+
+  double median(const std::string& name) { return figures.count(name) ? figures[name].median : 0; }
+
+  void printGoals() {
+    bench_common::printGoal("first scan end to end over a TagLib loop", median("BM_Vexo2FirstScan"),
+                            median("BM_TagLibLoop"), 1.5);
+    bench_common::printGoal("second start end to end over a bare Qt window", median("BM_Vexo2SecondStart"),
+                            median("BM_BareWindowSecondStart"), 1.5);
+    bench_common::printGoal("start with an empty library over an empty Qt window", median("BM_Vexo2EmptyWindowMemory"),
+                            median("BM_BareEmptyWindow"), 1.5);
+    const std::string empty = "BM_Vexo2EmptyWindowMemory", full = "BM_Vexo2AllTracksMemory";
+    const bool both = figures.count(empty) && figures.count(full) && figures[empty].peakMb > 0 && figures[full].peakMb > 0;
+    bench_common::printGoal("MB of peak memory over an empty window with all tracks listed",
+                            both ? figures[full].peakMb - figures[empty].peakMb : 0.0, 150.0);
+  }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench_common::InterleavedArgs args(argc, argv, 5);
+  benchmark::Initialize(&args.argc, args.argv);
+  if (benchmark::ReportUnrecognizedArguments(args.argc, args.argv)) return 1;
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printSummary();
   benchmark::Shutdown();
+  reporter.printGoals();
   return 0;
 }

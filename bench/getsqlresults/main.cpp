@@ -1,11 +1,13 @@
 // The common query over the join view of a 100,000-track library, beside the same statement
-// read through the bare SQLite API into the same records. Prints the layer's overhead ratio
-// (goal: at most 1.5).
+// read through the bare SQLite API into the same records (columns found once, arrays reserved),
+// the two interleaved over several repetitions. Closes with the ratio of their medians (goal: at
+// most 1.2).
 
 #include "core/AppGlobals.h"
 #include "library/modDB.h"
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
+#include "bench/common/RatioReporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,33 +79,20 @@ void BM_GetSQLResults(benchmark::State& state) {
 // The same records filled through the bare SQLite API.
 void BM_BareSQLite(benchmark::State& state) { bench::timeBareSelect(state, modDB::MusicDB.handle(), kView, kRows); }
 
-BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
-      times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+BENCHMARK(BM_GetSQLResults)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench_common::InterleavedArgs args(argc, argv, 9);
+  benchmark::Initialize(&args.argc, args.argv);
   if (!makeLibrary()) return 1;
-  RatioReporter reporter;
+  bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double layer = reporter.times["BM_GetSQLResults"];
-  const double bare = reporter.times["BM_BareSQLite"];
-  if (layer > 0 && bare > 0)
-    std::printf("Get_SQLResults overhead over bare SQLite: %.2fx (goal: at most 1.50x)\n", layer / bare);
   modDB::Close_Database();
+  bench_common::printGoal("Get_SQLResults over a bare SQLite loop", reporter.median("BM_GetSQLResults"),
+                          reporter.median("BM_BareSQLite"), 1.2);
   delete workDir;
   return 0;
 }

@@ -1,6 +1,8 @@
 // The result list filled with a 100,000-track library: from a result already in memory and
 // from the common query, each beside the same rows read through the bare SQLite API in the same
-// run (the ratios are printed at the end), and scrolling through the filled list page by page.
+// run, interleaved over several repetitions, and scrolling through the filled list page by page.
+// Closes with the ratio of the medians of the query with its fill and the bare read (goal: at
+// most 1.5).
 
 #include "browser/ImageList.h"
 #include "browser/ReportListView.h"
@@ -10,6 +12,7 @@
 #include "library/modDB.h"
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
+#include "bench/common/RatioReporter.h"
 #include "platform/ui/StatusPanels.h"
 
 #include <QApplication>
@@ -99,29 +102,18 @@ void BM_ScrollOnePage(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_FillFromResultRecords)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        ms[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-3);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillFromResultRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench_common::InterleavedArgs args(argc, argv, 7);
+  benchmark::Initialize(&args.argc, args.argv);
   if (!makeLibrary()) return 1;
   app::MainWindowLoaded = true;
   hooks = new StatusBarHooks;
@@ -133,19 +125,20 @@ int main(int argc, char** argv) {
   list->show();
   modListview::setListView(list);
 
-  RatioReporter reporter;
+  bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double query = reporter.ms["BM_BareSQLite"];
+  const double query = reporter.median("BM_BareSQLite");
   if (query > 0) {
     for (const char* name : {"BM_FillFromResultRecords", "BM_FillFromQuery"})
-      if (reporter.ms.count(name))
-        std::printf("%-26s %8.1f ms = %.2f x bare SQLite reading the same rows (%.1f ms)\n", name, reporter.ms[name],
-                    reporter.ms[name] / query, query);
+      std::printf("%-26s %8.1f ms = %.2f x bare SQLite reading the same rows (%.1f ms)\n", name, reporter.median(name),
+                  reporter.median(name) / query, query);
   }
   modListview::setListView(nullptr);
   delete list;
   app::setHooks(nullptr);
   modDB::Close_Database();
   delete workDir;
+  bench_common::printGoal("the common query with its list fill over bare SQLite", reporter.median("BM_FillFromQuery"),
+                          query, 1.5);
   return 0;
 }

@@ -1,14 +1,15 @@
 // The start-up scan on a second start with nothing changed: 20,000 generated MP3 files in nested
 // folders, already in the library with their value-list caches. Beside it, in the same run, the
 // two things such a start cannot do without: a bare walk of the music folder and a bare select
-// of every track with its statistics. Prints the three times and the ratio of the scan to the
-// two together (goal: at most 3).
+// of every track with its statistics, the three interleaved over several repetitions. Closes with
+// the ratio of the scan's median to the two medians together (goal: at most 2).
 
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "library/modFileSearch.h"
 #include "bench/common/GeneratedMusic.h"
+#include "bench/common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -122,42 +123,28 @@ void BM_SecondStartScanNothingChanged(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BareSelectOfAllTracks)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SecondStartScanNothingChanged)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-class TimesReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  double of(const char* prefix) const {
-    for (const auto& [name, time] : times)
-      if (name.rfind(prefix, 0) == 0) return time;
-    return 0;
-  }
-  std::map<std::string, double> times;
-};
+BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSelectOfAllTracks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SecondStartScanNothingChanged)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench_common::InterleavedArgs args(argc, argv, 7);
+  benchmark::Initialize(&args.argc, args.argv);
   if (!setup().ready) {
     std::fprintf(stderr, "could not build the library of %d files\n", kFiles);
     return 1;
   }
-  TimesReporter reporter;
+  bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double walk = reporter.of("BM_BareWalk"), select = reporter.of("BM_BareSelect"),
-               scan = reporter.of("BM_SecondStart");
-  if (walk > 0 && select > 0 && scan > 0) {
-    std::printf("\nbare walk: %.1f ms   bare select: %.1f ms   second-start scan: %.1f ms   ratio: %.2f (goal: at most 3)\n",
-                walk, select, scan, scan / (walk + select));
-  }
+  const double walk = reporter.median("BM_BareWalk"), select = reporter.median("BM_BareSelectOfAllTracks"),
+               scan = reporter.median("BM_SecondStartScanNothingChanged");
+  std::printf("\nbare walk: %.1f ms   bare select: %.1f ms   second-start scan: %.1f ms\n", walk, select, scan);
   modDB::Close_Database();
   benchmark::Shutdown();
+  bench_common::printGoal("second-start scan over a bare walk and select", scan, walk > 0 && select > 0 ? walk + select : 0,
+                          2.0);
   return 0;
 }

@@ -1,6 +1,7 @@
 // One row click in the main window over a 100,000-track library, up to the filled tag and
 // detail panel, beside its baseline in the same run: one tag read of the clicked file plus one
-// bare-SQLite query of its statistics row. Goal: at most 2x.
+// bare-SQLite query of its statistics row, the two interleaved over several repetitions. Closes
+// with the ratio of their medians (goal: at most 2).
 
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
@@ -101,15 +102,16 @@ void BM_TagReadAndStatsQuery(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RowClick)->Unit(benchmark::kMicrosecond)->MinTime(2);
-BENCHMARK(BM_TagReadAndStatsQuery)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_RowClick)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+BENCHMARK(BM_TagReadAndStatsQuery)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench_common::InterleavedArgs args(argc, argv, 9);
+  benchmark::Initialize(&args.argc, args.argv);
   if (!makeLibrary()) return 1;
   window = new frmMain;
   MainWindowShell shell(window);
@@ -130,17 +132,12 @@ int main(int argc, char** argv) {
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double click = 0, bare = 0;
-  for (const auto& [name, seconds] : reporter.seconds) {
-    if (name.rfind("BM_RowClick", 0) == 0) click = seconds;
-    if (name.rfind("BM_TagReadAndStatsQuery", 0) == 0) bare = seconds;
-  }
-  if (click > 0 && bare > 0)
-    std::printf("Row click: %.1f us; tag read + statistics query: %.1f us; ratio %.2fx (goal: at most 2.00x)\n",
-                click, bare, click / bare);
+  const double click = reporter.median("BM_RowClick"), bare = reporter.median("BM_TagReadAndStatsQuery");
+  std::printf("Row click: %.1f us; tag read + statistics query: %.1f us\n", click, bare);
   app::setHooks(nullptr);
   delete window;
   modDB::Close_Database();
   delete workDir;
+  bench_common::printGoal("row click over a tag read and a statistics query", click, bare, 2.0);
   return 0;
 }

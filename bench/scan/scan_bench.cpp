@@ -1,12 +1,14 @@
 // First scan of 10,000 generated MP3 files (nested folders, warm cache) into an empty library:
 // walk, tag read, inserts and statistics rows. Beside it, in the same run, a loop that only reads
-// the same files' tags with TagLib. Prints both times and their ratio (goal: at most 1.5).
+// the same files' tags with TagLib, the two interleaved over several repetitions. Closes with the
+// ratio of their medians (goal: at most 1.5).
 
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "library/modFileSearch.h"
 #include "bench/common/GeneratedMusic.h"
+#include "bench/common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <taglib/fileref.h>
@@ -87,36 +89,21 @@ void BM_FirstScanIntoEmptyLibrary(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TagLibReadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FirstScanIntoEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
+BENCHMARK(BM_TagLibReadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstScanIntoEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench_common::InterleavedArgs args(argc, argv, 5);
+  benchmark::Initialize(&args.argc, args.argv);
   collection();
-  RatioReporter reporter;
+  bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double tagLib = 0, scan = 0;
-  for (const auto& [name, time] : reporter.times) {
-    if (name.find("BM_TagLibReadOnly") == 0) tagLib = time;
-    if (name.find("BM_FirstScanIntoEmptyLibrary") == 0) scan = time;
-  }
-  if (tagLib > 0 && scan > 0) {
-    std::printf("\nTagLib read only: %.1f ms   whole scan: %.1f ms   ratio: %.2f (goal: at most 1.50)\n", tagLib, scan,
-                scan / tagLib);
-  }
+  const double tagLib = reporter.median("BM_TagLibReadOnly"), scan = reporter.median("BM_FirstScanIntoEmptyLibrary");
+  std::printf("\nTagLib read only: %.1f ms   whole scan: %.1f ms\n", tagLib, scan);
   benchmark::Shutdown();
+  bench_common::printGoal("first scan into an empty library over a TagLib loop", scan, tagLib, 1.5);
   return 0;
 }

@@ -102,23 +102,17 @@ void BM_BareSQLite(benchmark::State& state) {
   bench::timeBareSelect(state, modDB::MusicDB.handle(), translated.c_str(), expectedRows);
 }
 
-BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SearchQueryOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-// The time of the run whose base name (before any "/") is name; 0 when it did not run.
-double timeOf(const std::map<std::string, double>& times, const std::string& name) {
-  for (const auto& [key, value] : times)
-    if (key.substr(0, key.find('/')) == name) return value;
-  return 0;
-}
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_SearchQueryOnly)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench_common::InterleavedArgs args(argc, argv, 7);
+  benchmark::Initialize(&args.argc, args.argv);
   if (!makeLibrary()) return 1;
   auto* hooks = new StatusBarHooks;
   app::setHooks(hooks);
@@ -138,15 +132,15 @@ int main(int argc, char** argv) {
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double search = timeOf(reporter.seconds, "BM_Search");
-  const double bare = timeOf(reporter.seconds, "BM_BareSQLite");
-  const double query = timeOf(reporter.seconds, "BM_SearchQueryOnly");
-  if (search > 0 && bare > 0)
-    std::printf("search %.2f ms, bare SQLite %.2f ms: %.2fx (goal: at most 1.50x)\n", search, bare, search / bare);
+  const double search = reporter.median("BM_Search");
+  const double bare = reporter.median("BM_BareSQLite");
+  const double query = reporter.median("BM_SearchQueryOnly");
   if (query > 0 && bare > 0)
-    std::printf("of which the query into the result records %.2f ms: %.2fx of bare SQLite\n", query, query / bare);
+    std::printf("search %.2f ms, of which the query into the result records %.2f ms (%.2fx); bare SQLite %.2f ms\n",
+                search, query, query / bare, bare);
   frmFind::Unload();
   modDB::Close_Database();
   delete workDir;
+  bench_common::printGoal("library search with its list fill over bare SQLite", search, bare, 1.5);
   return 0;
 }

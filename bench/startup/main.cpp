@@ -1,7 +1,11 @@
-// vexo2's start-up on a library of 100,000 tracks (no music folders to walk: "checkfornewfiles"
-// is 0), from creating the main window to the end of its start-up, warm; beside it the rows of
-// the whole library read through the bare SQLite API, the largest single piece of work a
-// start-up may do. Prints both and their ratio.
+// vexo2's start-up, from creating the main window to its first paint, warm, each beside its
+// baseline in the same run (interleaved over several repetitions):
+// - on a library of 100,000 tracks (no music folders to walk: "checkfornewfiles" is 0), beside the
+//   rows of the whole library read through the bare SQLite API, the largest single piece of work
+//   a start-up may do (goal: at most 1.5);
+// - on an empty library, beside an empty Qt main window created and painted in the same process:
+//   the start's fixed cost inside the program (printed; the whole process beside a plain Qt
+//   program's is a goal of bench_endtoend).
 
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
@@ -9,10 +13,14 @@
 #include "mainwindow/frmMain.h"
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
+#include "bench/common/RatioReporter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -23,75 +31,108 @@
 namespace {
 
 constexpr int kRows = 100000;
-QTemporaryDir* root = nullptr;
+QTemporaryDir* fullRoot = nullptr;
+QTemporaryDir* emptyRoot = nullptr;
 
-bool makeRoot() {
+// A data folder whose settings name its library (db/vexodb.mdb, rows tracks) and walk no music
+// folder; empty when it could not be made.
+QString makeRoot(QTemporaryDir*& root, int rows) {
   root = new QTemporaryDir;
   const QString base = root->path() + u'/';
   QDir().mkpath(base + QStringLiteral("db/backup"));
   const QString db = base + QStringLiteral("db/vexodb.mdb");
-  if (!bench::copyTemplate(base + QStringLiteral("db/backup/vexonewdb.mdb")) || !bench::copyTemplate(db)) return false;
-  sqlite3* h = nullptr;
-  if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return false;
-  bench::insertTracks(h, kRows, [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
-  sqlite3_close(h);
-
+  if (!bench::copyTemplate(base + QStringLiteral("db/backup/vexonewdb.mdb")) || !bench::copyTemplate(db)) return {};
+  if (rows > 0) {
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return {};
+    bench::insertTracks(h, rows, [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
+    sqlite3_close(h);
+  }
   QFile ini(base + QStringLiteral("vexo.ini"));
-  if (!ini.open(QIODevice::WriteOnly)) return false;
+  if (!ini.open(QIODevice::WriteOnly)) return {};
   ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n").toUtf8());
-  ini.close();
-  qputenv("VEXO_ROOT", base.toUtf8());
-  return true;
+  return base;
 }
 
-double startupMs = 0, queryMs = 0;
+QString fullBase, emptyBase;
+
+// One whole start on the data folder base: created, loaded, shown and painted, then unloaded.
+void startOnce(benchmark::State& state, const QString& base) {
+  qputenv("VEXO_ROOT", base.toUtf8());
+  app::MainWindowLoaded = false;
+  frmMain window;
+  window.CommandLineArguments = {QStringLiteral("bench")};
+  window.Form_Load();
+  if (!app::MainWindowLoaded) state.SkipWithError("start-up did not finish");
+  window.show();
+  window.repaint();
+  QCoreApplication::processEvents();
+  window.Form_Unload();
+}
 
 void BM_StartupToMainWindowLoaded(benchmark::State& state) {
+  for (auto _ : state) startOnce(state, fullBase);
+}
+BENCHMARK(BM_StartupToMainWindowLoaded)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_StartupEmptyLibrary(benchmark::State& state) {
+  for (auto _ : state) startOnce(state, emptyBase);
+}
+BENCHMARK(BM_StartupEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The baseline of the empty start: a plain main window with a menu bar and a status bar, shown
+// and painted.
+void BM_EmptyQtWindow(benchmark::State& state) {
   for (auto _ : state) {
-    app::MainWindowLoaded = false;
-    frmMain window;
-    window.CommandLineArguments = {QStringLiteral("bench")};
-    window.Form_Load();
-    if (!app::MainWindowLoaded) state.SkipWithError("start-up did not finish");
-    window.Form_Unload();
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("&File"));
+    window.statusBar()->showMessage(QStringLiteral("bench"));
+    window.resize(1000, 780);
+    window.show();
+    window.repaint();
+    QCoreApplication::processEvents();
   }
 }
-BENCHMARK(BM_StartupToMainWindowLoaded)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EmptyQtWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The all-tracks view's rows read through the bare SQLite API (the statistics table is the one
 // the start-up above made).
 void BM_AllTracksView(benchmark::State& state) {
   sqlite3* h = nullptr;
-  sqlite3_open((app::RootFolder + QStringLiteral("db/vexodb.mdb")).toUtf8().constData(), &h);
+  sqlite3_open((fullBase + QStringLiteral("db/vexodb.mdb")).toUtf8().constData(), &h);
   bench::timeBareSelect(state, h, "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ",
                         kRows);
   sqlite3_close(h);
 }
-BENCHMARK(BM_AllTracksView)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// Collects the two means and prints their ratio after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const double ms = r.GetAdjustedRealTime();
-      if (r.benchmark_name().find("Startup") != std::string::npos) startupMs = ms;
-      if (r.benchmark_name().find("AllTracks") != std::string::npos) queryMs = ms;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+BENCHMARK(BM_AllTracksView)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (!makeRoot()) return 1;
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  fullBase = makeRoot(fullRoot, kRows);
+  emptyBase = makeRoot(emptyRoot, 0);
+  if (fullBase.isEmpty() || emptyBase.isEmpty()) return 1;
+  {
+    // The statistics tables are made by a first start on each, as a user's second start finds them.
+    for (const QString& base : {fullBase, emptyBase}) {
+      qputenv("VEXO_ROOT", base.toUtf8());
+      frmMain window;
+      window.CommandLineArguments = {QStringLiteral("bench")};
+      window.Form_Load();
+      window.Form_Unload();
+    }
+  }
+  bench_common::InterleavedArgs args(argc, argv, 5);
+  benchmark::Initialize(&args.argc, args.argv);
+  bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (queryMs > 0)
-    std::printf("start-up %.1f ms, bare all-tracks select %.1f ms, ratio %.2f\n", startupMs, queryMs, startupMs / queryMs);
+  const double full = reporter.median("BM_StartupToMainWindowLoaded"), select = reporter.median("BM_AllTracksView");
+  std::printf("start-up on an empty library %.1f ms, an empty Qt window %.1f ms (same process)\n",
+              reporter.median("BM_StartupEmptyLibrary"), reporter.median("BM_EmptyQtWindow"));
+  delete fullRoot;
+  delete emptyRoot;
+  bench_common::printGoal("start-up on 100,000 tracks over the bare all-tracks select", full, select, 1.5);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/JetError.h"
 #include "platform/db/JetSql.h"
+#include "platform/base/VbConv.h"
 
 namespace db {
 
@@ -64,6 +65,34 @@ QVariant RowCursor::value(int column) const {
                                  sqlite3_column_bytes(stmt_, column)));
     default: return QVariant();
   }
+}
+
+bool RowCursor::isNull(int column) const {
+  if (!stmt_ || column < 0 || column >= columns_) raiseJet(ErrItemNotFound);
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+QString RowCursor::text(int column, bool trim) const {
+  if (!stmt_ || column < 0 || column >= columns_) raiseJet(ErrItemNotFound);
+  if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) {
+    QString t = value(column).toString();
+    return trim ? vb::Trim(t) : t;
+  }
+  // Straight from the statement's UTF-8 bytes; the blanks are cut before the text is made.
+  const char* begin = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  const char* end = begin + sqlite3_column_bytes(stmt_, column);
+  if (trim) {
+    while (begin < end && *begin == ' ') ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+  }
+  return QString::fromUtf8(begin, end - begin);
+}
+
+bool RowCursor::integer(int column, qint64& into) const {
+  if (!stmt_ || column < 0 || column >= columns_) raiseJet(ErrItemNotFound);
+  if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
+  into = sqlite3_column_int64(stmt_, column);
+  return true;
 }
 
 }  // namespace db

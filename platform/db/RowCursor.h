@@ -37,6 +37,13 @@ public:
   // The current row's value as Recordset::value gives it: null as an invalid QVariant, whole
   // numbers as qlonglong, texts as QString.
   QVariant value(int column) const;
+  // The current row's value without a QVariant between, for readers of many rows. isNull: the
+  // value is Null. text: a text value as stored, with the blanks at both ends cut when trim is
+  // asked (a number or a blob reads as value() would turn it into text). integer: a whole
+  // number stored as one; false for anything else, which the caller then reads through value().
+  bool isNull(int column) const;
+  QString text(int column, bool trim = false) const;
+  bool integer(int column, qint64& into) const;
 
 private:
   std::shared_ptr<detail::Connection> conn_;

@@ -145,6 +145,25 @@ TEST_F(ListviewTest, DuplicateKeysAreSkippedAndTheFirstItemKept) {
   EXPECT_EQ(list.itemCount(), 2);
 }
 
+TEST_F(ListviewTest, TheListKeepsShowingItsRowsWhenTheResultChangesOrIsChangedInPlace) {
+  const QString a = musicFile("a.mp3"), b = musicFile("b.mp3");
+  setResult({record(1, a, "Abba"), record(2, b, "Beatles")});
+  modListview::Display_SQLResults();
+  // The next view's query replaces the result; a routine changes a row in place.
+  setResult({record(3, a, "Cream")});
+  modDB::ResultRecords[1].artist = QStringLiteral("Changed");
+  EXPECT_EQ(columnTexts(list, 2), QStringList({"Abba", "Beatles"}));
+  EXPECT_EQ(list.itemKey(2), "2|" + b);
+  EXPECT_EQ(list.textLength(1, 1), QStringLiteral("a.mp3").size());
+  // Read in full, sorted and exported the items are the same.
+  EXPECT_EQ(list.item(2).subItems.first(), "Beatles");
+  ASSERT_EQ(list.sortOrder(), Qt::AscendingOrder);
+  modListViewEnh::EnhListView_SortColumns(list, 2, false);  // the first click sorts descending
+  EXPECT_EQ(columnTexts(list, 2), QStringList({"Beatles", "Abba"}));
+  EXPECT_EQ(modListview::Get_ListedIDs(), 2);
+  EXPECT_EQ(modListview::ListedIDs, QVector<int>({0, 2, 1}));
+}
+
 class SelectionTest : public ListviewTest {
 protected:
   void SetUp() override {

@@ -153,4 +153,41 @@ TEST_F(LibraryTest, CommonQueryFillsRecordsWithItsGuardsAndHistory) {
   EXPECT_EQ(modDB::ViewHistory.size(), 6);
 }
 
+TEST_F(LibraryTest, CommonQueryReadsEachViewIntoFreshRecords) {
+  modDB::openLibraryAtStartup();
+  modDB::MusicDB.execute(QStringLiteral(
+      "insert into mytable (ID, File, Artist, Album, Year, mood, TrackNumber, crc, lastplay) values "
+      "(1, '/m/1.mp3', 'One', 'First', 1999, 3, 7, 'ABCD', 'x'), (2, '/m/2.mp3', 'Two', 'Second', 2001, 2, 5, 'EF01', 'y'), "
+      "(3, '/m/3.mp3', 'Three', 'Third', 2003, 1, 9, 'CAFE', 'z')"));
+  // Years stored other than as whole numbers convert as before: text with blanks, a fraction.
+  modDB::MusicDB.execute(QStringLiteral(
+      "insert into mytable (ID, File, Artist, Year) values (4, '/m/4.mp3', 'Four', ' 1987 '), (5, '/m/5.mp3', 'Five', 1990.5)"));
+  ASSERT_EQ(modDB::Get_SQLResults(QStringLiteral("select * from mytable where ID <= 3 order by ID")), 3);
+  // A holder of the rows (the list showing them) keeps them through the next view.
+  const QVector<RecordInfo> held = modDB::ResultRecords;
+
+  // A shorter view after a longer one: no field of an earlier row is left behind in a slot.
+  ASSERT_EQ(modDB::Get_SQLResults(QStringLiteral("select ID, File, Artist from mytable where ID >= 4 order by ID")), 2);
+  ASSERT_EQ(modDB::ResultRecords.size(), 3);
+  const RecordInfo& four = modDB::ResultRecords[1];
+  EXPECT_EQ(four.artist, QStringLiteral("Four"));
+  EXPECT_EQ(four.album, QString());
+  EXPECT_EQ(four.year + four.mood + four.TrackNumber, 0);
+  EXPECT_EQ(four.crc + four.lastplay, QString());
+  EXPECT_EQ(modDB::ResultRecords[0].file, QString());
+
+  ASSERT_EQ(modDB::Get_SQLResults(QStringLiteral("select ID, Year from mytable where ID >= 4 order by ID")), 2);
+  EXPECT_EQ(modDB::ResultRecords[1].year, 1987);
+  EXPECT_EQ(modDB::ResultRecords[2].year, 1990);  // halves round to even
+  EXPECT_EQ(modDB::ResultRecords[1].file, QString());
+  EXPECT_EQ(modDB::ResultFiles.size(), 3);
+
+  ASSERT_EQ(held.size(), 4);
+  EXPECT_EQ(held[2].artist, QStringLiteral("Two"));
+  EXPECT_EQ(held[2].album, QStringLiteral("Second"));
+  EXPECT_EQ(held[2].year, 2001);
+  EXPECT_EQ(held[2].crc, QStringLiteral("EF01"));
+  EXPECT_EQ(held[3].TrackNumber, 9);
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 #include "tests/support/TempRoot.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 using testing_support::RootTest;
 using testing_support::ScriptedDialogs;
@@ -36,10 +39,18 @@ TEST_F(RootTest, EmptySettingsFileGetsEveryDefaultWritten) {
   EXPECT_FALSE(w.treeviewWidth.has_value());
   EXPECT_FALSE(w.editLyricsVisible);
 
-  // A second start writes nothing new.
+  // A second start writes nothing new, and does not write the file again at all (a new file
+  // would take the place of the old one).
   const QByteArray before = root.read("vexo.ini");
+  const auto identity = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(root.file("vexo.ini")).constData(), &st);
+    return st.st_ino;
+  };
+  const auto inode = identity();
   settingsloader::Load_Settings();
   EXPECT_EQ(root.read("vexo.ini"), before);
+  EXPECT_EQ(identity(), inode);
 }
 
 TEST_F(RootTest, FlagsAreNumbersAtTheStartOfTheText) {

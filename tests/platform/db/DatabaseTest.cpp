@@ -186,6 +186,15 @@ TEST_F(DatabaseTest, RowCursorReadsWhatARecordsetReads) {
     for (int c = 0; c < rows.columnCount(); ++c) {
       EXPECT_EQ(rows.value(c), rs.value(c)) << "row " << n << " column " << c;
       EXPECT_EQ(rows.value(c).isValid(), !rs.isNull(c));
+      // The reads without a QVariant agree with it: text for every kind, whole numbers as such.
+      EXPECT_EQ(rows.isNull(c), rs.isNull(c));
+      if (!rows.isNull(c)) {
+        EXPECT_EQ(rows.text(c), rs.value(c).toString()) << "row " << n << " column " << c;
+      }
+      qint64 number = 0;
+      if (rows.integer(c, number)) {
+        EXPECT_EQ(number, rs.value(c).toLongLong());
+      }
     }
     rs.moveNext();
     ++n;
@@ -193,6 +202,16 @@ TEST_F(DatabaseTest, RowCursorReadsWhatARecordsetReads) {
   EXPECT_EQ(n, 2);
   EXPECT_TRUE(rs.eof());
   EXPECT_FALSE(rows.next());  // stays at the end
+
+  // Blanks at both ends are cut before the text is made, blanks only.
+  db::RowCursor padded = lib.readRows(QStringLiteral("select '  Björk \t ', '   ', 12.5"));
+  ASSERT_TRUE(padded.next());
+  EXPECT_EQ(padded.text(0, true), QStringLiteral("Björk \t"));
+  EXPECT_EQ(padded.text(1, true), QString());
+  EXPECT_EQ(padded.text(0), QStringLiteral("  Björk \t "));
+  EXPECT_EQ(padded.text(2), QStringLiteral("12.5"));
+  qint64 number = 0;
+  EXPECT_FALSE(padded.integer(2, number));
 
   db::RowCursor table = lib.readRows(QStringLiteral("mytable"));  // a bare name reads the table
   int tableRows = 0;
