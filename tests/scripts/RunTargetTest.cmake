@@ -4,6 +4,8 @@
 #   cmake -DBUILD_DIR=... -DMAKE_PROGRAM=... -DRUN_SCRIPT=... -DTARGET=... -DFILES="a;b" -P RunTargetTest.cmake
 # Exit code 77 (skipped) when the build is not a Ninja one.
 
+cmake_minimum_required(VERSION 3.25)
+
 if(NOT MAKE_PROGRAM MATCHES "ninja")
   message("SKIPPED: the build graph is read with ninja; this build uses ${MAKE_PROGRAM}")
   cmake_language(EXIT 77)
