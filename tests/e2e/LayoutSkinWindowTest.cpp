@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <cstdlib>
+
 using testing_support::Mp3Tags;
 using testing_support::ScriptedDialogs;
 
