@@ -418,6 +418,28 @@ void ReportListView::setAllChecked(bool checked) {
 void ReportListView::setGridLines(bool on) {
   setStyleSheet(on ? QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }")
                    : QString());
+  // A style sheet fixes the palettes it finds and puts them back when it goes: the picture
+  // set since is set again.
+  applyBackgroundPicture();
+}
+
+void ReportListView::setBackgroundPicture(const QPixmap& picture) {
+  background_ = picture;
+  applyBackgroundPicture();
+}
+
+void ReportListView::applyBackgroundPicture() {
+  if (background_.isNull()) return;
+  // The rows are drawn over the viewport, which fills itself from its own palette; a palette the
+  // list hands down does not reach it once the viewport has one of its own (a style sheet gives
+  // it one), so both are set.
+  for (QWidget* w : {static_cast<QWidget*>(this), viewport()}) {
+    QPalette p = w->palette();
+    p.setBrush(QPalette::Base, QBrush(background_));
+    w->setPalette(p);
+  }
+  viewport()->setAutoFillBackground(true);
+  viewport()->update();
 }
 
 void ReportListView::setSorted(bool on) {

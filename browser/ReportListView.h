@@ -5,6 +5,7 @@
 // switch, sort column and direction, as a list control that keeps its items sorted while
 // they are added.
 
+#include <QPixmap>
 #include <QStringList>
 #include <QTreeView>
 #include <QVector>
@@ -100,6 +101,8 @@ public:
   // Every item at once, with one update of the view.
   void setAllChecked(bool checked);
   void setGridLines(bool on);
+  // A picture behind the rows (a skin's), tiled; kept through later changes of the grid lines.
+  void setBackgroundPicture(const QPixmap& picture);
 
   bool sorted() const { return sorted_; }
   void setSorted(bool on);
@@ -150,6 +153,7 @@ private:
   // Sets a section's width without counting as the user's drag.
   void resizeSectionQuietly(int logical, int pixels);
   int autoWidthLimit() const;
+  void applyBackgroundPicture();
 
   ListItemsModel* model_;
   std::shared_ptr<const ItemSource> source_;
@@ -164,6 +168,7 @@ private:
   // The automatic width asked for each column, in pixels; 0 for a column without one.
   QVector<int> autoWidths_;
   bool sizingColumns_ = false;
+  QPixmap background_;
 };
 
 // The Windows virtual key code of a key event, as the list's and other key handlers test it.

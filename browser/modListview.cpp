@@ -299,6 +299,11 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
           break;
         }
       }
+      // The Esc prompt belongs to the fill and leaves with it: the last file shown stays.
+      if (n > 0)
+        modGeneral::Set_StatusText(lastShown > 0 ? QStringLiteral("Display File ") + QString::number(lastShown) +
+                                                       QStringLiteral(" of ") + QString::number(n)
+                                                 : QString());
     }
 
     setPanel(5, modFileFunctions::Get_FileSize2(total));

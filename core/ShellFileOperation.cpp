@@ -83,10 +83,7 @@ QString freeName(const QString& path) {
 
 class Operation {
 public:
-  Operation(Func func, int flags) : func_(func), flags_(flags) {
-    if (!(flags & Silent) && progressFactory()) progress_ = progressFactory()();
-    if (!progress_) progress_ = std::make_unique<NoProgress>();
-  }
+  Operation(Func func, int flags) : func_(func), flags_(flags) {}
 
   int run(const QStringList& sources, const QString& target) {
     QStringList present;
@@ -101,18 +98,31 @@ public:
       case Func::Copy:
       case Func::Move: transferAll(present, target); break;
     }
-    progress_->finish();
+    if (progress_) progress_->finish();
     return result_;
   }
 
 private:
   bool has(int flag) const { return (flags_ & flag) != 0; }
+  // The progress view comes into being when the work starts, after the questions asked before
+  // it, so no view (nor its timer) exists while the user answers them.
+  Progress& progress() {
+    if (!progress_ && !has(Silent) && progressFactory()) progress_ = progressFactory()();
+    if (!progress_) progress_ = std::make_unique<NoProgress>();
+    return *progress_;
+  }
+  // Every question and message of a running operation goes through here: the progress view
+  // steps aside, so the box can be answered with the mouse and the keyboard.
+  void askingUser() {
+    if (progress_) progress_->pause();
+  }
   bool stopped() {
-    if (result_ != Cancelled && progress_->cancelled()) result_ = Cancelled;
+    if (result_ != Cancelled && progress().cancelled()) result_ = Cancelled;
     return result_ == Cancelled;
   }
   void fail(const QString& text, int code) {
     if (result_ == 0) result_ = code ? code : Failed;
+    askingUser();
     ui::msgBox(text, title(), ui::Icon::Warning);
   }
   QString title() const {
@@ -127,11 +137,11 @@ private:
   void showFile(const QString& from, const QString& to) {
     if (has(SimpleProgress) || from == shownFile_) return;
     shownFile_ = from;
-    progress_->setFile(from, to);
+    progress().setFile(from, to);
   }
   void advance(qint64 by) {
     done_ += by;
-    progress_->setDone(done_);
+    progress().setDone(done_);
   }
 
   // --- copy and move --------------------------------------------------------------------------
@@ -146,10 +156,20 @@ private:
     }
     qint64 total = 0;
     for (const QString& s : sources) total += treeSize(s);
-    progress_->start(func_ == Func::Copy ? QStringLiteral("Copying...") : QStringLiteral("Moving..."), total);
+    progress().start(func_ == Func::Copy ? QStringLiteral("Copying...") : QStringLiteral("Moving..."), total);
+    const QString folderInside = QFileInfo(folder).canonicalFilePath() + u'/';
     for (const QString& source : sources) {
       if (stopped()) return;
-      const QString dest = intoFolder ? folder + QFileInfo(source).fileName() : target;
+      const QFileInfo info(source);
+      if (info.isDir() && !info.isSymLink() && folderInside.startsWith(info.canonicalFilePath() + u'/')) {
+        // A folder into itself would never end.
+        fail(QStringLiteral("Cannot ") + (func_ == Func::Copy ? QStringLiteral("copy") : QStringLiteral("move")) +
+                 QStringLiteral(" '") + info.fileName() +
+                 QStringLiteral("': the destination folder is the source folder or inside it."),
+             EINVAL);
+        continue;
+      }
+      const QString dest = intoFolder ? folder + info.fileName() : target;
       transferOne(source, dest);
     }
   }
@@ -167,6 +187,7 @@ private:
       return {};
     }
     if (has(NoConfirmation) || replaceAll_) return dest;
+    askingUser();
     const QStringList buttons{QStringLiteral("Yes"), QStringLiteral("Yes to All"), QStringLiteral("No"),
                               QStringLiteral("Cancel")};
     const int answer = ui::dialogs().choose(
@@ -323,7 +344,7 @@ private:
         return;
       }
     }
-    progress_->start(QStringLiteral("Deleting..."), sources.size());
+    progress().start(QStringLiteral("Deleting..."), sources.size());
     for (const QString& source : sources) {
       if (stopped()) return;
       showFile(source, QString());
@@ -353,7 +374,7 @@ private:
       return;
     }
     QString dest = newName.contains(u'/') ? newName : QFileInfo(source).absolutePath() + u'/' + newName;
-    progress_->start(QStringLiteral("Renaming..."), 1);
+    progress().start(QStringLiteral("Renaming..."), 1);
     showFile(source, dest);
     if (QFileInfo::exists(dest) && QFileInfo(source).canonicalFilePath() != QFileInfo(dest).canonicalFilePath()) {
       if (!has(RenameOnCollision)) {

@@ -261,6 +261,9 @@ void frmOptions::Form_Load() {
       if (!ok) vb::raise(vb::ErrTypeMismatch);
       if (index < 0 || index >= optPlayer.size()) vb::raise(vb::ErrSubscript);
       optPlayer[index]->setChecked(true);
+    } else if (app::settings.PlayerMode >= 0 && app::settings.PlayerMode < optPlayer.size()) {
+      // Never stored: the mode the program plays in (the status bar names it) is the one shown.
+      optPlayer[app::settings.PlayerMode]->setChecked(true);
     }
 
     loadBoxes({"showfolders", "playcount", "usecrc", "CreateArtistFolders", "AutoSavePlaylists", "showerrors"});

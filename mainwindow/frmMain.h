@@ -403,6 +403,11 @@ public:
   // Moves the folder of the one selected track into another folder (hidden button).
   QPushButton* cmdMoveFolder = nullptr;
   void cmdMoveFolder_Click();
+  // The list's popup: "Move To" > "Move Folder" and "Copy To" > "Copy Folder" do the same with the
+  // folder of the selected track (a copy leaves the library as it is).
+  void mnuMoveFolder_Click();
+  void mnuCopyFolder_Click();
+  void Folder_Operation(bool move, const QString& procedure);
   // Moves source into destination; 0 on success.
   int PerformShellAction(const QString& source, const QString& destination);
   // File > Import (shown only in development mode) > "Import TextFile To Rename Files": names
@@ -533,6 +538,8 @@ public:
   void Use_Treeview(const QString& key);
   // Shows the view of the last clicked node of the previous run (the favourites when none).
   void Get_LastView();
+  // The favourites in the list, named as such above it.
+  void showFavorites();
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

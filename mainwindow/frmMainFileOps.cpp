@@ -80,6 +80,9 @@ void frmMain::createFileOperationControls() {
   connect(mnuPopup->mnuDeleteFile, &QAction::triggered, this, [this] { mnuDeleteFile_Click(); });
   connect(mnuPopup->mnuRename, &QAction::triggered, this, [this] { mnuRename_Click(); });
   connect(mnuPopup->mnuRemoveFromDb, &QAction::triggered, this, [this] { mnuRemoveFromDb_Click(); });
+  // The folder of the selected track, with everything in it, to another folder.
+  connect(mnuPopup->mnuCopyFolder, &QAction::triggered, this, [this] { mnuCopyFolder_Click(); });
+  connect(mnuPopup->mnuMoveFolder, &QAction::triggered, this, [this] { mnuMoveFolder_Click(); });
 
   mnuLowerCaseFilenames = mnuFileProcessing->addAction(QStringLiteral("Upper Case Filenames to Lower"));
   mnuLowerCaseFilenames->setObjectName(QStringLiteral("mnuLowerCaseFilenames"));
@@ -421,20 +424,36 @@ void frmMain::mnuMusicEditor_Click() {
   }
 }
 
-void frmMain::cmdMoveFolder_Click() {
+void frmMain::cmdMoveFolder_Click() { Folder_Operation(true, QStringLiteral("cmdMoveFolder_Click")); }
+
+void frmMain::mnuMoveFolder_Click() { Folder_Operation(true, QStringLiteral("mnuMoveFolder_Click")); }
+
+void frmMain::mnuCopyFolder_Click() { Folder_Operation(false, QStringLiteral("mnuCopyFolder_Click")); }
+
+void frmMain::Folder_Operation(bool move, const QString& procedure) {
   try {
     if (modGeneral::IsInIDE()) ui::msgBox(QStringLiteral("feature not tested yet, move on"), QString());
     const QString src =
         modFileFunctions::Remove_LastBackSlash(modFileFunctions::Get_FolderPath(modListview::Get_SelectedFile()));
+    if (src.isEmpty() || !QFileInfo(src).isDir()) {
+      // Asked before the folder picker: the command needs the one track whose folder it takes.
+      modGeneral::Set_StatusText(QStringLiteral("Select One Track: its Folder is the one to Move or Copy."));
+      return;
+    }
     moveFolderDestination_ =
         modFileFunctions::Remove_LastBackSlash(modBrowseFolder::Browse_Folder(QStringLiteral("Select Folder to Move or Copy to")));
     const QString dst = moveFolderDestination_;
-    if (src.isEmpty() || dst.isEmpty() || !QFileInfo(src).isDir() || !QFileInfo(dst).isDir()) return;
+    if (dst.isEmpty() || !QFileInfo(dst).isDir()) return;
     if (ui::dialogs().message(QStringLiteral("You have chosen to move or copy the folder and contents of :") + CRLF + src +
                                   CRLF + CRLF + QStringLiteral("to the destination:") + CRLF + dst + CRLF + CRLF +
                                   QStringLiteral("Are you sure that you want to proceed with this action?"),
                               QStringLiteral("Warning"), ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
       return;
+    if (!move) {
+      // The copies are new files: the library keeps the tracks where they were.
+      fileops::run(fileops::Func::Copy, {src}, dst + u'/', 0);
+      return;
+    }
     // The tracks in the folder and below it, found by its exact path prefix.
     const QString prefix = src + u'/';
     QVector<int> ids;
@@ -453,14 +472,21 @@ void frmMain::cmdMoveFolder_Click() {
     if (ids.isEmpty()) return;
     if (PerformShellAction(src, dst) != 0) return;
     const QString moved = dst + u'/' + modFileFunctions::Get_LastFolderName(src) + u'/';
-    library::BatchWrites batch(modDB::MusicDB, QStringLiteral("cmdMoveFolder_Click"), QStringLiteral("frmMain"));
-    for (int i = 0; i < ids.size(); ++i) {
-      if (!paths[i].startsWith(prefix)) continue;  // Like ignores case; the path does not
-      batch.beforeRow();
-      modDB::Update_Record(ids[i], QStringLiteral("file"), moved + paths[i].mid(prefix.size()));
+    {
+      library::BatchWrites batch(modDB::MusicDB, procedure, QStringLiteral("frmMain"));
+      for (int i = 0; i < ids.size(); ++i) {
+        if (!paths[i].startsWith(prefix)) continue;  // Like ignores case; the path does not
+        batch.beforeRow();
+        modDB::Update_Record(ids[i], QStringLiteral("file"), moved + paths[i].mid(prefix.size()));
+        // As for moved files, the playlists follow at their next update.
+        modPlaylist::Add_RenamedFile(ids[i], paths[i]);
+      }
+      batch.commit();
     }
+    // The list's rows carry the paths: shown again, they point at the files where they are now.
+    modDB::Reload_DisplayedFiles();
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("cmdMoveFolder_Click"), QStringLiteral("frmMain"), true);
+    modGeneral::Report_Failure(procedure, QStringLiteral("frmMain"), true);
   }
 }
 

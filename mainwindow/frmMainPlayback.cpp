@@ -106,7 +106,7 @@ void frmMain::createPlaybackControls() {
     connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     header->addWidget(b);
   };
-  button(cmdPlayAll, "cmdPlayAll", QStringLiteral("Play &All"), QStringLiteral("Hold SHIFT To select a list of music files."),
+  button(cmdPlayAll, "cmdPlayAll", QStringLiteral("&Play All"), QStringLiteral("Hold SHIFT To select a list of music files."),
          QStringLiteral("Play All Files listed"), &frmMain::cmdPlayAll_Click);
   button(cmdPlaySelected, "cmdPlaySelected", QStringLiteral("Play &Selected"),
          QStringLiteral("Hold the CTRL Key to Select Multiple files."), QStringLiteral("Play Selected Files"),

@@ -138,8 +138,7 @@ void frmMain::Use_Treeview(const QString& key) {
     }
     if (first == QLatin1String("Favorites")) {
       if (seg.size() == 1) {
-        modDB::Get_Favorites();
-        modListview::Display_SQLResults();
+        showFavorites();
       } else if (seg.size() == 3 && (seg[1] == QLatin1String("Artist") || seg[1] == QLatin1String("Album"))) {
         const QString pattern = u'*' + db::sqlLikeLiteral(modTreeview::segmentValue(seg[2])) + u'*';
         modDB::Get_SQLResults(modDB::ViewHead() + QStringLiteral(" where mytable.") + seg[1] + QStringLiteral(" like ") +
@@ -217,12 +216,18 @@ void frmMain::Use_Treeview(const QString& key) {
   }
 }
 
+void frmMain::showFavorites() {
+  // The path above the list names the view it shows, whichever command showed it.
+  lblTreeviewPath->setText(QStringLiteral("Favorites"));
+  modDB::Get_Favorites();
+  modListview::Display_SQLResults();
+}
+
 void frmMain::Get_LastView() {
   try {
     const QString key = modIni::GetINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode"));
     if (key.isEmpty()) {
-      modDB::Get_Favorites();
-      modListview::Display_SQLResults();
+      showFavorites();
       return;
     }
     showNodeOf(key);

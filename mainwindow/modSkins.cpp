@@ -1,5 +1,6 @@
 #include "mainwindow/modSkins.h"
 
+#include "browser/ReportListView.h"
 #include "core/AppGlobals.h"
 #include "core/WindowOpeners.h"
 #include "core/modFileFunctions.h"
@@ -106,8 +107,9 @@ double fontSize(const QString& value) {
 
 void applyPicture(const QString& name, const QPixmap& picture) {
   if (name == QLatin1String("background.jpg")) {
-    // The list draws its rows over the viewport, which fills with the Base role.
-    setBackground(control(QStringLiteral("ListView1")), picture, QPalette::Base);
+    QWidget* list = control(QStringLiteral("ListView1"));
+    if (auto* report = qobject_cast<browser::ReportListView*>(list)) report->setBackgroundPicture(picture);
+    else setBackground(list, picture, QPalette::Base);
   } else if (name == QLatin1String("header.jpg")) {
     setBackground(control(QStringLiteral("picHeader")), picture);
     setBackground(control(QStringLiteral("picFooter")), picture);

@@ -16,6 +16,9 @@ public:
   virtual void setDone(qint64 done) = 0;
   // True once the user asked to stop the job.
   virtual bool cancelled() = 0;
+  // The operation is about to ask the user something: the view gets out of the question's way
+  // until the next setDone.
+  virtual void pause() {}
   virtual void finish() = 0;
 };
 

@@ -68,7 +68,8 @@ TEST_F(ListviewTest, FillShowsExistingFilesInTheLayoutTheOptionChooses) {
     EXPECT_EQ(modListview::DisplayedFiles, QStringList({"", a, "", "", b}));
     EXPECT_EQ(panel(4), "4 Files.");  // the rows the fill set out to show
     EXPECT_EQ(panel(5), modFileFunctions::Get_FileSize2(1024));
-    EXPECT_EQ(panel(1), "Press ESC to stop Loading Files");
+    // The Esc prompt of the fill does not outlast it.
+    EXPECT_EQ(panel(1), "Display File 4 of 4");
   }
 }
 

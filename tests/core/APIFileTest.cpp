@@ -37,6 +37,7 @@ struct ProgressLog {
   QStringList files;
   bool finished = false;
   qint64 cancelAfter = -1;  // bytes or items done before the view's Cancel is pressed
+  bool inSight = false;     // shown by a step, not yet put aside for a question or finished
 };
 
 class RecordingProgress : public fileops::Progress {
@@ -47,12 +48,42 @@ public:
     log_.total = total;
   }
   void setFile(const QString& from, const QString&) override { log_.files.append(QFileInfo(from).fileName()); }
-  void setDone(qint64 done) override { log_.done = done; }
+  void setDone(qint64 done) override {
+    log_.done = done;
+    log_.inSight = true;
+  }
   bool cancelled() override { return log_.cancelAfter >= 0 && log_.done >= log_.cancelAfter; }
-  void finish() override { log_.finished = true; }
+  void pause() override { log_.inSight = false; }
+  void finish() override {
+    log_.finished = true;
+    log_.inSight = false;
+  }
 
 private:
   ProgressLog& log_;
+};
+
+// Notes, for every box the operation shows, whether a progress view existed or was in sight.
+class WatchingDialogs : public ScriptedDialogs {
+public:
+  explicit WatchingDialogs(const ProgressLog& log) : log_(log) {}
+  struct Seen {
+    QString title;
+    int viewsMade;
+    bool viewInSight;
+  };
+  std::vector<Seen> seen;
+  ui::Answer message(const QString& text, const QString& title, ui::Buttons buttons, ui::Icon icon) override {
+    seen.push_back({title, log_.created, log_.inSight});
+    return ScriptedDialogs::message(text, title, buttons, icon);
+  }
+  int choose(const QString& text, const QString& title, const QStringList& buttons, ui::Icon icon) override {
+    seen.push_back({title, log_.created, log_.inSight});
+    return ScriptedDialogs::choose(text, title, buttons, icon);
+  }
+
+private:
+  const ProgressLog& log_;
 };
 
 class FileOpTest : public RootTest {
@@ -238,6 +269,57 @@ TEST_F(FileOpTest, DeleteGoesToTheTrash) {
   EXPECT_EQ(log.title, QStringLiteral("Deleting..."));
 
   qputenv("HOME", savedHome);
+  if (savedData.isNull()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", savedData);
+}
+
+TEST_F(FileOpTest, QuestionsAreAskedWithNoProgressInTheirWay) {
+  QTemporaryDir home;
+  const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+  const QString a = root.write("src/a.mp3", "a");
+  const QString b = root.write("src/b.mp3", "new b");
+  const QString c = root.write("src/c.mp3", "c");
+  root.write("dst/b.mp3", "old b");
+  root.write("clash/b.mp3/inside", "a folder where the file would go");
+  const auto lastAsked = [](const WatchingDialogs& d) {
+    return d.seen.empty() ? WatchingDialogs::Seen{QStringLiteral("nothing asked"), -1, true} : d.seen.back();
+  };
+
+  // A delete asks before anything starts: no view exists yet, and No makes none at all.
+  for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+    log = ProgressLog();
+    WatchingDialogs dialogs(log);
+    dialogs.answer(answer);
+    api.DeleteFile(a);
+    const auto asked = lastAsked(dialogs);
+    EXPECT_EQ(asked.title, QStringLiteral("Confirm File Delete"));
+    EXPECT_EQ(asked.viewsMade, 0);
+    EXPECT_EQ(log.created, answer == ui::Answer::Yes ? 1 : 0);
+    EXPECT_EQ(QFileInfo::exists(a), answer == ui::Answer::No);
+  }
+
+  // Asked in the middle of a job whose view is up (c is copied first): the view steps aside.
+  struct Row {
+    const char* name;
+    QString folder;
+    const char* title;
+  } rows[] = {{"replace question", root.file("dst"), "Confirm File Replace"},
+              {"failure box", root.file("clash"), "Error Copying File or Folder"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    log = ProgressLog();
+    WatchingDialogs dialogs(log);
+    if (QString::fromLatin1(row.title) == QStringLiteral("Confirm File Replace")) dialogs.answerChoice(0);
+    api.CopyFile(c + QChar(0) + b + QChar(0), row.folder);
+    const auto asked = lastAsked(dialogs);
+    EXPECT_EQ(asked.title, QString::fromLatin1(row.title));
+    EXPECT_EQ(asked.viewsMade, 1);
+    EXPECT_FALSE(asked.viewInSight);
+    EXPECT_TRUE(log.finished);
+  }
+  EXPECT_EQ(root.read("dst/b.mp3"), QByteArray("new b"));
+
   if (savedData.isNull()) qunsetenv("XDG_DATA_HOME");
   else qputenv("XDG_DATA_HOME", savedData);
 }

@@ -265,13 +265,14 @@ TEST_F(OptionsTest, PrefixIsStoredOnlyBySet) {
 TEST_F(OptionsTest, ExitAppliesThePlayerModeAndTheListToTheMainWindow) {
   struct Case {
     const char* name;
-    int selected;  // -1: none selected
+    int selected;  // -1: the user picks none
     int modeBefore;
     bool playerVisible, enqueue;
   } cases[] = {{"internal", 0, 1, true, false},
                {"winamp", 1, 0, false, true},
                {"media player", 2, 0, false, false},
-               {"none selected, winamp kept", -1, 1, false, true}};
+               // Never stored: the mode in use (Winamp) is the one shown, and Exit keeps it.
+               {"none picked, winamp shown and kept", -1, 1, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     app::settings.PlayerMode = c.modeBefore;
@@ -281,12 +282,14 @@ TEST_F(OptionsTest, ExitAppliesThePlayerModeAndTheListToTheMainWindow) {
     auto w = open();
     w->show();
     if (c.selected >= 0) w->optPlayer[c.selected]->setChecked(true);
+    else EXPECT_TRUE(w->optPlayer[c.modeBefore]->isChecked());
     w->chkGridLines->setChecked(true);
     w->chkUseCheckBoxes->setChecked(true);
     w->Command1_Click();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(ini("playermode"), c.selected < 0 ? QString() : QString::number(c.selected));
-    EXPECT_EQ(app::settings.PlayerMode, c.selected < 0 ? c.modeBefore : c.selected);
+    const int mode = c.selected < 0 ? c.modeBefore : c.selected;
+    EXPECT_EQ(ini("playermode"), QString::number(mode));
+    EXPECT_EQ(app::settings.PlayerMode, mode);
     EXPECT_EQ(!main.MediaPlayer1->isHidden(), c.playerVisible);
     EXPECT_EQ(main.cmdEnqueue->isEnabled(), c.enqueue);
     EXPECT_EQ(main.height(), 780);

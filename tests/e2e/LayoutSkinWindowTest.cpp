@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <cstdlib>
+
 using testing_support::Mp3Tags;
 using testing_support::ScriptedDialogs;
 
@@ -180,6 +182,46 @@ TEST_F(LayoutSkinWindowTest, SkinChosenFromTheMenuIsAppliedAgainAtTheNextStart) 
   EXPECT_EQ(ini(QStringLiteral("Skin"), QStringLiteral("path")), root.file(QStringLiteral("skins/clouds/")));
   EXPECT_EQ(window->ListView1->font().family(), QStringLiteral("DejaVu Sans"));
   ASSERT_EQ(window->mnuSkin.size(), 1);
+}
+
+// The colour the list's viewport paints below its rows.
+QColor listBackground(frmMain& window) {
+  QWidget* viewport = window.ListView1->viewport();
+  return viewport->grab().toImage().pixelColor(viewport->width() / 2, viewport->height() - 10);
+}
+
+bool nearColour(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
+         std::abs(a.blue() - b.blue()) <= 24;
+}
+
+TEST_F(LayoutSkinWindowTest, SkinSwitchDressesTheListAtOnceAndKeepsTheWindowSize) {
+  const QColor cyan(40, 200, 220), red(150, 20, 30);
+  makeSkin(QStringLiteral("clouds"), cyan, "[listview]\nsize=9\n[id3tag]\nsize=8\n");
+  makeSkin(QStringLiteral("night"), red, "[listview]\nsize=12\n[id3tag]\nsize=11\n");
+  // Grid lines are drawn through a style sheet, which holds on to the palettes it finds.
+  for (const bool gridLines : {false, true}) {
+    SCOPED_TRACE(gridLines ? "with grid lines" : "without grid lines");
+    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("UseGridLines"), gridLines ? "1" : "0");
+    modIni::WriteINI(QStringLiteral("Skin"), QStringLiteral("path"), QString());
+    if (window) restart();
+    else loadWindow(1);
+    ASSERT_TRUE(nearColour(listBackground(*window), cyan)) << listBackground(*window).name().toStdString();
+    window->resize(1500, 980);
+    QCoreApplication::processEvents();
+    const QSize size = window->size();
+    for (int pick : {1, 0, 1}) {
+      window->mnuSkin[pick]->trigger();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(nearColour(listBackground(*window), pick ? red : cyan)) << pick;
+      EXPECT_EQ(window->size(), size);
+    }
+    // Grid lines switched in the options keep the skin chosen last.
+    window->ListView1->setGridLines(!gridLines);
+    EXPECT_TRUE(nearColour(listBackground(*window), red));
+    window->ListView1->setGridLines(gridLines);
+    EXPECT_TRUE(nearColour(listBackground(*window), red));
+  }
 }
 
 TEST_F(LayoutSkinWindowTest, NoSkinsFolderIsReportedAndTheDefaultStillAttempted) {

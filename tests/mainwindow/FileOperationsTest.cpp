@@ -2,6 +2,7 @@
 // list follow the disk, bad values change nothing, and nothing is lost or silently replaced.
 
 #include "browser/ReportListView.h"
+#include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
 #include "core/clsDiskInfo.h"
 #include "core/clsREg.h"
@@ -24,6 +25,7 @@
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -434,17 +436,69 @@ TEST_F(FileOperationsTest, MoveFolderTakesOnlyTheRowsBelowThatFolder) {
   const int inside = addTrack("abba/a.mp3", {"A"});
   const int deeper = addTrack("abba/live/b.mp3", {"B"});
   const int other = addTrack("abba gold/c.mp3", {"C"});
-  select({inside});
+  const int queen = addTrack("queen/q.mp3", {"Q"});
   const QString dest = root.file("moved");
   QDir().mkpath(dest);
+  modPlaylist::RenamedFiles.clear();
   ScriptedDialogs dialogs;
   dialogs.answerText(dest + "/");
   dialogs.answer(ui::Answer::Yes);
+  select({inside});
   window->cmdMoveFolder_Click();
   EXPECT_EQ(column(inside, "file"), dest + "/abba/a.mp3");
   EXPECT_EQ(column(deeper, "file"), dest + "/abba/live/b.mp3");
   EXPECT_TRUE(QFileInfo::exists(dest + "/abba/live/b.mp3"));
   EXPECT_EQ(column(other, "file"), music("abba gold/c.mp3"));
+  // The playlists follow the moved tracks at their next update.
+  ASSERT_EQ(modPlaylist::RenamedFiles.size(), 2);
+  EXPECT_EQ(modPlaylist::RenamedFiles[0].OldPath, music("abba/a.mp3"));
+
+  // The list's popup command is the same command.
+  dialogs.answerText(dest + "/");
+  dialogs.answer(ui::Answer::Yes);
+  // The move showed the view again (empty here: this list was filled by hand).
+  EXPECT_EQ(window->ListView1->itemCount(), 0);
+  relist(queen, music("queen/q.mp3"));
+  EXPECT_TRUE(window->mnuPopup->mnuMoveFolder->isEnabled());
+  window->mnuPopup->mnuMoveFolder->trigger();
+  EXPECT_EQ(column(queen, "file"), dest + "/queen/q.mp3");
+  EXPECT_FALSE(QFileInfo::exists(music("queen")));
+}
+
+TEST_F(FileOperationsTest, CopyFolderCopiesTheSelectedTracksFolderAndLeavesTheLibrary) {
+  const int inside = addTrack("abba/a.mp3", {"A"});
+  addTrack("abba/live/b.mp3", {"B"});
+  const QString dest = root.file("copies");
+  QDir().mkpath(dest);
+  select({inside});
+  ScriptedDialogs dialogs;
+  dialogs.answerText(dest + "/");
+  dialogs.answer(ui::Answer::Yes);
+  window->mnuPopup->mnuCopyFolder->trigger();
+  EXPECT_EQ(dialogs.prompts().at(1).title, QStringLiteral("Warning"));
+  EXPECT_EQ(root.read("copies/abba/live/b.mp3"), root.read("music/abba/live/b.mp3"));
+  EXPECT_TRUE(QFileInfo::exists(music("abba/a.mp3")));
+  EXPECT_EQ(column(inside, "file"), music("abba/a.mp3"));
+  EXPECT_EQ(modDB::Get_RecordCount(), 2);
+
+  // Into itself: refused with a message, nothing copied; No, and nothing selected, do nothing.
+  dialogs.clear();
+  dialogs.answerText(music("abba/live/"));
+  dialogs.answer(ui::Answer::Yes);
+  window->mnuPopup->mnuCopyFolder->trigger();
+  ASSERT_EQ(dialogs.prompts().size(), 3u);
+  EXPECT_TRUE(dialogs.prompts()[2].text.contains(QStringLiteral("the destination folder is the source folder or inside it")));
+  EXPECT_FALSE(QFileInfo::exists(music("abba/live/abba")));
+  dialogs.clear();
+  dialogs.answerText(root.file("elsewhere/"));
+  QDir().mkpath(root.file("elsewhere"));
+  dialogs.answer(ui::Answer::No);
+  window->mnuPopup->mnuCopyFolder->trigger();
+  EXPECT_TRUE(QDir(root.file("elsewhere")).isEmpty());
+  dialogs.clear();
+  select({});
+  window->mnuPopup->mnuCopyFolder->trigger();
+  EXPECT_TRUE(dialogs.prompts().empty()) << "no folder picker without a track";
 }
 
 // The machine's own mount table with a free space the test sets.

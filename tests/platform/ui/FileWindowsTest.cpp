@@ -50,16 +50,43 @@ TEST_F(RootTest, PropertiesOfAMissingFileSayItIsNotFound) {
 }
 
 TEST_F(RootTest, ProgressWindowFollowsAndStopsTheJob) {
-  ui::FileOpProgressDialog progress;
+  // Shown at once here (no half second to wait for).
+  ui::FileOpProgressDialog progress(nullptr, 0);
+  EXPECT_EQ(progress.dialog(), nullptr);
   progress.start(QStringLiteral("Copying..."), 4LL << 30);  // more bytes than the bar's int range
   progress.setFile(root.file("a.mp3"), root.file("dst/a.mp3"));
-  EXPECT_TRUE(progress.dialog()->labelText().startsWith(QStringLiteral("a.mp3")));
   progress.setDone(2LL << 30);
+  ASSERT_NE(progress.dialog(), nullptr);
+  EXPECT_TRUE(progress.dialog()->isVisible());
+  EXPECT_TRUE(progress.dialog()->labelText().startsWith(QStringLiteral("a.mp3")));
   EXPECT_EQ(progress.dialog()->value(), 500);
+
+  // A question of the job: the window steps aside, and comes back with the next step.
+  progress.pause();
+  EXPECT_FALSE(progress.dialog()->isVisible());
+  QApplication::processEvents();
+  EXPECT_FALSE(progress.dialog()->isVisible()) << "nothing but the job shows it again";
+  progress.setDone(3LL << 30);
+  EXPECT_TRUE(progress.dialog()->isVisible());
+  EXPECT_EQ(progress.dialog()->value(), 750);
+
   EXPECT_FALSE(progress.cancelled());
   progress.dialog()->cancel();
   EXPECT_TRUE(progress.cancelled());
+  progress.setDone(4LL << 30);
+  EXPECT_FALSE(progress.dialog()->isVisible()) << "a stopped job shows no window again";
   progress.finish();
+}
+
+TEST_F(RootTest, ShortJobShowsNoProgressWindow) {
+  ui::FileOpProgressDialog progress;
+  progress.start(QStringLiteral("Deleting..."), 2);
+  progress.setFile(root.file("a.mp3"), QString());
+  progress.setDone(1);
+  progress.setDone(2);
+  progress.finish();
+  EXPECT_EQ(progress.dialog(), nullptr);
+  EXPECT_FALSE(progress.cancelled());
 
   // Installed for the operations, a copy runs through it to the end.
   const auto previous = fileops::setProgressFactory(&ui::FileOpProgressDialog::create);
@@ -67,5 +94,7 @@ TEST_F(RootTest, ProgressWindowFollowsAndStopsTheJob) {
   APIFile api;
   api.CopyFile(a, root.file("dst"));
   EXPECT_EQ(root.read("dst/a.mp3").size(), 5000);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
   fileops::setProgressFactory(previous);
 }

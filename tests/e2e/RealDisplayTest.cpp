@@ -1,0 +1,359 @@
+// The main window on a real X server with a window manager (Xvfb and openbox), driven by real
+// clicks and keys (xdotool) as a user drives it: a file deleted from the list's popup and with
+// the Delete key, its question answered with the mouse and with the keyboard, or declined; a
+// skin chosen from Options > Skins; Alt+A. Offscreen windows have no stacking, focus or window
+// manager, so what a real screen shows over what cannot be seen there.
+//
+// The scenarios run in a child test process on that display (the test programs themselves run
+// offscreen); the parent starts the display and the window manager and skips when either cannot
+// run. With VEXO_SCREENSHOTS naming a folder, the screen is saved there while each question is
+// open.
+
+#include "browser/ReportListView.h"
+#include "browser/TrackPopupMenu.h"
+#include "core/ShellFileOperation.h"
+#include "core/modIni.h"
+#include "library/modDB.h"
+#include "platform/ui/FileOpProgressDialog.h"
+#include "platform/ui/QtDialogs.h"
+#include "tests/e2e/LoadedWindow.h"
+#include "tests/library/GeneratedMp3.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+const char* const kChildVariable = "VEXO_ON_REAL_DISPLAY";
+
+template <class Predicate>
+bool waitFor(Predicate predicate, int ms = 10000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!predicate() && waited.elapsed() < ms) QTest::qWait(50);
+  return predicate();
+}
+
+// Real input through the X server, as from the user's mouse and keyboard.
+void xdotool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+void clickAt(const QPoint& global, int button = 1) {
+  xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()), QStringLiteral("click"),
+           QString::number(button)});
+}
+void pressKeys(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
+
+QString screenshotFolder() { return qEnvironmentVariable("VEXO_SCREENSHOTS"); }
+
+void saveScreen(const QString& name) {
+  const QString folder = screenshotFolder();
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// Waits, inside the question's own event loop, until the box with that title has been up for a
+// second (long enough for anything that would cover it to turn up), notes what the screen shows,
+// and answers it with the given input.
+class QuestionAnswerer : public QObject {
+public:
+  enum class How { ClickYes, ClickNo, AltY, Return };
+  QuestionAnswerer(QString title, How how, QString screenshot)
+      : title_(std::move(title)), how_(how), screenshot_(std::move(screenshot)) {
+    connect(&poll_, &QTimer::timeout, this, [this] { look(); });
+    poll_.start(50);
+  }
+
+  bool answered = false;
+  bool boxActive = false;    // the box held the keyboard focus
+  bool yesReachable = false; // the pixel in the middle of Yes belongs to Yes
+  QStringList otherWindows;  // visible windows in front of the main window other than the box
+  QString text;
+
+private:
+  void look() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->windowTitle() != title_) {
+      seen_.invalidate();
+      return;
+    }
+    if (!seen_.isValid()) seen_.start();
+    if (seen_.elapsed() < 1000) return;
+    poll_.stop();
+    text = box->text();
+    boxActive = QApplication::activeWindow() == box;
+    QAbstractButton* yes = box->button(QMessageBox::Yes);
+    QAbstractButton* no = box->button(QMessageBox::No);
+    const QPoint yesCentre = yes ? yes->mapToGlobal(yes->rect().center()) : QPoint();
+    yesReachable = yes && QApplication::widgetAt(yesCentre) == yes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w != box && w->isWindow() && w->windowType() != Qt::Window &&
+          w->windowType() != Qt::ToolTip)
+        otherWindows << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    saveScreen(screenshot_);
+    answered = true;
+    switch (how_) {
+      case How::ClickYes: clickAt(yesCentre); break;
+      case How::ClickNo: clickAt(no->mapToGlobal(no->rect().center())); break;
+      case How::AltY: pressKeys(QStringLiteral("alt+y")); break;
+      case How::Return: pressKeys(QStringLiteral("Return")); break;
+    }
+  }
+
+  QString title_;
+  How how_;
+  QString screenshot_;
+  QTimer poll_;
+  QElapsedTimer seen_;
+};
+
+class RealDisplayTest : public testing_support::LoadedWindowTest {
+protected:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsSet(kChildVariable))
+      GTEST_SKIP() << "runs inside RealDisplay.Scenarios on a display of its own";
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "no X display";
+    // The trash and the settings of the desktop in the test's own folders.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root.file(QStringLiteral("xdg-data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.file(QStringLiteral("xdg-config"))));
+    previousProgress = fileops::setProgressFactory(&ui::FileOpProgressDialog::create);
+  }
+  void TearDown() override {
+    LoadedWindowTest::TearDown();
+    ui::setDialogs(nullptr);
+    if (qEnvironmentVariableIsSet(kChildVariable)) fileops::setProgressFactory(previousProgress);
+  }
+
+  void load(const QStringList& names) {
+    for (const QString& name : names) {
+      testing_support::Mp3Tags tags;
+      tags.title = QFileInfo(name).completeBaseName();
+      tags.artist = QStringLiteral("Band");
+      ASSERT_TRUE(testing_support::writeMp3(root.file(QStringLiteral("Music/") + name), tags));
+    }
+    loadWindow(static_cast<int>(names.size()));
+    // From here on the program's own dialogs, as main() installs them (and its progress window).
+    qtDialogs.setOwner(window.get());
+    ui::setDialogs(&qtDialogs);
+    window->resize(1100, 800);
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }))
+        << "the window manager gave the window no focus";
+  }
+
+  QPoint rowCentre(int row) {
+    const QModelIndex index = window->ListView1->model()->index(row - 1, 0);
+    return window->ListView1->viewport()->mapToGlobal(window->ListView1->visualRect(index).center());
+  }
+  // Clicks the row of the file and waits until it is the one selected.
+  void selectByClick(const QString& name) {
+    const int row = rowOf(name);
+    ASSERT_GT(row, 0) << name.toStdString();
+    clickAt(rowCentre(row));
+    ASSERT_TRUE(waitFor([&] {
+      const QVector<int> selected = window->ListView1->selectedItemIndexes();
+      return selected.size() == 1 && selected.first() == rowOf(name);
+    })) << "the click did not select " << name.toStdString();
+  }
+  // Clicks the item of a menu that is open on the screen.
+  void clickMenuItem(QMenu* menu, QAction* item) {
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); })) << menu->objectName().toStdString() << " did not open";
+    clickAt(menu->mapToGlobal(menu->actionGeometry(item).center()));
+  }
+  QString trashed(const QString& name) const {
+    return root.file(QStringLiteral("xdg-data/Trash/files/")) + name;
+  }
+
+  ui::QtDialogs qtDialogs;
+  fileops::ProgressFactory previousProgress;
+};
+
+TEST_F(RealDisplayTest, DeleteAsksAQuestionTheMouseAndTheKeyboardCanAnswer) {
+  const QStringList names = {QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3"),
+                             QStringLiteral("d.mp3"), QStringLiteral("e.mp3")};
+  load(names);
+  using How = QuestionAnswerer::How;
+  struct Row {
+    const char* name;
+    const char* file;
+    bool fromPopup;  // else the Delete key
+    How how;
+    bool deleted;
+  };
+  const Row rows[] = {
+      {"popup, Yes clicked", "a.mp3", true, How::ClickYes, true},
+      {"Delete key, Alt+Y", "b.mp3", false, How::AltY, true},
+      {"Delete key, Return", "c.mp3", false, How::Return, true},
+      {"popup, No clicked", "d.mp3", true, How::ClickNo, false},
+      {"Delete key, No clicked", "e.mp3", false, How::ClickNo, false},
+  };
+  int tracks = static_cast<int>(names.size());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString name = QString::fromLatin1(row.file);
+    const QString path = root.file(QStringLiteral("Music/") + name);
+    selectByClick(name);
+    QuestionAnswerer answerer(QStringLiteral("Confirm File Delete"), row.how,
+                              QStringLiteral("delete-") + QString::fromLatin1(row.name).replace(u' ', u'-').remove(u','));
+    if (row.fromPopup) {
+      clickAt(rowCentre(rowOf(name)), 3);
+      clickMenuItem(window->mnuPopup, window->mnuPopup->mnuDeleteFile);
+    } else {
+      pressKeys(QStringLiteral("Delete"));
+    }
+    ASSERT_TRUE(waitFor([&] { return answerer.answered; })) << "no question came";
+    EXPECT_EQ(answerer.text, QStringLiteral("Are you sure you want to move '") + name + QStringLiteral("' to the Trash?"));
+    EXPECT_TRUE(answerer.boxActive) << "the question did not hold the keyboard";
+    EXPECT_TRUE(answerer.yesReachable) << "Yes was covered";
+    EXPECT_TRUE(answerer.otherWindows.isEmpty()) << "also on screen: " << answerer.otherWindows.join(u' ').toStdString();
+
+    if (row.deleted) {
+      tracks -= 1;
+      EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(path) && rowOf(name) == 0; }));
+      EXPECT_TRUE(QFileInfo::exists(trashed(name))) << "not in the trash";
+    } else {
+      QTest::qWait(500);
+      EXPECT_TRUE(QFileInfo::exists(path));
+      EXPECT_GT(rowOf(name), 0);
+      EXPECT_FALSE(QFileInfo::exists(trashed(name)));
+    }
+    EXPECT_EQ(modDB::Get_RecordCount(), tracks);
+    EXPECT_EQ(window->ListView1->itemCount(), tracks);
+  }
+}
+
+// The colour the screen shows in the list below its last row.
+QColor listBackground(frmMain& window) {
+  QWidget* viewport = window.ListView1->viewport();
+  const QPoint spot = viewport->mapToGlobal(QPoint(viewport->width() / 2, viewport->height() - 20));
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, spot.x(), spot.y(), 1, 1).toImage();
+  return shot.pixelColor(0, 0);
+}
+
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
+         std::abs(a.blue() - b.blue()) <= 24;
+}
+
+TEST_F(RealDisplayTest, SkinChosenFromTheMenuDressesTheListAtOnceAndKeepsTheWindowSize) {
+  const struct {
+    const char* name;
+    QColor colour;
+  } skins[] = {{"clouds", QColor(40, 200, 220)}, {"night", QColor(150, 20, 30)}};
+  for (const auto& skin : skins) {
+    const QString folder = root.file(QStringLiteral("skins/") + QString::fromLatin1(skin.name) + u'/');
+    QDir().mkpath(folder);
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(skin.colour);
+    for (const char* file : {"background.jpg", "header.jpg", "id3.jpg"})
+      ASSERT_TRUE(image.save(folder + QString::fromLatin1(file), "JPG"));
+    root.write(QStringLiteral("skins/") + QString::fromLatin1(skin.name) + QStringLiteral("/style.ini"),
+               "[listview]\nsize=10\n");
+  }
+  // With grid lines, drawn through a style sheet that holds on to the palettes it finds.
+  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("UseGridLines"), QStringLiteral("1"));
+  load({QStringLiteral("a.mp3")});
+  ASSERT_TRUE(waitFor([&] { return near(listBackground(*window), skins[0].colour); }))
+      << "the start did not dress the list: " << listBackground(*window).name().toStdString();
+  const QSize size = window->size();
+
+  QMenu* options = window->menuBar()->findChild<QMenu*>(QStringLiteral("mnuOptions"));
+  ASSERT_NE(options, nullptr);
+  for (int pick : {1, 0, 1}) {
+    SCOPED_TRACE(skins[pick].name);
+    clickAt(window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(options->menuAction()).center()));
+    clickMenuItem(options, window->mnuSkinsHeader->menuAction());
+    clickMenuItem(window->mnuSkinsHeader, window->mnuSkin[pick]);
+    EXPECT_TRUE(waitFor([&] { return near(listBackground(*window), skins[pick].colour); }))
+        << "the list shows " << listBackground(*window).name().toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(window->size(), size);
+    saveScreen(QStringLiteral("skin-") + QString::fromLatin1(skins[pick].name));
+  }
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("Skin"), QStringLiteral("path")),
+            root.file(QStringLiteral("skins/night/")));
+}
+
+TEST_F(RealDisplayTest, AltAOpensTheAboutMenu) {
+  load({QStringLiteral("a.mp3")});
+  selectByClick(QStringLiteral("a.mp3"));
+  QMenu* about = window->menuBar()->findChild<QMenu*>(QStringLiteral("mnuHelp"));
+  ASSERT_NE(about, nullptr);
+  pressKeys(QStringLiteral("alt+a"));
+  EXPECT_TRUE(waitFor([&] { return about->isVisible(); })) << "Alt+A did not open About";
+  pressKeys(QStringLiteral("Escape"));
+  // Nothing was played: Play All writes its playlist under temp/.
+  QTest::qWait(300);
+  EXPECT_TRUE(QDir(root.file(QStringLiteral("temp"))).entryList({QStringLiteral("vexoplayall_*")}).isEmpty());
+}
+
+// The parent: a display with a window manager, and the scenarios above run on it.
+TEST(RealDisplay, Scenarios) {
+  if (qEnvironmentVariableIsSet(kChildVariable)) GTEST_SKIP() << "this is the child";
+  for (const char* program : {"Xvfb", "openbox", "xdotool"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+      GTEST_SKIP() << program << " is not installed (scripts/install-deps installs it)";
+  testing_support::VirtualDisplay x;
+  if (x.display().isEmpty()) GTEST_SKIP() << "Xvfb did not start: " << x.errors().toStdString();
+  QTemporaryDir session;
+  ASSERT_TRUE(session.isValid());
+  const QString runtime = session.filePath(QStringLiteral("runtime"));
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), x.display());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  // The window manager keeps its settings and cache in the session's folder.
+  QProcessEnvironment wmEnv = env;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+    wmEnv.insert(QString::fromLatin1(variable), session.path());
+
+  const QString ready = session.filePath(QStringLiteral("wm-ready"));
+  QProcess wm;
+  testing_support::dieWithParent(wm);
+  wm.setProcessEnvironment(wmEnv);
+  wm.setProcessChannelMode(QProcess::MergedChannels);
+  wm.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+  if (!wm.waitForStarted(5000)) GTEST_SKIP() << "openbox did not start";
+  if (!waitFor([&] { return QFileInfo::exists(ready) || wm.state() != QProcess::Running; }, 20000) ||
+      !QFileInfo::exists(ready))
+    GTEST_SKIP() << "openbox did not come up: " << wm.readAll().toStdString();
+
+  QProcess child;
+  testing_support::dieWithParent(child);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RealDisplayTest.*")});
+  const bool ended = child.waitForFinished(300000);
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  wm.kill();
+  wm.waitForFinished(5000);
+  ASSERT_TRUE(ended) << "the scenarios did not end\n" << output.toStdString();
+  if (output.contains(QStringLiteral("[  SKIPPED ]"))) GTEST_SKIP() << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
+}
+
+}  // namespace
