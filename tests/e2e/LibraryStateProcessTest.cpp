@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using testing_support::fileText;
@@ -24,7 +25,7 @@ constexpr int kTimeoutMs = 60000;
 constexpr int kNobody = 65534;
 const QString kListed = QStringLiteral("vexo2: %1 files listed").arg(kTracks);
 
-struct Run {
+struct Outcome {
   bool finished = false;
   int exitCode = -1;
   QString output;
@@ -62,8 +63,9 @@ protected:
 
   // Starts vexo2 as uid, with the login name user when given, through wrapper (a command that
   // runs its last arguments) when given; the output and the boxes of this start only.
-  Run start(int uid, const QString& user = QString(), const QStringList& wrapper = {}) {
+  Outcome start(int uid, const QString& user = QString(), const QStringList& wrapper = {}) {
     giveTo(uid, base + QStringLiteral("home"));
+    QFile::setPermissions(base + QStringLiteral("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString boxes = base + QStringLiteral("boxes.txt");
     QFile::remove(boxes);
     QFile log(boxes);
@@ -92,7 +94,7 @@ protected:
     command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
             << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM);
     p.start(command.takeFirst(), command);
-    Run run;
+    Outcome run;
     run.finished = p.waitForFinished(kTimeoutMs) && p.exitStatus() == QProcess::NormalExit;
     if (!run.finished) {
       p.kill();
@@ -107,7 +109,7 @@ protected:
   // The first start, as uid, builds the library of every track.
   void buildLibrary(int uid) {
     giveTo(uid, base + QStringLiteral("data"));
-    const Run first = start(uid);
+    const Outcome first = start(uid);
     ASSERT_TRUE(first.finished) << qPrintable(first.output);
     ASSERT_EQ(first.exitCode, 0) << qPrintable(first.output) << qPrintable(first.boxes);
     ASSERT_EQ(libraryCount(library()), kTracks);
@@ -120,6 +122,16 @@ protected:
   QTemporaryDir temp;
   QString base;
 };
+
+// The state of a library every program has closed: its log written back, no "-wal" or "-shm"
+// beside it.
+void closeCleanly(const QString& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+}
 
 // A uid the system has no name for: the login name then comes from the environment.
 int unnamedUid() {
@@ -135,7 +147,7 @@ TEST_F(ProgramAsUser, ALoginNameBeginningWithADigitGetsAWorkingStatisticsTable) 
   ASSERT_GT(uid, 0);
   giveTo(uid, base + QStringLiteral("data"));
   for (const char* which : {"first start", "second start"}) {
-    const Run run = start(uid, QStringLiteral("1abc"));
+    const Outcome run = start(uid, QStringLiteral("1abc"));
     ASSERT_TRUE(run.finished) << which << qPrintable(run.output);
     EXPECT_EQ(run.exitCode, 0) << which << qPrintable(run.output) << qPrintable(run.boxes);
     EXPECT_TRUE(run.output.contains(kListed)) << which << ": \"All\" lists every track\n" << qPrintable(run.output);
@@ -164,8 +176,9 @@ TEST_F(ProgramAsUser, ALibraryThatCannotBeWrittenIsRefusedWithWhatToDoAndLeavesN
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
+    const QStringList companions = libraryCompanions();
     ASSERT_TRUE(QFile::setPermissions(r.path, r.path == db ? readOnly | QFile::ExeOwner | QFile::ExeOther : readOnly));
-    const Run refused = start(kNobody);
+    const Outcome refused = start(kNobody);
     ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
     EXPECT_NE(refused.exitCode, 0) << "an empty window was shown for a library of " << kTracks << " tracks";
     EXPECT_FALSE(refused.output.contains(QStringLiteral("files listed")));
@@ -173,12 +186,14 @@ TEST_F(ProgramAsUser, ALibraryThatCannotBeWrittenIsRefusedWithWhatToDoAndLeavesN
     EXPECT_TRUE(refused.boxes.contains(QStringLiteral("cannot be written"))) << qPrintable(refused.boxes);
     EXPECT_TRUE(refused.boxes.contains(QStringLiteral("chmod u+w"))) << qPrintable(refused.boxes);
     EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
-    EXPECT_EQ(libraryCompanions(), QStringList());
+    EXPECT_EQ(libraryCompanions(), companions) << "files made beside the library";
+    for (const QString& c : libraryCompanions())
+      EXPECT_TRUE(QFile::permissions(db + u'/' + c) & QFile::WriteOwner) << qPrintable(c);
     EXPECT_EQ(libraryCount(library()), kTracks);
 
     // Once the user has made it writable again, the next start shows the library.
     ASSERT_TRUE(QFile::setPermissions(r.path, r.restore));
-    const Run fixed = start(kNobody);
+    const Outcome fixed = start(kNobody);
     EXPECT_EQ(fixed.exitCode, 0) << qPrintable(fixed.output) << qPrintable(fixed.boxes);
     EXPECT_TRUE(fixed.output.contains(kListed)) << qPrintable(fixed.output);
   }
@@ -190,7 +205,7 @@ TEST_F(ProgramAsUser, ALibraryThatCannotBeWrittenIsRefusedWithWhatToDoAndLeavesN
   }
   giveTo(kNobody, db);
   for (const char* suffix : {"-wal", "-shm"}) QFile::setPermissions(library() + QLatin1String(suffix), readOnly);
-  const Run later = start(kNobody);
+  const Outcome later = start(kNobody);
   EXPECT_EQ(later.exitCode, 0) << qPrintable(later.output) << qPrintable(later.boxes);
   EXPECT_TRUE(later.output.contains(kListed)) << qPrintable(later.output);
   EXPECT_EQ(later.boxes, QString());
@@ -202,10 +217,11 @@ TEST_F(ProgramAsUser, AFullDiskIsToldAsSuchAndTheLibraryIsLeftAlone) {
   if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
     GTEST_SKIP() << "cannot make a mount namespace here (unshare -m)";
   buildLibrary(kNobody);
+  closeCleanly(library());
   const QString prepared = base + QStringLiteral("prepared");
   ASSERT_TRUE(QDir().rename(base + QStringLiteral("data"), prepared));
   ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("data")));
-  const QString script = QStringLiteral(R"(
+  const QString script = QStringLiteral(R"sh(
 data=$1; prepared=$2; out=$3; shift 3
 mount -t tmpfs -o size=4m,mode=0755 tmpfs "$data" || exit 90
 cp -a "$prepared"/. "$data"/ || exit 91
@@ -215,8 +231,8 @@ dd if=/dev/zero of="$data/filler" bs=4096 2>/dev/null
 "$@"; rc=$?
 cp "$data/db/vexodb.mdb" "$out/after.mdb"
 exit $rc
-)").arg(kNobody);
-  const Run run = start(kNobody, {},
+)sh").arg(kNobody);
+  const Outcome run = start(kNobody, {},
                         {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("sh"),
                          QStringLiteral("-c"), script, QStringLiteral("sh"), base + QStringLiteral("data"), prepared,
                          base});
