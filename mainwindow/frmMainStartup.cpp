@@ -98,9 +98,9 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     advice = QStringLiteral("The library ") + library +
              QStringLiteral(" could not be opened or read. If another program is using it, close that program and "
                             "start vexo2 again.");
-    // Only a file that is no library (or is damaged) is worth moving aside: any other failure
-    // would leave the user starting over with an empty library for nothing.
-    if (number == db::ErrUnrecognizedFormat)
+    // Only a file that is damaged or no library (no track table) is worth moving aside: any
+    // other failure would leave the user starting over with an empty library for nothing.
+    if (number == db::ErrUnrecognizedFormat || number == db::ErrNoSuchTable)
       advice += QStringLiteral(" The file is damaged or is not a library: move it aside (or put back a copy) and "
                                "start vexo2 again; without a library file it starts a new, empty one.");
     advice += QStringLiteral(" The library used is the one named by \"database\" under [options] in ") +
