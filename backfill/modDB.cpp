@@ -37,7 +37,7 @@ void Update_Stat(const QString& field, int value, int id) {
                         (field == QLatin1String("fav") && (value == 0 || value == 1));
   if (!accepted) return;
   try {
-    ::modDB::MusicDB.execute(QStringLiteral("update ") + app::UserName + QStringLiteral("_statstable set ") + field +
+    ::modDB::MusicDB.execute(QStringLiteral("update ") + ::modDB::userTableStem(app::UserName) + QStringLiteral("_statstable set ") + field +
                                  QStringLiteral(" = ?1 where id= ?2"),
                              {value, id});
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "browser/ViewFilter.h"
 
 #include "core/modFileFunctions.h"
+#include "library/modDB.h"
 #include "library/modDB_Categories.h"
 #include "platform/db/SqlQuote.h"
 
@@ -90,7 +91,7 @@ FilterResult filteredSql(const QString& viewSql, const FilterChoice& choice, con
   const ViewParts parts = splitView(viewSql);
   const bool hasConditions = !parts.conditions.isEmpty();
   const QString join = hasConditions ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-  const QString stats = user + QStringLiteral("_statstable.");
+  const QString stats = modDB::userTableStem(user) + QStringLiteral("_statstable.");
   QString added;
   switch (choice.field) {
     case Rating: {
@@ -131,7 +132,7 @@ FilterResult filteredSql(const QString& viewSql, const FilterChoice& choice, con
 }
 
 QString quickSearchSql(const QString& text, const QString& user) {
-  const QString stats = user + QStringLiteral("_StatsTable");
+  const QString stats = modDB::userTableStem(user) + QStringLiteral("_StatsTable");
   return QStringLiteral("SELECT mytable.ID, mytable.File, mytable.artist, mytable.track, mytable.album, "
                         "mytable.genre,  mytable.year, mytable.comment, mytable.addeddate,") +
          stats + QStringLiteral(".playcount, ") + stats + QStringLiteral(".rating, ") + stats +
@@ -141,7 +142,7 @@ QString quickSearchSql(const QString& text, const QString& user) {
 }
 
 QString mostPlayedSql(const QString& user, const QDate& today, int days) {
-  const QString stats = user + QStringLiteral("_StatsTable");
+  const QString stats = modDB::userTableStem(user) + QStringLiteral("_StatsTable");
   const auto date = [](const QDate& d) { return modDB::Format_SQLDate(d); };
   QString sql = QStringLiteral("select * from mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") +
                 stats + QStringLiteral(".ID  WHERE ") + stats + QStringLiteral(".playcount > 1 ");

@@ -30,11 +30,11 @@ void OpenErrorLogFile() {
   }
 }
 
-void Write_ErrorLog(const QString& text) {
+bool Write_ErrorLog(const QString& text) {
   auto& f = logFile();
-  if (!f || !f->isOpen()) return;
-  f->write(text.toUtf8() + "\r\n");
-  f->flush();
+  if (!f || !f->isOpen()) return false;
+  const QByteArray line = text.toUtf8() + "\r\n";
+  return f->write(line) == line.size() && f->flush();
 }
 
 void CloseErrorLogFile() { logFile().reset(); }

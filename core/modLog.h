@@ -6,8 +6,8 @@
 namespace modLog {
 
 void OpenErrorLogFile();
-// Appends one line; ignored when the log is not open.
-void Write_ErrorLog(const QString& text);
+// Appends one line; ignored when the log is not open. True when the line reached the file.
+bool Write_ErrorLog(const QString& text);
 void CloseErrorLogFile();
 bool IsOpen();
 

@@ -265,7 +265,7 @@ QString frmFind::rowCondition(int row, QString& field) const {
 }
 
 QString frmFind::SearchStatement() const {
-  const QString user = app::UserName;
+  const QString user = modDB::userTableStem(app::UserName);
   QString field0, field1, field2;
   const QString c0 = rowCondition(0, field0);
   QString sql = QStringLiteral(

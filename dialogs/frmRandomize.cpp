@@ -296,7 +296,7 @@ void frmRandomize::cmdAndCondition2_Click() {
 }
 
 QString frmRandomize::PickStatement(QString* status) const {
-  const QString user = app::UserName;
+  const QString user = modDB::userTableStem(app::UserName);
   const int last = AndCondition2 ? 2 : AndCondition ? 1 : 0;
   const QString base = QStringLiteral("select * from mytable INNER JOIN ") + user +
                        QStringLiteral("_StatsTable ON mytable.ID = ") + user + QStringLiteral("_StatsTable.ID ");

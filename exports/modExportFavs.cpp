@@ -213,7 +213,7 @@ RestoreResult Restore_UserSettings() {
   }
   result.ran = true;
   try {
-    const QString user = app::UserName;
+    const QString user = modDB::userTableStem(app::UserName);
     LibraryIndex library;
     QSet<int> withStats = idsWithStats(user);
     const QStringList mounts = mountPoints();

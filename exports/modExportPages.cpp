@@ -42,7 +42,7 @@ bool familyBusy = false;
 
 // The tracks with the current user's statistics.
 QString statsJoin() {
-  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
   return QStringLiteral("mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.id = ") + stats + QStringLiteral(".ID ");
 }
 

@@ -136,7 +136,7 @@ void Clean_BackupRecord(RecordInfo& r) {
 QString statsFilePath() { return app::RootFolder + QStringLiteral("db/") + app::UserName + QStringLiteral("_stats.txt"); }
 QString backupFilePath() { return app::RootFolder + QStringLiteral("db/vexoxmlbackup.xml"); }
 QString backupSql() {
-  const QString u = app::UserName;
+  const QString u = modDB::userTableStem(app::UserName);
   return QStringLiteral("select * from mytable INNER JOIN ") + u + QStringLiteral("_StatsTable ON mytable.ID = ") + u +
          QStringLiteral("_StatsTable.ID ");
 }

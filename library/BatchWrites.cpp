@@ -9,6 +9,15 @@
 
 namespace library {
 
+namespace {
+std::function<void()>& rowWatcher() {
+  static std::function<void()> watcher;
+  return watcher;
+}
+}  // namespace
+
+void BatchWrites::setRowWatcher(std::function<void()> watcher) { rowWatcher() = std::move(watcher); }
+
 BatchWrites::BatchWrites(db::Database& database, QString procedure, QString module, int rowsPerBatch,
                          int millisecondsPerBatch)
     : database_(database),
@@ -41,6 +50,7 @@ void BatchWrites::begin() {
 }
 
 void BatchWrites::beforeRow() {
+  if (rowWatcher()) rowWatcher()();
   if (open_ && (rows_ >= rowsPerBatch_ || started_.elapsed() >= millisecondsPerBatch_)) commit();
   if (!open_) begin();
   ++rows_;

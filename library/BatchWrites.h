@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -38,6 +39,10 @@ public:
   bool commit();
   // The rows of every batch that did not reach the library.
   int lostRows() const { return lostRows_; }
+
+  // Tests that must interrupt a long job at a known point watch its rows: the watcher is called
+  // at the start of every beforeRow. Empty to stop watching.
+  static void setRowWatcher(std::function<void()> watcher);
 
   // The longest a batch waits for a waiting writer to take the lock.
   static constexpr int kLongestHandOverMilliseconds = 500;

@@ -9,7 +9,7 @@ namespace ModFavs {
 void Setup_FavoriteArtistAlbum(const QString& kind) {
   const bool artist = kind == QLatin1String("Artist");
   if (!artist && kind != QLatin1String("Album")) return;
-  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
   // Ordered, so the nodes come in the same order whatever the engine. A failing query gives
   // no rows and so no nodes.
   const QString sql = QStringLiteral("SELECT distinct mytable.") + kind + QStringLiteral(" FROM mytable INNER JOIN ") +

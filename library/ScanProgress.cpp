@@ -15,6 +15,14 @@ ScanBars& scanBars() {
 
 void setScanBars(const ScanBars& bars) { scanBars() = bars; }
 
+namespace {
+bool stopRequested = false;
+}
+
+void requestScanStop() { stopRequested = true; }
+bool scanStopRequested() { return stopRequested; }
+void clearScanStop() { stopRequested = false; }
+
 void showProgress(app::ProgressTarget* bar, qint64 value, qint64 maximum) {
   if (!bar) return;
   // A loop over thousands of files calls this once per file, but the bar moves once per

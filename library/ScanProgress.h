@@ -19,4 +19,11 @@ void setScanBars(const ScanBars& bars);
 void showProgress(app::ProgressTarget* bar, qint64 value, qint64 maximum);
 constexpr int kProgressIntervalMs = 20;
 
+// A request to stop the scan that runs (the user closed the program during the start-up): the
+// folder walk ends at its next poll, the add pass and the clean-up after the row they are at,
+// and what was written so far stays. It holds until cleared.
+void requestScanStop();
+bool scanStopRequested();
+void clearScanStop();
+
 }  // namespace library

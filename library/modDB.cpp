@@ -47,7 +47,7 @@ void requirePlainName(const QString& user) {
   if (!isPlainName(user)) vb::raise(vb::ErrIllegalCall);
 }
 
-QString statsTable(const QString& user) { return user + QStringLiteral("_statstable"); }
+QString statsTable(const QString& user) { return userTableStem(user) + QStringLiteral("_statstable"); }
 
 void openOrRaise(const QString& path) {
   registerShutdownOnce();
@@ -149,8 +149,8 @@ int Get_RecordCount() {
 bool Create_UserTable(const QString& user) {
   try {
     requirePlainName(user);
-    MusicDB.execute(QStringLiteral("CREATE TABLE ") + user +
-                    QStringLiteral("_statstable(id integer, playcount integer, rating integer, fav integer, "
+    MusicDB.execute(QStringLiteral("CREATE TABLE ") + statsTable(user) +
+                    QStringLiteral("(id integer, playcount integer, rating integer, fav integer, "
                                    "CONSTRAINT ID PRIMARY KEY (ID))"));
     return true;
   } catch (...) {
@@ -162,7 +162,7 @@ void Create_Relationship(const QString& user) {
   try {
     requirePlainName(user);
     Close_Database();
-    Relation_Create(user + QStringLiteral("_Relation"), QStringLiteral("mytable"), statsTable(user),
+    Relation_Create(userTableStem(user) + QStringLiteral("_Relation"), QStringLiteral("mytable"), statsTable(user),
                     QStringLiteral("ID"), QStringLiteral("ID"),
                     db::RelationUnique | db::RelationUpdateCascade | db::RelationDeleteCascade);
     Open_Database(DatabasePath);
@@ -205,6 +205,10 @@ void appendViewHistory(const QString& sql) {
   ViewHistory.resize(upper + 1);
   ViewHistory[upper].sql = sql;
   ViewHistoryIndex = upper;
+}
+
+QString userTableStem(const QString& user) {
+  return !user.isEmpty() && user.front() >= u'0' && user.front() <= u'9' ? u'_' + user : user;
 }
 
 bool isPlainName(const QString& name) {

@@ -107,6 +107,11 @@ int Get_SQLResults(const QString& sql);
 // Appends sql to the view history when the main window has loaded and no replay runs.
 void appendViewHistory(const QString& sql);
 
+// The name the user's own tables begin with (followed by "_statstable", "_Relation",
+// "_playhistory"): the user name, with "_" in front when it begins with a digit, which an SQL
+// name may not. Only table names change: files and settings sections keep the user name.
+QString userTableStem(const QString& user);
+
 // True for a name of ASCII letters, digits and "_" only: a table or column name that may be
 // put into SQL text as it is.
 bool isPlainName(const QString& name);

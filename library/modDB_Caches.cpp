@@ -63,7 +63,7 @@ void Get_TreeviewData() {
 
 void Get_FavoriteArtists() {
   try {
-    const QString stats = app::UserName + QStringLiteral("_StatsTable");
+    const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
     for (const QString& field : {QStringLiteral("artist"), QStringLiteral("genre"), QStringLiteral("album"),
                                 QStringLiteral("year")}) {
       db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT distinct(mytable.") + field +

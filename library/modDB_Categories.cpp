@@ -52,7 +52,7 @@ QStringList StandardMoodNames() {
 }
 
 QString ViewHead() {
-  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
   return QStringLiteral("select * from mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
          QStringLiteral(".ID ");
 }
@@ -77,7 +77,7 @@ void Search_For(const QString& categoryIn, const QString& value) {
   try {
     const QString category = categoryIn == QLatin1String("Length") ? QStringLiteral("stime") : categoryIn;
     const QString head = ViewHead();
-    const QString stats = app::UserName + QStringLiteral("_StatsTable");
+    const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
     const QString letter = value.left(1);
     const qsizetype slash = value.indexOf(u'\\');
     const QString exact = slash < 0 ? value : value.mid(slash + 1);
@@ -140,7 +140,7 @@ void Search_For(const QString& categoryIn, const QString& value) {
 }
 
 void Get_Favorites() {
-  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
   const QString sql =
       QStringLiteral("SELECT mytable.ID, mytable.File, mytable.artist, mytable.track, mytable.album, mytable.genre, "
                      "mytable.stime, mytable.year, mytable.comment, mytable.addeddate,") +

@@ -6,6 +6,7 @@
 #include "core/modIni.h"
 #include "platform/base/VbError.h"
 #include "library/BatchWrites.h"
+#include "library/ScanProgress.h"
 #include "library/modCRC.h"
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
@@ -83,7 +84,7 @@ void CleanUp_Database() {
   // the rows are looked at first and changed after.
   const int n = static_cast<int>(rows.size());
   library::BatchWrites batch(MusicDB, QStringLiteral("CleanUp_Database"), QStringLiteral("modDB"));
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n && !library::scanStopRequested(); ++i) {
     const Row& row = rows[static_cast<std::size_t>(i - 1)];
     if (row.present) {
       if (row.crcMissing && app::settings.UseCRCEnabled) {

@@ -27,7 +27,7 @@ bool isStatistic(const QString& statistic) {
 int Get_Stat(const QString& statistic, int id) {
   if (id == 0) return 0;
   try {
-    const QString stats = app::UserName + QStringLiteral("_StatsTable");
+    const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
     // An unknown statistic leaves the query empty, which fails like a missing row.
     QString sql;
     if (isStatistic(statistic))
@@ -45,7 +45,7 @@ int Get_Stat(const QString& statistic, int id) {
 TrackStats Get_TrackStats(int id) {
   TrackStats t;
   try {
-    const QString stats = app::UserName + QStringLiteral("_StatsTable");
+    const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
     db::RowCursor rows = MusicDB.readRows(QStringLiteral("SELECT s.ID AS sid, s.playcount, s.rating, s.fav, m.mood "
                                                          "FROM mytable AS m LEFT JOIN ") +
                                           stats + QStringLiteral(" AS s ON m.ID = s.ID WHERE m.ID = ") +
@@ -67,7 +67,7 @@ void Set_Stat(const QString& statistic, int value, int id) {
   try {
     QString sql;
     if (isStatistic(statistic))
-      sql = QStringLiteral("update ") + app::UserName + QStringLiteral("_statstable set ") + statistic +
+      sql = QStringLiteral("update ") + modDB::userTableStem(app::UserName) + QStringLiteral("_statstable set ") + statistic +
             QStringLiteral(" = ") + QString::number(value) + QStringLiteral(" where id= ") + QString::number(id);
     MusicDB.execute(sql);
   } catch (...) {

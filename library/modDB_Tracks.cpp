@@ -105,7 +105,7 @@ int Add_File(RecordInfo& record) {
 void Init_UserStat(const QString& user, int id) {
   try {
     // The id bound as the text it always was; one prepared statement serves a whole scan.
-    MusicDB.execute(QStringLiteral("insert into ") + user + QStringLiteral("_statstable values(?1,'0','0','0')"),
+    MusicDB.execute(QStringLiteral("insert into ") + userTableStem(user) + QStringLiteral("_statstable values(?1,'0','0','0')"),
                     {QString::number(id)});
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Init_UserStat"), kModule);

@@ -203,6 +203,7 @@ int Get_ExistingFiles(const QStringList& folders) {
     emptyFoundFiles();
     SkippedCount = 0;
     for (const QString& folder : folders) {
+      if (library::scanStopRequested()) break;
       unreadableByFolder.clear();
       SearchForFiles(folder, QStringLiteral("*.mp3"));
       tellUnreadableNames(folder);
@@ -248,7 +249,7 @@ int Add_NewFiles(int rows) {
   Pacer pacer(25);
   // The library's paths are read once: one query for the whole pass instead of one per file.
   QSet<QString> inLibrary = libraryFiles();
-  for (int j = 1; j <= FoundCount; ++j) {
+  for (int j = 1; j <= FoundCount && !library::scanStopRequested(); ++j) {
     const QString& p = FoundFiles.at(j);
     if (inLibrary.contains(p) || !modFileFunctions::FileExists(p)) continue;
     if ((added + 1) % 100 == 0) {
@@ -327,6 +328,8 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
 
   splash(QStringLiteral("Checking For New Files"));
   result.found = Get_ExistingFiles(app::MusicFolders);
+  // A walk that was stopped found only some of the files: nothing may be removed for it.
+  if (library::scanStopRequested()) return result;
   splash(QString::number(result.found) + QStringLiteral(" Music Files Found"));
 
   if (app::settings.CheckForNewFilesEnabled) {
@@ -350,6 +353,11 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
       result.added = Add_NewFiles(result.rows);
       if (result.added > 0) splash(QStringLiteral("Adding ") + QString::number(result.added) + QStringLiteral(" New Files"));
     }
+  }
+  if (library::scanStopRequested()) {
+    // The rows added so far stay; the value lists are rebuilt at the next start.
+    if (result.added != 0 && steps.deleteValueCaches) steps.deleteValueCaches();
+    return result;
   }
   splash(QStringLiteral("Done Checking Files"));
 
@@ -387,6 +395,11 @@ int Check_ForNewFiles() {
     return n;
   }
   return 0;
+}
+
+void Stop_Scan() {
+  library::requestScanStop();
+  DirEx().StopSearch();
 }
 
 void Show_StartupNotices() {

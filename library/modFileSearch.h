@@ -92,6 +92,12 @@ struct StartupScanResult {
 };
 StartupScanResult Run_StartupScan(const StartupScanSteps& steps = {});
 
+// Stops the start-up scan that runs (library::requestScanStop): the walk ends at its next poll,
+// a walk cut short removes no rows, and the add pass and the clean-up end after the row they are
+// at, keeping what they wrote. Run_StartupScan then returns, asking for the value lists to be
+// rebuilt at the next start when files were added.
+void Stop_Scan();
+
 // The menu command "Check For NewFiles" without its failure block: clean-up, scan of
 // app::MusicFolders, clean-up again or add pass, with status texts (a music folder that looks
 // offline among them). Answers the files added.

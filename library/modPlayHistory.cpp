@@ -18,7 +18,7 @@ namespace {
 
 const QString kModule = QStringLiteral("modPlayHistory");
 
-QString tableName() { return app::UserName + QStringLiteral("_playhistory"); }
+QString tableName() { return modDB::userTableStem(app::UserName) + QStringLiteral("_playhistory"); }
 
 // A failure block for the queries whose empty result is an answer: "no current record" ends
 // the routine silently, any other failure is reported. Call inside a catch.

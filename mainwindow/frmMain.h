@@ -515,8 +515,13 @@ public:
   QStringList CommandLineArguments;
 
   // The start-up. A failure ends it where it happened and is reported as a critical error;
-  // the window is then shown as far as it was set up.
+  // the window is then shown as far as it was set up, unless the library could not be opened
+  // (libraryUnavailable): an empty window would look like an empty library. A close of the
+  // window or of the splash while it runs stops the scan after the row it is at and ends the
+  // start-up there (closedDuringStartup); the program then ends without showing the window.
   void Form_Load();
+  bool libraryUnavailable() const { return libraryUnavailable_; }
+  bool closedDuringStartup() const { return closedDuringStartup_; }
   // Closes the other windows, the library and every open file.
   void Form_Unload();
   void mnuExit_Click();
@@ -543,6 +548,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   // The tree, the path label and the result list in the window's body, with their popups.
@@ -607,6 +613,11 @@ private:
   void runLibraryCommand(void (*command)());
 
   frmSplash* splash_ = nullptr;
+  // The start-up runs; a close then stops it (see Form_Load).
+  bool starting_ = false;
+  bool closedDuringStartup_ = false;
+  bool libraryUnavailable_ = false;
+  void closeDuringStartup();
   bool libraryCommandBusy_ = false;
   bool createPlayListsBusy_ = false;
   QPointer<QDialog> setupMusicFolders_;

@@ -34,15 +34,18 @@
 #include "mainwindow/modSkins.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
+#include "platform/db/JetError.h"
 #include "platform/ui/ProgressBarTarget.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/StatusPanels.h"
 #include "tags/GenreTable.h"
 
+#include <QCloseEvent>
 #include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,32 +62,56 @@ const QString kOptions = QStringLiteral("options");
 
 void splashText(const QString& text) { modGeneral::Set_SplashStatus(text); }
 
+// The library the start-up opens (or was about to make).
+QString libraryPath() {
+  QString library = modIni::GetINI(kOptions, QStringLiteral("database"));
+  if (library.isEmpty()) library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
+  return library;
+}
+
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
-// library was being made or opened.
-QString startupAdvice(int number, bool openingLibrary) {
+// library was being made or opened; logged: the error reached the error log.
+QString startupAdvice(int number, bool openingLibrary, bool logged) {
   const QString root = QDir::toNativeSeparators(app::RootFolder);
   const QString log = QDir::toNativeSeparators(app::RootFolder + QStringLiteral("logs/errorlog.txt"));
+  const QString library = QDir::toNativeSeparators(libraryPath());
   QString advice;
-  if (openingLibrary && number == vb::ErrFileNotFound) {
+  if (number == db::ErrDiskFull || number == vb::ErrDiskFull) {
+    advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
+             QStringLiteral(" is full. Free some space on it, then start vexo2 again. The library is not damaged: "
+                            "leave it where it is.");
+  } else if (number == db::ErrReadOnly) {
+    const QFileInfo file(libraryPath());
+    advice = QStringLiteral("The library ") + library +
+             QStringLiteral(" cannot be written, and vexo2 keeps play counts, ratings and new files in it. Nothing "
+                            "was changed. Make the library file and its folder writable for the user who runs "
+                            "vexo2 (for example: chmod u+w \"") +
+             library + QStringLiteral("\" \"") + QDir::toNativeSeparators(file.absolutePath()) +
+             QStringLiteral("\"), then start vexo2 again.");
+  } else if (openingLibrary && number == vb::ErrFileNotFound) {
     advice = QStringLiteral("A first start makes the library from the template db/backup/vexonewdb.mdb, found neither in ") +
              root + QStringLiteral(" nor in the program's folder ") +
              QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
              QStringLiteral(". Build the program with scripts/run (it puts the template into build/bin), or copy the "
                             "template into one of these folders, then start vexo2 again.");
   } else if (openingLibrary) {
-    QString library = modIni::GetINI(kOptions, QStringLiteral("database"));
-    if (library.isEmpty()) library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
-    advice = QStringLiteral("The library ") + QDir::toNativeSeparators(library) +
+    advice = QStringLiteral("The library ") + library +
              QStringLiteral(" could not be opened or read. If another program is using it, close that program and "
-                            "start vexo2 again. If the file is damaged or is not a library, move it aside (or put "
-                            "back a copy) and start vexo2 again: without a library file it starts a new, empty "
-                            "one. The library used is the one named by \"database\" under [options] in ") +
-             QDir::toNativeSeparators(app::RootFolder + QStringLiteral("vexo.ini")) + u'.';
+                            "start vexo2 again.");
+    // Only a file that is damaged or no library (no track table) is worth moving aside: any
+    // other failure would leave the user starting over with an empty library for nothing.
+    if (number == db::ErrUnrecognizedFormat || number == db::ErrNoSuchTable)
+      advice += QStringLiteral(" The file is damaged or is not a library: move it aside (or put back a copy) and "
+                               "start vexo2 again; without a library file it starts a new, empty one.");
+    advice += QStringLiteral(" The library used is the one named by \"database\" under [options] in ") +
+              QDir::toNativeSeparators(app::RootFolder + QStringLiteral("vexo.ini")) + u'.';
   } else {
     advice = QStringLiteral("vexo2 could not finish starting. Check that ") + root +
              QStringLiteral(" can be written and start vexo2 again.");
   }
-  return advice + QStringLiteral("\r\n\r\nThe error is recorded in ") + log + u'.';
+  return advice + (logged ? QStringLiteral("\r\n\r\nThe error is recorded in ") + log + u'.'
+                          : QStringLiteral("\r\n\r\nThe error could not be written to the error log ") + log +
+                                QStringLiteral("; this box is its only record."));
 }
 
 // The progress bars the library's long loops drive, for as long as the window lives.
@@ -149,10 +176,35 @@ void frmMain::Fill_GenreCombo() {
 
 void frmMain::Update_Playcount(int id, const QString& file) { library::Update_Playcount(id, file); }
 
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (starting_) {
+    closeDuringStartup();
+    event->ignore();  // the start-up ends first; the program then ends without the window
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void frmMain::closeDuringStartup() {
+  if (closedDuringStartup_) return;
+  closedDuringStartup_ = true;
+  splashText(QStringLiteral("Closing..."));
+  modFileSearch::Stop_Scan();
+}
+
 void frmMain::Form_Load() {
   bool openingLibrary = false;
+  starting_ = true;
+  closedDuringStartup_ = false;
+  libraryUnavailable_ = false;
+  library::clearScanStop();
+  struct StartingFlag {
+    bool& flag;
+    ~StartingFlag() { flag = false; }
+  } startingFlag{starting_};
   try {
     splash_ = new frmSplash(this);
+    connect(splash_, &frmSplash::closeRequested, this, &frmMain::closeDuringStartup);
     connect(splash_, &frmSplash::exitRequested, this, [] {
       // Cancel ends the program at once; only the library is closed first.
       app::runShutdownSteps();
@@ -221,7 +273,12 @@ void frmMain::Form_Load() {
     modTreeview::Setup_Treeview();
     Setup_Winamp();
 
-    modFileSearch::Run_StartupScan({[this] { Setup_MusicFolders(); }, [this] { Init_Dat(); }});
+    if (!closedDuringStartup_)
+      modFileSearch::Run_StartupScan({[this] { Setup_MusicFolders(); }, [this] { Init_Dat(); }});
+    if (closedDuringStartup_) {
+      splash_->finish();
+      return;
+    }
 
     splashText(QStringLiteral("Loading MRU"));
     FileMRU.clear();
@@ -247,7 +304,7 @@ void frmMain::Form_Load() {
     picFilter->setVisible(app::settings.UseFilterEnabled);
     resize(width(), (app::settings.PlayerMode == 0 ? InternalPlayerHeight : ExternalPlayerHeight) / kTwipsPerPixel);
     setWindowTitle(QStringLiteral("Vexo 2 ") + modTreeview::Get_VersionString(false));
-    splash_->close();
+    splash_->finish();
 
     cmdBookmark->setVisible(app::settings.ShowBookmarkButtonEnabled);
     ListView1->setGridLines(app::settings.UseGridLinesEnabled);
@@ -280,17 +337,18 @@ void frmMain::Form_Load() {
     // A failed start-up is always recorded and shown, whatever "showerrors" says, with what to
     // do about it; the splash does not stay.
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    modLog::Write_ErrorLog(text);
-    const QString advice = startupAdvice(err.Number, openingLibrary);
+    const bool logged = modLog::Write_ErrorLog(text);
+    const QString advice = startupAdvice(err.Number, openingLibrary, logged);
+    libraryUnavailable_ = openingLibrary;
     vb::Err().Clear();
-    if (splash_) splash_->close();
+    if (splash_) splash_->finish();
     ui::dialogs().message(text + QStringLiteral("\r\n\r\n") + advice, QStringLiteral("ERROR:"), ui::Buttons::OK,
                           ui::Icon::Critical);
   }
 }
 
 void frmMain::Form_Unload() {
-  if (splash_) splash_->close();
+  if (splash_) splash_->finish();
   frmFind::Unload();
   frmRandomize::Unload();
   app::runShutdownSteps();
@@ -299,6 +357,7 @@ void frmMain::Form_Unload() {
   app::MusicFolders.clear();
   modLog::CloseErrorLogFile();
   app::MainWindowLoaded = false;
+  library::clearScanStop();
 }
 
 void frmMain::mnuExit_Click() { close(); }

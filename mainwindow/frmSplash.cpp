@@ -3,7 +3,9 @@
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -69,6 +71,23 @@ frmSplash::frmSplash(QWidget* parent)
 void frmSplash::hideEvent(QHideEvent* event) {
   status_.flush();
   QDialog::hideEvent(event);
+}
+
+void frmSplash::finish() {
+  finishing_ = true;
+  close();
+}
+
+void frmSplash::closeEvent(QCloseEvent* event) {
+  // With a start-up behind it, a close is the user closing the program: the splash stays until
+  // the start-up has stopped and finishes it.
+  static const QMetaMethod closing = QMetaMethod::fromSignal(&frmSplash::closeRequested);
+  if (!finishing_ && isSignalConnected(closing)) {
+    event->ignore();
+    Q_EMIT closeRequested();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void frmSplash::cmdCancel_Click() {

@@ -25,14 +25,20 @@ public:
   // Asks whether to end the program; on Yes the start-up is abandoned.
   void cmdCancel_Click();
   bool cancelRequested() const { return cancelled_; }
+  // Closes the splash at the end of the start-up (a close from anywhere else is the user's).
+  void finish();
 
 Q_SIGNALS:
   void exitRequested();
+  // The user closes the splash (the title bar's button, Alt+F4) while a start-up runs behind it.
+  void closeRequested();
 
 protected:
   void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   ThrottledText status_;
   bool cancelled_ = false;
+  bool finishing_ = false;
 };

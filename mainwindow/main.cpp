@@ -1,21 +1,29 @@
 // vexo2: the music library.
 
 #include "core/AppGlobals.h"
+#include "browser/ReportListView.h"
 #include "mainwindow/MainWindowShell.h"
 #include "mainwindow/frmMain.h"
 #include "core/ShellFileOperation.h"
 #include "platform/ui/FileOpProgressDialog.h"
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/RecordingDialogs.h"
 #include "tags/modID3v2Tags.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vexo2"));
   ui::QtDialogs dialogs;
-  ui::setDialogs(&dialogs);
+  // Tests of the whole program read its boxes from a file instead of answering windows.
+  std::unique_ptr<ui::RecordingDialogs> recorded;
+  if (const QString log = qEnvironmentVariable("VEXO_DIALOG_LOG"); !log.isEmpty())
+    recorded = std::make_unique<ui::RecordingDialogs>(log);
+  ui::setDialogs(recorded ? static_cast<ui::Dialogs*>(recorded.get()) : &dialogs);
   fileops::setProgressFactory(&ui::FileOpProgressDialog::create);
   modID3v2Tags::installFolderTagSource();
 
@@ -25,12 +33,23 @@ int main(int argc, char* argv[]) {
   MainWindowShell shell(&window);
   app::setHooks(&shell);
   window.Form_Load();
+  // Closed while starting, or no library to show: the program ends without its window.
+  if (window.closedDuringStartup() || window.libraryUnavailable()) {
+    window.Form_Unload();
+    app::setHooks(nullptr);
+    return window.libraryUnavailable() ? 1 : 0;
+  }
   window.show();
   // Tests and benchmarks time a whole start: with VEXO_QUIT_WHEN_LOADED set, the window closes
-  // as soon as it is shown with the library loaded, and the exit code says whether it loaded.
+  // as soon as it is shown with the library loaded, and the exit code says whether it loaded;
+  // the number of files the list shows goes to the standard output.
   const bool quitWhenLoaded = !qEnvironmentVariableIsEmpty("VEXO_QUIT_WHEN_LOADED");
   if (quitWhenLoaded) {
-    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    QTimer::singleShot(0, &window, [&window] {
+      std::printf("vexo2: %d files listed\n", window.ListView1->itemCount());
+      std::fflush(stdout);
+      window.close();
+    });
   }
   int rc = QApplication::exec();
   if (quitWhenLoaded && rc == 0 && !app::MainWindowLoaded) rc = 2;

@@ -78,7 +78,7 @@ CategoryPlaylistsRun Create_CategoryPlayLists(const QString& folder, ui::Progres
   // flushed once for the run, not once per playlist.
   const textfile::DeferredSync flushOnce;
   const bool strict = modFileFunctions::needsStrictNames(folder);
-  const QString stats = app::UserName + QStringLiteral("_StatsTable");
+  const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
   for (const QString& cat : {QStringLiteral("artist"), QStringLiteral("album"), QStringLiteral("year"),
                              QStringLiteral("genre")}) {
     try {

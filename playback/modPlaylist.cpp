@@ -48,7 +48,7 @@ public:
     sqlite3* h = modDB::MusicDB.isOpen() ? modDB::MusicDB.handle() : nullptr;
     if (!h) return;
     const QByteArray sql = QByteArrayLiteral("SELECT s.rating FROM mytable m LEFT JOIN \"") +
-                           (app::UserName + QStringLiteral("_statstable")).toUtf8() +
+                           (modDB::userTableStem(app::UserName) + QStringLiteral("_statstable")).toUtf8() +
                            QByteArrayLiteral("\" s ON s.id = m.ID WHERE m.File = ?1 LIMIT 2");
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
   }

@@ -31,6 +31,8 @@ struct Connection {
   sqlite3* live() const;
   // Marks the wait file: this connection is looking for the write lock now.
   void sayWaiting();
+  // Removes the wait file this connection made, if it made one.
+  void dropWaitMark();
 };
 
 // The name of a database's wait file: the database's own name and "-wait".

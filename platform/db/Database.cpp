@@ -28,14 +28,28 @@ sqlite3* Connection::live() const {
   return handle;
 }
 
-Connection::~Connection() {
-  if (waitFile >= 0) ::close(waitFile);
+Connection::~Connection() { dropWaitMark(); }
+
+void Connection::dropWaitMark() {
+  if (waitFile < 0) return;
+  ::close(waitFile);
+  waitFile = -1;
+  ::unlink(waitFileName(path).constData());
 }
 
 QByteArray waitFileName(const QString& databasePath) { return QFile::encodeName(databasePath + QStringLiteral("-wait")); }
 
 void Connection::sayWaiting() {
   if (path.isEmpty()) return;  // still opening
+  // The mark goes when the connection that made it closes; another connection still waiting
+  // then makes it again, or its touches would go to a file nobody sees.
+  if (waitFile >= 0) {
+    struct stat mark {};
+    if (::fstat(waitFile, &mark) != 0 || mark.st_nlink == 0) {
+      ::close(waitFile);
+      waitFile = -1;
+    }
+  }
   if (waitFile < 0) {
     waitFile = ::open(waitFileName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     if (waitFile < 0) return;  // a folder we may not write to: nobody can be told
@@ -141,6 +155,28 @@ int waitForLock(void* connection, int attempt) {
   return 1;
 }
 
+// SQLite opens a file it may not write read-only without a word, and then makes its "-wal" and
+// "-shm" companions with the file's own mode: read-only companions that keep the library
+// unreadable even after the file is made writable again. So a library that cannot be written
+// is refused before SQLite sees it, and companions left read-only by such a start are given
+// the library's mode back.
+void requireWritable(const QString& path) {
+  const QFileInfo info(path);
+  const QString folder = info.absolutePath();
+  if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+    vb::raise(ErrReadOnly, QStringLiteral("The library file %1 is read-only.").arg(path));
+  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    vb::raise(ErrReadOnly, QStringLiteral("The folder %1 that holds the library is read-only.").arg(folder));
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const QString companion = path + QLatin1String(suffix);
+    const QByteArray name = QFile::encodeName(companion);
+    if (::access(name.constData(), F_OK) != 0 || ::access(name.constData(), W_OK) == 0) continue;
+    QFile::setPermissions(companion, QFile::permissions(companion) | QFile::permissions(path));
+    if (::access(name.constData(), W_OK) != 0)
+      vb::raise(ErrReadOnly, QStringLiteral("The library's file %1 is read-only.").arg(companion));
+  }
+}
+
 void run(sqlite3* handle, const char* sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &error);
@@ -197,6 +233,7 @@ void Database::open(const QString& path) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.exists() || info.isDir()) raiseJet(ErrFileNotFound, path);
   if (info.size() == 0) raiseJet(ErrUnrecognizedFormat, path);  // SQLite would take it as a new database
+  requireWritable(path);
 
   auto conn = std::make_shared<detail::Connection>();
   sqlite3* handle = nullptr;
@@ -231,6 +268,7 @@ void Database::close() noexcept {
   conn_->statements.clear();
   if (conn_->handle) sqlite3_close_v2(conn_->handle);
   conn_->handle = nullptr;
+  conn_->dropWaitMark();
   conn_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/VbError.h"
 
 #include <QRegularExpression>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace db {
@@ -103,6 +104,12 @@ void raiseSqlite(sqlite3* handle, int rc, const QString& sql) {
       raiseJet(ErrNullNotAllowed, message.section(u'.', -1));
     default:
       break;
+  }
+  // A full disk shows as an I/O error when the WAL or its index cannot grow.
+  if (handle && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_CANTOPEN)) {
+    const int system = sqlite3_system_errno(handle);
+    if (system == ENOSPC || system == EDQUOT) raiseJet(ErrDiskFull);
+    if (system == EROFS) raiseJet(ErrReadOnly);
   }
   switch (rc & 0xff) {
     case SQLITE_BUSY:

@@ -3,6 +3,7 @@
 // generated MP3 files. The first start builds the library from the template in the program's
 // folder and closes once the main window has loaded; the second start opens that library.
 
+#include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr int kTracks = 30;
 constexpr int kStartTimeoutMs = 60000;
 
 using testing_support::dieWithParent;
+using testing_support::fileText;
 using testing_support::VirtualDisplay;
 
 struct ProgramRun {
@@ -49,26 +50,6 @@ ProgramRun startVexo2(const QString& display, const QString& dataFolder, const Q
   run.exitCode = vexo2.exitCode();
   run.output = QString::fromLocal8Bit(vexo2.readAll());
   return run;
-}
-
-// The rows of the library's track table, or -1 when it cannot be read.
-int libraryRows(const QString& file) {
-  sqlite3* db = nullptr;
-  int rows = -1;
-  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "select count(*) from mytable", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      rows = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
-QString fileText(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 }  // namespace
@@ -112,7 +93,7 @@ TEST(ProgramProcess, FirstStartOnAFreshDataFolderBuildsTheLibraryAndTheNextOpens
                               << qPrintable(run.output) << qPrintable(fileText(log));
     EXPECT_EQ(run.exitCode, 0) << start << ": the main window did not load\n"
                                << qPrintable(run.output) << qPrintable(fileText(log));
-    EXPECT_EQ(libraryRows(library), kTracks) << start;
+    EXPECT_EQ(testing_support::libraryCount(library), kTracks) << start;
   }
   EXPECT_FALSE(QFile::exists(data + QStringLiteral("/db/backup/vexonewdb.mdb")))
       << "the template is read from the program's folder, not copied into the data folder";

@@ -3,9 +3,14 @@
 
 #include "core/UiHooks.h"
 #include "core/modIni.h"
+#include "library/modDB_Categories.h"
+#include "library/modDB_Stats.h"
+#include "library/modPlayHistory.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/base/VbError.h"
 #include "tests/library/LibraryFixture.h"
+
+#include <QDate>
 
 namespace {
 
@@ -63,6 +68,26 @@ TEST_F(LibraryTest, SecondStartCreatesNothingAndANewUserGetsRows) {
   modDB::MusicDB.execute(QStringLiteral("delete * from mytable"));
   EXPECT_EQ(count(QStringLiteral("select count(*) from second_user_statstable")), 0);
   EXPECT_EQ(count(QStringLiteral("select count(*) from tester_statstable")), 0);
+}
+
+// An SQL name cannot begin with a digit: such a user's tables begin with "_", and every table of
+// the user (statistics with its relation, play history) works through the views and writes.
+TEST_F(LibraryTest, AUserNameBeginningWithADigitGetsWorkingTables) {
+  app::UserName = QStringLiteral("1abc");
+  modDB::openLibraryAtStartup();
+  for (int i = 1; i <= 3; ++i)
+    modDB::MusicDB.execute(QStringLiteral("insert into mytable (File, Artist) values('/m/%1.mp3', 'A')").arg(i));
+  EXPECT_TRUE(modDB::Init_UserTable());
+  EXPECT_EQ(count(QStringLiteral("select count(*) from [_1abc_statstable]")), 3);
+  modDB::Set_Stat(QStringLiteral("rating"), 5, 2);
+  EXPECT_EQ(modDB::Get_Stat(QStringLiteral("rating"), 2), 5);
+  EXPECT_EQ(modDB::Get_SQLResults(modDB::ViewHead()), 3);
+  EXPECT_TRUE(modPlayHistory::Create_PlayHistoryTable());
+  modPlayHistory::Add_Playhistory(QStringLiteral("/m/2.mp3"), 2, QDate(2024, 5, 1));
+  EXPECT_EQ(count(QStringLiteral("select count(*) from [_1abc_playhistory]")), 1);
+  modDB::MusicDB.execute(QStringLiteral("delete * from mytable where id= 2"));
+  EXPECT_EQ(count(QStringLiteral("select count(*) from [_1abc_statstable]")), 2);  // the relation's cascade
+  EXPECT_EQ(modDB::userTableStem(QStringLiteral("alice")), QStringLiteral("alice"));
 }
 
 TEST_F(LibraryTest, AnExistingLibraryIsNeverOverwritten) {

@@ -1,0 +1,49 @@
+#include "platform/ui/RecordingDialogs.h"
+
+#include <QFile>
+
+namespace ui {
+
+void RecordingDialogs::record(const QString& title, const QString& text) const {
+  QFile f(file_);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  QString body = text;
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  f.write((QStringLiteral("--- ") + title + u'\n' + body + u'\n').toUtf8());
+}
+
+Answer RecordingDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon) {
+  record(title, text);
+  switch (buttons) {
+    case Buttons::OK: return Answer::OK;
+    case Buttons::YesNo: return Answer::No;
+    default: return Answer::Cancel;
+  }
+}
+
+int RecordingDialogs::choose(const QString& text, const QString& title, const QStringList&, Icon) {
+  record(title, text);
+  return -1;
+}
+
+QString RecordingDialogs::input(const QString& prompt, const QString& title, const QString&) {
+  record(title, prompt);
+  return {};
+}
+
+QString RecordingDialogs::openFile(const QString& title, const QString&, const QString&) {
+  record(title, {});
+  return {};
+}
+
+QString RecordingDialogs::saveFile(const QString& title, const QString&, const QString&, const QString&) {
+  record(title, {});
+  return {};
+}
+
+QString RecordingDialogs::pickFolder(const QString& title, const QString&) {
+  record(title, {});
+  return {};
+}
+
+}  // namespace ui

@@ -1,0 +1,250 @@
+// The built vexo2 started as its own process by a normal user (setpriv), with its boxes written
+// to a file (VEXO_DIALOG_LOG) instead of shown: a login name that begins with a digit, a library
+// that cannot be written, and a library on a full disk.
+
+#include "tests/e2e/LibraryFile.h"
+#include "tests/library/GeneratedMp3.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using testing_support::fileText;
+using testing_support::libraryCount;
+
+namespace {
+
+constexpr int kTracks = 30;
+constexpr int kTimeoutMs = 60000;
+constexpr int kNobody = 65534;
+const QString kListed = QStringLiteral("vexo2: %1 files listed").arg(kTracks);
+
+struct Outcome {
+  bool finished = false;
+  int exitCode = -1;
+  QString output;
+  QString boxes;  // the boxes vexo2 showed
+};
+
+// A data folder (VEXO_ROOT) apart from the program, a music folder of generated files, and a home
+// for the user who runs vexo2. The last view is "All", so a start lists every track.
+class ProgramAsUser : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start vexo2 as another user (setpriv)";
+    ASSERT_TRUE(temp.isValid());
+    base = temp.path() + u'/';
+    QFile::setPermissions(base, QFile::permissions(base) | QFile::ExeOther | QFile::ReadOther);
+    for (const char* folder : {"data", "music", "home"}) ASSERT_TRUE(QDir().mkpath(base + folder));
+    for (int i = 1; i <= kTracks; ++i) {
+      testing_support::Mp3Tags tags;
+      tags.title = QStringLiteral("Song %1").arg(i);
+      tags.artist = QStringLiteral("Artist %1").arg(i % 4);
+      QFile f(base + QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(testing_support::makeMp3(tags));
+    }
+    QFile ini(base + QStringLiteral("data/vexo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
+  }
+
+  QString library() const { return base + QStringLiteral("data/db/vexodb.mdb"); }
+
+  void giveTo(int uid, const QString& path) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(uid), path}), 0);
+  }
+
+  // Starts vexo2 as uid, with the login name user when given, through wrapper (a command that
+  // runs its last arguments) when given; the output and the boxes of this start only.
+  Outcome start(int uid, const QString& user = QString(), const QStringList& wrapper = {}) {
+    giveTo(uid, base + QStringLiteral("home"));
+    QFile::setPermissions(base + QStringLiteral("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString boxes = base + QStringLiteral("boxes.txt");
+    QFile::remove(boxes);
+    QFile log(boxes);
+    log.open(QIODevice::WriteOnly);
+    log.setPermissions(QFile::permissions(boxes) | QFile::WriteOther | QFile::ReadOther);
+    log.close();
+
+    QProcess p;
+    testing_support::dieWithParent(p);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VEXO_ROOT"), base + QStringLiteral("data"));
+    env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
+    env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    if (!user.isEmpty()) {
+      env.insert(QStringLiteral("USER"), user);
+      env.insert(QStringLiteral("LOGNAME"), user);
+    }
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList command = wrapper;
+    command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
+            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM);
+    p.start(command.takeFirst(), command);
+    Outcome run;
+    run.finished = p.waitForFinished(kTimeoutMs) && p.exitStatus() == QProcess::NormalExit;
+    if (!run.finished) {
+      p.kill();
+      p.waitForFinished(5000);
+    }
+    run.exitCode = p.exitCode();
+    run.output = QString::fromLocal8Bit(p.readAll());
+    run.boxes = fileText(boxes);
+    return run;
+  }
+
+  // The first start, as uid, builds the library of every track.
+  void buildLibrary(int uid) {
+    giveTo(uid, base + QStringLiteral("data"));
+    const Outcome first = start(uid);
+    ASSERT_TRUE(first.finished) << qPrintable(first.output);
+    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.output) << qPrintable(first.boxes);
+    ASSERT_EQ(libraryCount(library()), kTracks);
+  }
+
+  QStringList libraryCompanions() const {
+    return QDir(base + QStringLiteral("data/db")).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files);
+  }
+
+  QTemporaryDir temp;
+  QString base;
+};
+
+// The state of a library every program has closed: its log written back, no "-wal" or "-shm"
+// beside it.
+void closeCleanly(const QString& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+}
+
+// A uid the system has no name for: the login name then comes from the environment.
+int unnamedUid() {
+  for (int uid = 4242; uid < 5000; ++uid)
+    if (!::getpwuid(uid)) return uid;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(ProgramAsUser, ALoginNameBeginningWithADigitGetsAWorkingStatisticsTable) {
+  const int uid = unnamedUid();
+  ASSERT_GT(uid, 0);
+  giveTo(uid, base + QStringLiteral("data"));
+  for (const char* which : {"first start", "second start"}) {
+    const Outcome run = start(uid, QStringLiteral("1abc"));
+    ASSERT_TRUE(run.finished) << which << qPrintable(run.output);
+    EXPECT_EQ(run.exitCode, 0) << which << qPrintable(run.output) << qPrintable(run.boxes);
+    EXPECT_TRUE(run.output.contains(kListed)) << which << ": \"All\" lists every track\n" << qPrintable(run.output);
+    EXPECT_EQ(run.boxes, QString()) << which;
+  }
+  // The tables take "_" in front of the name; the user's files and folders keep the name.
+  EXPECT_EQ(libraryCount(library(), "select count(*) from [_1abc_statstable]"), kTracks);
+  EXPECT_TRUE(QFileInfo(base + QStringLiteral("data/playlists/1abc")).isDir());
+  EXPECT_EQ(fileText(base + QStringLiteral("data/logs/errorlog.txt")), QString());
+}
+
+TEST_F(ProgramAsUser, ALibraryThatCannotBeWrittenIsRefusedWithWhatToDoAndLeavesNothingBehind) {
+  buildLibrary(kNobody);
+  const QString db = base + QStringLiteral("data/db");
+  const QFile::Permissions writable = QFile::permissions(library());
+  const QFile::Permissions folderWritable = QFile::permissions(db);
+  const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+  const struct {
+    const char* name;
+    QString path;
+    QFile::Permissions restore;
+    const char* said;
+  } rows[] = {
+      {"library file read-only", library(), writable, "vexodb.mdb is read-only"},
+      {"library folder read-only", db, folderWritable, "that holds the library is read-only"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QStringList companions = libraryCompanions();
+    ASSERT_TRUE(QFile::setPermissions(r.path, r.path == db ? readOnly | QFile::ExeOwner | QFile::ExeOther : readOnly));
+    const Outcome refused = start(kNobody);
+    ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
+    EXPECT_NE(refused.exitCode, 0) << "an empty window was shown for a library of " << kTracks << " tracks";
+    EXPECT_FALSE(refused.output.contains(QStringLiteral("files listed")));
+    EXPECT_TRUE(refused.boxes.contains(QString::fromUtf8(r.said))) << qPrintable(refused.boxes);
+    EXPECT_TRUE(refused.boxes.contains(QStringLiteral("cannot be written"))) << qPrintable(refused.boxes);
+    EXPECT_TRUE(refused.boxes.contains(QStringLiteral("chmod u+w"))) << qPrintable(refused.boxes);
+    EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
+    EXPECT_EQ(libraryCompanions(), companions) << "files made beside the library";
+    for (const QString& c : libraryCompanions())
+      EXPECT_TRUE(QFile::permissions(db + u'/' + c) & QFile::WriteOwner) << qPrintable(c);
+    EXPECT_EQ(libraryCount(library()), kTracks);
+
+    // Once the user has made it writable again, the next start shows the library.
+    ASSERT_TRUE(QFile::setPermissions(r.path, r.restore));
+    const Outcome fixed = start(kNobody);
+    EXPECT_EQ(fixed.exitCode, 0) << qPrintable(fixed.output) << qPrintable(fixed.boxes);
+    EXPECT_TRUE(fixed.output.contains(kListed)) << qPrintable(fixed.output);
+  }
+
+  // Companions left read-only by an older start no longer keep the library empty.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    QFile f(library() + QLatin1String(suffix));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  giveTo(kNobody, db);
+  for (const char* suffix : {"-wal", "-shm"}) QFile::setPermissions(library() + QLatin1String(suffix), readOnly);
+  const Outcome later = start(kNobody);
+  EXPECT_EQ(later.exitCode, 0) << qPrintable(later.output) << qPrintable(later.boxes);
+  EXPECT_TRUE(later.output.contains(kListed)) << qPrintable(later.output);
+  EXPECT_EQ(later.boxes, QString());
+}
+
+// The data folder is a small tmpfs of its own (in a mount namespace of the test's own), filled
+// to the last byte before vexo2 starts as a normal user.
+TEST_F(ProgramAsUser, AFullDiskIsToldAsSuchAndTheLibraryIsLeftAlone) {
+  if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "cannot make a mount namespace here (unshare -m)";
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  const QString prepared = base + QStringLiteral("prepared");
+  ASSERT_TRUE(QDir().rename(base + QStringLiteral("data"), prepared));
+  ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("data")));
+  const QString script = QStringLiteral(R"sh(
+data=$1; prepared=$2; out=$3; shift 3
+mount -t tmpfs -o size=4m,mode=0755 tmpfs "$data" || exit 90
+cp -a "$prepared"/. "$data"/ || exit 91
+chown -R %1:%1 "$data"
+dd if=/dev/zero of="$data/filler" bs=4096 2>/dev/null
+[ "$(df --output=avail "$data" | tail -1)" -eq 0 ] || exit 92
+"$@"; rc=$?
+cp "$data/db/vexodb.mdb" "$out/after.mdb"
+exit $rc
+)sh").arg(kNobody);
+  const Outcome run = start(kNobody, {},
+                        {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("sh"),
+                         QStringLiteral("-c"), script, QStringLiteral("sh"), base + QStringLiteral("data"), prepared,
+                         base});
+  ASSERT_TRUE(run.finished) << qPrintable(run.output);
+  ASSERT_LT(run.exitCode, 90) << "the full disk could not be made: " << run.exitCode << qPrintable(run.output);
+  EXPECT_NE(run.exitCode, 0) << "vexo2 showed a window on a library it could not open";
+  EXPECT_TRUE(run.boxes.contains(QStringLiteral("Not enough space on disk"))) << qPrintable(run.boxes);
+  EXPECT_TRUE(run.boxes.contains(QStringLiteral("Free some space"))) << qPrintable(run.boxes);
+  EXPECT_FALSE(run.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(run.boxes);
+  EXPECT_FALSE(run.boxes.contains(QStringLiteral("disk I/O error"))) << qPrintable(run.boxes);
+  // The log is on the full disk too: the box says the error is not recorded there.
+  EXPECT_TRUE(run.boxes.contains(QStringLiteral("could not be written to the error log"))) << qPrintable(run.boxes);
+  EXPECT_FALSE(run.boxes.contains(QStringLiteral("The error is recorded in"))) << qPrintable(run.boxes);
+  EXPECT_EQ(libraryCount(base + QStringLiteral("after.mdb")), kTracks);
+}
