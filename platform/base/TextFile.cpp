@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -133,6 +134,103 @@ QByteArray joinLines(const QStringList& lines) {
 }
 
 bool writeLines(const QString& path, const QStringList& lines) { return writeAtomic(path, joinLines(lines)); }
+
+namespace {
+
+// The text in Windows-1252; false when a character has no place in it.
+bool encodeCp1252(const QString& text, QByteArray& out) {
+  static const QHash<char16_t, char> high = [] {
+    QHash<char16_t, char> map;
+    const QString upper = decodeCp1252(QByteArray::fromHex("808182838485868788898a8b8c8d8e8f"
+                                                           "909192939495969798999a9b9c9d9e9f"));
+    for (int i = 0; i < upper.size(); ++i) map.insert(upper[i].unicode(), char(0x80 + i));
+    return map;
+  }();
+  out.clear();
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+      out += char(u);
+    } else if (const auto it = high.constFind(u); it != high.constEnd()) {
+      out += *it;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LineFile::read(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return false;
+  lines.clear();
+  raw_.clear();
+  read_.clear();
+  legacy_ = false;
+  lineBreak_ = QByteArrayLiteral("\r\n");
+  bool breakSeen = false;
+  const qsizetype n = bytes.size();
+  qsizetype start = 0;
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    qsizetype next = end;
+    if (next < n) next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
+    QByteArrayView content = QByteArrayView(bytes).sliced(start, end - start);
+    if (start == 0 && content.startsWith("\xEF\xBB\xBF")) content = content.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(content);
+    if (utf8.hasError()) {
+      text = decodeCp1252(content.toByteArray());
+      legacy_ = true;
+    }
+    if (!breakSeen && next > end) {
+      lineBreak_ = bytes.mid(end, next - end);
+      breakSeen = true;
+    }
+    raw_.append(bytes.mid(start, next - start));
+    read_.append(text);
+    start = next;
+  }
+  lines = read_;
+  return true;
+}
+
+QByteArray LineFile::bytes() const {
+  // Each line takes the bytes of the first line read with the same text that comes after the
+  // last one taken, so that lines inserted, removed or replaced leave the others as they were.
+  QHash<QString, QList<int>> positions;
+  for (int i = 0; i < read_.size(); ++i) positions[read_[i]].append(i);
+  QHash<QString, qsizetype> used;
+  QByteArray out;
+  int next = 0;
+  for (int j = 0; j < lines.size(); ++j) {
+    const QString& line = lines[j];
+    int taken = -1;
+    if (const auto it = positions.constFind(line); it != positions.constEnd()) {
+      qsizetype& cursor = used[line];
+      while (cursor < it->size() && it->at(cursor) < next) ++cursor;
+      if (cursor < it->size()) taken = it->at(cursor++);
+    }
+    if (taken >= 0) {
+      out += raw_[taken];
+      const bool broken = raw_[taken].endsWith('\n') || raw_[taken].endsWith('\r');
+      if (!broken && j + 1 < lines.size()) out += lineBreak_;
+      next = taken + 1;
+      continue;
+    }
+    QByteArray encoded;
+    if (!legacy_ || !encodeCp1252(line, encoded)) encoded = line.toUtf8();
+    out += encoded;
+    out += lineBreak_;
+  }
+  return out;
+}
 
 bool appendLine(const QString& path, const QString& line) {
   QFile f(path);

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using testing_support::PlaybackTest;
@@ -219,6 +222,65 @@ TEST_F(PlaylistWriterTest, UpdatePlaylistsReplacesEveryEqualLineOnce) {
   EXPECT_EQ(text.count(a), 1);
   EXPECT_EQ(text.count(b), 1);
   EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Information);
+  EXPECT_TRUE(modPlaylist::RenamedFiles.isEmpty());
+}
+
+TEST_F(PlaylistWriterTest, UpdateKeepsTheBytesOfTheLinesItLeavesAlone) {
+  const QString folder = root.file("playlists/tester/");
+  // An old Latin-1 playlist with a lone LF: only the renamed line is written anew, in Latin-1.
+  const QString a = root.write("playlists/tester/a.m3u",
+                               "#EXTM3U# \r\n/old/caf\xe9.mp3\r\n/music/b\xe9" "b\xe9.mp3\n/music/abba/SOS.mp3\r\n");
+  const QString b = root.write("playlists/tester/b.m3u", "/old/caf\xc3\xa9.mp3\n/music/\xc3\xbc.mp3");  // UTF-8
+  modPlaylist::Add_RenamedFile(1, QString::fromUtf8("/old/caf\xc3\xa9.mp3"));
+  modDB::MusicDB.execute(QString::fromUtf8("update mytable set file = '/music/new/Caf\xc3\xa9.mp3' where id = 1"));
+  modPlaylist::Update_PlayLists(folder);
+  EXPECT_EQ(bytes(a), "#EXTM3U# \r\n/music/new/Caf\xe9.mp3\r\n/music/b\xe9" "b\xe9.mp3\n/music/abba/SOS.mp3\r\n");
+  EXPECT_EQ(bytes(b), "/music/new/Caf\xc3\xa9.mp3\n/music/\xc3\xbc.mp3");
+}
+
+// The write fails as it would for a read-only playlist of a normal user; a file-size limit is a
+// failure the root user, who runs the tests here, meets too.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(PlaylistWriterTest, APlaylistThatCannotBeWrittenIsNamedAndTheOthersAreStillUpdated) {
+  const QString folder = root.file("playlists/tester/");
+  QByteArray long_ = kHeader + "/old/x.mp3\r\n";
+  for (int i = 0; i < 200; ++i) long_ += "/music/filler/" + QByteArray::number(i) + ".mp3\r\n";
+  const QString big = root.write("playlists/tester/big.m3u", long_);
+  const QString small = root.write("playlists/tester/small.m3u", "/old/x.mp3\r\n");
+  modPlaylist::Add_RenamedFile(1, "/old/x.mp3");
+  {
+    FileSizeLimit limit(1024);
+    modPlaylist::Update_PlayLists(folder);
+  }
+  EXPECT_EQ(bytes(big), long_);  // untouched, not half-written
+  EXPECT_EQ(bytes(small), "/music/abba/Dancing Queen.mp3\r\n");
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  const QString text = dialogs.prompts()[0].text;
+  EXPECT_EQ(text, "Updated 1 Playlists\r\n\r\n" + small + "\r\n\r\nCould not update 1 Playlists (read-only or not "
+                  "writable):\r\n\r\n" + big + "\r\n");
+  EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
+  EXPECT_EQ(modPlaylist::RenamedFiles.size(), 1);  // kept for a later run
+
+  modPlaylist::Update_PlayLists(folder);  // once it can be written
+  EXPECT_TRUE(bytes(big).startsWith(kHeader + "/music/abba/Dancing Queen.mp3\r\n"));
   EXPECT_TRUE(modPlaylist::RenamedFiles.isEmpty());
 }
 
