@@ -66,10 +66,59 @@ bool readText(const QString& path, QString& text) {
   return true;
 }
 
+namespace {
+
+// One line's bytes as text: UTF-8, or Windows-1252 when they are not valid UTF-8.
+QString decodeLine(QByteArrayView content, bool* legacy = nullptr) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(content);
+  if (!utf8.hasError()) return text;
+  if (legacy) *legacy = true;
+  return decodeCp1252(content.toByteArray());
+}
+
+// Calls take(start, end, next) for each line: its text is [start, end), its break [end, next).
+template <typename Take>
+void forEachLine(const QByteArray& bytes, Take take) {
+  const qsizetype n = bytes.size();
+  qsizetype start = 0;
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    qsizetype next = end;
+    if (next < n) next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
+    take(start, end, next);
+    start = next;
+  }
+}
+
+QByteArrayView lineContent(const QByteArray& bytes, qsizetype start, qsizetype end) {
+  QByteArrayView content = QByteArrayView(bytes).sliced(start, end - start);
+  if (start == 0 && content.startsWith("\xEF\xBB\xBF")) content = content.sliced(3);
+  return content;
+}
+
+}  // namespace
+
 bool readLines(const QString& path, QStringList& lines) {
-  QString text;
-  if (!readText(path, text)) return false;
-  lines = splitLines(text);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return false;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QByteArrayView view(bytes);
+  if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+  const QString text = utf8.decode(view);
+  if (!utf8.hasError()) {
+    lines = splitLines(text);
+    return true;
+  }
+  // Not all UTF-8: each line on its own, so that a file with lines of both kinds (an old
+  // Windows-1252 file with lines written since) reads right.
+  lines.clear();
+  forEachLine(bytes, [&](qsizetype start, qsizetype end, qsizetype) {
+    lines.append(decodeLine(lineContent(bytes, start, end)));
+  });
   return true;
 }
 
@@ -174,29 +223,14 @@ bool LineFile::read(const QString& path) {
   legacy_ = false;
   lineBreak_ = QByteArrayLiteral("\r\n");
   bool breakSeen = false;
-  const qsizetype n = bytes.size();
-  qsizetype start = 0;
-  while (start < n) {
-    qsizetype end = start;
-    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    qsizetype next = end;
-    if (next < n) next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
-    QByteArrayView content = QByteArrayView(bytes).sliced(start, end - start);
-    if (start == 0 && content.startsWith("\xEF\xBB\xBF")) content = content.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(content);
-    if (utf8.hasError()) {
-      text = decodeCp1252(content.toByteArray());
-      legacy_ = true;
-    }
+  forEachLine(bytes, [&](qsizetype start, qsizetype end, qsizetype next) {
+    read_.append(decodeLine(lineContent(bytes, start, end), &legacy_));
+    raw_.append(bytes.mid(start, next - start));
     if (!breakSeen && next > end) {
       lineBreak_ = bytes.mid(end, next - end);
       breakSeen = true;
     }
-    raw_.append(bytes.mid(start, next - start));
-    read_.append(text);
-    start = next;
-  }
+  });
   lines = read_;
   return true;
 }

@@ -15,7 +15,8 @@ QString decodeCp1252(const QByteArray& bytes);
 // Splits at CR LF, LF or CR. A final line break does not make an empty last line.
 QStringList splitLines(const QString& text);
 
-// Reads the file; false when it cannot be read (missing, a folder, no permission).
+// Reads the file; false when it cannot be read (missing, a folder, no permission). readLines
+// decodes a file that is not all UTF-8 line by line, so that lines of both kinds read right.
 bool readText(const QString& path, QString& text);
 bool readLines(const QString& path, QStringList& lines);
 
