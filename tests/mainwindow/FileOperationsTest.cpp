@@ -298,9 +298,9 @@ TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection)
       {"tags from file names", op(10)},
       {"file names from tags", op(11)},
       {"copy to a folder", [&](ScriptedDialogs&) { modFileOperations::File_Operation_CopyFiles(dest, 2); }},
-      {"rate", [this](ScriptedDialogs&) { window->SetRating(5); }},
+      {"rate", [this](ScriptedDialogs&) { window->imgRating_Click(4); }},
       {"rate from the popup", [this](ScriptedDialogs&) { window->mnRateTrack_Click(4); }},
-      {"mood", [this](ScriptedDialogs&) { window->SetMood(3); }},
+      {"mood", [this](ScriptedDialogs&) { window->imgMood_Click(2); }},
       {"add to favourites", [this](ScriptedDialogs&) { window->Add_Favorites(); }},
       {"remove from favourites", [this](ScriptedDialogs&) { window->Remove_Favorites(); }},
       {"moods from genres", [this](ScriptedDialogs& d) {

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <unistd.h>
 
 namespace {
 
@@ -238,49 +240,42 @@ TEST_F(PlaylistWriterTest, UpdateKeepsTheBytesOfTheLinesItLeavesAlone) {
   EXPECT_EQ(bytes(b), "/music/new/Caf\xc3\xa9.mp3\n/music/\xc3\xbc.mp3");
 }
 
-// The write fails as it would for a read-only playlist of a normal user; a file-size limit is a
-// failure the root user, who runs the tests here, meets too.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
+// A read-only playlist among writable ones. Root writes over read-only files, so as root the
+// test runs itself again as a normal user.
+TEST_F(PlaylistWriterTest, AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated) {
+  if (geteuid() == 0) {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                          "--gtest_filter=PlaylistWriterTest.AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return;
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
-private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
-
-TEST_F(PlaylistWriterTest, APlaylistThatCannotBeWrittenIsNamedAndTheOthersAreStillUpdated) {
   const QString folder = root.file("playlists/tester/");
-  QByteArray long_ = kHeader + "/old/x.mp3\r\n";
-  for (int i = 0; i < 200; ++i) long_ += "/music/filler/" + QByteArray::number(i) + ".mp3\r\n";
-  const QString big = root.write("playlists/tester/big.m3u", long_);
-  const QString small = root.write("playlists/tester/small.m3u", "/old/x.mp3\r\n");
+  const QByteArray locked = kHeader + "/old/x.mp3\r\n/music/abba/SOS.mp3\r\n";
+  const QString readOnly = root.write("playlists/tester/locked.m3u", locked);
+  const QString writable = root.write("playlists/tester/open.m3u", "/old/x.mp3\r\n");
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
   modPlaylist::Add_RenamedFile(1, "/old/x.mp3");
-  {
-    FileSizeLimit limit(1024);
-    modPlaylist::Update_PlayLists(folder);
-  }
-  EXPECT_EQ(bytes(big), long_);  // untouched, not half-written
-  EXPECT_EQ(bytes(small), "/music/abba/Dancing Queen.mp3\r\n");
+  modPlaylist::Update_PlayLists(folder);
+
+  EXPECT_EQ(bytes(readOnly), locked);
+  EXPECT_EQ(bytes(writable), "/music/abba/Dancing Queen.mp3\r\n");
   ASSERT_EQ(dialogs.prompts().size(), 1u);
-  const QString text = dialogs.prompts()[0].text;
-  EXPECT_EQ(text, "Updated 1 Playlists\r\n\r\n" + small + "\r\n\r\nCould not update 1 Playlists (read-only or not "
-                  "writable):\r\n\r\n" + big + "\r\n");
+  EXPECT_EQ(dialogs.prompts()[0].text, "Updated 1 Playlists\r\n\r\n" + writable +
+                                           "\r\n\r\nCould not update 1 Playlists (read-only or not writable):\r\n\r\n" +
+                                           readOnly + "\r\n");
   EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
   EXPECT_EQ(modPlaylist::RenamedFiles.size(), 1);  // kept for a later run
 
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   modPlaylist::Update_PlayLists(folder);  // once it can be written
-  EXPECT_TRUE(bytes(big).startsWith(kHeader + "/music/abba/Dancing Queen.mp3\r\n"));
+  EXPECT_EQ(bytes(readOnly), kHeader + "/music/abba/Dancing Queen.mp3\r\n/music/abba/SOS.mp3\r\n");
   EXPECT_TRUE(modPlaylist::RenamedFiles.isEmpty());
 }
 
