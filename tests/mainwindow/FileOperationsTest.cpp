@@ -656,10 +656,11 @@ TEST_F(GameExportTest, CounterStrikeExportsFifteenSlotsAndAnExactConfiguration) 
   EXPECT_FALSE(QFileInfo::exists(cs + "valve/mymp3/16.mp3"));
   EXPECT_EQ(dialogs.prompts().back().title, "CS 1.6");
 
+  // Nothing selected: the export keeps what is there.
   window->ListView1->clearItems();
   window->mnuCS16_Click();
-  EXPECT_EQ(readText(cs + "cstrike/userconfig.cfg"), "bind \"KP_ENTER\" \"mp3 stop \"\r\n");
-  EXPECT_EQ(readText(root.file("csreport.txt")), "\r\n");
+  EXPECT_EQ(readText(cs + "cstrike/userconfig.cfg"), cfg);
+  EXPECT_EQ(readText(root.file("csreport.txt")), report + "\r\n");
 }
 
 TEST_F(GameExportTest, UT2004ListsThePlaylistInItsOwnSectionAfterEveryExport) {
