@@ -388,11 +388,10 @@ int Get_SelectedFiles() {
     } else {
       for (int i : lv.selectedItemIndexes()) take(i);
     }
+    // Refilled even when nothing is chosen: a command must never act on an earlier choice.
     const int count = static_cast<int>(files.size()) - 1;
-    if (count > 0) {
-      SelectedFiles = std::move(files);
-      SelectedIDs = std::move(ids);
-    }
+    SelectedFiles = std::move(files);
+    SelectedIDs = std::move(ids);
     return count;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_SelectedFiles"), QStringLiteral("modListview"));

@@ -18,7 +18,7 @@ class ReportListView;
 namespace modListview {
 
 // Paths and ids of the chosen items (the checked ones when the list shows check boxes),
-// entries 1 to n; slot 0 stays empty. Kept as they were when nothing is chosen.
+// entries 1 to n; slot 0 stays empty. Only slot 0 when nothing is chosen.
 extern QStringList SelectedFiles;
 extern QVector<int> SelectedIDs;
 // Paths of the listed tracks, entries 1 to n (slot 0 empty).

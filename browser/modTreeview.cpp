@@ -2,6 +2,7 @@
 
 #include "browser/CategoryTree.h"
 #include "browser/modDisplayFiles.h"
+#include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneralDevices.h"
@@ -83,13 +84,7 @@ QVector<int> decades(const QDate& today) {
 
 QString decadeText(int firstYear) { return QStringLiteral("%1's").arg(firstYear % 100, 2, 10, QLatin1Char('0')); }
 
-int decadeStart(const QString& text) {
-  static const QRegularExpression decade(QStringLiteral("^([0-9])0'{1,2}s$"));
-  const QRegularExpressionMatch m = decade.match(text);
-  if (!m.hasMatch()) return 0;
-  const int dd = m.captured(1).toInt() * 10;
-  return dd >= 50 ? 1900 + dd : 2000 + dd;
-}
+int decadeStart(const QString& text) { return modDB::DecadeStart(text); }
 
 QString categoryViewSql(const QString& category, const QString& segment, bool secondLevel) {
   const QString head = modDB::ViewHead();
@@ -105,6 +100,16 @@ QString categoryViewSql(const QString& category, const QString& segment, bool se
     return head + QStringLiteral(" where ") + category + QStringLiteral(" like ") +
            db::sqlQuote(db::sqlLikeLiteral(value) + QLatin1Char('*')) + QStringLiteral(" Order by artist ");
   return QString();
+}
+
+void Show_CategoryView(const QString& category, const QString& segment, bool secondLevel) {
+  const QString sql = categoryViewSql(category, segment, secondLevel);
+  if (sql.isEmpty()) {
+    modDB::Search_For(category, segmentValue(segment));
+    return;
+  }
+  modDB::Get_SQLResults(sql);
+  modListview::Display_SQLResults();
 }
 
 void setTreeView(browser::CategoryTree* t) { tree = t; }

@@ -75,6 +75,8 @@ int decadeStart(const QString& text);
 // before the "\" for a letter). segment is the key's last segment as the node carries it.
 // Empty when the category search gives the view.
 QString categoryViewSql(const QString& category, const QString& segment, bool secondLevel);
+// Shows that view, or the category search's (the list filled either way).
+void Show_CategoryView(const QString& category, const QString& segment, bool secondLevel);
 
 // A value as one key segment: every "\" replaced by U+29F5 (REVERSE SOLIDUS OPERATOR).
 QString keySegment(const QString& value);

@@ -117,17 +117,18 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
   putKey(lines, range.first, range.second, key, value);
 }
 
-// Read, change and write the file under its lock; an unreadable file is never truncated.
+// Read, change and write the file under its lock; an unreadable file is never truncated, and
+// the lines the change leaves alone keep their bytes (an old file's Windows-1252 text).
 template <typename Change>
 bool update(const QString& file, Change change) {
   QLockFile lock(file + QStringLiteral(".lock"));
   lock.setStaleLockTime(10000);
   // A folder we cannot create a lock in is one we cannot write the file in either.
   if (!lock.tryLock(5000)) return false;
-  QStringList lines;
-  if (QFileInfo::exists(file) && !textfile::readLines(file, lines)) return false;
-  change(lines);
-  return textfile::writeLines(file, lines);
+  textfile::LineFile text;
+  if (QFileInfo::exists(file) && !text.read(file)) return false;
+  change(text.lines);
+  return text.write(file);
 }
 
 }  // namespace

@@ -300,7 +300,9 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
       // cover the whole machine.
       const QString drive = picked.isEmpty() ? QString() : modGeneral::Get_DriveRoot(picked);
       if (drive.isEmpty() || drive == QLatin1String("/")) {
-        ui::msgBox(QStringLiteral("Error with drive letter"), kTitle, ui::Icon::Warning);
+        ui::msgBox(QStringLiteral("Error with drive letter\r\n\r\nThe folder must be on a removable or mounted volume "
+                                  "other than the system one."),
+                   kTitle, ui::Icon::Warning);
       } else {
         Index_CD(drive);
         QCoreApplication::processEvents();

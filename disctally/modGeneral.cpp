@@ -30,8 +30,10 @@ std::shared_ptr<const diskinfo::SystemTree> tree;
 
 void Report_Error(const QString& text) {
   if (vb::Err().Number == 0) return;
-  ui::dialogs().message(text + QStringLiteral("\r\n") + vb::Err().Description, QStringLiteral("disctally"),
-                        ui::Buttons::OK, ui::Icon::Critical);
+  // A text that is the description itself ("Cannot open ...") is not followed by it again.
+  const QString& description = vb::Err().Description;
+  const QString shown = text == description ? text : text + QStringLiteral("\r\n") + description;
+  ui::dialogs().message(shown, QStringLiteral("disctally"), ui::Buttons::OK, ui::Icon::Critical);
 }
 
 void installReporter() {

@@ -73,6 +73,14 @@ QString Format_SQLDate(const QString& date) {
   return Format_SQLDate(d);
 }
 
+int DecadeStart(const QString& text) {
+  static const QRegularExpression decade(QStringLiteral("^([0-9])0'{1,2}s$"));
+  const QRegularExpressionMatch m = decade.match(text);
+  if (!m.hasMatch()) return 0;
+  const int dd = m.captured(1).toInt() * 10;
+  return dd >= 50 ? 1900 + dd : 2000 + dd;
+}
+
 void Search_For(const QString& categoryIn, const QString& value) {
   try {
     const QString category = categoryIn == QLatin1String("Length") ? QStringLiteral("stime") : categoryIn;
@@ -92,8 +100,8 @@ void Search_For(const QString& categoryIn, const QString& value) {
         unsorted = true;
       } else if (category == QLatin1String("Year") && value.endsWith(QLatin1String("'s"))) {
         // A decade of the tree ("70's"; "70''s" when the apostrophe arrives doubled).
-        const bool twoThousands = value == QLatin1String("00's") || value == QLatin1String("00''s");
-        const int from = twoThousands ? 2000 : db::sqlInteger(QStringLiteral("19") + value.left(2)).toInt();
+        const int from = DecadeStart(value);
+        if (from == 0) vb::raise(vb::ErrTypeMismatch);
         sql = head + QStringLiteral(" where year >= ") + QString::number(from) + QStringLiteral(" and year <= ") +
               QString::number(from + 9);
       } else {

@@ -18,6 +18,11 @@ namespace modDB {
 // unless it has exactly that shape. A failure is reported under "Search_For".
 void Search_For(const QString& category, const QString& value);
 
+// The first year of the decade a Year node names ("80's" 1980, "10's" 2010; the apostrophe may
+// come doubled); 0 for any other text. Two digits from 50 on are the 1900s, below 50 the 2000s,
+// as the tree's decades run from the fifties to today's.
+int DecadeStart(const QString& text);
+
 // The names of the ratings 0 to 6 and of the moods 0 to 6 that the start-up gives RatingNames
 // and MoodNames.
 QStringList StandardRatingNames();

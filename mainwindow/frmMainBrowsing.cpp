@@ -252,7 +252,8 @@ void frmMain::findBy(QAction* item, const QString& category, const QString& stat
   // The genre's value is a name from the genre list; the others come from tag fields, which
   // may be padded with NULs.
   if (item != mnuPopup->mnuGenreBy) value = modGeneral::Clean_FileName(value);
-  modDB::Search_For(category, value);
+  // As the tree does, so that a value holding "\" ("AC\DC") is not read as "letter\value".
+  modTreeview::Show_CategoryView(category, modTreeview::keySegment(value), false);
   modGeneral::Set_StatusText(statusBefore + value + statusAfter);
 }
 

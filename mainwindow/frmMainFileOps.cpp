@@ -121,9 +121,13 @@ void frmMain::createFileOperationControls() {
 void frmMain::File_Operations(int& op, const QString& folder) {
   try {
     const int n = modListview::Get_SelectedFiles();
+    if (n == 0) {  // every operation here works on the selection
+      modGeneral::Set_StatusText(QStringLiteral("No Files Selected."));
+      return;
+    }
     const QStringList& files = modListview::SelectedFiles;
     const QVector<int>& ids = modListview::SelectedIDs;
-    const QString listText = n > 0 ? modListview::Get_ListviewSelectedFilesList() : QString();
+    const QString listText = modListview::Get_ListviewSelectedFilesList();
     auto fileAt = [&](int i) { return i < files.size() ? files[i] : QString(); };
     auto idAt = [&](int i) { return i < ids.size() ? ids[i] : 0; };
 

@@ -50,13 +50,7 @@ bool isFixedBranch(const QString& first) {
 // A category search from the tree. The views the library's search cannot build (letter and
 // decade nodes, values holding "\") come from the tree's own SQL.
 void showCategory(const QString& category, const QString& segment, bool secondLevel) {
-  const QString sql = modTreeview::categoryViewSql(category, segment, secondLevel);
-  if (sql.isEmpty()) {
-    modDB::Search_For(category, modTreeview::segmentValue(segment));
-    return;
-  }
-  modDB::Get_SQLResults(sql);
-  modListview::Display_SQLResults();
+  modTreeview::Show_CategoryView(category, segment, secondLevel);
 }
 
 void showTopList(const QString& sql, int limit) {

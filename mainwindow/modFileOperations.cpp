@@ -108,6 +108,11 @@ void File_Operation_CopyFiles(const QString& destFolder, int mode) {
   QPointer<frmTransfer> transfer;
   try {
     const int n = modListview::Get_SelectedFiles();
+    if (n == 0) {
+      modGeneral::Set_StatusText(QStringLiteral("No Files Selected."));
+      busy_ = false;
+      return;
+    }
     QStringList selected = modListview::SelectedFiles.mid(0, n + 1);
     const double size = modFileFunctions::Get_FileSizeArray(selected);
     CopyList.clear();

@@ -105,6 +105,11 @@ void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat) {
     return (found.isEmpty() ? folder + QStringLiteral("cstrike") : found) + QStringLiteral("/userconfig.cfg");
   }();
   try {
+    const int selected = modListview::Get_SelectedFiles();
+    if (selected == 0) {
+      Set_StatusText(QStringLiteral("No Files Selected."));
+      return;
+    }
     const QString valve = modFileFunctions::findIgnoringCase(folder + QStringLiteral("valve"));
     if (valve.isEmpty()) vb::raise(vb::ErrPathNotFound, QStringLiteral("Path not found: ") + folder + QStringLiteral("valve"));
     QString music = modFileFunctions::findIgnoringCase(valve + QStringLiteral("/mymp3"));
@@ -114,7 +119,7 @@ void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat) {
     }
     music += u'/';
     const QStringList keys = CounterStrikeKeys();
-    const int count = std::min(modListview::Get_SelectedFiles(), 15);
+    const int count = std::min(selected, 15);
     const QStringList files = modListview::SelectedFiles;
     for (int i = 1; i <= count; ++i) {
       Set_StatusText(QStringLiteral("Making Counter Strike Mp3 ") + QString::number(i) + QStringLiteral(" of ") +

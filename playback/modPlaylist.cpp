@@ -187,11 +187,13 @@ void Update_PlayLists(const QString& folder) {
       return;
     }
     const QStringList found = modFileSearch::FoundFiles;
-    QStringList updated;
+    QStringList updated, failed;
     for (int j = 1; j <= count && j < found.size(); ++j) {
       const QString& playlist = found.at(j);
-      QStringList lines;
-      if (!textfile::readLines(playlist, lines)) continue;
+      // Lines left alone keep their bytes (an old playlist's Latin-1 paths).
+      textfile::LineFile file;
+      if (!file.read(playlist)) continue;
+      QStringList& lines = file.lines;
       bool changed = false;
       bool matched = false;
       for (QString& line : lines) {
@@ -203,12 +205,11 @@ void Update_PlayLists(const QString& folder) {
         changed = true;
       }
       if (changed) {
-        QStringList kept;
-        kept.reserve(lines.size());
-        for (const QString& line : std::as_const(lines))
-          if (!line.isEmpty()) kept.append(line);
-        if (!textfile::writeLines(playlist, kept)) vb::raise(vb::ErrPathNotFound, playlist);
-        updated.append(playlist);
+        lines.removeAll(QString());
+        // One playlist that cannot be written (read-only) does not keep the others from being
+        // updated; the summary names it.
+        if (file.write(playlist)) updated.append(playlist);
+        else failed.append(playlist);
       }
       if (matched) {
         modGeneral::Set_StatusText(QStringLiteral("Processing Playlist ") + QString::number(j));
@@ -217,11 +218,18 @@ void Update_PlayLists(const QString& folder) {
       }
     }
     // Changes recorded while the run let events run were not seen: they stay for the next run.
-    RenamedFiles.remove(0, qMin(recorded, int(RenamedFiles.size())));
+    // So do all of them when a playlist could not be written, so that a later run can still
+    // update it.
+    if (failed.isEmpty()) RenamedFiles.remove(0, qMin(recorded, int(RenamedFiles.size())));
 
     QString text = QStringLiteral("Updated ") + QString::number(updated.size()) + QStringLiteral(" Playlists\r\n\r\n");
     for (const QString& playlist : std::as_const(updated)) text += playlist + QStringLiteral("\r\n");
-    ui::msgBox(text, modGeneral::ProgramTitle(), ui::Icon::Information);
+    if (!failed.isEmpty()) {
+      text += QStringLiteral("\r\nCould not update ") + QString::number(failed.size()) +
+              QStringLiteral(" Playlists (read-only or not writable):\r\n\r\n");
+      for (const QString& playlist : std::as_const(failed)) text += playlist + QStringLiteral("\r\n");
+    }
+    ui::msgBox(text, modGeneral::ProgramTitle(), failed.isEmpty() ? ui::Icon::Information : ui::Icon::Warning);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Update_PlayLists"), kModule);
   }

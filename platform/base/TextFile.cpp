@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -65,10 +66,59 @@ bool readText(const QString& path, QString& text) {
   return true;
 }
 
+namespace {
+
+// One line's bytes as text: UTF-8, or Windows-1252 when they are not valid UTF-8.
+QString decodeLine(QByteArrayView content, bool* legacy = nullptr) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(content);
+  if (!utf8.hasError()) return text;
+  if (legacy) *legacy = true;
+  return decodeCp1252(content.toByteArray());
+}
+
+// Calls take(start, end, next) for each line: its text is [start, end), its break [end, next).
+template <typename Take>
+void forEachLine(const QByteArray& bytes, Take take) {
+  const qsizetype n = bytes.size();
+  qsizetype start = 0;
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    qsizetype next = end;
+    if (next < n) next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
+    take(start, end, next);
+    start = next;
+  }
+}
+
+QByteArrayView lineContent(const QByteArray& bytes, qsizetype start, qsizetype end) {
+  QByteArrayView content = QByteArrayView(bytes).sliced(start, end - start);
+  if (start == 0 && content.startsWith("\xEF\xBB\xBF")) content = content.sliced(3);
+  return content;
+}
+
+}  // namespace
+
 bool readLines(const QString& path, QStringList& lines) {
-  QString text;
-  if (!readText(path, text)) return false;
-  lines = splitLines(text);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return false;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QByteArrayView view(bytes);
+  if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+  const QString text = utf8.decode(view);
+  if (!utf8.hasError()) {
+    lines = splitLines(text);
+    return true;
+  }
+  // Not all UTF-8: each line on its own, so that a file with lines of both kinds (an old
+  // Windows-1252 file with lines written since) reads right.
+  lines.clear();
+  forEachLine(bytes, [&](qsizetype start, qsizetype end, qsizetype) {
+    lines.append(decodeLine(lineContent(bytes, start, end)));
+  });
   return true;
 }
 
@@ -133,6 +183,88 @@ QByteArray joinLines(const QStringList& lines) {
 }
 
 bool writeLines(const QString& path, const QStringList& lines) { return writeAtomic(path, joinLines(lines)); }
+
+namespace {
+
+// The text in Windows-1252; false when a character has no place in it.
+bool encodeCp1252(const QString& text, QByteArray& out) {
+  static const QHash<char16_t, char> high = [] {
+    QHash<char16_t, char> map;
+    const QString upper = decodeCp1252(QByteArray::fromHex("808182838485868788898a8b8c8d8e8f"
+                                                           "909192939495969798999a9b9c9d9e9f"));
+    for (int i = 0; i < upper.size(); ++i) map.insert(upper[i].unicode(), char(0x80 + i));
+    return map;
+  }();
+  out.clear();
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+      out += char(u);
+    } else if (const auto it = high.constFind(u); it != high.constEnd()) {
+      out += *it;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LineFile::read(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return false;
+  lines.clear();
+  raw_.clear();
+  read_.clear();
+  legacy_ = false;
+  lineBreak_ = QByteArrayLiteral("\r\n");
+  bool breakSeen = false;
+  forEachLine(bytes, [&](qsizetype start, qsizetype end, qsizetype next) {
+    read_.append(decodeLine(lineContent(bytes, start, end), &legacy_));
+    raw_.append(bytes.mid(start, next - start));
+    if (!breakSeen && next > end) {
+      lineBreak_ = bytes.mid(end, next - end);
+      breakSeen = true;
+    }
+  });
+  lines = read_;
+  return true;
+}
+
+QByteArray LineFile::bytes() const {
+  // Each line takes the bytes of the first line read with the same text that comes after the
+  // last one taken, so that lines inserted, removed or replaced leave the others as they were.
+  QHash<QString, QList<int>> positions;
+  for (int i = 0; i < read_.size(); ++i) positions[read_[i]].append(i);
+  QHash<QString, qsizetype> used;
+  QByteArray out;
+  int next = 0;
+  for (int j = 0; j < lines.size(); ++j) {
+    const QString& line = lines[j];
+    int taken = -1;
+    if (const auto it = positions.constFind(line); it != positions.constEnd()) {
+      qsizetype& cursor = used[line];
+      while (cursor < it->size() && it->at(cursor) < next) ++cursor;
+      if (cursor < it->size()) taken = it->at(cursor++);
+    }
+    if (taken >= 0) {
+      out += raw_[taken];
+      const bool broken = raw_[taken].endsWith('\n') || raw_[taken].endsWith('\r');
+      if (!broken && j + 1 < lines.size()) out += lineBreak_;
+      next = taken + 1;
+      continue;
+    }
+    QByteArray encoded;
+    if (!legacy_ || !encodeCp1252(line, encoded)) encoded = line.toUtf8();
+    out += encoded;
+    out += lineBreak_;
+  }
+  return out;
+}
 
 bool appendLine(const QString& path, const QString& line) {
   QFile f(path);

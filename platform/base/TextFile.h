@@ -15,7 +15,8 @@ QString decodeCp1252(const QByteArray& bytes);
 // Splits at CR LF, LF or CR. A final line break does not make an empty last line.
 QStringList splitLines(const QString& text);
 
-// Reads the file; false when it cannot be read (missing, a folder, no permission).
+// Reads the file; false when it cannot be read (missing, a folder, no permission). readLines
+// decodes a file that is not all UTF-8 line by line, so that lines of both kinds read right.
 bool readText(const QString& path, QString& text);
 bool readLines(const QString& path, QStringList& lines);
 
@@ -37,6 +38,25 @@ public:
 // Each line followed by CR LF, UTF-8.
 QByteArray joinLines(const QStringList& lines);
 bool writeLines(const QString& path, const QStringList& lines);
+
+// A line file read so that writing it back keeps the bytes of every line left unchanged (a
+// line in Windows-1252, a lone LF): only the lines a change touches are encoded anew, in the
+// file's own encoding (Windows-1252 when some line was read as such and the text fits it,
+// else UTF-8) and with its own line break.
+class LineFile {
+public:
+  // False when the file cannot be read (missing, a folder, no permission).
+  bool read(const QString& path);
+  QStringList lines;  // the text of each line, free to change
+  QByteArray bytes() const;
+  bool write(const QString& path) const { return writeAtomic(path, bytes()); }
+
+private:
+  QList<QByteArray> raw_;  // each line as read, its line break included
+  QStringList read_;       // each line's text as read
+  bool legacy_ = false;    // some line was not UTF-8
+  QByteArray lineBreak_ = QByteArrayLiteral("\r\n");
+};
 
 // Appends one line and CR LF, creating the file when missing.
 bool appendLine(const QString& path, const QString& line);

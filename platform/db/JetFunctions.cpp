@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace db {
@@ -277,6 +279,42 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// An operand of "\" and Mod as Jet takes it: a number rounded to a whole one (halves to the
+// even neighbour); false for a text that is no number.
+bool wholeNumber(sqlite3_value* v, sqlite3_int64& out) {
+  switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_INTEGER: out = sqlite3_value_int64(v); return true;
+    case SQLITE_FLOAT: out = static_cast<sqlite3_int64>(std::nearbyint(sqlite3_value_double(v))); return true;
+    default: return false;
+  }
+}
+
+// Jet's "\" (mod false) and Mod (mod true): Null when an operand is Null; the quotient cut
+// towards zero, the remainder with the dividend's sign.
+void integerDivision(sqlite3_context* ctx, sqlite3_value** argv, bool mod) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_int64 a = 0, b = 0;
+  if (!wholeNumber(argv[0], a) || !wholeNumber(argv[1], b)) {
+    sqlite3_result_error(ctx, "jet:3464:Data type mismatch in criteria expression.", -1);
+    return;
+  }
+  if (b == 0) {
+    sqlite3_result_error(ctx, "jet:11:Division by zero", -1);
+    return;
+  }
+  if (b == -1) {  // the one quotient that can overflow
+    sqlite3_result_int64(ctx, mod ? 0 : (a == INT64_MIN ? a : -a));
+    return;
+  }
+  sqlite3_result_int64(ctx, mod ? a % b : a / b);
+}
+
+void intDivFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { integerDivision(ctx, argv, false); }
+void modFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { integerDivision(ctx, argv, true); }
+
 }  // namespace
 
 QString indexLetter(QStringView name) {
@@ -318,6 +356,10 @@ void registerJetFunctions(sqlite3* handle) {
       SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));
   if (sqlite3_create_function(handle, "jet_concat", -1, flags, nullptr, concatFunction, nullptr, nullptr) != SQLITE_OK)
+    raiseSqlite(handle, sqlite3_errcode(handle));
+  if (sqlite3_create_function(handle, "jet_intdiv", 2, flags, nullptr, intDivFunction, nullptr, nullptr) != SQLITE_OK)
+    raiseSqlite(handle, sqlite3_errcode(handle));
+  if (sqlite3_create_function(handle, "jet_mod", 2, flags, nullptr, modFunction, nullptr, nullptr) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));
   if (sqlite3_create_collation(handle, "NOCASE", SQLITE_UTF8, nullptr, nocaseCollation) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));

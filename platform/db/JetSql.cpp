@@ -24,7 +24,9 @@ QString dateLiteral(const QString& inner) {
   int year = 0, month = 0, day = 0;
   QTime time;
   bool withTime = false;
+  bool monthFirst = false;
   if (const auto m = re.match(inner); m.hasMatch()) {
+    monthFirst = true;
     month = m.captured(1).toInt();
     day = m.captured(2).toInt();
     year = m.captured(3).toInt();
@@ -46,7 +48,9 @@ QString dateLiteral(const QString& inner) {
   } else {
     return {};
   }
-  const QDate date(year, month, day);
+  QDate date(year, month, day);
+  // Jet reads "13/1/2010" as day and month when it cannot be month and day.
+  if (!date.isValid() && monthFirst) date = QDate(year, day, month);
   if (!date.isValid()) return {};
   QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
   if (withTime) text += u' ' + time.toString(QStringLiteral("hh:mm:ss"));
@@ -61,6 +65,10 @@ QString dateLiteral(const QString& inner) {
 //   a & b & c        ->  jet_concat(a, b, c)  (Null counts as "", operands as wide as "+" binds)
 //   x = True         ->  (x) IN (-1, 1)       (Jet's True is -1, SQLite's comparisons give 1)
 //   top n [percent]  ->  a LIMIT that keeps the rows tied with the last one under the ORDER BY
+//   a / b            ->  a / CAST(b AS REAL)  (Jet divides as floating point)
+//   a \ b, a Mod b   ->  jet_intdiv(a, b), jet_mod(a, b)  (operands rounded to whole numbers)
+//   x = 'abc'        ->  x = 'abc' COLLATE NOCASE  when neither side is a column (a column
+//                        compares by its own collation, which keeps its index usable)
 // and the other True/False become -1/0.
 
 struct Item {
@@ -186,6 +194,9 @@ private:
   }
 
   static Items classify(Items items);
+  static void divisions(Items& items);
+  static void integerOperators(Items& items, const QString& op, const QString& function);
+  static void textComparisons(Items& items);
   static void concatenations(Items& items);
   static void trueComparisons(Items& items);
   static void topClauses(Items& items);
@@ -289,6 +300,129 @@ int operandEnd(const Items& items, int at) {
     while (isSign(items, k)) ++k;
     if (!isKind(items, k, Item::Operand)) return end;
     end = k;
+  }
+}
+
+bool isOperatorItem(const Items& items, int i, const QString& op) {
+  return isKind(items, i, Item::Operator) && (items[i].text == op || items[i].upper == op);
+}
+
+// The operators that bind tighter than "\" (and, once "\" is gone, than Mod).
+bool isMultiplicative(const Items& items, int i) {
+  return isOperatorItem(items, i, QStringLiteral("*")) || isOperatorItem(items, i, QStringLiteral("/")) ||
+         isOperatorItem(items, i, QStringLiteral("^"));
+}
+
+// The first item of the product that ends just before `at`; -1 when there is none.
+int productStart(const Items& items, int at) {
+  int start = at - 1;
+  if (!isKind(items, start, Item::Operand)) return -1;
+  for (;;) {
+    const int j = start - 1;
+    if (isSign(items, j) && !isKind(items, j - 1, Item::Operand)) {
+      start = j;
+    } else if (isMultiplicative(items, j) && isKind(items, j - 1, Item::Operand)) {
+      start = j - 1;
+    } else {
+      return start;
+    }
+  }
+}
+
+// The last item of the product that starts just after `at`; -1 when there is none.
+int productEnd(const Items& items, int at) {
+  int i = at + 1;
+  while (isSign(items, i)) ++i;
+  if (!isKind(items, i, Item::Operand)) return -1;
+  for (;;) {
+    if (!isMultiplicative(items, i + 1)) return i;
+    int k = i + 2;
+    while (isSign(items, k)) ++k;
+    if (!isKind(items, k, Item::Operand)) return i;
+    i = k;
+  }
+}
+
+void ExpressionReader::divisions(Items& items) {
+  for (int i = 0; i < items.size(); ++i) {
+    if (!isOperatorItem(items, i, QStringLiteral("/")) || !isKind(items, i - 1, Item::Operand)) continue;
+    int last = i + 1;
+    while (isSign(items, last)) ++last;
+    if (!isKind(items, last, Item::Operand)) continue;
+    Item divisor;
+    divisor.kind = Item::Operand;
+    divisor.space = items[i + 1].space;
+    divisor.text = QStringLiteral("CAST(") + renderTrimmed(items, i + 1, last + 1) + QStringLiteral(" AS REAL)");
+    items.remove(i + 1, last - i);
+    items.insert(i + 1, divisor);
+  }
+}
+
+void ExpressionReader::integerOperators(Items& items, const QString& op, const QString& function) {
+  for (int i = 0; i < items.size(); ++i) {
+    if (!isOperatorItem(items, i, op)) continue;
+    const int start = productStart(items, i);
+    const int end = productEnd(items, i);
+    if (start < 0 || end < 0) syntaxError(render(items, 0, int(items.size())));
+    Item call;
+    call.kind = Item::Operand;
+    call.space = items[start].space;
+    call.text = function + u'(' + renderTrimmed(items, start, i) + QStringLiteral(", ") +
+                renderTrimmed(items, i + 1, end + 1) + u')';
+    items.remove(start, end - start + 1);
+    items.insert(start, call);
+    i = start;
+  }
+}
+
+// A column by its name: it compares by its own collation.
+bool isColumnName(const Items& items, int from, int to) {
+  return from == to && items[from].word && items[from].boolValue == 0 && !items[from].text.contains(u'(');
+}
+
+// A number, signs allowed: no text to compare.
+bool isNumber(const Items& items, int from, int to) {
+  for (int i = from; i < to; ++i)
+    if (!isSign(items, i)) return false;
+  return isKind(items, to, Item::Operand) && items[to].number;
+}
+
+// Text compares without regard to case. A column brings its collation along (NOCASE, or
+// binary for File, whose index stays usable); two expressions or literals would compare
+// binary, so the right one gets the collation. For IN the left operand decides.
+void ExpressionReader::textComparisons(Items& items) {
+  static const QString nocase = QStringLiteral(" COLLATE NOCASE");
+  auto collated = [](const Items& items, int from, int to) {
+    Item item;
+    item.kind = Item::Operand;
+    item.space = items[from].space;
+    item.text = from == to && !items[from].text.startsWith(u'-') ? items[from].text + nocase
+                                                                  : u'(' + renderTrimmed(items, from, to + 1) + u')' + nocase;
+    return item;
+  };
+  bool assignments = false;  // between SET and WHERE "=" assigns
+  for (int i = 0; i < items.size(); ++i) {
+    if (isKeywordItem(items, i, u"SET")) assignments = true;
+    if (isKeywordItem(items, i, u"WHERE")) assignments = false;
+    if (assignments) continue;
+    if (isKind(items, i, Item::Comparison)) {
+      const int start = operandStart(items, i);
+      const int end = operandEnd(items, i);
+      if (start < 0 || end < 0) continue;
+      if (isColumnName(items, start, i - 1) || isColumnName(items, i + 1, end)) continue;
+      if (isNumber(items, start, i - 1) || isNumber(items, i + 1, end)) continue;
+      const Item right = collated(items, i + 1, end);
+      items.remove(i + 1, end - i);
+      items.insert(i + 1, right);
+    } else if (isKeywordItem(items, i, u"IN")) {
+      const int at = isKeywordItem(items, i - 1, u"NOT") ? i - 1 : i;
+      const int start = operandStart(items, at);
+      if (start < 0 || isColumnName(items, start, at - 1) || isNumber(items, start, at - 1)) continue;
+      const Item left = collated(items, start, at - 1);
+      items.remove(start, at - start);
+      items.insert(start, left);
+      i = start + (i - at) + 1;
+    }
   }
 }
 
@@ -459,8 +593,12 @@ void ExpressionReader::topClauses(Items& items) {
 
 QString ExpressionReader::rewrite(Items items, const QString& trailing) {
   items = classify(items);
+  divisions(items);
+  integerOperators(items, QStringLiteral("\\"), QStringLiteral("jet_intdiv"));
+  integerOperators(items, QStringLiteral("MOD"), QStringLiteral("jet_mod"));
   concatenations(items);
   trueComparisons(items);
+  textComparisons(items);
   topClauses(items);
   return render(items, 0, int(items.size())) + trailing;
 }
@@ -478,7 +616,7 @@ QString translateJetSql(const QString& sql) {
   QString out;
   out.reserve(sql.size() + 16);
   const int n = sql.size();
-  bool needsExpressions = false;  // a "&", TOP, True or False for the second pass
+  bool needsExpressions = false;  // an operator, a comparison, TOP, True or False for the second pass
   QString lastWord;    // the last keyword or name, upper-cased
   QChar lastSignificant;  // the last character written that is not a blank
 
@@ -571,7 +709,8 @@ QString translateJetSql(const QString& sql) {
       if (!qualified && upper == u"DISTINCTROW") {
         out += QStringLiteral("DISTINCT");
       } else {
-        if (!qualified && (upper == u"TOP" || upper == u"TRUE" || upper == u"FALSE")) needsExpressions = true;
+        if (!qualified && (upper == u"TOP" || upper == u"TRUE" || upper == u"FALSE" || upper == u"MOD"))
+          needsExpressions = true;
         out += word;
       }
       lastWord = upper;
@@ -579,7 +718,7 @@ QString translateJetSql(const QString& sql) {
       i = j;
       continue;
     }
-    if (c == u'&') needsExpressions = true;
+    if (QStringView(u"&/\\=<>").contains(c)) needsExpressions = true;
     out += c;
     if (!c.isSpace()) {
       lastSignificant = c;

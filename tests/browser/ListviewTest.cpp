@@ -178,7 +178,7 @@ protected:
 
 TEST_F(SelectionTest, SelectedItemsFillTheArraysInListOrder) {
   EXPECT_EQ(modListview::Get_SelectedFiles(), 0);
-  EXPECT_TRUE(modListview::SelectedFiles.isEmpty());  // never filled
+  EXPECT_EQ(modListview::SelectedFiles, QStringList{QString()});  // slot 0 only
   EXPECT_EQ(modListview::Get_ListviewSelectedFilesList(), "");
   EXPECT_EQ(modListview::Get_SelectedID(), 0);
 
@@ -197,7 +197,8 @@ TEST_F(SelectionTest, SelectedItemsFillTheArraysInListOrder) {
 
   modListview::Deselect_ListviewItems();
   EXPECT_EQ(modListview::Get_SelectedFiles(), 0);
-  EXPECT_EQ(modListview::SelectedIDs, QVector<int>({0, 13}));  // the last selection stays
+  EXPECT_EQ(modListview::SelectedIDs, QVector<int>{0});  // the earlier selection is gone
+  EXPECT_EQ(modListview::SelectedFiles, QStringList{QString()});
   EXPECT_EQ(modListview::Get_SelectedID(), 0);
 }
 

@@ -59,6 +59,48 @@ TEST_F(RootTest, IniWriteReplacesInPlaceAppendsAndNeverDeletes) {
                        "k=\r\n"));
 }
 
+TEST_F(RootTest, IniWriteKeepsTheBytesOfTheLinesItLeavesAlone) {
+  // An older installation's file: Windows-1252 text ("Beyonc\xe9", a euro sign), a lone LF, no
+  // line break at the end.
+  const QByteArray before = "[Options]\r\n"
+                            "artist=Beyonc\xe9\r\n"
+                            "price=5 \x80\n"
+                            "utf8=Caf\xc3\xa9\r\n"
+                            "showerrors=1\r\n"
+                            "[MRU Files]\r\n"
+                            "FileMRU1=C:\\M\xfcsic\\a.mp3";
+  root.write("vexo.ini", before);
+  struct Case {
+    const char* name;
+    const char* section;
+    const char* key;
+    QString value;
+    QByteArray after;
+  } cases[] = {
+      {"same value", "options", "showerrors", "1", before},
+      {"one key changed", "options", "showerrors", "0",
+       QByteArray(before).replace("showerrors=1", "showerrors=0")},
+      {"a new key at the end of the last section", "mru files", "FileMRU2", QString::fromUtf8("\xc3\x9c.mp3"),
+       QByteArray(before).replace("showerrors=1", "showerrors=0") + "\r\nFileMRU2=\xdc.mp3\r\n"},
+      {"a value Windows-1252 cannot hold is UTF-8", "options", "artist", QString::fromUtf8("\xe2\x98\x85"),
+       QByteArray(before).replace("showerrors=1", "showerrors=0").replace("Beyonc\xe9", "\xe2\x98\x85") +
+           "\r\nFileMRU2=\xdc.mp3\r\n"},
+  };
+  for (const Case& c : cases) {
+    modIni::WriteINI(c.section, c.key, c.value);
+    EXPECT_EQ(root.read("vexo.ini"), c.after) << c.name;
+    EXPECT_EQ(modIni::GetINI(c.section, c.key), c.value) << c.name;
+  }
+  EXPECT_EQ(modIni::GetINI("options", "price"), QString::fromUtf8("5 \xe2\x82\xac"));
+  EXPECT_EQ(modIni::GetINI("options", "utf8"), QString::fromUtf8("Caf\xc3\xa9"));
+}
+
+TEST_F(RootTest, IniWriteToAUtf8FileStaysUtf8) {
+  root.write("vexo.ini", "[Options]\nartist=Caf\xc3\xa9\n");
+  modIni::WriteINI("options", "title", QString::fromUtf8("Cr\xc3\xa8me"));
+  EXPECT_EQ(root.read("vexo.ini"), QByteArray("[Options]\nartist=Caf\xc3\xa9\ntitle=Cr\xc3\xa8me\n"));
+}
+
 TEST_F(RootTest, IniCreatesTheFileAndKeepsLongValuesWhole) {
   const QString longValue(300, u'x');
   const QString other = root.file("other/settings.ini");

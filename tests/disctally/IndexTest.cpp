@@ -117,7 +117,8 @@ TEST_F(IndexTest, TheSystemVolumeAndACancelledPickerAreRefused) {
     dialogs.clear();
     indexFolder(picked);
     ASSERT_EQ(dialogs.prompts().size(), 2u);
-    EXPECT_EQ(dialogs.prompts()[1].text, QStringLiteral("Error with drive letter"));
+    EXPECT_EQ(dialogs.prompts()[1].text, QStringLiteral("Error with drive letter\r\n\r\nThe folder must be on a "
+                                                        "removable or mounted volume other than the system one."));
     EXPECT_EQ(dialogs.prompts()[1].icon, ui::Icon::Warning);
   }
   EXPECT_EQ(count(QStringLiteral("select count(*) from cds")), 0);

@@ -89,6 +89,24 @@ TEST_F(QueryTest, EveryCategoryShowsTheTracksJetWould) {
   }
 }
 
+TEST_F(QueryTest, DecadesBelowTheFiftiesAreThoseOfThisCentury) {
+  insert({101, "/music/old/1915.mp3", "Old", "Old", "Old", 1915, "Pop"});
+  insert({102, "/music/new/2015.mp3", "New", "New", "New", 2015, "Pop"});
+  insert({103, "/music/new/2024.mp3", "New", "Newer", "New", 2024, "Pop"});
+  const struct {
+    const char* value;
+    QVector<int> ids;
+  } cases[] = {{"10's", {102}}, {"10''s", {102}}, {"20's", {103}}, {"00's", {6, 16, 17, 18, 25}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    modDB::Search_For("Year", c.value);
+    EXPECT_EQ(sortedResultIds(), c.ids);
+  }
+  EXPECT_EQ(modDB::DecadeStart("50's"), 1950);
+  EXPECT_EQ(modDB::DecadeStart("40's"), 2040);
+  EXPECT_EQ(modDB::DecadeStart("1984"), 0);
+}
+
 TEST_F(QueryTest, OrderedViewsComeInTheirOrder) {
   modDB::Search_For("Playcount", "MostPlayed");
   EXPECT_EQ(resultIds().mid(0, 6), (QVector<int>{1, 26, 11, 22, 7, 2}));

@@ -110,6 +110,18 @@ TEST_F(BrowsingCommandsTest, FindByTrimsTagPaddingButNotTheGenre) {
   EXPECT_EQ(status(), "Viewing All Files in the  Pop Genre");
 }
 
+TEST_F(BrowsingCommandsTest, FindByTakesABackslashAsPartOfTheValue) {
+  addTrack("AC\\DC", "Back in Black", "Rock", 1980, 0, 0);
+  addTrack("AC\\DC Tribute", "Thunder", "Rock\\Pop", 1999, 0, 0);
+  addTrack("DC", "Other", "Rock", 1980, 0, 0);
+  window.mnuPopup->setFindBy("AC\\DC", "Back in Black", "1980", "Song 1", "Rock\\Pop");
+  window.mnuTracksBy_Click();
+  EXPECT_EQ(listedSet(), (QSet<int>{1, 2}));  // a prefix, as for any other artist
+  EXPECT_EQ(status(), "Viewing all Files by the Artist AC\\DC");
+  window.mnuGenreBy_Click();
+  EXPECT_EQ(listedIds(), QVector<int>{2});
+}
+
 TEST_F(BrowsingCommandsTest, BookmarksAreOneLineEachAndRemovedOnesLeaveTheList) {
   selectNode("Artist\\A");
   window.cmdBookmark_Click();

@@ -14,11 +14,14 @@
 #include "core/modFileCopy.h"
 #include "platform/base/VbError.h"
 #include "library/modDB.h"
+#include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/modFileOperations.h"
 #include "core/modMp3Decode.h"
+#include "playback/modGeneralPlayback.h"
 #include "playback/modPlaylist.h"
+#include "playback/modPlaylist_MyPlaylist.h"
 #include "tags/clsID3.h"
 #include "tags/modID3v2Tags.h"
 #include "tests/library/GeneratedMp3.h"
@@ -30,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 using namespace testing_support;
@@ -267,21 +271,87 @@ TEST_F(FileOperationsTest, RenameOneRowWithAnApostropheRecordsTheOldPath) {
   EXPECT_EQ(root.read("list.m3u"), (music("Don't Stop.mp3") + "\r\n").toUtf8());
 }
 
-TEST_F(FileOperationsTest, NothingSelected) {
-  addTrack("a.mp3", {"A"});
-  window->ListView1->setSelected(1, false);
+// Every command that takes the selection, run after an earlier selection was gathered and
+// then let go: none acts on the earlier one. Questions asked before the selection is looked at
+// get their answers; any other question fails the test, as nothing queued answers it.
+TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection) {
+  const int a = addTrack("a.mp3", {"Song", "Abba", "Gold", "1975"});
+  const QString dest = root.file("dest/");
+  QDir().mkpath(dest);
+  const QString renameList = root.write("gold.txt", "[album]\r\ntracks=1\r\nartist=Abba\r\nalbum=Gold\r\n1=SOS\r\n");
+  const QString kRow = "file & '|' & artist & '|' & track & '|' & album & '|' & year & '|' & genre & '|' & mood";
+  const QString stateBefore = column(a, kRow);
+  struct Command {
+    const char* name;
+    std::function<void(ScriptedDialogs&)> run;
+  };
+  const auto op = [this](int code, const QString& value = QString()) {
+    return [this, code, value](ScriptedDialogs&) { run(code, value); };
+  };
+  const std::vector<Command> commands{
+      {"copy", op(1)},
+      {"move", op(2)},
+      {"delete", op(3)},
+      {"remove from the library", op(4)},
+      {"set artist", op(6, "Other")},
+      {"set album", op(7, "Other")},
+      {"set year", op(8, "1999")},
+      {"set genre", op(9, "17")},
+      {"tags from file names", op(10)},
+      {"file names from tags", op(11)},
+      {"copy to a folder", [&](ScriptedDialogs&) { modFileOperations::File_Operation_CopyFiles(dest, 2); }},
+      {"rate", [this](ScriptedDialogs&) { window->imgRating_Click(4); }},
+      {"rate from the popup", [this](ScriptedDialogs&) { window->mnRateTrack_Click(4); }},
+      {"mood", [this](ScriptedDialogs&) { window->imgMood_Click(2); }},
+      {"add to favourites", [this](ScriptedDialogs&) { window->Add_Favorites(); }},
+      {"remove from favourites", [this](ScriptedDialogs&) { window->Remove_Favorites(); }},
+      {"moods from genres", [this](ScriptedDialogs& d) {
+         d.answer(ui::Answer::Yes);
+         window->mnuGenerateMoodsonSelectedFiles_Click();
+       }},
+      {"remove the tag", [this](ScriptedDialogs&) { window->mnuRemoveTag_Click(); }},
+      {"decode to wav", [this](ScriptedDialogs&) { window->mnuDecodeToWav_Click(); }},
+      {"join", [this](ScriptedDialogs& d) {
+         d.answerText(root.file("joined.mp3"));
+         window->mnuJoinSelectedFiles_Click();
+       }},
+      {"names from a list", [&](ScriptedDialogs& d) {
+         d.answerText(renameList);
+         window->mnuImportTxtFileToRename_Click();
+       }},
+      {"play", [](ScriptedDialogs&) { frmMainPlayback::cmdPlaySelected_Click(); }},
+      {"enqueue", [](ScriptedDialogs&) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
+      {"save as a playlist", [this](ScriptedDialogs&) { EXPECT_FALSE(modPlaylist::Save_Selected(root.file("sel.m3u"))); }},
+      {"to my playlist", [](ScriptedDialogs&) { EXPECT_TRUE(modPlaylist::selectedTrackIds().isEmpty()); }},
+      {"counter-strike export", [this](ScriptedDialogs&) {
+         QDir().mkpath(root.file("cs/valve"));
+         modGeneral::ExportToCS(root.file("cs/"), true, false);
+       }},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    window->ListView1->setSelected(1, true);
+    ASSERT_EQ(modListview::Get_SelectedFiles(), 1);
+    window->ListView1->setSelected(1, false);
+    {
+      ScriptedDialogs dialogs;
+      c.run(dialogs);
+    }
+    EXPECT_EQ(modListview::SelectedFiles, QStringList{QString()});
+    EXPECT_EQ(modListview::SelectedIDs, QVector<int>{0});
+    EXPECT_TRUE(QFileInfo::exists(music("a.mp3")));
+    EXPECT_EQ(column(a, kRow), stateBefore);
+    EXPECT_EQ(tagOf(music("a.mp3")).Artist(), "Abba");
+    for (const char* stat : {"rating", "fav", "playcount"}) EXPECT_EQ(modDB::Get_Stat(stat, a), 0) << stat;
+    EXPECT_TRUE(QDir(dest).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root.file("joined.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(root.file("sel.m3u")));
+    EXPECT_FALSE(QFileInfo::exists(root.file("wav")));
+    EXPECT_FALSE(QFileInfo::exists(root.file("cs/valve/mymp3")));
+  }
   ScriptedDialogs dialogs;
   window->mnuRename_Click();  // no box without exactly one row
-  run(3);
   EXPECT_TRUE(dialogs.prompts().empty());
-  dialogs.answer(ui::Answer::Yes);
-  run(11);
-  EXPECT_EQ(dialogs.prompts().size(), 1u);
-  dialogs.answerText(root.file("dest/"));
-  dialogs.answer(ui::Answer::No);
-  run(1);
-  EXPECT_EQ(dialogs.prompts().back().title, "Copy 0 Music Files");
-  EXPECT_TRUE(QFileInfo::exists(music("a.mp3")));
 }
 
 TEST_F(FileOperationsTest, PerArtistCopyDropsTheFolderNameFromTheCopy) {
@@ -640,10 +710,11 @@ TEST_F(GameExportTest, CounterStrikeExportsFifteenSlotsAndAnExactConfiguration) 
   EXPECT_FALSE(QFileInfo::exists(cs + "valve/mymp3/16.mp3"));
   EXPECT_EQ(dialogs.prompts().back().title, "CS 1.6");
 
+  // Nothing selected: the export keeps what is there.
   window->ListView1->clearItems();
   window->mnuCS16_Click();
-  EXPECT_EQ(readText(cs + "cstrike/userconfig.cfg"), "bind \"KP_ENTER\" \"mp3 stop \"\r\n");
-  EXPECT_EQ(readText(root.file("csreport.txt")), "\r\n");
+  EXPECT_EQ(readText(cs + "cstrike/userconfig.cfg"), cfg);
+  EXPECT_EQ(readText(root.file("csreport.txt")), report + "\r\n");
 }
 
 TEST_F(GameExportTest, UT2004ListsThePlaylistInItsOwnSectionAfterEveryExport) {

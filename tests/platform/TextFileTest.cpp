@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testing_support::RootTest;
 
 TEST(TextFile, SplitsEveryLineEnding) {
@@ -35,6 +37,36 @@ TEST_F(RootTest, WritesCrLfAtomicallyAndAppends) {
 
 // With the flush deferred a file is still replaced whole, with no temporary file left beside it,
 // and a write that cannot happen still fails and keeps the old file.
+TEST_F(RootTest, LineFileRewritesOnlyTheLinesThatChange) {
+  // A BOM, Windows-1252, CR alone, LF alone and no break at the end.
+  const QByteArray before = "\xEF\xBB\xBFhead\r\nB\xE9" "b\xE9\rsame\nsame\r\nlast";
+  const QString path = root.write("f.txt", before);
+  textfile::LineFile file;
+  ASSERT_TRUE(file.read(path));
+  EXPECT_EQ(file.lines, (QStringList{"head", QString::fromUtf8("B\xC3\xA9" "b\xC3\xA9"), "same", "same", "last"}));
+  EXPECT_EQ(file.bytes(), before);
+
+  struct Case {
+    const char* name;
+    std::function<void(QStringList&)> change;
+    QByteArray after;
+  } cases[] = {
+      {"one replaced", [](QStringList& l) { l[3] = QString::fromUtf8("\xC3\xA9t\xC3\xA9"); },
+       "\xEF\xBB\xBFhead\r\nB\xE9" "b\xE9\rsame\n\xE9t\xE9\r\nlast"},
+      {"one removed, one inserted", [](QStringList& l) { l.removeAt(2); l.insert(1, "new"); },
+       "\xEF\xBB\xBFhead\r\nnew\r\nB\xE9" "b\xE9\rsame\nlast"},
+      {"appended after a last line without a break", [](QStringList& l) { l << "end"; },
+       before + "\r\nend\r\n"},
+      {"outside Windows-1252 as UTF-8", [](QStringList& l) { l[4] = QString::fromUtf8("\xE2\x98\x85"); },
+       "\xEF\xBB\xBFhead\r\nB\xE9" "b\xE9\rsame\nsame\r\n\xE2\x98\x85\r\n"},
+  };
+  for (const Case& c : cases) {
+    textfile::LineFile copy = file;
+    c.change(copy.lines);
+    EXPECT_EQ(copy.bytes(), c.after) << c.name;
+  }
+}
+
 TEST_F(RootTest, DeferredSyncStillReplacesWhole) {
   const QString path = root.file("list.m3u");
   ASSERT_TRUE(textfile::writeLines(path, {"old"}));

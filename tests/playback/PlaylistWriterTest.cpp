@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <unistd.h>
+
 namespace {
 
 using testing_support::PlaybackTest;
@@ -219,6 +224,58 @@ TEST_F(PlaylistWriterTest, UpdatePlaylistsReplacesEveryEqualLineOnce) {
   EXPECT_EQ(text.count(a), 1);
   EXPECT_EQ(text.count(b), 1);
   EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Information);
+  EXPECT_TRUE(modPlaylist::RenamedFiles.isEmpty());
+}
+
+TEST_F(PlaylistWriterTest, UpdateKeepsTheBytesOfTheLinesItLeavesAlone) {
+  const QString folder = root.file("playlists/tester/");
+  // An old Latin-1 playlist with a lone LF: only the renamed line is written anew, in Latin-1.
+  const QString a = root.write("playlists/tester/a.m3u",
+                               "#EXTM3U# \r\n/old/caf\xe9.mp3\r\n/music/b\xe9" "b\xe9.mp3\n/music/abba/SOS.mp3\r\n");
+  const QString b = root.write("playlists/tester/b.m3u", "/old/caf\xc3\xa9.mp3\n/music/\xc3\xbc.mp3");  // UTF-8
+  modPlaylist::Add_RenamedFile(1, QString::fromUtf8("/old/caf\xc3\xa9.mp3"));
+  modDB::MusicDB.execute(QString::fromUtf8("update mytable set file = '/music/new/Caf\xc3\xa9.mp3' where id = 1"));
+  modPlaylist::Update_PlayLists(folder);
+  EXPECT_EQ(bytes(a), "#EXTM3U# \r\n/music/new/Caf\xe9.mp3\r\n/music/b\xe9" "b\xe9.mp3\n/music/abba/SOS.mp3\r\n");
+  EXPECT_EQ(bytes(b), "/music/new/Caf\xc3\xa9.mp3\n/music/\xc3\xbc.mp3");
+}
+
+// A read-only playlist among writable ones. Root writes over read-only files, so as root the
+// test runs itself again as a normal user.
+TEST_F(PlaylistWriterTest, AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated) {
+  if (geteuid() == 0) {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                          "--gtest_filter=PlaylistWriterTest.AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return;
+  }
+  const QString folder = root.file("playlists/tester/");
+  const QByteArray locked = kHeader + "/old/x.mp3\r\n/music/abba/SOS.mp3\r\n";
+  const QString readOnly = root.write("playlists/tester/locked.m3u", locked);
+  const QString writable = root.write("playlists/tester/open.m3u", "/old/x.mp3\r\n");
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  modPlaylist::Add_RenamedFile(1, "/old/x.mp3");
+  modPlaylist::Update_PlayLists(folder);
+
+  EXPECT_EQ(bytes(readOnly), locked);
+  EXPECT_EQ(bytes(writable), "/music/abba/Dancing Queen.mp3\r\n");
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].text, "Updated 1 Playlists\r\n\r\n" + writable +
+                                           "\r\n\r\nCould not update 1 Playlists (read-only or not writable):\r\n\r\n" +
+                                           readOnly + "\r\n");
+  EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
+  EXPECT_EQ(modPlaylist::RenamedFiles.size(), 1);  // kept for a later run
+
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  modPlaylist::Update_PlayLists(folder);  // once it can be written
+  EXPECT_EQ(bytes(readOnly), kHeader + "/music/abba/Dancing Queen.mp3\r\n/music/abba/SOS.mp3\r\n");
   EXPECT_TRUE(modPlaylist::RenamedFiles.isEmpty());
 }
 

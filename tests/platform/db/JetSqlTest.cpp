@@ -25,7 +25,23 @@ TEST(JetSql, TranslatesOutsideLiteralsOnly) {
       {"midnight is the date", "where a = #1/2/2010 0:00#", "where a = '2010-01-02'"},
       {"ampersand", "select a & 'x' from t", "select jet_concat(a, 'x') from t"},
       {"ampersand below plus", "select 1+2 & \"x\" & -b * 2 as n from t", "select jet_concat(1+2, 'x', -b * 2) as n from t"},
-      {"ampersand in a call", "where Left(a & b, 2) = c & 'x'", "where Left(jet_concat(a, b), 2) = jet_concat(c, 'x')"},
+      {"ampersand in a call", "where Left(a & b, 2) = c & 'x'",
+       "where Left(jet_concat(a, b), 2) = jet_concat(c, 'x') COLLATE NOCASE"},
+      {"two literals compare without case", "where 'A' = 'a' or 'b' <> x & ''",
+       "where 'A' = 'a' COLLATE NOCASE or 'b' <> jet_concat(x, '') COLLATE NOCASE"},
+      {"a column compares by its own collation", "where File = 'x' and t.a <> b & '' and [Year] >= '1' and n = -1",
+       "where File = 'x' and t.a <> jet_concat(b, '') and [Year] >= '1' and n = -1"},
+      {"numbers need no collation", "having count(*) > 1 and a & '' <= -2.5",
+       "having count(*) > 1 and jet_concat(a, '') <= -2.5"},
+      {"in compares by its left operand", "where a & '' not in ('x') and b in ('y')",
+       "where jet_concat(a, '') COLLATE NOCASE not in ('x') and b in ('y')"},
+      {"assignments are no comparisons", "update t set a = 'x' & b where c & '' = 'y'",
+       "update t set a = jet_concat('x', b) where jet_concat(c, '') = 'y' COLLATE NOCASE"},
+      {"slash divides as floating point", "where year / 10 = 197 and a / -b * 2 > 1",
+       "where year / CAST(10 AS REAL) = 197 and a / CAST(-b AS REAL) * 2 > 1"},
+      {"backslash and Mod", "select a \\ b * c Mod 2, -a \\ 2 + 1, (x mod y) from t",
+       "select jet_mod(jet_intdiv(a, b * c), 2), jet_intdiv(-a, 2) + 1, (jet_mod(x, y)) from t"},
+      {"a day over 12 comes first", "where d = #13/1/2010# or d = #1/13/2010#", "where d = '2010-01-13' or d = '2010-01-13'"},
       {"top", "select top 5 * from t", "select * from t LIMIT 5"},
       {"top with order", "select top 5 * from t order by a",
        "select * from t order by a LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY a) AS jet_rank "
@@ -54,7 +70,8 @@ TEST(JetSql, TranslatesOutsideLiteralsOnly) {
 }
 
 TEST(JetSql, MalformedLiteralsAreSyntaxErrors) {
-  for (const char* bad : {"select * from t where d = #13/45/2007#", "select * from t where d = #3/5/2007",
+  for (const char* bad : {"select * from t where d = #13/45/2007#", "select * from t where d = #13/13/2007#",
+                          "select a \\ from t", "select Mod 2 from t", "select * from t where d = #3/5/2007",
                           "select * from t where a = 'open", "select [open from t"}) {
     try {
       db::translateJetSql(QString::fromUtf8(bad));
