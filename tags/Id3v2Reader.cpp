@@ -118,7 +118,7 @@ Decoded decodeText(const QByteArray& payload, int major, bool hasLanguage, bool 
     encoding = quint8(payload[0]);
     skip = hasLanguage ? 4 : 1;
   }
-  d.text = tagtext::decode(payload.mid(skip), encoding);
+  d.text = tagtext::decode(QByteArrayView(payload).sliced(std::min(skip, payload.size())), encoding);
   if (d.text.startsWith(QChar(0))) {
     d.text.remove(0, 1);
   } else {
@@ -199,6 +199,16 @@ QByteArray longId(const QByteArray& id22) {
 }
 
 bool isJunk(const QByteArray& body, qsizetype pos) {
+  // Every piece of the junk starts with one of these; a frame ID seldom does.
+  if (pos >= body.size()) return false;
+  switch (body[pos]) {
+    case '\0': case 'M': case 'P': case 'e': case 'x': case 't': case ' ': case 'V': case '.': case '(':
+    case 'u': case 'n': case 'i': case 'c': case 'o': case 'd': case ')':
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      break;
+    default:
+      return false;
+  }
   static const QByteArray marker("\0\0\0MP3ext V", 11);
   static const QByteArray unicode("(unicode)");
   static const QByteArray unicodeTail("unicode)");

@@ -34,7 +34,9 @@ constexpr double kGoal = 4.0;
 
 QTemporaryDir* folder = nullptr;
 QStringList files;
-std::vector<double> vexoPerFile, taglibPerFile;  // seconds per file, one value a round
+// Seconds per file, one value a round: the last call of each round's benchmark (the library
+// calls it again with more iterations until it runs long enough).
+std::vector<double> vexoPerFile(kRounds), taglibPerFile(kRounds);
 
 QByteArray textBody(int major, int encoding, const QString& text) {
   switch (encoding) {
@@ -83,7 +85,7 @@ void makeFiles() {
 }
 
 template <typename ReadOne>
-void readAll(benchmark::State& state, std::vector<double>& perFile, ReadOne readOne) {
+void readAll(benchmark::State& state, double& perFile, ReadOne readOne) {
   for (const QString& path : files) readOne(path);  // warm the cache
   const auto start = std::chrono::steady_clock::now();
   qint64 read = 0;
@@ -93,20 +95,20 @@ void readAll(benchmark::State& state, std::vector<double>& perFile, ReadOne read
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["files/s"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
-  if (read > 0) perFile.push_back(seconds / double(read));
+  if (read > 0) perFile = seconds / double(read);
 }
 
-void BM_clsID3(benchmark::State& state) {
+void BM_clsID3(benchmark::State& state, int round) {
   clsID3 tag;
-  readAll(state, vexoPerFile, [&tag](const QString& path) {
+  readAll(state, vexoPerFile[round], [&tag](const QString& path) {
     tag.FileName(path);
     benchmark::DoNotOptimize(tag.Title().size() + tag.Artist().size() + tag.Album().size() + tag.Year().size() +
                              tag.TrackNumber().size() + tag.GenreID() + tag.length() + tag.BitRate());
   });
 }
 
-void BM_TagLibFileRef(benchmark::State& state) {
-  readAll(state, taglibPerFile, [](const QString& path) {
+void BM_TagLibFileRef(benchmark::State& state, int round) {
+  readAll(state, taglibPerFile[round], [](const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Average);
     benchmark::DoNotOptimize(ref.tag()->title().size() + ref.tag()->artist().size() + ref.tag()->album().size() +
@@ -126,16 +128,19 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   makeFiles();
   benchmark::Initialize(&argc, argv);
-  for (int round = 1; round <= kRounds; ++round) {
-    const std::string suffix = "/round:" + std::to_string(round);
-    benchmark::RegisterBenchmark(("BM_clsID3" + suffix).c_str(), BM_clsID3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark(("BM_TagLibFileRef" + suffix).c_str(), BM_TagLibFileRef)
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string suffix = "/round:" + std::to_string(round + 1);
+    benchmark::RegisterBenchmark(("BM_clsID3" + suffix).c_str(), BM_clsID3, round)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark(("BM_TagLibFileRef" + suffix).c_str(), BM_TagLibFileRef, round)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   delete folder;
+  // Rounds a filter left out have no measure.
+  std::erase(vexoPerFile, 0.0);
+  std::erase(taglibPerFile, 0.0);
   if (vexoPerFile.empty() || taglibPerFile.empty()) {
     std::printf("GOAL tag read per file vs TagLib: no measure (goal >= %.0fx) missed\n", kGoal);
     return 0;
