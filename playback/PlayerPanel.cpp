@@ -71,6 +71,10 @@ PlayerPanel::PlayerPanel(media::Player* player, QWidget* tagPanel, QWidget* pare
   lstLyrics->setObjectName(QStringLiteral("lstLyrics"));
   lstLyrics->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
   lstLyrics->setVisible(false);
+  // Rows of one height, laid out in batches: a lyrics file of many thousand lines fills the
+  // list without measuring each row first, and the window keeps answering meanwhile.
+  lstLyrics->setUniformItemSizes(true);
+  lstLyrics->setLayoutMode(QListView::Batched);
   column->addWidget(lblLyrics, 1);
   column->addWidget(lblNextLine);
   column->addWidget(lstLyrics, 1);

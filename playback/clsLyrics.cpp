@@ -2,6 +2,7 @@
 
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "core/LyricStamps.h"
 #include "core/modGeneralLyrics.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/VbConv.h"
@@ -57,13 +58,23 @@ bool clsLyrics::Read_Lyrics(const QString& mediaPath) {
 void clsLyrics::Parse_Lyrics() {
   LyricTags = QStringList{QString()};
   LyricTexts = QStringList{QString()};
+  FirstOfTag.clear();
   currentline = 0;
   for (const QString& line : std::as_const(LyricLines)) {
-    const QStringList pieces = line.split(u']');
-    const QString& text = pieces.constLast();
-    for (qsizetype p = 0; p + 1 < pieces.size(); ++p) {
-      LyricTags.append(pieces.at(p) + u']');
+    const qsizetype last = line.lastIndexOf(u']');
+    if (last < 0) continue;
+    const QString text = line.mid(last + 1);
+    for (qsizetype from = 0; from <= last;) {
+      const qsizetype close = line.indexOf(u']', from);
+      const QString tag = line.mid(from, close + 1 - from);
+      from = close + 1;
+      LyricTags.append(tag);
       LyricTexts.append(text);
+      // A stamp with hundredths is due at its whole second, like the stamp without them.
+      const auto stamp = lyricstamps::stampAt(tag);
+      if (!stamp || stamp->length != tag.size()) continue;
+      const QString key = stamp->length == 7 ? tag : tag.left(6) + u']';
+      if (!FirstOfTag.contains(key)) FirstOfTag.insert(key, int(LyricTags.size() - 1));
     }
   }
 }
@@ -75,8 +86,12 @@ QStringList clsLyrics::rows() const {
   return out;
 }
 
+int clsLyrics::entryOfSecond(int seconds) const {
+  return FirstOfTag.value(u'[' + GetThisTime(seconds) + u']', -1);
+}
+
 QString clsLyrics::SearchForTime(int seconds) {
-  const int i = SequentialSearchStringArray(LyricTags, u'[' + GetThisTime(seconds) + u']');
+  const int i = entryOfSecond(seconds);
   if (i < 1) return {};
   currentline = i;
   return LyricTexts.at(i);
@@ -84,7 +99,7 @@ QString clsLyrics::SearchForTime(int seconds) {
 
 QString clsLyrics::Get_NextLine(int seconds) {
   for (int t = seconds; t < seconds + 10; ++t) {
-    const int i = SequentialSearchStringArray(LyricTags, u'[' + GetThisTime(t) + u']');
+    const int i = entryOfSecond(t);
     if (i < 1) continue;
     nPos = i;
     NextTime = LyricTags.at(i);
@@ -96,15 +111,26 @@ QString clsLyrics::Get_NextLine(int seconds) {
 namespace modGeneral {
 
 int Get_TagSeconds(const QString& tag, bool* ok) {
+  if (const auto stamp = lyricstamps::stampAt(tag); stamp && stamp->length == tag.size()) {
+    if (ok) *ok = true;
+    return stamp->totalSeconds();
+  }
   QString time = tag;
   time.remove(u'[');
   time.remove(u']');
   const QStringList pieces = time.split(u':');
-  const auto minutes = pieces.size() >= 2 ? vb::parseNumber(pieces.at(0)) : std::nullopt;
-  const auto seconds = pieces.size() >= 2 ? vb::parseNumber(pieces.at(1)) : std::nullopt;
-  if (ok) *ok = minutes && seconds;
-  if (!minutes || !seconds) return 0;
-  return int(vb::roundHalfEven(*minutes * 60)) + int(vb::roundHalfEven(*seconds));
+  // A negative time, or one no song reaches (a day at most), is no time: not a timed line.
+  constexpr double kDay = 24 * 3600;
+  const auto part = [&](qsizetype i, double scale) -> double {
+    if (pieces.size() < 2) return -1;
+    const auto number = vb::parseNumber(pieces.at(i));
+    return number && *number >= 0 && *number * scale <= kDay ? *number * scale : -1;
+  };
+  const double minutes = part(0, 60), seconds = part(1, 1);
+  const bool valid = minutes >= 0 && seconds >= 0;
+  if (ok) *ok = valid;
+  if (!valid) return 0;
+  return int(vb::roundHalfEven(minutes)) + int(vb::roundHalfEven(seconds));
 }
 
 }  // namespace modGeneral

@@ -3,6 +3,7 @@
 // folder, read, and split into entries of one time tag and one text each, which the display
 // searches by the player's position.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +32,7 @@ public:
   // Finds, reads and parses the track's lyrics. False when it has none, or they cannot be
   // read: the entries of the previous track then stay.
   bool Read_Lyrics(const QString& mediaPath);
-  // The text of the first entry tagged "[mm:ss]" of the seconds; "" when none.
+  // The text of the first entry tagged "[mm:ss]" (or "[mm:ss.xx]") of the seconds; "" when none.
   QString SearchForTime(int seconds);
   // The first entry tagged with one of the ten seconds from seconds on; "" when none.
   QString Get_NextLine(int seconds);
@@ -46,16 +47,22 @@ public:
 
 private:
   void Parse_Lyrics();
+  // The first entry whose stamp is due at the seconds (hours dropped); -1 when none.
+  int entryOfSecond(int seconds) const;
 
   QStringList LyricLines;
   QStringList LyricTags{QString()};
   QStringList LyricTexts{QString()};
+  // "[mm:ss]" to the first entry stamped with it, so a search by time does not walk the entries.
+  QHash<QString, int> FirstOfTag;
 };
 
 namespace modGeneral {
 
-// Seconds of a "[mm:ss]" tag: minutes times 60 plus seconds, each rounded to a whole number
-// (halves to even). False in ok when the tag holds no such time.
+// Seconds of a tag: a stamp "[mm:ss]" or "[mm:ss.xx]" gives its whole seconds; another
+// "[minutes:seconds]" gives minutes times 60 plus seconds, each rounded to a whole number (halves
+// to even). False in ok, and 0, when the tag holds no such time or a negative one or one of more
+// than a day.
 int Get_TagSeconds(const QString& tag, bool* ok = nullptr);
 
 }  // namespace modGeneral

@@ -45,7 +45,7 @@ public:
   QByteArray read(qint64 offset, qint64 len) override;
 
 private:
-  static constexpr qint64 kHeadBytes = 16384;
+  static constexpr qint64 kHeadBytes = 8192;
 
   int fd_ = -1;
   qint64 size_ = 0;

@@ -5,6 +5,7 @@
 #include "tags/TagText.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -117,7 +118,7 @@ Decoded decodeText(const QByteArray& payload, int major, bool hasLanguage, bool 
     encoding = quint8(payload[0]);
     skip = hasLanguage ? 4 : 1;
   }
-  d.text = tagtext::decode(payload.mid(skip), encoding);
+  d.text = tagtext::decode(QByteArrayView(payload).sliced(std::min(skip, payload.size())), encoding);
   if (d.text.startsWith(QChar(0))) {
     d.text.remove(0, 1);
   } else {
@@ -198,6 +199,16 @@ QByteArray longId(const QByteArray& id22) {
 }
 
 bool isJunk(const QByteArray& body, qsizetype pos) {
+  // Every piece of the junk starts with one of these; a frame ID seldom does.
+  if (pos >= body.size()) return false;
+  switch (body[pos]) {
+    case '\0': case 'M': case 'P': case 'e': case 'x': case 't': case ' ': case 'V': case '.': case '(':
+    case 'u': case 'n': case 'i': case 'c': case 'o': case 'd': case ')':
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      break;
+    default:
+      return false;
+  }
   static const QByteArray marker("\0\0\0MP3ext V", 11);
   static const QByteArray unicode("(unicode)");
   static const QByteArray unicodeTail("unicode)");
@@ -236,12 +247,19 @@ struct Walk {
   QVector<Frame> frames;
   qsizetype stop = 0;  // where the walk ended
   bool clean = true;   // it ended at the end of the body, at NUL padding or at padding junk
+  int oddIds = 0;      // whole frames whose ID is not A-Z/0-9
 };
 
+// Frames are taken one after the other by their sizes, whatever their IDs: a frame some tagger
+// named oddly ("T+LB", "tcom") is kept as an unknown frame and the frames behind it are read, as
+// other readers read them. The walk ends at NUL padding, at padding junk, at a header cut short,
+// or at a frame that runs past the end of the body (kept, cut at the end, as the last frame).
 Walk walk(const QByteArray& body, int major, bool syncsafe) {
   const bool v22 = major < 3;
   const int idLength = v22 ? 3 : 4;
   const int headerLength = v22 ? 6 : 10;
+  const qsizetype bodySize = body.size();
+  const char* const data = body.constData();
   Walk w;
   qsizetype pos = 0;
   const auto end = [&](bool clean) {
@@ -249,44 +267,51 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     w.clean = clean;
     return w;
   };
-  while (pos < body.size()) {
+  while (pos < bodySize) {
     if (isJunk(body, pos)) return end(true);
-    const QByteArray id = body.mid(pos, idLength);
-    if (id.count('\0') == id.size() || body.size() - pos < headerLength) return end(allNul(body, pos));
-    if (!isValidFrameId(id)) return end(false);
-    const std::optional<qint32> size =
-        v22 ? tagtext::bigEndian(body, pos + 3, 3) : tagtext::bigEndian(body, pos + 4, 4, syncsafe);
-    if (!size) return end(false);
+    if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
+      return end(allNul(body, pos));
+    // A size too large for any tag runs past the end of the body like any other.
+    const qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
+                            : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
+    const qint64 available = bodySize - pos - headerLength;
     Frame frame;
-    frame.id = id;
-    frame.size = *size;
+    frame.id = QByteArray(data + pos, idLength);
+    frame.size = qint32(size);
     frame.offset = pos;
     if (!v22) {
-      frame.statusFlags = quint8(body[pos + 8]);
-      frame.formatFlags = quint8(body[pos + 9]);
+      frame.statusFlags = quint8(data[pos + 8]);
+      frame.formatFlags = quint8(data[pos + 9]);
     }
-    frame.raw = body.mid(pos + headerLength, *size);
-    frame.truncated = qint64(pos) + headerLength + *size > body.size();
+    frame.truncated = size > available;
+    frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
+    if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
     w.frames.append(std::move(frame));
-    if (w.frames.last().truncated) return end(false);
-    pos += qsizetype(*size) + headerLength;
+    if (w.frames.constLast().truncated) return end(false);
+    pos += qsizetype(size) + headerLength;
   }
   return end(true);
 }
 
-qsizetype wholeFrames(const Walk& w) {
-  return w.frames.size() - (!w.frames.isEmpty() && w.frames.last().truncated ? 1 : 0);
+// Whole frames with valid IDs: how well a walk matched the tag.
+qsizetype validFrames(const Walk& w) {
+  qsizetype whole = w.frames.size() - (!w.frames.isEmpty() && w.frames.last().truncated ? 1 : 0);
+  return whole - w.oddIds;
 }
 
 }  // namespace
 
 void walkFrames(Tag& tag, const QByteArray& body) {
   Walk w = walk(body, tag.majorVersion, tag.majorVersion > 3);
-  if (tag.majorVersion > 3 && !w.clean) {
-    // Plain sizes only when they get through the whole tag, with no fewer frames: a syncsafe tag
-    // whose end is damaged stays syncsafe.
+  if (tag.majorVersion > 3 && (!w.clean || w.oddIds > 0)) {
+    // Plain sizes only when they get through the whole tag, with no fewer frames of valid IDs
+    // than a syncsafe walk cut short, or with more of them and fewer odd ones than a syncsafe walk
+    // that got through: a syncsafe tag whose end is damaged, or which holds an oddly named frame,
+    // stays syncsafe.
     Walk plain = walk(body, tag.majorVersion, false);
-    if (plain.clean && wholeFrames(plain) >= wholeFrames(w)) {
+    const bool better = w.clean ? validFrames(plain) > validFrames(w) && plain.oddIds < w.oddIds
+                                : validFrames(plain) >= validFrames(w);
+    if (plain.clean && better) {
       w = std::move(plain);
       tag.plainSizes = true;
     }

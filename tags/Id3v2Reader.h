@@ -43,9 +43,9 @@ struct Tag {
   qint32 size = 0;              // the header's tag size
   QVector<Frame> frames;
   qsizetype paddingSize = 0;    // bytes after the last frame up to the end of the body
-  // Where the walk met bytes it could not take as frames (an invalid frame ID, a size that cannot
-  // be used, a last frame that runs past the end, non-NUL bytes after padding): those bytes up to
-  // the end of the body. The writer keeps them; paddingSize is then 0.
+  // Where the walk met bytes it could not take as frames (a last frame that runs past the end, a
+  // header cut short, non-NUL bytes after padding): those bytes up to the end of the body. The
+  // writer keeps them; paddingSize is then 0.
   QByteArray unparsed;
   bool plainSizes = false;      // a 2.4 tag whose frame sizes had to be read as plain numbers
   qint64 audioStart = 0;        // 0-based offset of the first byte after the tag (footer included)
@@ -59,11 +59,13 @@ QByteArray longId(const QByteArray& id22);
 
 // Reads the header and the tag body (one read) and walks the frames.
 Tag readTag(ByteSource& source);
-// Walks the frames of a tag body (unsynchronisation and extended header already removed). Sizes
-// of 2.4 frames are syncsafe; but some taggers write them as plain numbers, so when that walk
-// runs into bytes it cannot parse and a walk with plain sizes does not, the plain one is taken.
+// Walks the frames of a tag body (unsynchronisation and extended header already removed), each
+// frame by its size whatever its ID. Sizes of 2.4 frames are syncsafe; but some taggers write
+// them as plain numbers, so when that walk runs into bytes it cannot parse or into frame IDs that
+// are not A-Z/0-9, and a walk with plain sizes gets through with better IDs, the plain one is
+// taken.
 void walkFrames(Tag& tag, const QByteArray& body);
-// A frame ID: 3 (2.2) or 4 characters, each A-Z or 0-9.
+// A frame ID as the standard spells it: 3 (2.2) or 4 characters, each A-Z or 0-9.
 bool isValidFrameId(const QByteArray& id);
 // True when the body at pos shows the padding junk some taggers leave ("MP3ext V..(unicode)").
 bool isJunk(const QByteArray& body, qsizetype pos);

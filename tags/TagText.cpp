@@ -62,7 +62,7 @@ bool markAt(const char* p, qsizetype n, qsizetype i) {
 // terminator of the string before it. Inside a string the bytes go in 2-byte units, so a
 // character whose low byte is FE after one whose high byte is FF (fullwidth forms followed by CJK
 // text) is never taken for a mark.
-QString decodeUtf16WithMarks(const QByteArray& bytes) {
+QString decodeUtf16WithMarks(QByteArrayView bytes) {
   const char* p = bytes.constData();
   const qsizetype n = bytes.size();
   QString out;
@@ -99,7 +99,7 @@ QString decodeUtf16WithMarks(const QByteArray& bytes) {
 
 }  // namespace
 
-QString decode(const QByteArray& bytes, int encoding) {
+QString decode(QByteArrayView bytes, int encoding) {
   switch (encoding) {
     case Utf16Bom: return decodeUtf16WithMarks(bytes);
     case Utf16BE: {

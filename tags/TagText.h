@@ -3,6 +3,7 @@
 // numbers, undoing unsynchronisation, and the four ID3v2 text encodings.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -34,7 +35,7 @@ bool isEncodingByte(quint8 byte, int majorVersion);
 //    NUL). An odd last byte is dropped.
 //  Utf16BE: big-endian without a mark; an odd last byte is dropped.
 //  Utf8: complete UTF-8 (surrogate pairs from 4-byte sequences), U+FFFD for invalid bytes.
-QString decode(const QByteArray& bytes, int encoding);
+QString decode(QByteArrayView bytes, int encoding);
 
 // Single-byte text of the bytes, one character per byte.
 inline QString latin1(const QByteArray& bytes) { return QString::fromLatin1(bytes); }

@@ -134,8 +134,9 @@ QString removeTimeStamps(const QString& lyrics) {
 
 Blocks read(ByteSource& source, TagValues& values) {
   Blocks blocks;
-  // ID3v1, a Lyrics3 v1 block (at most 5,100 bytes of lyrics) and most v2 blocks fit in one read.
-  Tail tail(source, 8192);
+  // ID3v1 and the Lyrics3 end marks fit in one small read; the rare Lyrics3 block before them is
+  // read when a mark says it is there.
+  Tail tail(source, 512);
   const qint64 length = tail.size();
   qint64 end = length;
   QByteArray v1;

@@ -1,5 +1,7 @@
 #include "versepad/modGeneral.h"
 
+#include "core/LyricStamps.h"
+
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
@@ -125,9 +127,22 @@ QString Open_Lyrics(const QString& path) {
 }
 
 QString Remove_TimeStamps(const QString& text) {
-  static const QRegularExpression tag(QStringLiteral("\\[\\d\\d:\\d\\d\\]"));
-  QString result = text;
-  result.remove(tag);
+  // One pass: the text between the stamps is copied, the stamps are skipped.
+  QString result;
+  result.reserve(text.size());
+  qsizetype copied = 0;
+  for (qsizetype i = text.indexOf(u'['); i >= 0; i = text.indexOf(u'[', i)) {
+    const auto stamp = lyricstamps::stampAt(text, i);
+    if (!stamp) {
+      ++i;
+      continue;
+    }
+    result.append(QStringView(text).mid(copied, i - copied));
+    i += stamp->length;
+    copied = i;
+  }
+  if (copied == 0) return text;
+  result.append(QStringView(text).mid(copied));
   return result;
 }
 

@@ -25,7 +25,8 @@ bool Save_Lyrics(const QString& path, const QString& text);
 // The file's lines, each followed by CR LF (lines may end in CR LF, LF or CR; UTF-8 or
 // Windows-1252). The empty text, after the error box, when it cannot be read.
 QString Open_Lyrics(const QString& path);
-// The text without its time tags "[mm:ss]", wherever they stand; other brackets stay.
+// The text without its time tags "[mm:ss]" and "[mm:ss.xx]", wherever they stand; other
+// brackets stay.
 QString Remove_TimeStamps(const QString& text);
 // A small UTF-8 web page showing the text without its time tags.
 QString LyricsPage(const QString& title, const QString& text);

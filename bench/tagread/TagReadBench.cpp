@@ -1,7 +1,9 @@
-// Files per second reading tags and audio properties: clsID3 against TagLib's FileRef, on the same
-// 5,000 generated files with a warm cache. The files are built at start-up in a temporary folder:
+// Time per file reading tags and audio properties: clsID3 against TagLib's FileRef, on the same
+// 10,000 generated files with a warm cache. The files are built at start-up in a temporary folder:
 // two short clips are encoded once with lame (constant and variable bit rate), then copies get
 // ID3v2.3 or 2.4 tags in Latin-1, UTF-16 or UTF-8, some an ID3v1 tag, written byte by byte.
+// The two readers take turns, several rounds each, so a change in the machine's load touches
+// both alike; the goal compares their medians and is the program's last line.
 
 #include "TagFixtures.h"
 #include "bench/common/EncodedClips.h"
@@ -17,17 +19,24 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kFiles = 5000;
+constexpr int kFiles = 10000;
+constexpr int kRounds = 7;
+constexpr double kGoal = 4.0;
 
 QTemporaryDir* folder = nullptr;
 QStringList files;
-double vexoRate = 0, taglibRate = 0;
+// Seconds per file, one value a round: the last call of each round's benchmark (the library
+// calls it again with more iterations until it runs long enough).
+std::vector<double> vexoPerFile(kRounds), taglibPerFile(kRounds);
 
 QByteArray textBody(int major, int encoding, const QString& text) {
   switch (encoding) {
@@ -76,7 +85,7 @@ void makeFiles() {
 }
 
 template <typename ReadOne>
-double readAll(benchmark::State& state, ReadOne readOne) {
+void readAll(benchmark::State& state, double& perFile, ReadOne readOne) {
   for (const QString& path : files) readOne(path);  // warm the cache
   const auto start = std::chrono::steady_clock::now();
   qint64 read = 0;
@@ -86,20 +95,20 @@ double readAll(benchmark::State& state, ReadOne readOne) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["files/s"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
-  return read / seconds;
+  if (read > 0) perFile = seconds / double(read);
 }
 
-void BM_clsID3(benchmark::State& state) {
+void BM_clsID3(benchmark::State& state, int round) {
   clsID3 tag;
-  vexoRate = readAll(state, [&tag](const QString& path) {
+  readAll(state, vexoPerFile[round], [&tag](const QString& path) {
     tag.FileName(path);
     benchmark::DoNotOptimize(tag.Title().size() + tag.Artist().size() + tag.Album().size() + tag.Year().size() +
                              tag.TrackNumber().size() + tag.GenreID() + tag.length() + tag.BitRate());
   });
 }
 
-void BM_TagLibFileRef(benchmark::State& state) {
-  taglibRate = readAll(state, [](const QString& path) {
+void BM_TagLibFileRef(benchmark::State& state, int round) {
+  readAll(state, taglibPerFile[round], [](const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Average);
     benchmark::DoNotOptimize(ref.tag()->title().size() + ref.tag()->artist().size() + ref.tag()->album().size() +
@@ -108,20 +117,39 @@ void BM_TagLibFileRef(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_clsID3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_TagLibFileRef)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   makeFiles();
   benchmark::Initialize(&argc, argv);
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string suffix = "/round:" + std::to_string(round + 1);
+    benchmark::RegisterBenchmark(("BM_clsID3" + suffix).c_str(), BM_clsID3, round)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark(("BM_TagLibFileRef" + suffix).c_str(), BM_TagLibFileRef, round)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (vexoRate > 0 && taglibRate > 0) {
-    std::printf("\n%d files: clsID3 %.0f files/s, TagLib FileRef %.0f files/s, ratio %.2fx (goal 2x)\n", kFiles, vexoRate,
-                taglibRate, vexoRate / taglibRate);
-  }
   delete folder;
+  // Rounds a filter left out have no measure.
+  std::erase(vexoPerFile, 0.0);
+  std::erase(taglibPerFile, 0.0);
+  if (vexoPerFile.empty() || taglibPerFile.empty()) {
+    std::printf("GOAL tag read per file vs TagLib: no measure (goal >= %.0fx) missed\n", kGoal);
+    return 0;
+  }
+  const double vexo = median(vexoPerFile), taglib = median(taglibPerFile);
+  const double ratio = taglib / vexo;
+  std::printf("\n%d files, median of %zu rounds: clsID3 %.2f us/file, TagLib FileRef %.2f us/file\n", kFiles,
+              vexoPerFile.size(), vexo * 1e6, taglib * 1e6);
+  std::printf("GOAL tag read per file vs TagLib: %.2fx (goal >= %.0fx) %s\n", ratio, kGoal,
+              ratio >= kGoal ? "met" : "missed");
   return 0;
 }

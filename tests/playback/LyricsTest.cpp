@@ -29,9 +29,15 @@ TEST(LyricsTimeTest, TimesAndTags) {
     int seconds;
     bool ok;
   };
+  // Stamps give their whole seconds (hundredths ignored); other minutes:seconds tags are rounded;
+  // a negative time, one of more than a day or one that is no number is no time.
   for (const Row& row : {Row{"[00:05]", 5, true}, Row{"[01:30]", 90, true}, Row{"[1:05]", 65, true},
-                         Row{"[00:12.50]", 12, true}, Row{"[00:13.50]", 14, true}, Row{"[ar:x]", 0, false},
-                         Row{"[]", 0, false}}) {
+                         Row{"[00:12.50]", 12, true}, Row{"[00:13.99]", 13, true}, Row{"[00:13.5]", 13, true},
+                         Row{"[0.5:00]", 30, true}, Row{"[ar:x]", 0, false}, Row{"[]", 0, false},
+                         Row{"[99999999999:00]", 0, false}, Row{"[00:99999999999]", 0, false},
+                         Row{"[1e300:00]", 0, false}, Row{"[00:1e300]", 0, false}, Row{"[-1:00]", 0, false},
+                         Row{"[00:-5]", 0, false}, Row{"[nan:00]", 0, false}, Row{"[inf:00]", 0, false},
+                         Row{"[1440:00]", 86400, true}, Row{"[1441:00]", 0, false}}) {
     SCOPED_TRACE(row.tag);
     bool ok = !row.ok;
     EXPECT_EQ(modGeneral::Get_TagSeconds(row.tag, &ok), row.seconds);
@@ -73,6 +79,77 @@ TEST_F(LyricsFileTest, ParsesEveryTagAsAnEntryInFileOrder) {
   ASSERT_TRUE(lyrics.Read_Lyrics(track("just words\r\nmore words\r\n")));
   EXPECT_EQ(lyrics.entryCount(), 0);
   EXPECT_EQ(lyrics.SearchForTime(0), "");
+}
+
+TEST_F(LyricsFileTest, StampFormsAndWhatTheyAreDueAt) {
+  // Each line's text is due at the second given, or never (-1).
+  const struct {
+    const char* line;
+    int second;
+  } rows[] = {
+    {"[00:07]plain", 7},
+    {"[00:08.25]hundredths", 8},
+    {"[00:09.5]tenths", 9},
+    {"[00:10.123]thousandths", 10},
+    {"[59:59]last of the hour", 3599},
+    {"[00:11.]dot without digits", -1},
+    {"[00:12:50]colon hundredths", -1},
+    {"[1:13]one-digit minutes", -1},
+    {"[00:74]seconds past 59", -1},
+    {"[-1:00]negative", -1},
+    {"[99999999999:00]huge minutes", -1},
+    {"[00:99999999999]huge seconds", -1},
+    {"[1e300:00]exponent", -1},
+    {"[ab:cd]garbage", -1},
+    {"[00:1x]garbage seconds", -1},
+    {"[]empty", -1},
+  };
+  QString file;
+  for (const auto& row : rows) file += QString::fromLatin1(row.line) + QStringLiteral("\r\n");
+  ASSERT_TRUE(lyrics.Read_Lyrics(track(file)));
+  EXPECT_EQ(lyrics.entryCount(), int(std::size(rows)));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    const QString text = QString::fromLatin1(row.line).section(u']', -1);
+    if (row.second >= 0) {
+      EXPECT_EQ(lyrics.SearchForTime(row.second), text);
+      EXPECT_EQ(lyrics.Get_NextLine(row.second), text);
+    }
+    // No second of the first hour brings up a line that is not due.
+    bool ok = true;
+    const int seconds = modGeneral::Get_TagSeconds(QString::fromLatin1(row.line).section(u']', 0, 0) + u']', &ok);
+    if (row.second >= 0) EXPECT_EQ(seconds, row.second);
+  }
+  QStringList shown;
+  for (int s = 0; s < 3600; ++s)
+    if (const QString text = lyrics.SearchForTime(s); !text.isEmpty()) shown << text;
+  EXPECT_EQ(shown, (QStringList{"plain", "hundredths", "tenths", "thousandths", "last of the hour"}));
+}
+
+// A file far larger than any song: read whole and in one pass. 400,000 stamped lines, and one
+// line of 1.4 million stamps (a file of 10 MB): every entry is there and a search by time finds
+// the first of its stamp at once.
+TEST_F(LyricsFileTest, LargeFilesReadWhole) {
+  QString many;
+  many.reserve(400000 * 16);
+  for (int i = 0; i < 400000; ++i)
+    many += u'[' + clsLyrics::GetThisTime(i % 3600) + QStringLiteral("]line ") + QString::number(i) + QStringLiteral("\r\n");
+  ASSERT_TRUE(lyrics.Read_Lyrics(track(many)));
+  EXPECT_EQ(lyrics.entryCount(), 400000);
+  EXPECT_EQ(lyrics.SearchForTime(0), "line 0");
+  EXPECT_EQ(lyrics.SearchForTime(3599), "line 3599");
+  EXPECT_EQ(lyrics.Get_NextLine(3595), "line 3595");
+  EXPECT_EQ(lyrics.nPos, 3596);
+
+  QString one;
+  one.reserve(1400000 * 7 + 8);
+  for (int i = 0; i < 1400000; ++i) one += u'[' + clsLyrics::GetThisTime(i % 3600) + u']';
+  one += QStringLiteral("la\r\n");
+  ASSERT_TRUE(lyrics.Read_Lyrics(track(one)));
+  EXPECT_EQ(lyrics.entryCount(), 1400000);
+  EXPECT_EQ(lyrics.tags().last(), u'[' + clsLyrics::GetThisTime((1400000 - 1) % 3600) + u']');
+  EXPECT_EQ(lyrics.SearchForTime(61), "la");
+  EXPECT_EQ(lyrics.currentline, 62);
 }
 
 TEST(LoadPlayListTest, KeepsThePlayableEntries) {

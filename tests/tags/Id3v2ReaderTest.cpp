@@ -71,7 +71,7 @@ TEST(Id3v2Walk, PaddingAndJunkEndTheWalk) {
   const QByteArray title = frame23("TIT2", latin1Body("Song"));
   const QByteArray after = frame23("TALB", latin1Body("Hidden"));
   // Padding and junk count as padding; anything else the walk cannot take as frames (non-NUL
-  // bytes after NULs, an invalid frame ID, a header cut short) is kept aside as unparsed.
+  // bytes after NULs, a header cut short) is kept aside as unparsed.
   const struct {
     const char* name;
     QByteArray tail;
@@ -84,7 +84,6 @@ TEST(Id3v2Walk, PaddingAndJunkEndTheWalk) {
     {"three NULs MP3ext", QByteArray("\0\0\0MP3ext V3.3.19(unicode)", 26) + after, true},
     {"unicode tail", QByteArray("code)") + after, true},
     {"(unicode) alone", QByteArray("(unicode)") + after, true},
-    {"invalid frame ID", QByteArray("tal\xE9\0\0\0\1\0\0x", 11) + after, false},
     {"header cut short", QByteArray("TALB\0\0", 6), false},
   };
   for (const auto& row : rows) {
@@ -98,10 +97,39 @@ TEST(Id3v2Walk, PaddingAndJunkEndTheWalk) {
   // A size past the end of the body: that frame has only the bytes up to the end.
   clsID3 cut = read23(frame23("TIT2", latin1Body("Song")) + QByteArray("TALB\x00\x00\x01\x00\x00\x00\x00Short", 16));
   EXPECT_EQ(cut.Album(), "Short");
-  // A 2.3 size that does not fit a signed 32-bit number ends the walk.
+  // A 2.3 size that does not fit a signed 32-bit number runs past the end like any other.
   clsID3 huge = read23(frame23("TIT2", latin1Body("Song")) + QByteArray("TALB\x80\x00\x00\x00\x00\x00\x00X", 12));
   EXPECT_EQ(huge.Title(), "Song");
-  EXPECT_EQ(huge.Album(), "");
+  EXPECT_EQ(huge.Album(), "X");
+  EXPECT_TRUE(huge.ID3v2Tag().frames.last().truncated);
+}
+
+TEST(Id3v2Walk, FramesWithOddIdsAreWalkedPastByTheirSize) {
+  const QByteArray title = frame23("TIT2", latin1Body("Song"));
+  const QByteArray album = frame23("TALB", latin1Body("After"));
+  const struct {
+    const char* name;
+    int major;
+    QByteArray odd;
+  } rows[] = {
+    {"2.3 lower case", 3, frame23("tcom", latin1Body("x"))},
+    {"2.3 not ASCII", 3, QByteArray("tal\xE9\0\0\0\1\0\0x", 11)},
+    {"2.4 plus sign", 4, frame24("T+LB", latin1Body("x"))},
+    {"2.4 empty odd frame", 4, frame24("a b ", QByteArray())},
+    {"2.2 lower case", 2, frame22("tal", latin1Body("x"))},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QByteArray frames = row.major == 2 ? frame22("TT2", latin1Body("Song")) + row.odd + frame22("TAL", latin1Body("After"))
+                                             : title + row.odd + album;
+    const clsID3 t = readBytes(tag(row.major, frames, 0, 16) + kAudio);
+    EXPECT_EQ(t.Title(), "Song");
+    EXPECT_EQ(t.Album(), "After");
+    ASSERT_EQ(t.ID3v2Tag().frames.size(), 3);
+    EXPECT_EQ(t.ID3v2Tag().frames[1].id, row.odd.left(row.major == 2 ? 3 : 4));
+    EXPECT_EQ(t.ID3v2Tag().paddingSize, 16);
+    EXPECT_TRUE(t.ID3v2Tag().unparsed.isEmpty());
+  }
 }
 
 TEST(Id3v2Frames, RawFrameModelKeepsEveryFrameForTheWriter) {

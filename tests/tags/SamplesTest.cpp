@@ -1,10 +1,13 @@
 // Real-world files written by many taggers and encoders (the shared samples folder, when present):
 // every file is read without a failure escaping, and the values their tags plainly hold are read.
 
+#include "SecondReader.h"
+#include "tags/Id3v2Reader.h"
 #include "tags/clsID3.h"
 #include "tests/support/TempRoot.h"
 
 #include <QDirIterator>
+#include <QSet>
 #include <QElapsedTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -42,6 +45,34 @@ TEST(TagSamples, EveryFileReadsAndFinishes) {
     ++count;
   }
   EXPECT_GE(count, 40);
+}
+
+// Every frame another reader finds in a file, ours finds too: a frame some tagger named oddly
+// does not hide the frames behind it.
+TEST(TagSamples, NoFrameAnotherReaderSeesIsLost) {
+  const QString folder = testing_support::testDataFolder("mp3");
+  if (folder.isEmpty()) GTEST_SKIP() << "shared samples not present";
+  if (second_reader::python().isEmpty()) GTEST_SKIP() << "python3-mutagen is not installed";
+  QStringList files;
+  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    const QString path = it.next();
+    if (!path.endsWith(u".md")) files << path;
+  }
+  const auto theirs = second_reader::frames(files);
+  ASSERT_EQ(theirs.size(), files.size());
+  int compared = 0;
+  for (const QString& path : std::as_const(files)) {
+    FileSource source;
+    ASSERT_TRUE(source.open(path));
+    const id3v2::Tag tag = id3v2::readTag(source);
+    QSet<QString> ours;
+    // mutagen names the frames of a 2.2 tag by their 2.3 IDs.
+    for (const id3v2::Frame& f : tag.frames)
+      ours.insert(QString::fromLatin1(tag.majorVersion < 3 && !id3v2::longId(f.id).isEmpty() ? id3v2::longId(f.id) : f.id));
+    for (const QString& id : theirs.value(path).keys()) EXPECT_TRUE(ours.contains(id)) << path.toStdString() << ": " << id.toStdString();
+    compared += !theirs.value(path).isEmpty();
+  }
+  EXPECT_GE(compared, 20);
 }
 
 TEST(TagSamples, ValuesTheTagsHold) {

@@ -100,7 +100,6 @@ TEST(WriterRoundTrip, BytesTheWalkCannotParseAreKept) {
     const char* name;
     QByteArray unparsed;  // after the title frame, to the end of the tag
   } rows[] = {
-    {"an invalid frame ID", bytes("bad!\0\0\0\x02\0\0xy") + QByteArray(30, '\0')},
     {"a frame hidden after NUL bytes", QByteArray(10, '\0') + text(3, "TALB", "Hidden")},
     {"a last frame cut short", cutPriv},
   };

@@ -77,8 +77,31 @@ TEST(RemoveTimeStampsTest, RemovesOnlyRealTagsEverywhere) {
       {QStringLiteral("[01:35][Chorus] [59:59]x[0:12]"), QStringLiteral("[Chorus] x[0:12]")},
       {QStringLiteral("no tags"), QStringLiteral("no tags")},
       {QStringLiteral("[00:1"), QStringLiteral("[00:1")},
+      // Hundredths, as other programs write them, are stamps too.
+      {QStringLiteral("[00:12.50]Hello\r\n[01:02.5][03:04.123]World"), QStringLiteral("Hello\r\nWorld")},
+      // Out of range, negative, huge, garbage: text, not stamps.
+      {QStringLiteral("[00:60]a[-1:00]b[99999999999:00]c[00:99999999999]d[1e300:00]e"),
+       QStringLiteral("[00:60]a[-1:00]b[99999999999:00]c[00:99999999999]d[1e300:00]e")},
+      {QStringLiteral("[00:12.]a[00:12:50]b[0a:12]c[00:1x]d[\u0661\u0662:00]e[[00:01]]"),
+       QStringLiteral("[00:12.]a[00:12:50]b[0a:12]c[00:1x]d[\u0661\u0662:00]e[]")},
   };
   for (const auto& row : rows) EXPECT_EQ(Remove_TimeStamps(row.in), row.out) << row.in.toStdString();
+}
+
+// A 10 MB file of one line holding 1.4 million stamps: read and stripped whole, in one pass each.
+TEST_F(VersepadTest, AHugeSingleLineFileReadsAndLosesItsStampsWhole) {
+  QByteArray line;
+  line.reserve(1400000 * 7 + 8);
+  for (int i = 0; i < 1400000; ++i) {
+    const int s = i % 3600;
+    line += '[' + QByteArray::number(s / 60).rightJustified(2, '0') + ':' + QByteArray::number(s % 60).rightJustified(2, '0') + ']';
+  }
+  const QString file = root.write(QStringLiteral("huge.lrc"), line + "la la\r\n");
+  const QString text = Open_Lyrics(file);
+  ASSERT_EQ(text.size(), line.size() + 7);
+  EXPECT_TRUE(text.endsWith(QStringLiteral("][53:18][53:19]la la\r\n")));
+  EXPECT_EQ(Remove_TimeStamps(text), QStringLiteral("la la\r\n"));
+  EXPECT_TRUE(errorBoxes().empty());
 }
 
 TEST_F(VersepadTest, StampsWrapAtTheHour) {
