@@ -10,6 +10,7 @@
 #include "nookjuke/modINI.h"
 #include "nookjuke/modRegistryFunctions.h"
 #include "platform/base/Dialogs.h"
+#include "platform/ui/CaptionFit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -59,6 +60,8 @@ void writeUserKey(const QString& key, const QString& value) {
 frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Options"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(7665 / 15, 4035 / 15);
 

@@ -1,0 +1,93 @@
+#include "platform/ui/CaptionFit.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace ui {
+
+namespace {
+
+// The text as drawn: a single "&" marks the mnemonic, "&&" is one "&".
+QString drawnText(QString text) {
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(u'&');
+  text.replace(u'\x01', u'&');
+  return text;
+}
+
+bool inLayout(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
+}
+
+// Widens the widget to `width`, as a fixed-size widget or a freely sized one.
+void widen(QWidget* w, int width) {
+  if (w->minimumWidth() == w->maximumWidth()) w->setFixedWidth(width);
+  else {
+    if (w->maximumWidth() < width) w->setMaximumWidth(width);
+    w->resize(width, w->height());
+  }
+}
+
+class FitOnShow : public QObject {
+public:
+  explicit FitOnShow(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) fitCaptions(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+int captionWidth(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull()) return 0;
+    return label->sizeHint().width();
+  }
+  if (const auto* box = qobject_cast<const QGroupBox*>(w))
+    return box->title().isEmpty() ? 0 : box->fontMetrics().horizontalAdvance(drawnText(box->title())) + 12;
+  if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+    if (button->text().isEmpty()) return 0;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    int needed = button->fontMetrics().horizontalAdvance(drawnText(button->text()));
+    if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
+    return needed + button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+           2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+  }
+  if (const auto* box = qobject_cast<const QAbstractButton*>(w))
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+      return box->text().isEmpty() ? 0 : box->sizeHint().width();
+  return 0;
+}
+
+void fitCaptions(QWidget* window) {
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->isWindow() || inLayout(w)) continue;
+    const int needed = captionWidth(w);
+    if (needed <= w->width()) continue;
+    widen(w, needed);
+    // The parents grow to hold it, up to the window.
+    for (QWidget* child = w; child != window && !child->isWindow() && !inLayout(child);) {
+      QWidget* parent = child->parentWidget();
+      const int right = child->x() + child->width() + (parent == window ? 4 : 2);
+      if (right <= parent->width()) break;
+      if (parent == window || !inLayout(parent)) widen(parent, right);
+      child = parent;
+    }
+  }
+}
+
+void fitCaptionsOnShow(QWidget* window) { new FitOnShow(window); }
+
+}  // namespace ui

@@ -1,0 +1,17 @@
+// padbank's window at its first size, with the desktop's font: no caption is cut.
+
+#include "PadbankFixture.h"
+
+#include "tests/support/CaptionCheck.h"
+
+using namespace padbank_testing;
+
+namespace {
+
+TEST_F(PadbankTest, NoCaptionIsCut) {
+  EXPECT_EQ(testing_support::drawingFamily(), QStringLiteral("DejaVu Sans"));
+  auto window = start();
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("padbank-main")), QStringList());
+}
+
+}  // namespace
