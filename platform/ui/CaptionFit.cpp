@@ -36,6 +36,34 @@ void widen(QWidget* w, int width) {
   }
 }
 
+bool sharesRow(const QWidget* a, const QWidget* b) {
+  return a->y() < b->y() + b->height() && b->y() < a->y() + a->height();
+}
+
+// The hand-placed siblings standing in the widened control's row to the right of where it
+// ended move right as far as it now reaches into them, so nothing comes to lie under it.
+// Answers the right edge of the farthest of them, or w's own.
+int makeRoomBeside(QWidget* w, int oldRight) {
+  QWidget* parent = w->parentWidget();
+  int farthest = w->x() + w->width();
+  if (!parent) return farthest;
+  constexpr int gap = 4;
+  QList<QWidget*> beside;
+  int shift = 0;
+  for (QObject* object : parent->children()) {
+    auto* s = qobject_cast<QWidget*>(object);
+    if (!s || s == w || s->isWindow() || inLayout(s) || s->x() < oldRight || !sharesRow(s, w)) continue;
+    beside << s;
+    shift = qMax(shift, w->x() + w->width() + gap - s->x());
+  }
+  if (shift <= 0) return farthest;
+  for (QWidget* s : beside) {
+    s->move(s->x() + shift, s->y());
+    farthest = qMax(farthest, s->x() + s->width());
+  }
+  return farthest;
+}
+
 class FitOnShow : public QObject {
 public:
   explicit FitOnShow(QWidget* window) : QObject(window) { window->installEventFilter(this); }
@@ -76,14 +104,17 @@ void fitCaptions(QWidget* window) {
     if (w->isWindow() || inLayout(w)) continue;
     const int needed = captionWidth(w);
     if (needed <= w->width()) continue;
+    const int oldRight = w->x() + w->width();
     widen(w, needed);
+    int reach = makeRoomBeside(w, oldRight);
     // The parents grow to hold it, up to the window.
     for (QWidget* child = w; child != window && !child->isWindow() && !inLayout(child);) {
       QWidget* parent = child->parentWidget();
-      const int right = child->x() + child->width() + (parent == window ? 4 : 2);
+      const int right = reach + (parent == window ? 4 : 2);
       if (right <= parent->width()) break;
       if (parent == window || !inLayout(parent)) widen(parent, right);
       child = parent;
+      reach = child->x() + child->width();
     }
   }
 }

@@ -57,6 +57,8 @@ TEST_F(CaptionsTest, NoWindowOfVexo2ShowsACutCaption) {
   tags.title = QStringLiteral("Tune");
   tags.artist = QStringLiteral("Band");
   ASSERT_TRUE(testing_support::writeMp3(root.file(QStringLiteral("Music/Band - Tune.mp3")), tags));
+  // The tips as shipped, as an installation has them.
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_TIPS_FILE), root.file(QStringLiteral("TIPOFDAY.TXT"))));
   loadWindow(1);
   // The details are filled by a click on a row.
   clickRow(1);
