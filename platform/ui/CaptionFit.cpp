@@ -64,6 +64,44 @@ int makeRoomBeside(QWidget* w, int oldRight) {
   return farthest;
 }
 
+bool sharesColumn(const QWidget* a, const QWidget* b) {
+  return a->x() < b->x() + b->width() && b->x() < a->x() + a->width();
+}
+
+// A wrapped label taller than its design: it grows down, the hand-placed siblings below it move
+// down as far as it now reaches into them, and the parents grow to hold them.
+void fitWrappedLabel(QLabel* label, QWidget* window) {
+  if (!label->wordWrap() || label->text().isEmpty() || inLayout(label)) return;
+  const int needed = label->heightForWidth(label->width());
+  if (needed <= label->height()) return;
+  const int oldBottom = label->y() + label->height();
+  label->resize(label->width(), needed);
+  QWidget* parent = label->parentWidget();
+  if (!parent) return;
+  int shift = 0;
+  QList<QWidget*> below;
+  for (QObject* object : parent->children()) {
+    auto* s = qobject_cast<QWidget*>(object);
+    if (!s || s == label || s->isWindow() || inLayout(s) || s->y() < oldBottom) continue;
+    below << s;
+    if (sharesColumn(s, label)) shift = qMax(shift, label->y() + label->height() - s->y());
+  }
+  int reach = label->y() + label->height();
+  for (QWidget* s : below) {
+    if (shift > 0) s->move(s->x(), s->y() + shift);
+    reach = qMax(reach, s->y() + s->height());
+  }
+  for (QWidget* child = label; child != window && !child->isWindow() && !inLayout(child);) {
+    QWidget* p = child->parentWidget();
+    const int bottom = reach + 2;
+    if (bottom <= p->height()) break;
+    if (p == window && p->minimumHeight() == p->maximumHeight()) p->setFixedHeight(bottom);
+    else if (p == window || !inLayout(p)) p->resize(p->width(), bottom);
+    child = p;
+    reach = child->y() + child->height();
+  }
+}
+
 class FitOnShow : public QObject {
 public:
   explicit FitOnShow(QWidget* window) : QObject(window) { window->installEventFilter(this); }
@@ -102,6 +140,7 @@ int captionWidth(const QWidget* w) {
 void fitCaptions(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (w->isWindow() || inLayout(w)) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) fitWrappedLabel(label, window);
     const int needed = captionWidth(w);
     if (needed <= w->width()) continue;
     const int oldRight = w->x() + w->width();

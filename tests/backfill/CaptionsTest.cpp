@@ -11,7 +11,7 @@ namespace {
 TEST_F(BackfillTest, NoCaptionIsCut) {
   EXPECT_EQ(testing_support::drawingFamily(), QStringLiteral("DejaVu Sans"));
   auto window = start();
-  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("backfill-main")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("backfill-main")), "");
 }
 
 }  // namespace

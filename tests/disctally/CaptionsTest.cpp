@@ -14,13 +14,13 @@ TEST_F(DisctallyTest, NoWindowShowsACutCaption) {
   EXPECT_EQ(testing_support::drawingFamily(), QStringLiteral("DejaVu Sans"));
   installLibrary();
   auto window = start();
-  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("disctally-main")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("disctally-main")), "");
   window->Toolbar1_ButtonClick(QStringLiteral("search"));
   disctally::frmFind* find = window->findWindow();
   ASSERT_NE(find, nullptr);
-  EXPECT_EQ(testing_support::shownCutCaptions(find, QStringLiteral("disctally-search")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(find, QStringLiteral("disctally-search")), "");
   disctally::frmAbout about(window.get());
-  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("disctally-about")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("disctally-about")), "");
 }
 
 }  // namespace

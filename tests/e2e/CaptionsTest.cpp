@@ -24,11 +24,11 @@ namespace {
 class CaptionsTest : public testing_support::LoadedWindowTest {
 protected:
   // Runs the opener and checks the window it shows (modal or not), then closes it.
-  QStringList cutInOpened(const QString& name, const std::function<void()>& open) {
+  std::string cutInOpened(const QString& name, const std::function<void()>& open) {
     QSet<QWidget*> before;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible()) before << w;
-    QStringList cut;
+    std::string cut;
     bool seen = false;
     const auto inspect = [&] {
       if (seen) return;
@@ -64,7 +64,7 @@ TEST_F(CaptionsTest, NoWindowOfVexo2ShowsACutCaption) {
   clickRow(1);
   QCoreApplication::processEvents();
   EXPECT_TRUE(control<QLabel>("lblPlaycount")->text().startsWith(QStringLiteral("Playcount: ")));
-  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("vexo2-main")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("vexo2-main")), "");
 
   const struct {
     const char* name;
@@ -97,7 +97,7 @@ TEST_F(CaptionsTest, NoWindowOfVexo2ShowsACutCaption) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(cutInOpened(QString::fromLatin1(row.name), row.open), QStringList());
+    EXPECT_EQ(cutInOpened(QString::fromLatin1(row.name), row.open), "");
   }
 }
 

@@ -287,7 +287,6 @@ TEST_F(ToolbarTest, WindowKeysOpenTheirWindows) {
 TEST_F(ToolbarTest, DropDownButtonsThemselvesAndUnknownKeysDoNothing) {
   app::settings.PlayerMode = 1;
   const auto program = winamp("w");
-  const auto wmp = mediaPlayer("m");
   window.ListView1->setSelected(1, true);
   ScriptedDialogs dialogs;
   dialogs.setAutoOk(false);
@@ -306,7 +305,7 @@ TEST_F(ToolbarTest, DropDownButtonsThemselvesAndUnknownKeysDoNothing) {
   EXPECT_TRUE(dialogs.prompts().empty());
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(program->calls().isEmpty());
-  EXPECT_TRUE(wmp->calls().isEmpty());
+  EXPECT_TRUE(urls.opened.isEmpty());  // nothing handed to the desktop's player
   EXPECT_EQ(status(), status0);
   EXPECT_FALSE(QFileInfo::exists(root.file("temp")));
 

@@ -12,10 +12,10 @@ namespace {
 TEST_F(NookjukeTest, NoWindowShowsACutCaption) {
   EXPECT_EQ(testing_support::drawingFamily(), QStringLiteral("DejaVu Sans"));
   nookjuke::frmOptions options;
-  EXPECT_EQ(testing_support::shownCutCaptions(&options, QStringLiteral("nookjuke-options")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(&options, QStringLiteral("nookjuke-options")), "");
   nookjuke::frmAbout about;
   about.Form_Load();
-  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("nookjuke-about")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("nookjuke-about")), "");
 }
 
 }  // namespace

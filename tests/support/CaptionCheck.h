@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <string>
+
 namespace testing_support {
 
 // The width the widget's text needs beyond its own size, in pixels; 0 when it fits. A wrapped
@@ -44,9 +46,9 @@ inline QStringList cutCaptions(QWidget* window) {
   return cut;
 }
 
-// Shows the window at its first size, lets it settle, and answers its cut captions; saves its
-// picture when VEXO_CAPTION_SHOTS names a folder.
-inline QStringList shownCutCaptions(QWidget* window, const QString& name) {
+// Shows the window at its first size, lets it settle, and answers its cut captions, one a line
+// ("" when none is cut); saves its picture when VEXO_CAPTION_SHOTS names a folder.
+inline std::string shownCutCaptions(QWidget* window, const QString& name) {
   if (!window->isVisible()) window->show();
   QTest::qWaitForWindowExposed(window);
   QCoreApplication::processEvents();
@@ -56,7 +58,7 @@ inline QStringList shownCutCaptions(QWidget* window, const QString& name) {
     QDir().mkpath(shots);
     window->grab().save(shots + u'/' + name + QStringLiteral(".png"));
   }
-  return cutCaptions(window);
+  return cutCaptions(window).join(u'\n').toStdString();
 }
 
 // The family the application draws its texts with ("DejaVu Sans" on the suite's systems).

@@ -13,13 +13,13 @@ namespace {
 TEST_F(VersepadTest, NoWindowShowsACutCaption) {
   EXPECT_EQ(testing_support::drawingFamily(), QStringLiteral("DejaVu Sans"));
   auto window = start({track(QStringLiteral("music/Band - Song.mp3"))});
-  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("versepad-main")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("versepad-main")), "");
   window->SSTab1->setCurrentIndex(1);
-  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("versepad-search")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("versepad-search")), "");
   versepad::frmOptions options(window.get());
-  EXPECT_EQ(testing_support::shownCutCaptions(&options, QStringLiteral("versepad-options")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(&options, QStringLiteral("versepad-options")), "");
   versepad::frmAbout about(window.get());
-  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("versepad-about")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("versepad-about")), "");
 }
 
 }  // namespace

@@ -172,9 +172,9 @@ TEST_F(StartCenterTest, TheHelpButtonsAndTheAboutBoxOpenTheWebSite) {
 TEST_F(StartCenterTest, NoWindowShowsACutCaption) {
   EXPECT_EQ(testing_support::drawingFamily(), QStringLiteral("DejaVu Sans"));
   auto window = start();
-  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("vexohub-main")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("vexohub-main")), "");
   vexohub::frmAbout about(window.get());
-  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("vexohub-about")), QStringList());
+  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("vexohub-about")), "");
 }
 
 }  // namespace
