@@ -3,6 +3,7 @@
 #include "dialogs/TwipsLayout.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "platform/ui/CaptionFit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,6 +20,8 @@ constexpr int kWidth = 6285, kHeight = 5985, kStripTop = 5100;
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(kWidth / kTwipsPerPixel, kHeight / kTwipsPerPixel);

@@ -11,6 +11,7 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/ui/CaptionFit.h"
 #include "playback/modPlaylist.h"
 
 #include <QComboBox>
@@ -78,6 +79,8 @@ frmFind::~frmFind() {
 frmFind::frmFind(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmFind"));
   setWindowTitle(QStringLiteral("Search Library"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setModal(true);
   // Only Exit closes the window.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

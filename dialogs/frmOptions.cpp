@@ -13,6 +13,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
+#include "platform/ui/CaptionFit.h"
 #include "playback/MediaPlayerControl.h"
 
 #include <QAction>
@@ -101,6 +102,8 @@ QCheckBox* frmOptions::box(const BoxOption& option) const { return this->*option
 frmOptions::frmOptions(frmMain* main, QWidget* parent) : QDialog(parent), main_(main) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Options"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setModal(true);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
   setFixedSize(8955 / kTwipsPerPixel, 8700 / kTwipsPerPixel);

@@ -11,6 +11,7 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/ui/CaptionFit.h"
 #include "playback/modDB_Playlists.h"
 #include "playback/modGeneralPlayback.h"
 
@@ -87,6 +88,8 @@ frmRandomize::~frmRandomize() {
 frmRandomize::frmRandomize() : QDialog(nullptr) {
   setObjectName(QStringLiteral("frmRandomize"));
   setWindowTitle(QStringLiteral("Randomize"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(kWidth), px(kHeightShown));
 

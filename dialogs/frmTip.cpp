@@ -4,6 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/modSettings.h"
 #include "platform/base/TextFile.h"
+#include "platform/ui/CaptionFit.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -24,6 +25,8 @@ const QString kKey = QStringLiteral("Show Tips at Startup");
 frmTip::frmTip(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmTip"));
   setWindowTitle(QStringLiteral("Tip of the Day"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                    Qt::WindowContextHelpButtonHint));
   setFixedSize(5415 / kTwipsPerPixel, 3285 / kTwipsPerPixel);

@@ -101,7 +101,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
   }
-  resize(800, 600);
+  // The first size holds the whole tag panel at the desktop's font.
+  resize(qMax(800, minimumSizeHint().width()), 600);
 }
 
 frmMain::~frmMain() = default;

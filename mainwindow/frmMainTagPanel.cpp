@@ -25,7 +25,9 @@
 #include "browser/ReportListView.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -38,6 +40,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -86,6 +90,34 @@ QString saveRefusal(const QString& file) {
   if (!QFileInfo(info.absolutePath()).isWritable()) return QStringLiteral("no permission to write in its folder");
   return {};
 }
+
+
+// Keeps a detail label wide enough for its longest value at its present font (and at least at
+// `points`, the size the favourite flag grows to), so that a value set at a click never shows cut
+// and the panel's least width counts it before any value is there.
+class WidestValue : public QObject {
+public:
+  WidestValue(QLabel* label, QString widest, int points) : QObject(label), widest_(std::move(widest)), points_(points) {
+    label->installEventFilter(this);
+    reserve(label);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FontChange) reserve(static_cast<QLabel*>(watched));
+    return false;
+  }
+
+private:
+  void reserve(QLabel* label) const {
+    QFont font = label->font();
+    if (font.pointSize() < points_) font.setPointSize(points_);
+    label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(widest_) + 2 * label->margin() + 2 * label->frameWidth() +
+                           label->indent() + 2);
+  }
+  QString widest_;
+  int points_;
+};
 
 }  // namespace
 
@@ -191,6 +223,14 @@ void frmMain::createDetailControls(QGridLayout* grid) {
     details->addWidget(*label, at % 5, at / 5);
     ++at;
   }
+  const QString month = QLocale().monthName(9, QLocale::ShortFormat);  // a long short name
+  const std::pair<QLabel*, QString> widest[] = {
+      {lblPlaycount, QStringLiteral("Playcount: 00000")}, {lblFavState, QStringLiteral("Favourite: YES")},
+      {lblLyricState, QStringLiteral("Lyrics Ready")},    {lblFileSize, QStringLiteral("000.00 MB")},
+      {lblFileDate, QStringLiteral("00 ") + month + QStringLiteral(" 00")},
+      {lblBitrate, QStringLiteral("000 Kbit (VBR)")},      {lblFreq, QStringLiteral("00000 Hz")},
+      {lblMode, QStringLiteral("Joint Stereo")},          {lblDuration, QStringLiteral("00:00:00")}};
+  for (const auto& [label, text] : widest) new WidestValue(label, text, label == lblFavState ? 10 : 0);
   grid->addLayout(details, 0, 7, 4, 1);
   imgAlbumCover = new QLabel(picId3);
   imgAlbumCover->setObjectName(QStringLiteral("imgAlbumCover"));

@@ -87,7 +87,7 @@ QString temporaryPlaylist(const QStringList& paths) {
 
 void playInMediaPlayer(const QStringList& paths) {
   const QString list = temporaryPlaylist(paths);
-  if (!list.isEmpty()) modFileFunctions::ExecuteFileinApp(modGeneral::Get_WMPPath(), list);
+  if (!list.isEmpty()) modGeneral::Play_InDefaultPlayer(list);
 }
 
 // "minus": the chosen rows out of the user's list whose node is selected.
@@ -192,7 +192,7 @@ const KeyCommand kMenuCommands[] = {
     {"mediaplayerplayfile",
      [](frmMain&, const Selection& s) {
        // No play is counted when the player is missing and nothing started.
-       if (modFileFunctions::ExecuteFileinApp(modGeneral::Get_WMPPath(), s.file)) modDB::Increment_PlayCount(s.id);
+       if (modGeneral::Play_InDefaultPlayer(s.file)) modDB::Increment_PlayCount(s.id);
      }},
     {"mediaplayerplaylisted", [](frmMain&, const Selection&) { playInMediaPlayer(modListview::DisplayedFiles); }},
     {"mediaplayerplayselected", [](frmMain&, const Selection&) { playInMediaPlayer(chosenFiles()); }},

@@ -7,6 +7,7 @@
 #include "core/modIni.h"
 #include "mainwindow/SettingsLoader.h"
 #include "platform/base/Dialogs.h"
+#include "platform/ui/CaptionFit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,8 @@ const QString kPlayerPreferences = QStringLiteral("Preferences");
 frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmSetupMusicDb"));
   setWindowTitle(QStringLiteral("Setup Music Library"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(7395), px(5325));
 

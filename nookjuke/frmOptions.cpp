@@ -10,6 +10,7 @@
 #include "nookjuke/modINI.h"
 #include "nookjuke/modRegistryFunctions.h"
 #include "platform/base/Dialogs.h"
+#include "platform/ui/CaptionFit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -59,6 +60,8 @@ void writeUserKey(const QString& key, const QString& value) {
 frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Options"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(7665 / 15, 4035 / 15);
 
@@ -71,6 +74,9 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
 
   chkRunAtStartup = place(new QCheckBox(QStringLiteral("Run at Start up"), Frame1), "chkRunAtStartup", twips(120, 240, 1935, 375));
   chkUseWallpaper = place(new QCheckBox(QStringLiteral("Use Wallpaper"), Frame1), "chkUseWallpaper", twips(1800, 240, 1695, 255));
+  // The design lays it over the end of "Run at Start up", which the desktop's font needs.
+  chkUseWallpaper->move(qMax(chkUseWallpaper->x(), chkRunAtStartup->x() + chkRunAtStartup->sizeHint().width() + 6),
+                        chkUseWallpaper->y());
   Label1 = place(new QLabel(QStringLiteral("Playlist Folder"), Frame1), "Label1", twips(120, 600, 2175, 255));
   txtPlayListFolder = pathBox(Frame1, "txtPlayListFolder", twips(120, 840, 6015, 285));
   cmdSetFolder = dotsButton(Frame1, "cmdSetFolder", twips(6240, 840, 375, 375));

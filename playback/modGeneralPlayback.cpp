@@ -20,27 +20,18 @@
 #include "playback/modPlaylist.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace modGeneral {
 
 QString SystemDriveRoot = QStringLiteral("/");
 
 namespace {
-
 const QString kModule = QStringLiteral("modGeneral");
-
-// The first existing file among the paths under SystemDriveRoot, found whatever its case.
-QString findUnderSystemDrive(std::initializer_list<const char*> relatives) {
-  for (const char* relative : relatives) {
-    const QString real = modFileFunctions::findIgnoringCase(SystemDriveRoot + QString::fromLatin1(relative));
-    if (!real.isEmpty() && modFileFunctions::FileExists(real)) return real;
-  }
-  return {};
-}
-
 }  // namespace
 
 QString PlayerName(int mode) {
@@ -67,17 +58,10 @@ void Play_File(const QString& file) {
         if (panel) panel->cboPlayList->setVisible(false);
         Set_StatusText(PlayerName(1), 3);
         break;
-      case 2: {
+      case 2:
         Set_StatusText(PlayerName(2), 3);
-        const QString program = Get_WMPPath();
-        if (program.isEmpty()) {
-          ui::msgBox(QStringLiteral("Unable to play file in Windows Media Player, Path not found."), ProgramTitle(),
-                     ui::Icon::Critical);
-        } else {
-          modFileFunctions::ExecuteFileinApp(program, file);
-        }
+        Play_InDefaultPlayer(file);
         break;
-      }
       default:
         break;
     }
@@ -91,10 +75,13 @@ void Get_EnvironmentInfo() {
   SystemDriveRoot = drive.endsWith(u'/') ? drive : drive + u'/';
 }
 
-QString Get_WMPPath() {
-  Get_EnvironmentInfo();
-  return findUnderSystemDrive({"program files/windows media player/wmplayer.exe",
-                               "program files (x86)/windows media player/wmplayer.exe"});
+bool Play_InDefaultPlayer(const QString& file) {
+  // The desktop answers false when no program is associated with the file's type (or xdg-open
+  // itself is missing); that is the "player not found" of this mode.
+  if (!file.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
+  ui::msgBox(QStringLiteral("Unable to play file in Windows Media Player, Path not found."), ProgramTitle(),
+             ui::Icon::Critical);
+  return false;
 }
 
 }  // namespace modGeneral

@@ -9,16 +9,19 @@
 namespace modGeneral {
 
 // SystemDrive of the environment and "/" ("/" alone when the variable is missing): where the
-// external players are looked for.
+// Winamp is looked for.
 extern QString SystemDriveRoot;
 
 // Plays the file (a track, an M3U or a PLS playlist) in the player of the player mode: 0 the
-// embedded player, 1 Winamp, 2 Windows Media Player; any other mode does nothing.
+// embedded player, 1 Winamp, 2 the desktop's default player (the Windows Media Player mode);
+// any other mode does nothing.
 void Play_File(const QString& file);
 // Reads SystemDrive into SystemDriveRoot.
 void Get_EnvironmentInfo();
-// The Windows Media Player program under SystemDriveRoot, or "" when there is none.
-QString Get_WMPPath();
+// The Windows Media Player mode's hand-off: the file (a track or a playlist) goes to the desktop's
+// default player for its type. False, after the critical box "Unable to play file in Windows
+// Media Player, Path not found.", when the desktop has none (or the name is empty).
+bool Play_InDefaultPlayer(const QString& file);
 // The player's name for the status bar ("Internal Player", "Winamp", "W.M.P"); "" for others.
 QString PlayerName(int mode);
 

@@ -62,11 +62,15 @@ public:
   void fillGenres();
 
   // The lyric-site search pane.
+  // The six built-in sites, "label|address template".
+  static QStringList DefaultLyricSites();
+  // True for "label|template" with a label and an absolute http(s) address.
+  static bool IsLyricSite(const QString& entry);
   void Load_LyricSites();
   void cmdSearch_Click();
   void cmdHide_Click();
   void Hide_Search();
-  void WebBrowser1_BeforeNavigate2(const QUrl& leaving);
+  void WebBrowser1_BeforeNavigate2(const QUrl& target);
 
   // The arguments as one path: joined by one blank; double quotes removed only when the text
   // with them names no file.

@@ -31,7 +31,7 @@ QWidget* frmMain::buildSearchPage(QWidget* parent) {
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
   WebBrowser1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   connect(WebBrowser1, &ui::WebPane::navigationStarting, this,
-          [this](const QUrl& leaving, const QUrl&) { WebBrowser1_BeforeNavigate2(leaving); });
+          [this](const QUrl&, const QUrl& target) { WebBrowser1_BeforeNavigate2(target); });
 
   fraSearch = new QGroupBox(QStringLiteral("Search"), page);
   fraSearch->setObjectName(QStringLiteral("fraSearch"));
@@ -60,10 +60,10 @@ QWidget* frmMain::buildSearchPage(QWidget* parent) {
   return page;
 }
 
-void frmMain::Load_LyricSites() {
+QStringList frmMain::DefaultLyricSites() {
   // The sites' own search addresses; the words myartist, mysong and myalbum stand for the
-  // search boxes.
-  LyricSites = {
+  // search boxes. The hosts are placeholders: the user names real sites in the settings file.
+  return {
       QStringLiteral("Lyrics Vault|https://lyricsvault.example/search.php?search=myartist-mysong&sartist=1&ssongtitle=1"),
       QStringLiteral("Song Words|https://songwords.example/lyrics_search.php?search=myartist - mysong"),
       QStringLiteral("Lyric Finder|https://lyricfinder.example/search.php?searchstr=mysong&submit=go&category=song"),
@@ -73,9 +73,39 @@ void frmMain::Load_LyricSites() {
       QStringLiteral("Lyric Index|https://lyricindex.example/index.php?search_artist=myartist&search_album=myalbum"
                      "&search_title=mysong&search_lyrics=&search_advsubmit2=Search"),
   };
+}
+
+bool frmMain::IsLyricSite(const QString& entry) {
+  const qsizetype bar = entry.indexOf(u'|');
+  if (bar <= 0 || entry.left(bar).trimmed().isEmpty()) return false;
+  // Judged as a search would open it.
+  const QUrl address = modGeneral::lyricSiteAddress(entry.mid(bar + 1).trimmed(), QString(), QString(), QString());
+  const QString scheme = address.scheme().toLower();
+  return address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
+}
+
+void frmMain::Load_LyricSites() {
+  // [lyricsites] site1 to site6 of the settings file, each "label|address template", replace the
+  // defaults one by one; an empty or missing key keeps its default.
+  LyricSites = DefaultLyricSites();
+  QStringList refused;
+  for (int i = 0; i < LyricSites.size(); ++i) {
+    const QString key = QStringLiteral("site") + QString::number(i + 1);
+    const QString entry = ::modIni::GetINI(QStringLiteral("lyricsites"), key).trimmed();
+    if (entry.isEmpty()) continue;
+    if (!IsLyricSite(entry)) {
+      refused << key;
+      continue;
+    }
+    const qsizetype bar = entry.indexOf(u'|');
+    LyricSites[i] = entry.left(bar).trimmed() + u'|' + entry.mid(bar + 1).trimmed();
+  }
   cboLyricSites->clear();
   for (const QString& site : LyricSites) cboLyricSites->addItem(site.section(u'|', 0, 0));
   cboLyricSites->setCurrentIndex(0);
+  if (!refused.isEmpty())
+    Set_StatusText(QStringLiteral("Lyric site settings ") + refused.join(QStringLiteral(", ")) +
+                   QStringLiteral(" are not \"label|http address\"; the defaults are used for them."));
 }
 
 void frmMain::cmdSearch_Click() {
@@ -87,8 +117,8 @@ void frmMain::cmdSearch_Click() {
   StatusBar1->setPanelText(1, QStringLiteral("Searching For Lyrics..."));
 }
 
-void frmMain::WebBrowser1_BeforeNavigate2(const QUrl& leaving) {
-  txtAddress->setText(leaving.toString());
+void frmMain::WebBrowser1_BeforeNavigate2(const QUrl& target) {
+  txtAddress->setText(target.toString());
   txtAddress->setCursorPosition(0);  // a long address shows its host
 }
 

@@ -54,7 +54,12 @@ QGroupBox* frmMain::buildTagPanel(QWidget* parent) {
   cboGenre->setObjectName(QStringLiteral("cboGenre"));
   layout->addWidget(cboGenre);
   txtID3Year = box(QStringLiteral("Year"), "txtID3Year");
-  txtID3Year->setMaxLength(4);
+  // Each box takes no more than its field holds, so a save cuts nothing.
+  txtID3Artist->setMaxLength(modMp3::ArtistWidth);
+  txtID3Track->setMaxLength(modMp3::TitleWidth);
+  txtId3Album->setMaxLength(modMp3::AlbumWidth);
+  txtID3Comment->setMaxLength(modMp3::CommentWidth);
+  txtID3Year->setMaxLength(modMp3::YearWidth);
   cmdSaveId3 = new QPushButton(QStringLiteral("Save"), frame);
   cmdSaveId3->setObjectName(QStringLiteral("cmdSaveId3"));
   cmdSaveId3->setToolTip(QStringLiteral("Save Id3 Tag Info"));
@@ -79,6 +84,7 @@ void frmMain::fillGenres() {
 
 void frmMain::Show_ID3Tag() {
   const modMp3::ID3v1Record& tag = modMp3::Tag;
+  txtID3Comment->setMaxLength(modMp3::CommentBoxWidth(tag));
   txtID3Artist->setText(shownText(tag.Artist));
   txtID3Track->setText(shownText(tag.Title));
   txtId3Album->setText(shownText(tag.Album));
@@ -95,6 +101,7 @@ void frmMain::Show_ID3Tag() {
 void frmMain::clearTagPanel() {
   modMp3::Tag = modMp3::emptyRecord();
   for (QLineEdit* box : {txtID3Artist, txtID3Track, txtId3Album, txtID3Comment, txtID3Year}) box->clear();
+  txtID3Comment->setMaxLength(modMp3::CommentBoxWidth(modMp3::Tag));
   cboGenre->setCurrentIndex(-1);
 }
 

@@ -10,10 +10,7 @@ namespace versepad::modMp3 {
 ID3v1Record Tag;
 
 namespace {
-// Widths of the fields behind "TAG", in file order.
-constexpr int TitleWidth = 30, ArtistWidth = 30, AlbumWidth = 30, YearWidth = 4, CommentWidth = 30;
 // An ID3v1.1 block: the comment's byte 28 is 0 and byte 29 the track.
-constexpr int V11CommentWidth = 28;
 constexpr int TrackMarker = 125, TrackByte = 126;
 
 bool isTagBlock(const QByteArray& block) { return block.size() == TagSize && block.startsWith("TAG"); }
@@ -26,6 +23,13 @@ QString withoutTrailingBlanks(const QString& text) {
   return text.left(end);
 }
 }  // namespace
+
+bool HasTrackNumber(const ID3v1Record& record) {
+  return record.Comment.size() == CommentWidth && record.Comment.at(V11CommentWidth).isNull() &&
+         !record.Comment.at(V11CommentWidth + 1).isNull();
+}
+
+int CommentBoxWidth(const ID3v1Record& record) { return HasTrackNumber(record) ? V11CommentWidth : CommentWidth; }
 
 QString fieldText(const QString& text, int width) { return text.left(width).leftJustified(width, u' '); }
 

@@ -8,6 +8,10 @@
 namespace versepad::modMp3 {
 
 constexpr int TagSize = 128;
+// Widths of the text fields behind "TAG", in file order.
+constexpr int TitleWidth = 30, ArtistWidth = 30, AlbumWidth = 30, YearWidth = 4, CommentWidth = 30;
+// The comment's width in an ID3v1.1 block, whose last two comment bytes hold 0 and the track.
+constexpr int V11CommentWidth = 28;
 
 // One tag. Each text holds exactly its field's width in characters, one character per byte of
 // ISO-8859-1 (a NUL byte is the character U+0000); Genre is the genre byte, 255 for none.
@@ -18,6 +22,12 @@ struct ID3v1Record {
 
 // The record shared by the reader, the writer, the file-name parser and the tag panel.
 extern ID3v1Record Tag;
+
+// True when the record was read from an ID3v1.1 block with a track number.
+bool HasTrackNumber(const ID3v1Record& record);
+// How many characters the comment may take so that a save keeps everything: 28 beside a track
+// number (which the writer keeps), else 30.
+int CommentBoxWidth(const ID3v1Record& record);
 
 // The text left-aligned in a field of width characters: cut, or filled up with blanks.
 QString fieldText(const QString& text, int width);

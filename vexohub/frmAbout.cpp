@@ -2,6 +2,7 @@
 
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "platform/ui/CaptionFit.h"
 #include "platform/ui/HoverLink.h"
 
 #include <QLabel>
@@ -23,6 +24,8 @@ QFont boldFont(const QString& family) {
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About"));
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint &
                  ~Qt::WindowContextHelpButtonHint);
   setModal(true);

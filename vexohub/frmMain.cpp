@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/modGeneral.h"
 #include "platform/base/VbError.h"
+#include "platform/ui/CaptionFit.h"
 #include "vexohub/frmAbout.h"
 #include "vexohub/modGeneral.h"
 #include "vexohub/modIni.h"
@@ -71,6 +72,8 @@ frmMain::frmMain(const QString& programFolder, QWidget* parent)
   if (!programFolder_.endsWith(u'/')) programFolder_ += u'/';
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(kTitle);
+  // The design's widths were drawn for a narrower font than the desktop's.
+  ui::fitCaptionsOnShow(this);
   setFont(tahoma(8.25, false));
   auto* central = new QWidget(this);
   setCentralWidget(central);

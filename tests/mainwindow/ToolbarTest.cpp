@@ -37,9 +37,6 @@ protected:
     modDB::Search_For("All", QString());
     window.ListView1->flush();
     ASSERT_EQ(window.ListView1->itemCount(), 3);
-    // Windows Media Player where the program looks for it.
-    qputenv("SystemDrive", root.file("C").toUtf8());
-    modGeneral::Get_EnvironmentInfo();
     for (const char* name : kWindows)
       app::registerWindowOpener(name, [this, name](QWidget*) { opened << QString::fromLatin1(name); });
     QDesktopServices::setUrlHandler("https", &urls, "open");
@@ -48,21 +45,14 @@ protected:
   void TearDown() override {
     QDesktopServices::unsetUrlHandler("https");
     QDesktopServices::unsetUrlHandler("file");
-    qunsetenv("SystemDrive");
-    modGeneral::Get_EnvironmentInfo();
     BrowsingTest::TearDown();
   }
 
-  // A fresh stand-in for Winamp or Windows Media Player.
+  // A fresh stand-in for Winamp.
   std::unique_ptr<StubProgram> winamp(const QString& folder) {
     auto stub = std::make_unique<StubProgram>(root.file(folder + "/"), "winamp");
     app::settings.WinampPath = stub->path();
     return stub;
-  }
-  std::unique_ptr<StubProgram> mediaPlayer(const QString& folder) {
-    const QString dir = root.file("C/" + folder + "/program files/windows media player/");
-    qputenv("SystemDrive", root.file("C/" + folder).toUtf8());
-    return std::make_unique<StubProgram>(dir, "wmplayer.exe");
   }
   // The paths a playlist holds, in order.
   static QStringList entriesOf(const QString& playlist) {
@@ -121,7 +111,8 @@ TEST_F(ToolbarTest, TheButtonsAndItemsStandInOrderWithTheirTipsAndPictures) {
   for (const auto& [key, tip] : tips) EXPECT_EQ(action(key)->toolTip(), tip) << key;
 }
 
-// Each key that hands files to a player: which player, what it gets, and whether a play counts.
+// Each key that hands files to a player: which player (Winamp, or the desktop's default player for
+// the Windows Media Player items), what it gets, and whether a play counts.
 TEST_F(ToolbarTest, PlayerKeysHandTheirFilesToThePlayer) {
   enum What { SelectedFile, EnqueuedFile, RandomListOfAll, RandomListOfSelected, TempM3uOfAll };
   struct Case {
@@ -152,10 +143,17 @@ TEST_F(ToolbarTest, PlayerKeysHandTheirFilesToThePlayer) {
     ScriptedDialogs dialogs;
     dialogs.setAutoOk(false);
     const QString folder = QStringLiteral("p%1").arg(++n);
-    const auto program = c.mediaPlayer ? mediaPlayer(folder) : winamp(folder);
+    const auto program = winamp(folder);
+    urls.opened.clear();
     const int before = playCount(2);
     press(c.key, c.item);
-    const QList<QStringList> calls = program->calls(1);
+    QList<QStringList> calls;
+    if (c.mediaPlayer) {
+      for (const QUrl& url : urls.opened) calls << QStringList{url.toLocalFile()};
+      EXPECT_TRUE(program->calls(0).isEmpty());
+    } else {
+      calls = program->calls(1);
+    }
     ASSERT_EQ(calls.size(), 1);
     const QStringList args = calls[0];
     switch (c.what) {
@@ -179,12 +177,19 @@ TEST_F(ToolbarTest, PlayerKeysHandTheirFilesToThePlayer) {
 
 TEST_F(ToolbarTest, NoPlayIsCountedWhenThePlayerDidNotStart) {
   window.ListView1->setSelected(1, true);
-  app::settings.WinampPath.clear();  // "C/" holds no Windows Media Player either
-  for (const char* key : {"winamp", "mediaplayerplayfile"}) {
+  app::settings.WinampPath.clear();
+  // A desktop without a default player: its handler for files refuses them.
+  QDesktopServices::setUrlHandler("file", &urls, "noSuchPlayer");
+  const struct {
+    const char* key;
+    const char* box;
+  } rows[] = {{"winamp", "Cannot Run the Application"},
+              {"mediaplayerplayfile", "Unable to play file in Windows Media Player, Path not found."}};
+  for (const auto& row : rows) {
     ScriptedDialogs dialogs;
-    press(key, QLatin1String(key) != QLatin1String("winamp"));
-    ASSERT_EQ(dialogs.prompts().size(), 1u) << key;
-    EXPECT_TRUE(dialogs.prompts()[0].text.startsWith("Cannot Run the Application")) << key;
+    press(row.key, QLatin1String(row.key) != QLatin1String("winamp"));
+    ASSERT_EQ(dialogs.prompts().size(), 1u) << row.key;
+    EXPECT_TRUE(dialogs.prompts()[0].text.startsWith(row.box)) << row.key;
   }
   EXPECT_EQ(playCount(1), 0);
 }
@@ -282,7 +287,6 @@ TEST_F(ToolbarTest, WindowKeysOpenTheirWindows) {
 TEST_F(ToolbarTest, DropDownButtonsThemselvesAndUnknownKeysDoNothing) {
   app::settings.PlayerMode = 1;
   const auto program = winamp("w");
-  const auto wmp = mediaPlayer("m");
   window.ListView1->setSelected(1, true);
   ScriptedDialogs dialogs;
   dialogs.setAutoOk(false);
@@ -301,7 +305,7 @@ TEST_F(ToolbarTest, DropDownButtonsThemselvesAndUnknownKeysDoNothing) {
   EXPECT_TRUE(dialogs.prompts().empty());
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(program->calls().isEmpty());
-  EXPECT_TRUE(wmp->calls().isEmpty());
+  EXPECT_TRUE(urls.opened.isEmpty());  // nothing handed to the desktop's player
   EXPECT_EQ(status(), status0);
   EXPECT_FALSE(QFileInfo::exists(root.file("temp")));
 

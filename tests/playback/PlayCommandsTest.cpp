@@ -114,26 +114,12 @@ TEST_F(PlayCommandsTest, PlayFileHandsTheFileToThePlayerOfTheMode) {
   EXPECT_EQ(dialogs.prompts()[0].text, "Cannot Run the Application \r\n");
   EXPECT_EQ(status(), "Playing Music in Winamp");
 
-  // Windows Media Player: not found, then found under SystemDrive.
-  app::settings.PlayerMode = 2;
-  modGeneral::Play_File(song);
-  ASSERT_EQ(dialogs.prompts().size(), 2u);
-  EXPECT_EQ(dialogs.prompts()[1].text, "Unable to play file in Windows Media Player, Path not found.");
-  EXPECT_EQ(dialogs.prompts()[1].icon, ui::Icon::Critical);
-  EXPECT_EQ(window.panels.value(3), "W.M.P");
-  const QString drive = root.file("C");
-  QDir().mkpath(drive + "/Program Files (x86)/Windows Media Player");
-  StubProgram wmp(drive + "/Program Files (x86)/Windows Media Player/", "wmplayer.exe");
-  qputenv("SystemDrive", drive.toUtf8());
-  modGeneral::Play_File(song);
-  EXPECT_EQ(wmp.calls(1), (QList<QStringList>{{song}}));
-
   // Any other mode: nothing at all.
   app::settings.PlayerMode = 3;
   window.panels.clear();
   modGeneral::Play_File(song);
   EXPECT_TRUE(window.panels.isEmpty());
-  EXPECT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_EQ(dialogs.prompts().size(), 1u);
 }
 
 TEST_F(PlayCommandsTest, DoubleClickPlaysAndRecordsOnlyOneSelectedRow) {
@@ -302,7 +288,49 @@ TEST_F(PlayCommandsTest, SetupWinampLooksUnderTheSystemDrive) {
   qunsetenv("SystemDrive");
   modGeneral::Get_EnvironmentInfo();
   EXPECT_EQ(modGeneral::SystemDriveRoot, "/");
-  EXPECT_EQ(modGeneral::Get_WMPPath(), "");
+}
+
+// The Windows Media Player mode hands tracks and playlists to the desktop's default player; a
+// desktop without one (its handler refuses the address) gives the critical box.
+TEST_F(PlayCommandsTest, MediaPlayerModeHandsTheFileToTheDesktopsPlayer) {
+  const QString song = root.write("music/it's \"odd\" $(x) a.mp3", "x");
+  const QString list = root.write("music/song.M3U", "#EXTM3U\r\n" + song.toUtf8() + "\r\n");
+  const struct {
+    const char* name;
+    QString file;
+    const char* handler;  // the desktop's slot; one it does not have means no default player
+    bool opened;
+  } rows[] = {
+      {"a track", song, "open", true},
+      {"a playlist, passed as it is", list, "open", true},
+      {"no default player", song, "noSuchPlayer", false},
+      {"an empty name", QString(), "open", false},
+  };
+  app::settings.PlayerMode = 2;
+  modMediaPlayerPlaylist::NowPlayingFiles = {QString(), "before.mp3"};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing_support::ScriptedDialogs boxes;
+    testing_support::UrlRecorder desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, row.handler);
+    window.panels.clear();
+    modGeneral::Play_File(row.file);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(window.panels.value(3), "W.M.P");
+    if (row.opened) {
+      ASSERT_EQ(desktop.opened.size(), 1);
+      EXPECT_EQ(desktop.opened[0].toLocalFile(), row.file);
+      EXPECT_TRUE(boxes.prompts().empty());
+    } else {
+      EXPECT_TRUE(desktop.opened.isEmpty());
+      ASSERT_EQ(boxes.prompts().size(), 1u);
+      EXPECT_EQ(boxes.prompts()[0].text, "Unable to play file in Windows Media Player, Path not found.");
+      EXPECT_EQ(boxes.prompts()[0].icon, ui::Icon::Critical);
+    }
+  }
+  // The embedded player's list and the lyrics are not this player's.
+  EXPECT_EQ(modMediaPlayerPlaylist::NowPlayingFiles, (QStringList{"", "before.mp3"}));
+  EXPECT_TRUE(player.source().isEmpty());
 }
 
 TEST_F(PlayCommandsTest, RecentFilesPlayAndCountOnlyPathsHoldingLowerCaseMp3) {

@@ -70,14 +70,63 @@ TEST_F(VersepadTest, SearchFillsTheSitesAddressWithEncodedValues) {
   EXPECT_EQ(pane->visited().size(), before);
 }
 
-TEST_F(VersepadTest, TheAddressBoxShowsThePageBeingLeft) {
+TEST_F(VersepadTest, TheAddressBoxShowsTheAddressOpened) {
+  online = true;
   auto window = start();
   EXPECT_TRUE(window->txtAddress->isReadOnly());
-  const QUrl a(QStringLiteral("https://a.example/one")), b(QStringLiteral("https://b.example/two"));
-  pane->navigate(a);
-  EXPECT_EQ(window->txtAddress->text(), QString());
-  pane->navigate(b);
-  EXPECT_EQ(window->txtAddress->text(), a.toString());
+  EXPECT_EQ(window->txtAddress->text(), ::modGeneral::DefaultWebsite());
+  window->txtArtist->setText(QStringLiteral("Band"));
+  window->txtTrack->setText(QStringLiteral("Song"));
+  window->cmdSearch->click();
+  EXPECT_EQ(window->txtAddress->text(), pane->visited().last().toString());
+  EXPECT_TRUE(window->txtAddress->text().contains(QStringLiteral("search=Band-Song"))) << window->txtAddress->text().toStdString();
+}
+
+// [lyricsites] site1 to site6 of the settings file name the sites; what is missing, empty or not
+// "label|http address" keeps the built-in site.
+TEST_F(VersepadTest, TheLyricSitesComeFromTheSettingsFile) {
+  const QString iniFile = root.file(QStringLiteral("vexolyriceditor.ini"));
+  const struct {
+    const char* key;
+    QString stored;  // "" writes nothing
+    QString label;
+    QByteArray searched;  // for artist Band, track Song, album Album
+  } rows[] = {
+      {"site1", QStringLiteral("Real Lyrics|https://real.test/find?q=myartist+mysong"), QStringLiteral("Real Lyrics"),
+       "https://real.test/find?q=Band+Song"},
+      {"site2", QStringLiteral("  Padded | http://padded.test/s?a=myalbum  "), QStringLiteral("Padded"),
+       "http://padded.test/s?a=Album"},
+      {"site3", QString(), QStringLiteral("Lyric Finder"),
+       "https://lyricfinder.example/search.php?searchstr=Song&submit=go&category=song"},
+      {"site4", QStringLiteral("No Bar https://nobar.test/?s=mysong"), QStringLiteral("Band Lyrics"),
+       "https://bandlyrics.example/search.html?band=Band&album=Album&song=Song&match=perfect"},
+      {"site5", QStringLiteral("Not Web|file:///etc/passwd?mysong"), QStringLiteral("Lyrics Archive"),
+       "https://lyricsarchive.example/cgi-exe/am.cgi?a=search&p=1&s=Song&l=song"},
+      {"site6", QStringLiteral("|https://nolabel.test/?s=mysong"), QStringLiteral("Lyric Index"),
+       "https://lyricindex.example/index.php?search_artist=Band&search_album=Album&search_title=Song"
+       "&search_lyrics=&search_advsubmit2=Search"},
+  };
+  for (const auto& row : rows)
+    if (!row.stored.isEmpty())
+      modIni::WriteINI(QStringLiteral("lyricsites"), QString::fromLatin1(row.key), row.stored, iniFile);
+  // A seventh entry adds no site.
+  modIni::WriteINI(QStringLiteral("lyricsites"), QStringLiteral("site7"), QStringLiteral("More|https://more.test/"), iniFile);
+  auto window = start();
+  ASSERT_EQ(window->cboLyricSites->count(), 6);
+  window->txtArtist->setText(QStringLiteral("Band"));
+  window->txtTrack->setText(QStringLiteral("Song"));
+  window->txtAlbum->setText(QStringLiteral("Album"));
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(rows[i].key);
+    EXPECT_EQ(window->cboLyricSites->itemText(i), rows[i].label);
+    window->cboLyricSites->setCurrentIndex(i);
+    window->cmdSearch->click();
+    EXPECT_EQ(pane->visited().last().toEncoded(), rows[i].searched);
+  }
+  // The refused entries are named, so the user knows why the defaults show.
+  auto again = start();
+  EXPECT_TRUE(panel(*again, 1).contains(QStringLiteral("site4, site5, site6"))) << panel(*again, 1).toStdString();
+  EXPECT_TRUE(errorBoxes().empty());
 }
 
 TEST_F(VersepadTest, HideTogglesTheSearchFrameAndRemembersIt) {

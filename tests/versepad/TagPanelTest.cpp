@@ -115,7 +115,7 @@ TEST_F(TagPanelTest, SaveWritesBlankFilledFieldsAndKeepsTheRest) {
       {"artist and ISO-8859-1 text, blank-filled", Block{"Song", "Old", "", "", "", 17, '\0'}.bytes(),
        [](versepad::frmMain& w) { w.txtID3Artist->setText(QStringLiteral("Motörhead")); },
        Block{"Song", "Mot\xF6rhead", "", "", "", 17}.bytes()},
-      {"texts longer than a field are cut", Block{"", "", "", "", "", 0, '\0'}.bytes(),
+      {"the boxes take no more than their fields hold", Block{"", "", "", "", "", 0, '\0'}.bytes(),
        [](versepad::frmMain& w) {
          w.txtID3Track->setText(QString(40, u'x'));
          w.txtID3Comment->setText(QString(35, u'c'));
@@ -132,10 +132,10 @@ TEST_F(TagPanelTest, SaveWritesBlankFilledFieldsAndKeepsTheRest) {
        [](versepad::frmMain& w) { w.txtID3Comment->setText(QStringLiteral("new comment")); },
        "TAG" + field("Song", 30, ' ') + field("Band", 30, ' ') + field("", 30, ' ') + field("2004", 4, ' ') +
            field("new comment", 28, ' ') + char(0) + char(7) + char(17)},
-      {"a comment of 30 characters takes the track's place", v11,
+      {"beside a track the comment box takes 28 characters", v11,
        [](versepad::frmMain& w) { w.txtID3Comment->setText(QString(30, u'c')); },
        "TAG" + field("Song", 30, ' ') + field("Band", 30, ' ') + field("", 30, ' ') + field("2004", 4, ' ') +
-           QByteArray(30, 'c') + char(17)},
+           QByteArray(28, 'c') + char(0) + char(7) + char(17)},
   };
   auto window = start();
   for (const auto& row : rows) {
@@ -152,6 +152,43 @@ TEST_F(TagPanelTest, SaveWritesBlankFilledFieldsAndKeepsTheRest) {
     EXPECT_EQ(window->txtID3Artist->text().trimmed(), QString::fromLatin1(row.expected.mid(33, 30)).trimmed()) << row.name;
   }
   EXPECT_TRUE(errorBoxes().empty());
+}
+
+// Each box holds at most what its field can take; the comment's width follows the loaded file's
+// block: 28 beside an ID3v1.1 track number, 30 otherwise.
+TEST_F(TagPanelTest, TheBoxesTakeAtMostTheirFieldWidths) {
+  const QByteArray v11 = "TAG" + field("Song", 30, '\0') + field("Band", 30, '\0') + field("", 30, '\0') +
+                         field("2004", 4, '\0') + field("note", 28, '\0') + char(0) + char(9) + char(17);
+  const QByteArray zeroTrack = "TAG" + field("Song", 30, '\0') + QByteArray(64, '\0') + field("x", 28, '\0') +
+                               char(0) + char(0) + char(17);
+  const struct {
+    const char* name;
+    QByteArray tag;
+    int comment;
+  } rows[] = {
+      {"ID3v1.1 with track 9", v11, 28},
+      {"ID3v1.0", Block{"Song", "Band", "", "", QByteArray(30, 'c'), 17}.bytes(), 30},
+      {"no tag after a tag with a track", QByteArray(), 30},
+      {"ID3v1.1 again", v11, 28},
+      {"track byte 0 is no track", zeroTrack, 30},
+  };
+  auto window = start();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    window->Load_File(song(QStringLiteral("widths.mp3"), audio(400) + row.tag));
+    EXPECT_EQ(window->txtID3Artist->maxLength(), 30);
+    EXPECT_EQ(window->txtID3Track->maxLength(), 30);
+    EXPECT_EQ(window->txtId3Album->maxLength(), 30);
+    EXPECT_EQ(window->txtID3Year->maxLength(), 4);
+    EXPECT_EQ(window->txtID3Comment->maxLength(), row.comment);
+    // Typing past the width stops at it.
+    window->txtID3Comment->clear();
+    window->txtID3Comment->insert(QString(40, u'k'));
+    EXPECT_EQ(window->txtID3Comment->text().size(), row.comment);
+    window->txtID3Artist->clear();
+    window->txtID3Artist->insert(QString(31, u'a'));
+    EXPECT_EQ(window->txtID3Artist->text().size(), 30);
+  }
 }
 
 TEST_F(TagPanelTest, AFileWithoutATagGrowsByOneBlockOnce) {

@@ -3,6 +3,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/modGeneral.h"
+#include "tests/support/CaptionCheck.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
 #include "vexohub/frmAbout.h"
@@ -165,6 +166,15 @@ TEST_F(StartCenterTest, TheHelpButtonsAndTheAboutBoxOpenTheWebSite) {
   EXPECT_EQ(catcher.urls[2].host(), QUrl(site).host());
   EXPECT_EQ(catcher.urls[0].scheme(), QStringLiteral("https"));
   EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+// Both windows at their first size, with the desktop's font: no caption is cut.
+TEST_F(StartCenterTest, NoWindowShowsACutCaption) {
+  EXPECT_EQ(testing_support::drawingFamily(), QStringLiteral("DejaVu Sans"));
+  auto window = start();
+  EXPECT_EQ(testing_support::shownCutCaptions(window.get(), QStringLiteral("vexohub-main")), "");
+  vexohub::frmAbout about(window.get());
+  EXPECT_EQ(testing_support::shownCutCaptions(&about, QStringLiteral("vexohub-about")), "");
 }
 
 }  // namespace
