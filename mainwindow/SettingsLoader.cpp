@@ -1,6 +1,7 @@
 #include "mainwindow/SettingsLoader.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -70,7 +71,7 @@ WindowSettings Load_Settings() {
   if (!option(QStringLiteral("lyriceditor")).isEmpty()) {
     w.editLyricsVisible = true;
   } else {
-    const QString editor = app::RootFolder + QStringLiteral("versepad");
+    const QString editor = app::programFile(QStringLiteral("versepad"));
     if (modFileFunctions::FileExists(editor)) {
       w.editLyricsVisible = true;
       modIni::WriteINI(kOptions, QStringLiteral("lyriceditor"), editor);

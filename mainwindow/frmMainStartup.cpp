@@ -15,6 +15,7 @@
 #include "browser/modTreeview.h"
 #include "core/APIFile.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
@@ -68,12 +69,11 @@ QString startupAdvice(int number, bool openingLibrary) {
   if (openingLibrary && number == vb::ErrFileNotFound) {
     advice = QStringLiteral("A first start makes the library from the template db/backup/vexonewdb.mdb, found neither in ") +
              root + QStringLiteral(" nor in the program's folder ") +
-             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+             QDir::toNativeSeparators(app::programFolder()) +
              QStringLiteral(". Build the program with scripts/run (it puts the template into build/bin), or copy the "
                             "template into one of these folders, then start vexo2 again.");
   } else if (openingLibrary) {
-    QString library = modIni::GetINI(kOptions, QStringLiteral("database"));
-    if (library.isEmpty()) library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
+    const QString library = app::libraryPath();
     advice = QStringLiteral("The library ") + QDir::toNativeSeparators(library) +
              QStringLiteral(" could not be opened or read. If another program is using it, close that program and "
                             "start vexo2 again. If the file is damaged or is not a library, move it aside (or put "
