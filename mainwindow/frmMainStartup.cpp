@@ -56,7 +56,6 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-const QString kOptions = QStringLiteral("options");
 
 void splashText(const QString& text) { modGeneral::Set_SplashStatus(text); }
 

@@ -13,6 +13,7 @@
 #include "library/modDB.h"
 #include "mainwindow/MainWindowShell.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ui/StatusPanels.h"
 #include "playback/modGeneralPlayback.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -80,6 +81,8 @@ protected:
     QDir().mkpath(root.file(QStringLiteral("db")));
     ASSERT_TRUE(QFile::copy(programFolder + QStringLiteral("db/backup/vexonewdb.mdb"), root.file(QStringLiteral("db/vexodb.mdb"))));
     modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
+    // The editor of an installation that is gone.
+    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("lyriceditor"), QStringLiteral("/old install/versepad"));
     qputenv("VEXO_ROOT", root.path().toUtf8());
     window = std::make_unique<frmMain>();
     shell = std::make_unique<MainWindowShell>(window.get());
