@@ -123,7 +123,7 @@ void copyFolder(const QString& from, const QString& to) {
 QStringList openLibraries(qint64 pid) {
   QStringList found;
   const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+  for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
     const QString target = QFileInfo(fds + u'/' + fd).symLinkTarget();
     if (target.endsWith(QStringLiteral(".mdb"))) found << target;
   }
