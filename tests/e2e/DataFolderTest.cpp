@@ -19,8 +19,10 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/StubProgram.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -135,6 +137,18 @@ TEST_F(DataFolderWindowTest, ShippedFilesAndTheLyricsEditorAreFoundBesideTheProg
   const QString page = readText(out + QStringLiteral("list.htm"));
   EXPECT_TRUE(page.contains(QStringLiteral("Song 1")) && page.contains(QStringLiteral("Song 3"))) << qPrintable(page);
   EXPECT_FALSE(readText(out + QStringLiteral("style7.css")).isEmpty());
+  // The toolbar's HTML list: its own template and style sheet, the page then opened.
+  {
+    testing_support::UrlRecorder desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    dialogs.answerText(out + QStringLiteral("listing.htm"));
+    window->Toolbar1_ButtonMenuClick(QStringLiteral("htmllist"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(readText(out + QStringLiteral("listing.htm")).contains(QStringLiteral("Song 2")));
+    EXPECT_FALSE(readText(out + QStringLiteral("style6.css")).isEmpty());
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0].toLocalFile(), out + QStringLiteral("listing.htm"));
+  }
   for (const auto& p : dialogs.prompts()) EXPECT_FALSE(p.text.contains(QStringLiteral("Template"))) << qPrintable(p.text);
 
   // Generate Moods By Genre: the genre list beside the program gives Metal its mood.
