@@ -21,6 +21,26 @@ QString sourceLine(const QString& path, qint64 line, const QString& encoding) {
   return decoder(bytes);
 }
 
+// The text of the element the reader stands on, with the text of any elements inside it, as
+// readElementText(IncludeChildElements) gives it, but without recursion: a hostile backup may
+// nest elements hundreds of thousands deep. The reader ends on the element's end tag, or with
+// its error set.
+QString readFieldText(QXmlStreamReader& xml) {
+  QString text;
+  for (qint64 depth = 1; depth > 0;) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::Characters:
+      case QXmlStreamReader::EntityReference: text += xml.text(); break;
+      case QXmlStreamReader::StartElement: ++depth; break;
+      case QXmlStreamReader::EndElement: --depth; break;
+      case QXmlStreamReader::Invalid:
+      case QXmlStreamReader::EndDocument: return text;
+      default: break;  // comments and processing instructions add nothing
+    }
+  }
+  return text;
+}
+
 // Reads the children of one record element; the reader stands on its start tag. The names
 // of the record before are shared where they are the same, so a large backup holds each name
 // once instead of once per record.
@@ -34,7 +54,7 @@ BackupRecord readRecord(QXmlStreamReader& xml, const QStringList& previousNames)
       record.names.append(previousNames[k]);
     else
       record.names.append(xml.name().toString());
-    record.texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+    record.texts.append(readFieldText(xml));
   }
   return record;
 }

@@ -2,6 +2,7 @@
 
 #include "backfill/modGeneral.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "library/BatchWrites.h"
@@ -47,7 +48,7 @@ void replaceOutput(const QString& finished, const QString& output) {
 }  // namespace
 
 QString OutputPath() { return app::RootFolder + QStringLiteral("db/vexodb_xmltest.mdb"); }
-QString TemplatePath() { return app::RootFolder + QStringLiteral("db/backup/vexonewdb.mdb"); }
+QString TemplatePath() { return app::runtimeFile(QStringLiteral("db/backup/vexonewdb.mdb")); }
 QString BackupPath() { return app::RootFolder + QStringLiteral("db/vexoxmlbackup.xml"); }
 
 bool toRestoreRecord(const BackupRecord& source, RestoreRecord& record) {

@@ -1,6 +1,7 @@
 #include "core/clsMp3.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "platform/base/VbError.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ void clsMp3::DestFilename(const QString& value) {
 void clsMp3::MP3Switches(const QString& value) { switches_ = value.endsWith(u' ') ? value : value + u' '; }
 
 QString clsMp3::EncoderPath() {
-  const QFileInfo beside(app::RootFolder + QStringLiteral("lame"));
+  const QFileInfo beside(app::programFile(QStringLiteral("lame")));
   if (beside.isFile() && beside.isExecutable()) return beside.absoluteFilePath();
   return QStandardPaths::findExecutable(QStringLiteral("lame"));
 }

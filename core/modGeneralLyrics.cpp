@@ -1,7 +1,11 @@
 #include "core/modGeneralLyrics.h"
 
 #include "core/AppGlobals.h"
+#include "core/IniFile.h"
 #include "core/modFileFunctions.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 namespace modGeneral {
 
@@ -15,13 +19,32 @@ QString Get_LyricFile(const QString& mp3Path, const QString& folder) {
   const QString name = LyricFileName(mp3Path);
 
   QStringList candidates{modFileFunctions::Get_FolderPath(mp3Path) + name};
-  if (!folder.isEmpty()) candidates << (folder.endsWith(u'/') ? folder : folder + u'/') + name;
+  for (const QString& extra : {folder, VersepadLyricFolder()})
+    if (!extra.isEmpty()) candidates << (extra.endsWith(u'/') ? extra : extra + u'/') + name;
   candidates << app::RootFolder + QStringLiteral("lyrics/") + name;
   for (const QString& candidate : std::as_const(candidates)) {
     const QString real = modFileFunctions::findIgnoringCase(candidate);
     if (!real.isEmpty() && modFileFunctions::FileExists(real)) return real;
   }
   return {};
+}
+
+QString VersepadLyricFolder() {
+  // Read again only when the file changed: a rescan asks once per track.
+  thread_local QString file, folder;
+  thread_local QDateTime modified;
+  thread_local qint64 size = -1;
+  const QString current = app::RootFolder + QStringLiteral("vexolyriceditor.ini");
+  const QFileInfo info(current);
+  const QDateTime stamp = info.exists() ? info.lastModified() : QDateTime();
+  const qint64 bytes = info.exists() ? info.size() : -1;
+  if (current != file || stamp != modified || bytes != size) {
+    file = current;
+    modified = stamp;
+    size = bytes;
+    folder = bytes < 0 ? QString() : ini::read(current, QStringLiteral("options"), QStringLiteral("lyricfolder"));
+  }
+  return folder;
 }
 
 }  // namespace modGeneral

@@ -11,9 +11,13 @@ namespace modGeneral {
 QString LyricFileName(const QString& mp3Path);
 
 // The timed-lyrics file of the MP3: its name with ".lrc" in place of ".mp3", looked for in the
-// MP3's own folder, then in folder (when given), then in RootFolder + "lyrics/", each without
-// regard to letter case. Answers the real path of the first that exists and is not empty, or
-// the empty text.
+// MP3's own folder, then in folder (when given), then in the lyrics folder versepad saves into
+// (VersepadLyricFolder), then in RootFolder + "lyrics/", each without regard to letter case.
+// Answers the real path of the first that exists and is not empty, or the empty text.
 QString Get_LyricFile(const QString& mp3Path, const QString& folder = QString());
+
+// The lyrics folder set in versepad's options ([options] "lyricfolder" of RootFolder's
+// "vexolyriceditor.ini"), or the empty text when none is set.
+QString VersepadLyricFolder();
 
 }  // namespace modGeneral

@@ -2,6 +2,7 @@
 
 #include "dialogs/TwipsLayout.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modSettings.h"
 #include "platform/base/TextFile.h"
 #include "platform/ui/CaptionFit.h"
@@ -56,7 +57,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
   connect(this, &QDialog::rejected, this, &frmTip::cmdOK_Click);
 }
 
-QString frmTip::TipsFile() { return app::RootFolder + kTipsName; }
+QString frmTip::TipsFile() { return app::runtimeFile(kTipsName); }
 
 QString frmTip::MissingFileText() {
   return QStringLiteral("That the ") + kTipsName + QStringLiteral(" file was not found? \r\n\r\nCreate a text file named ") +

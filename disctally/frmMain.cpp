@@ -5,6 +5,7 @@
 #include "browser/ReportListView.h"
 #include "browser/modListViewEnh.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -226,7 +227,8 @@ bool frmMain::Form_Load() {
     modIni::UseINIFile(app::RootFolder + QStringLiteral("vexo.ini"));
     modGeneral::Scan_Drives();
     Load_categories();
-    const QString database = app::RootFolder + QStringLiteral("db/vexodb.mdb");
+    // The library vexo2 opens, found by the same rule.
+    const QString database = app::libraryPath();
     if (!modBrowseFolder::FileExists(database)) {
       ui::msgBox(QStringLiteral("Please Run Vexo 2 before running this program"), kTitle, ui::Icon::Warning);
       return false;

@@ -5,6 +5,7 @@
 #include "exports/modExport.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "library/modDB.h"
@@ -25,7 +26,7 @@ const QLatin1String kAlbumPic("<COMMENT>ALBUMPIC</COMMENT>");
 const QLatin1String kAtoZStart("<comment>ATOZTABLESTART</comment>");
 const QLatin1String kAtoZEnd("<comment>ATOZTABLEEND</comment>");
 
-QString templatePath(const QString& name) { return app::RootFolder + QStringLiteral("templates/") + name + QStringLiteral(".htm"); }
+QString templatePath(const QString& name) { return app::runtimeFile(QStringLiteral("templates/") + name + QStringLiteral(".htm")); }
 
 QString html(const QString& text) {
   for (QChar c : text) {
@@ -148,14 +149,17 @@ QString Make_HTMLLink(const QString& target, const QString& text) {
 QString Make_ImageTag(const QString& path) { return QStringLiteral("<img src=\"") + path + QStringLiteral("\">"); }
 
 QString Find_AlbumCover(const QString& album, const QString& artist) {
-  const QString folder = app::RootFolder + QStringLiteral("templates/album_covers/");
+  const QString covers = QStringLiteral("templates/album_covers/");
   const QString names[] = {album + QStringLiteral(".jpg"), artist + QStringLiteral("-") + album + QStringLiteral(".jpg"),
                            artist + QStringLiteral(".jpg")};
   for (const QString& name : names) {
     const QString safe = modFileFunctions::safeName(name, false);
     if (safe.isEmpty()) continue;
-    const QString found = modFileFunctions::findIgnoringCase(folder + safe);
-    if (!found.isEmpty() && modFileFunctions::FileExists(found)) return found;
+    // The user's covers in the data folder, then any shipped beside the program.
+    for (const QString& folder : {app::RootFolder + covers, app::programFolder() + covers}) {
+      const QString found = modFileFunctions::findIgnoringCase(folder + safe);
+      if (!found.isEmpty() && modFileFunctions::FileExists(found)) return found;
+    }
   }
   return QString();
 }
@@ -294,7 +298,7 @@ bool writePage(const QString& templateName, const QString& outPath, const QVecto
       return false;
     }
 
-    const QString style = app::RootFolder + QStringLiteral("templates/style") + templateName + QStringLiteral(".css");
+    const QString style = app::runtimeFile(QStringLiteral("templates/style") + templateName + QStringLiteral(".css"));
     const QString styleCopy =
         modFileFunctions::Get_FolderPath(outPath) + QStringLiteral("style") + templateName + QStringLiteral(".css");
     if (links.copiedStyles && links.copiedStyles->contains(styleCopy)) return true;

@@ -2,6 +2,7 @@
 #include "library/modDB_Records.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/UiHooks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
@@ -65,12 +66,17 @@ int countRowsOrRaise() {
 // The template a first run copies: the data folder's own, else the one in the program's folder
 // (a data folder named by VEXO_ROOT holds only what the program wrote there).
 QString libraryTemplate() {
-  const QString name = QStringLiteral("db/backup/vexonewdb.mdb");
-  const QString own = app::RootFolder + name;
-  if (QFileInfo::exists(own)) return own;
-  const QString programs = QCoreApplication::applicationDirPath() + u'/' + name;
-  if (QFileInfo::exists(programs)) return programs;
-  vb::raise(vb::ErrFileNotFound, QStringLiteral("The library template was not found: ") + own);
+  const QString found = app::runtimeFile(QStringLiteral("db/backup/vexonewdb.mdb"));
+  if (!QFileInfo::exists(found)) vb::raise(vb::ErrFileNotFound, QStringLiteral("The library template was not found: ") + found);
+  return found;
+}
+
+// Stores the library's path the shared way (relative inside the data folder), unless it
+// already stands so.
+void storeLibraryPath(const QString& library) {
+  const QString value = app::libraryStoredValue(library, app::RootFolder);
+  if (modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")) != value)
+    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), value);
 }
 
 // A whole number as an int; nothing when it does not fit.
@@ -315,19 +321,20 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
     Create_Relationship(user);
     Init_UserTable();
   };
-  const QString configured = modIni::GetINI(QStringLiteral("options"), QStringLiteral("database"));
+  const QString configured = app::libraryPath();
   int n = 0;
-  if (!configured.isEmpty() && modFileFunctions::FileExists(configured)) {
+  if (modFileFunctions::FileExists(configured)) {
     if (app::settings.BackupDBEnabled) {
       modGeneral::Set_SplashStatus(QStringLiteral("Backing up Database"));
       Backup_Database(configured);
     }
     modGeneral::Set_SplashStatus(QStringLiteral("Opening DB"));
     openOrRaise(configured);
+    storeLibraryPath(configured);
     n = countRowsOrRaise();
     if (Create_UserTable(user)) newUserTables();
   } else {
-    const QString library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
+    const QString library = app::defaultLibraryPath(app::RootFolder);
     // A library already in its place is the user's: it is opened, never replaced.
     const bool fromTemplate = !modFileFunctions::FileExists(library);
     if (fromTemplate) {
@@ -343,7 +350,7 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
         vb::raise(vb::ErrPathFileAccess);
       }
     }
-    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), library);
+    storeLibraryPath(library);
     openOrRaise(library);
     n = countRowsOrRaise();
     if (fromTemplate) {

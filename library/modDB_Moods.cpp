@@ -1,6 +1,7 @@
 #include "library/modDB_Moods.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/IniFile.h"
@@ -8,11 +9,14 @@
 #include "library/ScanProgress.h"
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
+#include "platform/base/Dialogs.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <vector>
@@ -34,8 +38,18 @@ QStringList splitGenres(const QString& value) {
 
 }  // namespace
 
-QString moodGenreSettingsFile() { return app::RootFolder + QStringLiteral("vexo_moodgenresettings.ini"); }
+QString moodGenreSettingsFile() { return app::runtimeFile(QStringLiteral("vexo_moodgenresettings.ini")); }
 QString artistGenreFile() { return app::RootFolder + QStringLiteral("vexoartistgenre.ini"); }
+
+bool MoodGenreListFound() {
+  const QString name = QStringLiteral("vexo_moodgenresettings.ini");
+  if (QFileInfo(moodGenreSettingsFile()).isFile()) return true;
+  ui::msgBox(QStringLiteral("The genre list of the moods, ") + name + QStringLiteral(", was not found in ") +
+                 QDir::toNativeSeparators(app::RootFolder) + QStringLiteral(" nor in the program's folder ") +
+                 QDir::toNativeSeparators(app::programFolder()) + QStringLiteral(". No moods were set."),
+             modGeneral::ProgramTitle(), ui::Icon::Warning);
+  return false;
+}
 
 int Get_Mood(int id) {
   try {
@@ -49,6 +63,7 @@ int Get_Mood(int id) {
 
 void Set_MoodByGenre(bool overwrite) {
   try {
+    if (!MoodGenreListFound()) return;
     for (int i = 1; i <= kMoodCount; ++i) {
       // One statement for all tracks of a genre (the genre compared without regard to case);
       // without overwrite only tracks without a mood yet.

@@ -7,9 +7,14 @@
 
 namespace modDB {
 
-// RootFolder + "vexo_moodgenresettings.ini" and RootFolder + "vexoartistgenre.ini".
+// The genre list the suite ships ("vexo_moodgenresettings.ini", the data folder's own, else the
+// one beside the program) and RootFolder + "vexoartistgenre.ini".
 QString moodGenreSettingsFile();
 QString artistGenreFile();
+
+// True when the genre list is there; otherwise tells the user where it was looked for and
+// answers false, so a run that could set nothing does not report success.
+bool MoodGenreListFound();
 
 // The row's mood; -1 when the row does not exist, its mood is Null or the query fails.
 int Get_Mood(int id);

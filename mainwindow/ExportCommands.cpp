@@ -3,6 +3,7 @@
 #include "browser/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "exports/ExportFile.h"
 #include "exports/modExport.h"
@@ -63,7 +64,7 @@ void registerListWriters() {
   modPlaylist::setListWriter(QStringLiteral("htm"), [](const QString& file) {
     if (!modExport::ExportToHTML(QStringLiteral("7"), file)) return false;
     // The page links its style sheet by name, so it goes beside the page.
-    QFile css(app::RootFolder + QStringLiteral("templates/style7.css"));
+    QFile css(app::runtimeFile(QStringLiteral("templates/style7.css")));
     if (css.open(QIODevice::ReadOnly))
       exports::writeExportFile(modFileFunctions::Get_FolderPath(file) + QStringLiteral("style7.css"), css.readAll());
     return true;

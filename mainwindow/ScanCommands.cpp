@@ -68,6 +68,7 @@ void mnuGenerateMoodsonSelectedFiles_Click() {
                                      "continue?"),
                       modGeneral::ProgramTitle()))
       return;
+    if (!modDB::MoodGenreListFound()) return;
     const int n = modListview::Get_SelectedFiles();
     const QStringList moodGenres = modDB::MoodGenreValues();  // one read of the settings for the run
     for (int i = 1; i <= n; ++i) {

@@ -1,6 +1,7 @@
 #include "mainwindow/SettingsLoader.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/IniFile.h"
@@ -70,14 +71,15 @@ WindowSettings Load_Settings() {
   loadRow(kOptions, QStringLiteral("UseCheckBoxes"), flag(s.UseCheckBoxesEnabled), &zero);
   loadRow(kOptions, QStringLiteral("BackupDB"), flag(s.BackupDBEnabled), &zero);
   loadRow(kOptions, QStringLiteral("showerrors"), flag(s.ShowErrorsEnabled), &zero);
-  if (!option(QStringLiteral("lyriceditor")).isEmpty()) {
+  // The editor is the versepad beside this program; a stored one that is gone (the programs
+  // moved, the data folder came from another installation) gives way to it.
+  const QString storedEditor = option(QStringLiteral("lyriceditor"));
+  const QString editor = app::programFile(QStringLiteral("versepad"));
+  if (!storedEditor.isEmpty() && (modFileFunctions::FileExists(storedEditor) || !modFileFunctions::FileExists(editor))) {
     w.editLyricsVisible = true;
-  } else {
-    const QString editor = app::RootFolder + QStringLiteral("versepad");
-    if (modFileFunctions::FileExists(editor)) {
-      w.editLyricsVisible = true;
-      modIni::WriteINI(kOptions, QStringLiteral("lyriceditor"), editor);
-    }
+  } else if (modFileFunctions::FileExists(editor)) {
+    w.editLyricsVisible = true;
+    modIni::WriteINI(kOptions, QStringLiteral("lyriceditor"), editor);
   }
   loadRow(kOptions, QStringLiteral("StripDriveLetter"), flag(s.StripDriveLetterEnabled), &zero);
   loadRow(kOptions, QStringLiteral("checkfornewfiles"), flag(s.CheckForNewFilesEnabled), &one);

@@ -15,6 +15,7 @@
 #include "browser/modTreeview.h"
 #include "core/APIFile.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
@@ -58,30 +59,22 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-const QString kOptions = QStringLiteral("options");
 
 void splashText(const QString& text) { modGeneral::Set_SplashStatus(text); }
-
-// The library the start-up opens (or was about to make).
-QString libraryPath() {
-  QString library = modIni::GetINI(kOptions, QStringLiteral("database"));
-  if (library.isEmpty()) library = app::RootFolder + QStringLiteral("db/vexodb.mdb");
-  return library;
-}
 
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
 // library was being made or opened; logged: the error reached the error log.
 QString startupAdvice(int number, bool openingLibrary, bool logged) {
   const QString root = QDir::toNativeSeparators(app::RootFolder);
   const QString log = QDir::toNativeSeparators(app::RootFolder + QStringLiteral("logs/errorlog.txt"));
-  const QString library = QDir::toNativeSeparators(libraryPath());
+  const QString library = QDir::toNativeSeparators(app::libraryPath());
   QString advice;
   if (number == db::ErrDiskFull || number == vb::ErrDiskFull) {
     advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
              QStringLiteral(" is full. Free some space on it, then start vexo2 again. The library is not damaged: "
                             "leave it where it is.");
   } else if (number == db::ErrReadOnly) {
-    const QFileInfo file(libraryPath());
+    const QFileInfo file(app::libraryPath());
     advice = QStringLiteral("The library ") + library +
              QStringLiteral(" cannot be written, and vexo2 keeps play counts, ratings and new files in it. Nothing "
                             "was changed. Make the library file and its folder writable for the user who runs "
@@ -91,7 +84,7 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
   } else if (openingLibrary && number == vb::ErrFileNotFound) {
     advice = QStringLiteral("A first start makes the library from the template db/backup/vexonewdb.mdb, found neither in ") +
              root + QStringLiteral(" nor in the program's folder ") +
-             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+             QDir::toNativeSeparators(app::programFolder()) +
              QStringLiteral(". Build the program with scripts/run (it puts the template into build/bin), or copy the "
                             "template into one of these folders, then start vexo2 again.");
   } else if (openingLibrary) {

@@ -9,6 +9,7 @@
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/WindowOpeners.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
@@ -110,7 +111,7 @@ void exportListPage() {
   if (path.isEmpty()) return;
   if (!modExport::ExportToHTML(QStringLiteral("6"), path)) return;
   // The page names its style sheet without a folder, so the sheet goes beside the page.
-  QFile css(app::RootFolder + QStringLiteral("templates/style6.css"));
+  QFile css(app::runtimeFile(QStringLiteral("templates/style6.css")));
   if (css.open(QIODevice::ReadOnly))
     exports::writeExportFile(modFileFunctions::Get_FolderPath(path) + QStringLiteral("style6.css"), css.readAll());
   modFileFunctions::ExecuteFile(path);

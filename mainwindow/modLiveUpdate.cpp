@@ -1,6 +1,7 @@
 #include "mainwindow/modLiveUpdate.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -37,7 +38,7 @@ QString versionOf(const QString& file) {
 QString installedVersion() {
   const QString version = versionOf(app::RootFolder + kVersionFile);
   if (!version.isEmpty()) return version;
-  return versionOf(QCoreApplication::applicationDirPath() + u'/' + kVersionFile);
+  return versionOf(app::programFolder() + kVersionFile);
 }
 
 // One part of a version: its digits without leading zeros, so parts of any length compare by

@@ -2,6 +2,7 @@
 
 #include "browser/ReportListView.h"
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/WindowOpeners.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
@@ -132,11 +133,8 @@ void applyPicture(const QString& name, const QPixmap& picture) {
 void setSkinnedWindow(QWidget* window) { skinnedWindow() = window; }
 
 QString SkinsFolder() {
-  const QString own = app::RootFolder + QStringLiteral("skins/");
-  if (modFileFunctions::FolderExists(own)) return own;
-  const QString programs = QCoreApplication::applicationDirPath() + QStringLiteral("/skins/");
-  if (modFileFunctions::FolderExists(programs)) return programs;
-  return {};
+  const QString found = app::runtimeFile(QStringLiteral("skins/"));
+  return modFileFunctions::FolderExists(found) ? found : QString();
 }
 
 QString DefaultSkin() {

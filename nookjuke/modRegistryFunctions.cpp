@@ -1,5 +1,6 @@
 #include "nookjuke/modRegistryFunctions.h"
 
+#include "core/AppGlobals.h"
 #include "core/clsREg.h"
 #include "platform/system/Autostart.h"
 
@@ -33,8 +34,12 @@ QString ReadRegistryValue(int32_t root, const QString& keyPath, const QString& s
 
 bool WriteRegistryValue(int32_t root, const QString& keyPath, const QString& subkey, const QString& valueName,
                         const QString& value, QString* error) {
-  if (isRunKey(root, keyPath, subkey))
-    return sys::autostart::write(valueName, QStringLiteral("nookjuke"), value, !value.isEmpty(), error);
+  if (isRunKey(root, keyPath, subkey)) {
+    // Started by the session, the program must find the data folder it was set up with.
+    QStringList environment;
+    if (!qEnvironmentVariableIsEmpty("VEXO_ROOT")) environment << QStringLiteral("VEXO_ROOT=") + app::RootFolder;
+    return sys::autostart::write(valueName, QStringLiteral("nookjuke"), value, !value.isEmpty(), error, environment);
+  }
   clsREg reg;
   reg.setHkey(root);
   reg.setKeyRoot(keyPath);

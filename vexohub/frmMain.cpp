@@ -1,6 +1,7 @@
 #include "vexohub/frmMain.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modGeneral.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
@@ -68,7 +69,7 @@ QPushButton* button(QWidget* parent, const QString& text) {
 frmMain::frmMain(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder) {
+      programFolder_(programFolder.isEmpty() ? app::programFolder() : programFolder) {
   if (!programFolder_.endsWith(u'/')) programFolder_ += u'/';
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(kTitle);

@@ -124,7 +124,8 @@ QStringList parseExec(const QString& value) {
   return arguments;
 }
 
-bool write(const QString& id, const QString& name, const QString& program, bool enabled, QString* error) {
+bool write(const QString& id, const QString& name, const QString& program, bool enabled, QString* error,
+           const QStringList& environment) {
   const QString path = entryPath(id);
   QStringList lines;
   if (enabled) {
@@ -132,8 +133,12 @@ bool write(const QString& id, const QString& name, const QString& program, bool 
       if (error) *error = QStringLiteral("Cannot make the folder ") + QFileInfo(path).absolutePath();
       return false;
     }
+    QStringList exec;
+    if (!environment.isEmpty()) exec << QStringLiteral("env");
+    for (const QString& pair : environment) exec << execArgument(pair);
+    exec << execArgument(program);
     lines = {QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
-             QStringLiteral("Name=") + escapeString(name), QStringLiteral("Exec=") + execArgument(program),
+             QStringLiteral("Name=") + escapeString(name), QStringLiteral("Exec=") + exec.join(u' '),
              QStringLiteral("Hidden=false")};
   } else {
     const Entry entry = readEntry(path);
@@ -160,11 +165,29 @@ bool write(const QString& id, const QString& name, const QString& program, bool 
   return true;
 }
 
-QString read(const QString& id) {
+namespace {
+
+// The Exec arguments of a shown entry, split into the "env" pairs and the command after them.
+struct ExecParts {
+  QStringList environment;
+  QStringList command;
+};
+
+ExecParts execParts(const QString& id) {
   const Entry entry = readEntry(entryPath(id));
-  if (!entry.found || entry.hidden) return {};
-  const QStringList arguments = parseExec(entry.exec);
-  return arguments.isEmpty() ? QString() : arguments.first();
+  ExecParts parts;
+  if (!entry.found || entry.hidden) return parts;
+  parts.command = parseExec(entry.exec);
+  if (parts.command.value(0) != QStringLiteral("env")) return parts;
+  parts.command.removeFirst();
+  while (!parts.command.isEmpty() && parts.command.first().indexOf(u'=') > 0) parts.environment << parts.command.takeFirst();
+  return parts;
 }
+
+}  // namespace
+
+QString read(const QString& id) { return execParts(id).command.value(0); }
+
+QStringList readEnvironment(const QString& id) { return execParts(id).environment; }
 
 }  // namespace sys::autostart

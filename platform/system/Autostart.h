@@ -21,9 +21,14 @@ QStringList parseExec(const QString& value);
 // Switches the entry on (written with the program as its one Exec argument, the folder created
 // when missing) or off (an existing entry rewritten with Hidden=true; a missing one stays
 // missing). The file is replaced whole. False, with error set, when it could not be written.
-bool write(const QString& id, const QString& name, const QString& program, bool enabled, QString* error = nullptr);
-// The program the entry starts: its first Exec argument when the entry exists, is not hidden
-// and has an Exec; the empty text otherwise.
+// environment ("NAME=value" each) is given to the program through "env", each pair one quoted
+// argument before the program's; nothing is added when it is empty.
+bool write(const QString& id, const QString& name, const QString& program, bool enabled, QString* error = nullptr,
+           const QStringList& environment = {});
+// The program the entry starts: its first Exec argument after an "env" and its "NAME=value"
+// pairs, when the entry exists, is not hidden and has an Exec; the empty text otherwise.
 QString read(const QString& id);
+// The "NAME=value" pairs the entry's Exec gives through "env"; empty when it gives none.
+QStringList readEnvironment(const QString& id);
 
 }  // namespace sys::autostart

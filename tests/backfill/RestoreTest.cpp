@@ -3,12 +3,16 @@
 
 #include "BackfillFixture.h"
 
+#include "backfill/BackupReader.h"
 #include "backfill/modRestore.h"
+#include "core/DataFolder.h"
 
 #include <QCryptographicHash>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -175,6 +179,59 @@ TEST_F(BackfillTest, AMissingTemplateIsReportedAndTheOldOutputStays) {
   EXPECT_TRUE(errors[0].text.endsWith(QStringLiteral("in procedure Restore_DB of Form frmmMain")));
   EXPECT_EQ(root.read(QStringLiteral("db/vexodb_xmltest.mdb")), QByteArray("the old output"));
   EXPECT_FALSE(QFile::exists(output() + QStringLiteral(".restoring")));
+}
+
+// Elements nested hundreds of thousands deep, inside a field or as records in records: the
+// reader holds no stack per level, so a cut-off document is the usual parse error and a whole
+// one reads. Both shapes, cut off where a hostile or damaged file ends.
+TEST_F(BackfillTest, DeeplyNestedBackupsAreAParseErrorNotACrash) {
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n";
+  struct Shape {
+    const char* name;
+    QByteArray start, open, close, end;
+    int depth;
+  } shapes[] = {
+      {"elements inside a field", "<record><filename>", "<a>", "</a>", "</filename></record>", 100000},
+      {"records inside records", "", "<record>", "</record>", "", 200000},
+  };
+  QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/vexodb.mdb")));
+  const QByteArray live = fileHash(root.file(QStringLiteral("db/vexodb.mdb")));
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const QByteArray opened = head + shape.start + shape.open.repeated(shape.depth) + "deep";
+    writeBackup(opened);
+    dialogs.clear();
+    auto window = start();
+    window->cmdRestoreDB_Click();
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Information);
+    EXPECT_TRUE(dialogs.prompts()[0].text.contains(QStringLiteral("\r\n\r\nLINE: "))) << dialogs.prompts()[0].text.toStdString();
+    EXPECT_EQ(fileHash(root.file(QStringLiteral("db/vexodb.mdb"))), live);
+
+    // Closed, the same depth reads, the field holding the text within.
+    root.write(QStringLiteral("deep.xml"), opened + shape.close.repeated(shape.depth) + shape.end + "</mytable>");
+    const backfill::BackupDocument document = backfill::readBackup(root.file(QStringLiteral("deep.xml")));
+    EXPECT_TRUE(document.wellFormed) << document.reason.toStdString();
+    ASSERT_EQ(document.records.size(), 1);
+    EXPECT_EQ(document.records[0].texts, QStringList{QStringLiteral("deep")});
+  }
+}
+
+// The data folder (VEXO_ROOT) holds the backup and the user's settings only: the template
+// comes from the program's folder.
+TEST_F(BackfillTest, TheTemplateIsTakenFromTheProgramsFolder) {
+  QFile::remove(root.file(QStringLiteral("db/backup/vexonewdb.mdb")));
+  QTemporaryDir program;
+  QDir().mkpath(program.filePath(QStringLiteral("db/backup")));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), program.filePath(QStringLiteral("db/backup/vexonewdb.mdb"))));
+  app::setProgramFolderForTests(program.path());
+  const auto back = qScopeGuard([] { app::setProgramFolderForTests(QString()); });
+  writeBackup(backupXml({record(music(QStringLiteral("a.mp3"))), record(music(QStringLiteral("b.mp3")))}));
+  auto window = start();
+  window->cmdRestoreDB_Click();
+  EXPECT_TRUE(boxes(ui::Icon::Critical).empty());
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from mytable")), QVector<QStringList>{{"2"}});
+  EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("db/backup/vexonewdb.mdb"))));
 }
 
 // More records than 16 bits count; while they are written the window answers, and its

@@ -2,13 +2,18 @@
 // starts it: a fresh data folder holding only the settings file that names a music folder of
 // generated MP3 files. The first start builds the library from the template in the program's
 // folder and closes once the main window has loaded; the second start opens that library.
+// Then the data folder is copied and moved: vexo2 and disctally keep opening one library, the
+// data folder's own.
 
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,15 +34,21 @@ struct ProgramRun {
   QString output;
 };
 
-ProgramRun startVexo2(const QString& display, const QString& dataFolder, const QString& runtimeDir) {
-  QProcess vexo2;
-  dieWithParent(vexo2);
+// A program of the suite's environment: its own display, the data folder apart from the program.
+QProcessEnvironment programEnvironment(const QString& display, const QString& dataFolder, const QString& runtimeDir) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QStringLiteral("VEXO_ROOT"), dataFolder);
-  env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  return env;
+}
+
+ProgramRun startVexo2(const QString& display, const QString& dataFolder, const QString& runtimeDir) {
+  QProcess vexo2;
+  dieWithParent(vexo2);
+  QProcessEnvironment env = programEnvironment(display, dataFolder, runtimeDir);
+  env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
   vexo2.setProcessEnvironment(env);
   vexo2.setProcessChannelMode(QProcess::MergedChannels);
   vexo2.start(QStringLiteral(VEXO2_PROGRAM), {});
@@ -50,6 +61,54 @@ ProgramRun startVexo2(const QString& display, const QString& dataFolder, const Q
   run.exitCode = vexo2.exitCode();
   run.output = QString::fromLocal8Bit(vexo2.readAll());
   return run;
+}
+
+// [options] "database" of a settings file, read plainly (the last value wins, as keys are
+// replaced in place).
+QString modIniValue(const QString& ini) {
+  QString value;
+  bool options = false;
+  for (const QString& raw : fileText(ini).split(u'\n')) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'[')) options = line.compare(QStringLiteral("[options]"), Qt::CaseInsensitive) == 0;
+    else if (options && line.section(u'=', 0, 0).trimmed().compare(QStringLiteral("database"), Qt::CaseInsensitive) == 0)
+      value = line.section(u'=', 1).trimmed();
+  }
+  return value;
+}
+
+void writeTrack(const QString& file, int i) {
+  testing_support::Mp3Tags tags;
+  tags.title = QStringLiteral("Song %1").arg(i);
+  tags.artist = QStringLiteral("Artist %1").arg(i % 4);
+  tags.album = QStringLiteral("Album %1").arg(i % 3);
+  tags.year = QStringLiteral("1999");
+  tags.frames = 40;
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(testing_support::makeMp3(tags));
+}
+
+void copyFolder(const QString& from, const QString& to) {
+  QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = to + file.mid(from.size());
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    ASSERT_TRUE(QFile::copy(file, target)) << qPrintable(target);
+  }
+}
+
+// The library files (".mdb") the running process holds open, as the kernel names them.
+QStringList openLibraries(qint64 pid) {
+  QStringList found;
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString target = QFileInfo(fds + u'/' + fd).symLinkTarget();
+    if (target.endsWith(QStringLiteral(".mdb"))) found << target;
+  }
+  return found;
 }
 
 }  // namespace
@@ -98,4 +157,79 @@ TEST(ProgramProcess, FirstStartOnAFreshDataFolderBuildsTheLibraryAndTheNextOpens
   EXPECT_FALSE(QFile::exists(data + QStringLiteral("/db/backup/vexonewdb.mdb")))
       << "the template is read from the program's folder, not copied into the data folder";
   EXPECT_EQ(fileText(log), QString());
+}
+
+TEST(ProgramProcess, ACopiedOrMovedDataFolderKeepsOneLibraryForVexo2AndDisctally) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QString music = temp.filePath(QStringLiteral("music")) + u'/';
+  const QString runtime = temp.filePath(QStringLiteral("runtime"));
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  int tracks = 0;
+  for (; tracks < 4; ++tracks) writeTrack(music + QStringLiteral("%1.mp3").arg(tracks), tracks);
+  const QString first = temp.filePath(QStringLiteral("first"));
+  ASSERT_TRUE(QDir().mkpath(first));
+  {
+    QFile ini(first + QStringLiteral("/vexo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1\n").arg(music).toUtf8());
+  }
+  VirtualDisplay x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << qPrintable(x.errors());
+  auto start = [&](const QString& data) {
+    const ProgramRun run = startVexo2(x.display(), data, runtime);
+    ASSERT_TRUE(run.finished && run.exitCode == 0) << qPrintable(data) << "\n" << qPrintable(run.output)
+                                                   << qPrintable(fileText(data + QStringLiteral("/logs/errorlog.txt")));
+  };
+  auto database = [](const QString& data) {
+    return modIniValue(data + QStringLiteral("/vexo.ini"));
+  };
+  start(first);
+  ASSERT_EQ(testing_support::libraryCount(first + QStringLiteral("/db/vexodb.mdb")), tracks);
+  EXPECT_EQ(database(first), QStringLiteral("db/vexodb.mdb"));
+
+  // As earlier versions stored it: the absolute path. A copy still names the first folder's.
+  {
+    QString text = fileText(first + QStringLiteral("/vexo.ini"));
+    text.replace(QStringLiteral("database=db/vexodb.mdb"), QStringLiteral("database=%1/db/vexodb.mdb").arg(first));
+    QFile ini(first + QStringLiteral("/vexo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text.toUtf8());
+  }
+  ASSERT_EQ(database(first), first + QStringLiteral("/db/vexodb.mdb"));
+  const QString copy = temp.filePath(QStringLiteral("copy"));
+  copyFolder(first, copy);
+  writeTrack(music + QStringLiteral("%1.mp3").arg(tracks), tracks);
+  ++tracks;
+  start(copy);
+  EXPECT_EQ(testing_support::libraryCount(copy + QStringLiteral("/db/vexodb.mdb")), tracks) << "the copy writes into its own library";
+  EXPECT_EQ(testing_support::libraryCount(first + QStringLiteral("/db/vexodb.mdb")), tracks - 1) << "the first folder's is left alone";
+  EXPECT_EQ(database(copy), QStringLiteral("db/vexodb.mdb"));
+
+  const QString moved = temp.filePath(QStringLiteral("moved"));
+  ASSERT_TRUE(QDir().rename(copy, moved));
+  writeTrack(music + QStringLiteral("%1.mp3").arg(tracks), tracks);
+  ++tracks;
+  start(moved);
+  const QString library = QFileInfo(moved + QStringLiteral("/db/vexodb.mdb")).canonicalFilePath();
+  EXPECT_EQ(testing_support::libraryCount(library), tracks);
+
+  // disctally on the moved folder holds that same library open.
+  QProcess disctally;
+  dieWithParent(disctally);
+  disctally.setProcessEnvironment(programEnvironment(x.display(), moved, runtime));
+  disctally.setProcessChannelMode(QProcess::MergedChannels);
+  disctally.start(QStringLiteral(DISCTALLY_PROGRAM), {});
+  ASSERT_TRUE(disctally.waitForStarted(kStartTimeoutMs));
+  QStringList open;
+  QElapsedTimer waited;
+  waited.start();
+  while (open.isEmpty() && disctally.state() == QProcess::Running && waited.elapsed() < kStartTimeoutMs) {
+    disctally.waitForFinished(100);
+    open = openLibraries(disctally.processId());
+  }
+  disctally.kill();
+  disctally.waitForFinished(5000);
+  EXPECT_EQ(open, QStringList{library}) << qPrintable(QString::fromLocal8Bit(disctally.readAll()));
 }

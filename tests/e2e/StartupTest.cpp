@@ -135,7 +135,7 @@ TEST_F(RootTest, FirstRunBuildsTheLibraryAndTheNextRunComesBack) {
     EXPECT_EQ(app::UserName, "alice");
     EXPECT_TRUE(app::MainWindowLoaded);
     EXPECT_EQ(modIni::GetINI("options", "checkfornewfiles"), "1");
-    EXPECT_EQ(modIni::GetINI("options", "database"), root.file("db/vexodb.mdb"));
+    EXPECT_EQ(modIni::GetINI("options", "database"), "db/vexodb.mdb");
     EXPECT_TRUE(QFile::exists(root.file("dat/Rating.dat")));
     EXPECT_TRUE(QFile::exists(root.file("dat/Mood.dat")));
     EXPECT_TRUE(QFile::exists(root.file("logs/errorlog.txt")));

@@ -25,7 +25,8 @@ TEST_F(LibraryTest, FirstRunCreatesTheLibraryWithTheUsersTableRelationAndRows) {
   int cachesDeleted = 0, setupShown = 0;
   modDB::openLibraryAtStartup({[&] { ++cachesDeleted; }, [&] { ++setupShown; }});
   const QString library = root.file(QStringLiteral("db/vexodb.mdb"));
-  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), library);
+  // Stored relative to the data folder, so a copied or moved data folder keeps naming its own.
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), QStringLiteral("db/vexodb.mdb"));
   EXPECT_EQ(modDB::DatabasePath, library);
   ASSERT_TRUE(modDB::MusicDB.isOpen());
   EXPECT_TRUE(modDB::MusicDB.tableExists(QStringLiteral("tester_StatsTable")));
@@ -100,8 +101,18 @@ TEST_F(LibraryTest, AnExistingLibraryIsNeverOverwritten) {
   modDB::openLibraryAtStartup({[&] { ++firstRunSteps; }, [&] { ++firstRunSteps; }});
   EXPECT_EQ(firstRunSteps, 0);
   EXPECT_EQ(modDB::Get_RecordCount(), 1);
-  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")),
-            root.file(QStringLiteral("db/vexodb.mdb")));
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), QStringLiteral("db/vexodb.mdb"));
+}
+
+TEST_F(LibraryTest, AnOldAbsolutePathInsideTheDataFolderIsOpenedAndStoredRelative) {
+  modDB::openLibraryAtStartup();
+  modDB::MusicDB.execute(QStringLiteral("insert into mytable (File) values('/m/keep.mp3')"));
+  modDB::Close_Database();
+  // As earlier versions wrote it.
+  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), root.file(QStringLiteral("db/vexodb.mdb")));
+  modDB::openLibraryAtStartup();
+  EXPECT_EQ(modDB::Get_RecordCount(), 1);
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), QStringLiteral("db/vexodb.mdb"));
 }
 
 TEST_F(LibraryTest, OpenFailsCleanlyAndCloseIsAShutdownStep) {

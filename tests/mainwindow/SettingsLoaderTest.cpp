@@ -1,4 +1,5 @@
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modIni.h"
 #include "core/modGeneral.h"
 #include "mainwindow/SettingsLoader.h"
@@ -7,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -83,10 +86,18 @@ TEST_F(RootTest, UnknownPlayerModeHidesThePlayer) {
 }
 
 TEST_F(RootTest, LyricEditorBesideTheProgramIsRecorded) {
-  root.write("versepad", "#!/bin/sh\n");
-  const auto w = settingsloader::Load_Settings();
-  EXPECT_TRUE(w.editLyricsVisible);
-  EXPECT_EQ(modIni::GetINI("options", "lyriceditor"), root.file("versepad"));
+  QTemporaryDir program;
+  app::setProgramFolderForTests(program.path());
+  const auto back = qScopeGuard([] { app::setProgramFolderForTests(QString()); });
+  root.write("versepad", "#!/bin/sh\n");  // a copy in the data folder is not the program's
+  EXPECT_FALSE(settingsloader::Load_Settings().editLyricsVisible);
+  EXPECT_EQ(modIni::GetINI("options", "lyriceditor"), "");
+  QFile editor(program.filePath("versepad"));
+  ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
+  editor.write("#!/bin/sh\n");
+  editor.close();
+  EXPECT_TRUE(settingsloader::Load_Settings().editLyricsVisible);
+  EXPECT_EQ(modIni::GetINI("options", "lyriceditor"), program.filePath("versepad"));
 }
 
 TEST(SettingsLoader, UserNameFromTheCommandLine) {

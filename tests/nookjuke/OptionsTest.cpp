@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nookjuke_testing;
@@ -107,6 +108,27 @@ TEST_F(OptionsTest, RunAtStartUpWritesTheAutostartEntry) {
   EXPECT_TRUE(options.chkRunAtStartup->isChecked());
   EXPECT_EQ(sys::autostart::read(QStringLiteral("nookjukeTrayApp")), QCoreApplication::applicationFilePath());
   EXPECT_TRUE(boxes().isEmpty());
+}
+
+// Set up on a data folder of its own (VEXO_ROOT), nookjuke is started at login on that folder,
+// so it finds its favourite list and wallpaper again; without VEXO_ROOT the entry names none.
+TEST_F(OptionsTest, RunAtStartUpKeepsTheDataFolder) {
+  const QByteArray saved = qgetenv("VEXO_ROOT");
+  const auto restore = qScopeGuard([&] {
+    if (saved.isNull()) qunsetenv("VEXO_ROOT");
+    else qputenv("VEXO_ROOT", saved);
+  });
+  for (const bool separate : {true, false}) {
+    SCOPED_TRACE(separate);
+    if (separate) qputenv("VEXO_ROOT", root.path().toUtf8());
+    else qunsetenv("VEXO_ROOT");
+    QFile::remove(autostartFile());
+    frmOptions options;
+    options.chkRunAtStartup->click();
+    EXPECT_EQ(sys::autostart::read(QStringLiteral("nookjukeTrayApp")), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(sys::autostart::readEnvironment(QStringLiteral("nookjukeTrayApp")),
+              separate ? QStringList{QStringLiteral("VEXO_ROOT=") + app::RootFolder} : QStringList());
+  }
 }
 
 TEST_F(OptionsTest, FailedAutostartWriteIsSaidAndTheBoxShowsTheTruth) {

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +57,27 @@ TEST_F(VersepadTest, StampSaveAndReopenASong) {
   EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("autosearch"), ini), QStringLiteral("0"));
   EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("lastdir"), ini), folder);
   EXPECT_TRUE(errorBoxes().empty());
+}
+
+// Lyrics saved into the lyrics folder of versepad's options are found by vexo2's look-up, which
+// is given no folder: it reads versepad's settings, and sees a change of folder at once.
+TEST_F(VersepadTest, LyricsSavedIntoTheLyricFolderAreFoundByVexo2) {
+  const QString mp3 = track(QStringLiteral("music/Song.mp3"));
+  const QString ini = root.file(QStringLiteral("vexolyriceditor.ini"));
+  EXPECT_EQ(::modGeneral::Get_LyricFile(mp3), QString());
+  for (const char* folderName : {"my lyrics/", "other lyrics"}) {
+    SCOPED_TRACE(folderName);
+    const QString folder = root.file(QLatin1String(folderName));
+    QDir().mkpath(folder);
+    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("lyricfolder"), folder, ini);
+    auto window = start({mp3});
+    QTest::keyClicks(window->Text1, QStringLiteral("[00:01]words"));
+    window->mnuSave_Click();
+    const QString saved = QDir::cleanPath(folder) + QStringLiteral("/Song.lrc");
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(::modGeneral::Get_LyricFile(mp3), saved);
+    EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("music/Song.lrc"))));
+  }
 }
 
 // A tagged song's tag corrected and saved, a tagless song's words looked up on a lyric site, and

@@ -56,6 +56,26 @@ TEST_F(ConfigHome, AutostartEntryRunsExactlyTheProgram) {
   EXPECT_TRUE(text.contains(R"(Exec="/home/a b/it's \\"my\\" \\$HOME \\`x\\` 100%%/back\\\\slash/nookjuke")")) << text.constData();
 }
 
+// A data folder apart from the program's goes with the entry as one quoted "env" argument, so
+// the session starts the program on the same data folder whatever its name holds.
+TEST_F(ConfigHome, AutostartEntryCarriesTheEnvironmentThroughEnv) {
+  const QString id = QStringLiteral("nookjukeTrayApp");
+  const QString program = QStringLiteral("/opt/vexo bin/nookjuke");
+  const QString data = QStringLiteral("VEXO_ROOT=/home/a b/it's $HOME 100%/data/");
+  ASSERT_TRUE(sys::autostart::write(id, QStringLiteral("nookjuke"), program, true, nullptr, {data}));
+  const QByteArray text = readAll(sys::autostart::entryPath(id));
+  EXPECT_TRUE(text.contains(R"(Exec=env "VEXO_ROOT=/home/a b/it's \\$HOME 100%%/data/" "/opt/vexo bin/nookjuke")" "\n"))
+      << text.constData();
+  EXPECT_EQ(sys::autostart::read(id), program);
+  EXPECT_EQ(sys::autostart::readEnvironment(id), QStringList{data});
+
+  // Without one the entry starts the program alone, as before.
+  ASSERT_TRUE(sys::autostart::write(id, QStringLiteral("nookjuke"), program, true));
+  EXPECT_FALSE(readAll(sys::autostart::entryPath(id)).contains("env"));
+  EXPECT_EQ(sys::autostart::read(id), program);
+  EXPECT_TRUE(sys::autostart::readEnvironment(id).isEmpty());
+}
+
 TEST_F(ConfigHome, SwitchedOffEntryStaysHidden) {
   const QString id = QStringLiteral("nookjukeTrayApp");
   // Off with no entry: nothing to hide, nothing written.

@@ -1,0 +1,41 @@
+#pragma once
+// Where the suite finds what it ships and the library it shares. The user's data (settings,
+// library, logs, playlists) lies in RootFolder, which VEXO_ROOT may place apart from the
+// programs; the run-time files the build puts beside the programs (templates, style sheets,
+// skins, the library template, tips, the genre lists) may then be missing from it.
+
+#include <QString>
+
+namespace app {
+
+// The running program's folder with a trailing "/" (QCoreApplication::applicationDirPath()).
+QString programFolder();
+// Tests stand a folder of their own in for the program's; the empty text goes back to the real one.
+void setProgramFolderForTests(const QString& folder);
+
+// A run-time file or folder the suite ships, by its path below the data folder ("templates/6.htm",
+// "skins/"): RootFolder's own when it exists, else the one beside the program. When neither
+// exists, RootFolder's path, so a message names where the user's copy belongs.
+QString runtimeFile(const QString& relative);
+
+// A program of the suite (or a helper program shipped with it) by name: always beside the
+// running program, never in the data folder.
+QString programFile(const QString& name);
+
+// The library both vexo2 and disctally open: the path under [options] "database" of RootFolder's
+// "vexo.ini", read by libraryPathFrom.
+QString libraryPath();
+// The library named by the stored value, RootFolder being dataFolder (with a trailing "/"):
+// - empty: "db/vexodb.mdb" in the data folder;
+// - relative: below the data folder;
+// - absolute inside the data folder: that file;
+// - absolute elsewhere: that file while the data folder holds no library of its own; once it
+//   does (the data folder was copied or moved and still names the old one), the data folder's.
+QString libraryPathFrom(const QString& stored, const QString& dataFolder);
+// The value to store for a library path: relative to the data folder when inside it, so a data
+// folder that is copied or moved keeps naming its own library; absolute otherwise.
+QString libraryStoredValue(const QString& path, const QString& dataFolder);
+// The library a data folder holds of its own: dataFolder + "db/vexodb.mdb".
+QString defaultLibraryPath(const QString& dataFolder);
+
+}  // namespace app
