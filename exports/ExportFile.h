@@ -44,6 +44,33 @@ private:
   QString failure_;
 };
 
+// The bytes of one file of a FileSet on their way: gathered in a buffer of about a megabyte
+// that goes to the file whenever it fills, so an export of any length needs no more memory
+// than that, and no page of a large buffer is touched only once.
+class ChunkedFile {
+public:
+  static constexpr qsizetype kChunk = qsizetype(1) << 20;
+  // index as FileSet::open answered it (a negative one writes nothing).
+  ChunkedFile(FileSet& set, int index) : set_(set), index_(index) { bytes.reserve(kChunk + kChunk / 4); }
+  ~ChunkedFile() { flush(); }
+  ChunkedFile(const ChunkedFile&) = delete;
+  ChunkedFile& operator=(const ChunkedFile&) = delete;
+
+  // Append here, then call filled().
+  QByteArray bytes;
+  void filled() {
+    if (bytes.size() >= kChunk) flush();
+  }
+  void flush() {
+    if (!bytes.isEmpty()) set_.write(index_, bytes);
+    bytes.resize(0);
+  }
+
+private:
+  FileSet& set_;
+  int index_;
+};
+
 // "Could not write <path>." with the reason, as a box with the critical icon.
 void reportWriteFailure(const QString& path, const QString& reason);
 

@@ -1,8 +1,9 @@
 #pragma once
-// Text as XML 1.0 can hold it.
+// Text as XML 1.0 can hold it, and text added to the bytes of a file being written.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace exports {
 
@@ -13,6 +14,14 @@ bool isXmlChar(char32_t c);
 QString dropNonXmlChars(const QString& text);
 // Escaped text (entities already in place) as ISO-8859-1 bytes: a character beyond that code
 // page, and tab, CR and LF (which a reader would otherwise fold), as a character reference.
-void appendLatin1(QByteArray& out, const QString& escaped);
+void appendLatin1(QByteArray& out, QStringView escaped);
+// The text's UTF-8 bytes added to out, without a copy of its own for plain ASCII.
+void appendUtf8(QByteArray& out, QStringView text);
+// "<name>" + the text + "</name>" CR LF added to out, the text (escaped already) as UTF-8 or,
+// with latin1, as appendLatin1 writes it.
+void appendElement(QByteArray& out, const char* name, QStringView escaped, bool latin1);
+// The same for a number, and the number alone.
+void appendElement(QByteArray& out, const char* name, int number);
+void appendNumber(QByteArray& out, int number);
 
 }  // namespace exports

@@ -2,6 +2,7 @@
 
 #include "exports/ExportFile.h"
 #include "exports/PageWriter.h"
+#include "exports/XmlText.h"
 #include "exports/modExport.h"
 
 #include "core/AppGlobals.h"
@@ -87,6 +88,45 @@ QString fillTokens(const QString& text, const std::vector<Token>& tokens) {
   out += QStringView(text).mid(from);
   return out;
 }
+
+// A text whose tokens were found once, as fillTokens finds them: UTF-8 pieces between token
+// slots. Filling it for row after row gives what fillTokens gives, without looking through the
+// text again for each row.
+class FilledText {
+public:
+  FilledText(const QString& text, const std::vector<QLatin1String>& names) {
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    for (qsizetype i = text.indexOf(QLatin1Char('$')); i >= 0 && i < n; i = text.indexOf(QLatin1Char('$'), i)) {
+      int hit = -1;
+      for (int t = 0; t < int(names.size()); ++t) {
+        if (QStringView(text).mid(i).startsWith(names[t]) && (hit < 0 || names[t].size() > names[hit].size())) hit = t;
+      }
+      if (hit < 0) {
+        ++i;
+        continue;
+      }
+      pieces_.push_back(QStringView(text).mid(from, i - from).toUtf8());
+      slots_.push_back(hit);
+      i += names[hit].size();
+      from = i;
+    }
+    pieces_.push_back(QStringView(text).mid(from).toUtf8());
+  }
+
+  // The text with each token replaced by values[its index among the names].
+  void append(QByteArray& out, const std::vector<QString>& values) const {
+    for (size_t k = 0; k < slots_.size(); ++k) {
+      out += pieces_[k];
+      exports::appendUtf8(out, values[size_t(slots_[k])]);
+    }
+    out += pieces_.back();
+  }
+
+private:
+  std::vector<QByteArray> pieces_;  // one more than the slots
+  std::vector<int> slots_;
+};
 
 std::vector<Token> pageTokens(int total, const QString& letter) {
   return {{QLatin1String("$currentuser"), html(app::UserName)},
@@ -212,23 +252,52 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
     }
     const QVector<exports::ListRow> rows = exports::listRows();
     const std::vector<Token> page = pageTokens(static_cast<int>(rows.size()), QString());
-    QByteArray rowsText;
-    rowsText.reserve(rows.size() * (block.size() + 200));
-    int number = 0;
-    for (const exports::ListRow& r : rows) {
-      std::vector<Token> tokens{{QLatin1String("$num$"), QString::number(++number)},
-                                {QLatin1String("$file$"), Make_HTMLLink(fileUrl(r.path), html(r.fileName))},
-                                {QLatin1String("$artist$"), html(r.artist)},
-                                {QLatin1String("$track$"), html(r.track)},
-                                {QLatin1String("$album$"), html(r.album)},
-                                {QLatin1String("$genre$"), html(r.genre)},
-                                {QLatin1String("$year$"), html(r.year)},
-                                {QLatin1String("$playcount$"), html(r.playcount)},
-                                {QLatin1String("$rating$"), html(r.rating)}};
-      tokens.insert(tokens.end(), page.begin(), page.end());
-      rowsText += fillTokens(block, tokens).toUtf8();
+    enum { Num, File, Artist, Track, Album, Genre, Year, Playcount, Rating };
+    std::vector<QLatin1String> names{QLatin1String("$num$"),   QLatin1String("$file$"),      QLatin1String("$artist$"),
+                                     QLatin1String("$track$"), QLatin1String("$album$"),     QLatin1String("$genre$"),
+                                     QLatin1String("$year$"),  QLatin1String("$playcount$"), QLatin1String("$rating$")};
+    std::vector<QString> values(names.size());
+    for (const Token& t : page) {
+      names.push_back(t.name);
+      values.push_back(t.value);
     }
-    return exports::writeExportFile(path, assemblePage(text, block, rowsText, page));
+    const FilledText rowText(block, names);
+
+    // The page goes to the file as it is made, a chunk at a time.
+    exports::FileSet out;
+    const int f = out.open(path);
+    if (f < 0) return out.commit();
+    exports::ChunkedFile pageFile(out, f);
+    QByteArray& chunk = pageFile.bytes;
+    auto writeRows = [&] {
+      int number = 0;
+      for (const exports::ListRow& r : rows) {
+        values[Num] = QString::number(++number);
+        values[File] = Make_HTMLLink(fileUrl(r.path), html(r.fileName));
+        values[Artist] = html(r.artist);
+        values[Track] = html(r.track);
+        values[Album] = html(r.album);
+        values[Genre] = html(r.genre);
+        values[Year] = html(r.year);
+        values[Playcount] = html(r.playcount);
+        values[Rating] = html(r.rating);
+        rowText.append(chunk, values);
+        pageFile.filled();
+      }
+    };
+    // Every occurrence of the row block becomes the rows; everything else gets the page tokens.
+    qsizetype from = 0;
+    if (!block.isEmpty()) {
+      for (qsizetype at = text.indexOf(block); at >= 0; at = text.indexOf(block, from)) {
+        exports::appendUtf8(chunk, fillTokens(text.mid(from, at - from), page));
+        writeRows();
+        from = at + block.size();
+      }
+    }
+    exports::appendUtf8(chunk, fillTokens(text.mid(from), page));
+    chunk += "\r\n";
+    pageFile.flush();
+    return out.commit();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ExportToHTML"), kModule);
     return false;
@@ -262,27 +331,36 @@ bool writePage(const QString& templateName, const QString& outPath, const QVecto
     const int n = static_cast<int>(records.size()) - 1;
     const RecordInfo* first = n >= 1 ? &records[1] : nullptr;
     const std::vector<Token> page = pageTokens(std::max(n, 0), first ? first->artist.left(1) : QString());
+    enum { Num, File, Artist, Track, Album, Genre, Year, Playcount, Rating, NumTrack };
+    std::vector<QLatin1String> names{QLatin1String("$num$"),       QLatin1String("$file$"),   QLatin1String("$artist$"),
+                                     QLatin1String("$track$"),     QLatin1String("$album$"),  QLatin1String("$genre$"),
+                                     QLatin1String("$year$"),      QLatin1String("$playcount$"),
+                                     QLatin1String("$rating$"),    QLatin1String("$numtrack$")};
+    std::vector<QString> values(names.size());
+    for (const Token& t : page) {
+      names.push_back(t.name);
+      values.push_back(t.value);
+    }
+    const FilledText rowText(block, names);
     QByteArray rowsText;
     for (int i = 1; i <= n && !block.isEmpty(); ++i) {
       const RecordInfo& r = records[i];
       const QString rating = r.rating >= 0 && r.rating < app::RatingNames.size() ? app::RatingNames[r.rating]
                                                                                  : QString::number(r.rating);
-      std::vector<Token> tokens{
-          {QLatin1String("$num$"), QString::number(i)},
-          {QLatin1String("$file$"), Make_HTMLLink(fileUrl(r.file), html(modFileFunctions::Get_FileName(r.file)))},
-          {QLatin1String("$artist$"), LinkArtist && !(links.unlinkUncounted && r.playcount == 0)
-                                          ? siteLink(links, links.artists, r.artist) : html(r.artist)},
-          {QLatin1String("$track$"), html(r.track)},
-          {QLatin1String("$album$"), LinkAlbum ? siteLink(links, links.albums, r.album) : html(r.album)},
-          {QLatin1String("$genre$"), LinkGenre ? siteLink(links, links.genres, r.genre) : html(r.genre)},
-          // Year 0 is a track without a year: no page of it unless the site has one.
-          {QLatin1String("$year$"), LinkYear && (links.known ? links.years.contains(r.year) : r.year != 0)
-                                        ? valueLink(QString::number(r.year)) : QString::number(r.year)},
-          {QLatin1String("$playcount$"), QString::number(r.playcount)},
-          {QLatin1String("$rating$"), html(rating)},
-          {QLatin1String("$numtrack$"), QString::number(r.playcount)}};
-      tokens.insert(tokens.end(), page.begin(), page.end());
-      rowsText += fillTokens(block, tokens).toUtf8();
+      values[Num] = QString::number(i);
+      values[File] = Make_HTMLLink(fileUrl(r.file), html(modFileFunctions::Get_FileName(r.file)));
+      values[Artist] = LinkArtist && !(links.unlinkUncounted && r.playcount == 0)
+                           ? siteLink(links, links.artists, r.artist) : html(r.artist);
+      values[Track] = html(r.track);
+      values[Album] = LinkAlbum ? siteLink(links, links.albums, r.album) : html(r.album);
+      values[Genre] = LinkGenre ? siteLink(links, links.genres, r.genre) : html(r.genre);
+      // Year 0 is a track without a year: no page of it unless the site has one.
+      values[Year] = LinkYear && (links.known ? links.years.contains(r.year) : r.year != 0)
+                         ? valueLink(QString::number(r.year)) : QString::number(r.year);
+      values[Playcount] = QString::number(r.playcount);
+      values[Rating] = html(rating);
+      values[NumTrack] = QString::number(r.playcount);
+      rowText.append(rowsText, values);
       app::handlePendingEvents();
     }
     if (ShowAlbumPicture && first) {

@@ -48,17 +48,17 @@ QStringList mountPoints() {
 bool readQuoted(const QString& line, qsizetype& pos, QString& out) {
   if (pos >= line.size() || line[pos] != QLatin1Char('"')) return false;
   out.clear();
-  for (qsizetype i = pos + 1; i < line.size(); ++i) {
-    if (line[i] == QLatin1Char('"')) {
-      if (i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
-        out += QLatin1Char('"');
-        ++i;
-        continue;
-      }
-      pos = i + 1;
-      return true;
+  // The text between the quotes goes in a run at a time; a doubled quote is one quote.
+  qsizetype from = pos + 1;
+  for (qsizetype i = line.indexOf(QLatin1Char('"'), from); i >= 0; i = line.indexOf(QLatin1Char('"'), from)) {
+    out += QStringView(line).mid(from, i - from);
+    if (i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+      out += QLatin1Char('"');
+      from = i + 2;
+      continue;
     }
-    out += line[i];
+    pos = i + 1;
+    return true;
   }
   return false;
 }
@@ -94,23 +94,73 @@ private:
   bool done_ = false;
 };
 
-// The library's rows as the restore matches them: by the path's tail, then by CRC.
+// One statement prepared for the whole restore; each run binds its values and steps it once.
+// A failure raises (and so rolls the restore back).
+class Statement {
+public:
+  Statement(sqlite3* h, const QString& sql) : h_(h) {
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(h_, utf8.constData(), int(utf8.size()), &st_, nullptr) != SQLITE_OK)
+      vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
+  }
+  ~Statement() { sqlite3_finalize(st_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  sqlite3_stmt* get() const { return st_; }
+  // Runs the statement with the integers bound to ?1, ?2, ...
+  void run(std::initializer_list<int> values) {
+    int index = 0;
+    for (int v : values) sqlite3_bind_int(st_, ++index, v);
+    const int rc = sqlite3_step(st_);
+    sqlite3_reset(st_);
+    if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
+  }
+
+private:
+  sqlite3* h_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+QString columnText(sqlite3_stmt* st, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+  return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, column)) : QString();
+}
+
+// A table name as one SQL identifier.
+QString quotedName(const QString& name) {
+  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// The text in capitals; the same text, not a copy, when it has no small letter (as CRCs are
+// kept).
+QString upper(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z')) return text.toUpper();
+  return text;
+}
+
+// The library's rows as the restore matches them: by the path's tail, then by CRC. The rows of
+// one key are chained through `next` (no list per key).
 class LibraryIndex {
 public:
   LibraryIndex() {
-    db::Recordset rs =
-        modDB::MusicDB.openRecordset(QStringLiteral("select id, file, crc from mytable"), db::RecordsetType::Snapshot);
-    for (; !rs.eof(); rs.moveNext()) {
-      Row row{rs.value(0).toInt(), rs.value(1).toString(), rs.value(2).toString()};
+    {
+      Statement rs(modDB::MusicDB.handle(), QStringLiteral("select id, file, crc from mytable"));
+      int rc;
+      while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW)
+        rows_.push_back(Row{sqlite3_column_int(rs.get(), 0), columnText(rs.get(), 1), columnText(rs.get(), 2), -1, -1});
+      if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(modDB::MusicDB.handle())));
+    }
+    byName_.reserve(qsizetype(rows_.size()));
+    for (int index = 0; index < int(rows_.size()); ++index) {
+      Row& row = rows_[size_t(index)];
       // A track without its CRC gets it now, so that a line can still find it by CRC.
       if (row.crc.isEmpty()) {
         row.crc = modCRC::fileCRCText(row.file);
         if (!row.crc.isEmpty()) modDB::Update_Record(row.id, QStringLiteral("crc"), row.crc);
       }
-      const int index = static_cast<int>(rows_.size());
-      byName_[nameKey(row.file)].append(index);
-      if (!row.crc.isEmpty()) byCrc_[row.crc.toUpper()].append(index);
-      rows_.append(std::move(row));
+      chain(byName_, nameKey(row.file), index, &Row::nextSameName);
     }
   }
 
@@ -121,39 +171,68 @@ public:
     const QString key = tail.toCaseFolded();
     auto known = byTail_.constFind(key);
     if (known == byTail_.constEnd()) {
-      QVector<int> fits;
-      for (int index : byName_.value(nameKey(tail)))
-        if (rows_[index].file.endsWith(tail, Qt::CaseInsensitive)) fits.append(index);
-      known = byTail_.insert(key, fits);
+      int fit = kNone;
+      for (int index = byName_.value(nameKey(tail)) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
+        if (!rows_[size_t(index)].file.endsWith(tail, Qt::CaseInsensitive)) continue;
+        fit = fit == kNone ? index : kSeveral;
+        if (fit == kSeveral) break;
+      }
+      known = byTail_.insert(key, fit);
     }
-    if (known->size() == 1) return rows_[known->first()].id;
+    if (*known >= 0) return rows_[size_t(*known)].id;
     if (!crc.isEmpty()) {
-      const QVector<int> same = byCrc_.value(crc.toUpper());
-      if (same.size() == 1) return rows_[same[0]].id;
+      // Only lines that their tail does not tell apart need the CRCs: indexed on first use.
+      if (!crcIndexed_) {
+        crcIndexed_ = true;
+        byCrc_.reserve(qsizetype(rows_.size()));
+        for (int index = 0; index < int(rows_.size()); ++index)
+          if (!rows_[size_t(index)].crc.isEmpty()) chain(byCrc_, upper(rows_[size_t(index)].crc), index, &Row::nextSameCrc);
+      }
+      const int first = byCrc_.value(upper(crc)) - 1;
+      if (first >= 0 && rows_[size_t(first)].nextSameCrc < 0) return rows_[size_t(first)].id;
     }
     return 0;
   }
 
 private:
+  static constexpr int kNone = -1;
+  static constexpr int kSeveral = -2;
   struct Row {
     int id;
     QString file;
     QString crc;
+    int nextSameName;
+    int nextSameCrc;
   };
-  static QString nameKey(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toCaseFolded(); }
+  static QString nameKey(const QString& path) {
+    return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1).toString().toCaseFolded();
+  }
+  // Puts row index in front of the rows of key.
+  void chain(QHash<QString, int>& index, const QString& key, int row, int Row::*next) {
+    int& first = index[key];
+    rows_[size_t(row)].*next = first - 1;  // -1 for the first row of the key
+    first = row + 1;
+  }
 
-  QVector<Row> rows_;
-  QHash<QString, QVector<int>> byName_;
-  QHash<QString, QVector<int>> byCrc_;
-  QHash<QString, QVector<int>> byTail_;
+  std::vector<Row> rows_;
+  QHash<QString, int> byName_;  // key -> first row + 1
+  QHash<QString, int> byCrc_;
+  bool crcIndexed_ = false;
+  QHash<QString, int> byTail_;  // key -> the one row that fits, kNone or kSeveral
 };
 
 QSet<int> idsWithStats(const QString& user) {
   QSet<int> ids;
-  db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select id from ") + user + QStringLiteral("_statstable"),
-                                                  db::RecordsetType::Snapshot);
-  for (; !rs.eof(); rs.moveNext()) ids.insert(rs.value(0).toInt());
+  Statement rs(modDB::MusicDB.handle(), QStringLiteral("select id from ") + quotedName(user + QStringLiteral("_statstable")));
+  while (sqlite3_step(rs.get()) == SQLITE_ROW) ids.insert(sqlite3_column_int(rs.get(), 0));
   return ids;
+}
+
+// A mount point ending with "/", as pathBelowVolume compares them.
+QStringList withSlash(QStringList mounts) {
+  for (QString& m : mounts)
+    if (!m.endsWith(QLatin1Char('/'))) m += QLatin1Char('/');
+  return mounts;
 }
 
 bool restoreBusy = false;
@@ -167,7 +246,7 @@ bool parseStatsLine(const QString& line, StatsLine& out) {
   StatsLine s;
   if (!readQuoted(line, pos, s.path) || !readComma(line, pos) || !readQuoted(line, pos, s.crc) || !readComma(line, pos))
     return false;
-  const QStringList numbers = line.mid(pos).split(QLatin1Char(','));
+  const QList<QStringView> numbers = QStringView(line).mid(pos).split(QLatin1Char(','));
   if (numbers.size() != 4) return false;
   int values[4];
   for (int i = 0; i < 4; ++i) {
@@ -192,6 +271,9 @@ QString pathBelowVolume(const QString& path, const QStringList& mounts) {
     if (path.startsWith(point)) best = point.size();
   }
   if (best > 0) return path.mid(best - 1);
+  if (!path.startsWith(QLatin1String("/media/")) && !path.startsWith(QLatin1String("/run/media/")) &&
+      !path.startsWith(QLatin1String("/mnt/")))
+    return path;
   static const QRegularExpression removable(
       QStringLiteral("^(/media/[^/]+/[^/]+|/run/media/[^/]+/[^/]+|/mnt/[^/]+)/"));
   const QRegularExpressionMatch m = removable.match(path);
@@ -216,15 +298,16 @@ RestoreResult Restore_UserSettings() {
     const QString user = modDB::userTableStem(app::UserName);
     LibraryIndex library;
     QSet<int> withStats = idsWithStats(user);
-    const QStringList mounts = mountPoints();
-    const QString moodSql = QStringLiteral("update mytable set mood = ?1 where id = ?2");
-    const QString statsSql = QStringLiteral("update ") + user +
-                             QStringLiteral("_statstable set fav = ?1, playcount = ?2, rating = ?3 where id = ?4");
+    const QStringList mounts = withSlash(mountPoints());
 
     app::EscWatch esc;
     QElapsedTimer shown;
     shown.start();
-    Transaction transaction(modDB::MusicDB.handle());
+    sqlite3* h = modDB::MusicDB.handle();
+    Transaction transaction(h);
+    Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
+    Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
+                                 QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
     for (const QString& line : lines) {
       if (line.trimmed().isEmpty()) continue;
       StatsLine s;
@@ -238,8 +321,8 @@ RestoreResult Restore_UserSettings() {
         modDB::Init_UserStat(user, id);
         withStats.insert(id);
       }
-      modDB::MusicDB.execute(moodSql, {s.mood, id});
-      modDB::MusicDB.execute(statsSql, {s.fav, s.playcount, s.rating, id});
+      moodUpdate.run({s.mood, id});
+      statsUpdate.run({s.fav, s.playcount, s.rating, id});
       ++result.applied;
       if (shown.elapsed() >= 100) {
         modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(result.applied));

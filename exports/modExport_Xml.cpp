@@ -27,7 +27,6 @@ namespace {
 
 const QLatin1String kModule("modExport");
 
-using exports::appendLatin1;
 using exports::dropNonXmlChars;
 
 // Escaped once, and nothing in it that XML cannot hold.
@@ -43,13 +42,7 @@ const QString& ratingName(const QString& cell) {
 }
 
 void appendElement(QByteArray& out, const char* name, const QString& value) {
-  out += '<';
-  out += name;
-  out += '>';
-  out += xmlText(value).toUtf8();
-  out += "</";
-  out += name;
-  out += ">\r\n";
+  exports::appendElement(out, name, xmlText(value), false);
 }
 
 bool backupBusy = false;
@@ -144,8 +137,13 @@ QString backupSql() {
 bool Export_XML(const QString& path) {
   try {
     const QVector<exports::ListRow> rows = exports::listRows();
-    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<mytable>\r\n");
-    out.reserve(rows.size() * 400 + 64);
+    // Written as it is made, a chunk at a time.
+    exports::FileSet files;
+    const int f = files.open(path);
+    if (f < 0) return files.commit();
+    exports::ChunkedFile file(files, f);
+    QByteArray& out = file.bytes;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<mytable>\r\n";
     for (const exports::ListRow& row : rows) {
       out += "\r\n\r\n<record>\r\n";
       appendElement(out, "Filename", row.path);
@@ -158,9 +156,11 @@ bool Export_XML(const QString& path) {
       const QString& name = ratingName(row.rating);
       appendElement(out, "rating", name.isEmpty() ? row.rating : name);
       out += "</record>\r\n\r\n\r\n";
+      file.filled();
     }
     out += "</mytable>\r\n";
-    return exports::writeExportFile(path, out);
+    file.flush();
+    return files.commit();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Export_XML"), kModule);
     return false;
@@ -228,29 +228,17 @@ struct BackupColumns {
 };
 
 void appendLatin1Element(QByteArray& out, const char* name, const QString& escaped) {
-  out += '<';
-  out += name;
-  out += '>';
-  appendLatin1(out, escaped);
-  out += "</";
-  out += name;
-  out += ">\r\n";
+  exports::appendElement(out, name, escaped, true);
 }
 
-void appendNumberElement(QByteArray& out, const char* name, int value) {
-  out += '<';
-  out += name;
-  out += '>';
-  out += QByteArray::number(value);
-  out += "</";
-  out += name;
-  out += ">\r\n";
-}
+void appendNumberElement(QByteArray& out, const char* name, int value) { exports::appendElement(out, name, value); }
 
-QString quotedStatsField(const QString& text) {
-  QString q = text;
-  q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
+// The text in double quotes, each quote in it doubled, as UTF-8.
+void appendQuotedStatsField(QByteArray& out, const QString& text) {
+  out += '"';
+  if (text.contains(QLatin1Char('"'))) exports::appendUtf8(out, QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")));
+  else exports::appendUtf8(out, text);
+  out += '"';
 }
 
 }  // namespace
@@ -281,10 +269,16 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
     db::RowCursor& rs = *rows;
     const BackupColumns columns(rs);
 
-    QByteArray xml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n");
-    QByteArray stats;
-    xml.reserve(qsizetype(n) * 600);
-    stats.reserve(qsizetype(n) * 120);
+    // Both files are written as they are made, a chunk at a time; they replace the old ones
+    // together, once both are whole.
+    exports::FileSet files;
+    const int xmlIndex = files.open(path);
+    const int statsIndex = files.open(statsFilePath());
+    exports::ChunkedFile xmlFile(files, xmlIndex);
+    exports::ChunkedFile statsFile(files, statsIndex);
+    QByteArray& xml = xmlFile.bytes;
+    QByteArray& stats = statsFile.bytes;
+    xml += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n";
     modGeneral::Set_StatusText(QStringLiteral("Exporting to XML File"));
     library::BatchWrites crcWrites(modDB::MusicDB, QStringLiteral("Export_XMLBackup"), kModule);
     for (int i = 1; rs.next(); ++i) {
@@ -300,10 +294,13 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
             modDB::Update_Record(r.id, QStringLiteral("crc"), r.crc);
           }
         }
-        stats += (quotedStatsField(file) + QLatin1Char(',') + quotedStatsField(r.crc) + QLatin1Char(',') +
-                  QString::number(r.fav) + QLatin1Char(',') + QString::number(r.mood) + QLatin1Char(',') +
-                  QString::number(r.rating) + QLatin1Char(',') + QString::number(r.playcount))
-                     .toUtf8();
+        appendQuotedStatsField(stats, file);
+        stats += ',';
+        appendQuotedStatsField(stats, r.crc);
+        for (const int number : {r.fav, r.mood, r.rating, r.playcount}) {
+          stats += ',';
+          exports::appendNumber(stats, number);
+        }
         stats += "\r\n";
       }
       xml += "<record>\r\n";
@@ -323,15 +320,15 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
       appendLatin1Element(xml, "lastplay", xmlText(r.lastplay));
       appendNumberElement(xml, "fav", r.fav == 1 ? 1 : 0);
       xml += "</record>\r\n";
+      xmlFile.filled();
+      statsFile.filled();
       library::showProgress(library::scanBars().mainBar, std::min(i, n), n);
       app::handlePendingEvents();
     }
     crcWrites.commit();
     xml += "</mytable>\r\n";
-
-    exports::FileSet files;
-    files.write(files.open(path), xml);
-    files.write(files.open(statsFilePath()), stats);
+    xmlFile.flush();
+    statsFile.flush();
     if (!files.commit()) {
       modGeneral::Set_StatusText(QStringLiteral("The XML backup was not written."));
       return false;

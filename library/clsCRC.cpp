@@ -95,77 +95,134 @@ std::uint32_t tables(std::uint32_t crc, const unsigned char* p, std::size_t n) {
 #ifdef VEXO_CRC_FOLDING
 namespace {
 
-// Carry-less multiplication folds four 16-byte lanes at a time, then one lane at a time, and a
-// Barrett reduction brings the remainder back to 32 bits. Needs at least 64 bytes; it takes
-// whole 16-byte blocks and returns how many bytes it consumed through `used`.
-__attribute__((target("pclmul,sse4.1"))) std::uint32_t foldBlocks(std::uint32_t crc, const unsigned char* p,
-                                                                    std::size_t n, std::size_t& used) {
-  alignas(16) static const std::uint64_t k1k2[2] = {0x0154442bd4, 0x01c6e41596};
-  alignas(16) static const std::uint64_t k3k4[2] = {0x01751997d0, 0x00ccaa009e};
-  alignas(16) static const std::uint64_t k5k0[2] = {0x0163cd6124, 0x0000000000};
-  alignas(16) static const std::uint64_t poly[2] = {0x01db710641, 0x01f7011641};
-  const unsigned char* const start = p;
+// Carry-less multiplication folds 16-byte lanes towards the end of the data; the fold
+// constants are x^(8d+32) and x^(8d-32) mod P, bit-reflected, for a fold over d bytes.
+alignas(16) const std::uint64_t kFold64[2] = {0x0154442bd4, 0x01c6e41596};
+alignas(16) const std::uint64_t kFold16[2] = {0x01751997d0, 0x00ccaa009e};
+alignas(16) const std::uint64_t kFold8[2] = {0x0163cd6124, 0x0000000000};
+alignas(16) const std::uint64_t kBarrett[2] = {0x01db710641, 0x01f7011641};
 
-  __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00));
-  __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10));
-  __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20));
-  __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30));
-  x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
-  __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
-  p += 64;
-  n -= 64;
+#define VEXO_CRC_CLMUL __attribute__((target("pclmul,sse4.1")))
+#define VEXO_CRC_WIDE __attribute__((target("pclmul,sse4.1,avx512f,avx512vl,avx512bw,vpclmulqdq")))
 
-  while (n >= 64) {
-    const __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
-    const __m128i x6 = _mm_clmulepi64_si128(x2, x0, 0x00);
-    const __m128i x7 = _mm_clmulepi64_si128(x3, x0, 0x00);
-    const __m128i x8 = _mm_clmulepi64_si128(x4, x0, 0x00);
-    x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-    x2 = _mm_clmulepi64_si128(x2, x0, 0x11);
-    x3 = _mm_clmulepi64_si128(x3, x0, 0x11);
-    x4 = _mm_clmulepi64_si128(x4, x0, 0x11);
-    x1 = _mm_xor_si128(_mm_xor_si128(x1, x5), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00)));
-    x2 = _mm_xor_si128(_mm_xor_si128(x2, x6), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10)));
-    x3 = _mm_xor_si128(_mm_xor_si128(x3, x7), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20)));
-    x4 = _mm_xor_si128(_mm_xor_si128(x4, x8), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30)));
-    p += 64;
-    n -= 64;
-  }
+// One 16-byte lane folded forward by the distance of k and added to next.
+VEXO_CRC_CLMUL inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  const __m128i low = _mm_clmulepi64_si128(x, k, 0x00);
+  const __m128i high = _mm_clmulepi64_si128(x, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
 
-  // Four lanes into one.
-  x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
-  for (const __m128i next : {x2, x3, x4}) {
-    const __m128i low = _mm_clmulepi64_si128(x1, x0, 0x00);
-    x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-    x1 = _mm_xor_si128(_mm_xor_si128(x1, next), low);
-  }
+// The last whole 16-byte blocks folded into x, then the Barrett reduction to 32 bits.
+VEXO_CRC_CLMUL std::uint32_t finishLane(__m128i x1, const unsigned char*& p, std::size_t& n) {
+  __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold16));
   while (n >= 16) {
-    const __m128i low = _mm_clmulepi64_si128(x1, x0, 0x00);
-    x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-    x1 = _mm_xor_si128(_mm_xor_si128(x1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), low);
+    x1 = fold(x1, x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     p += 16;
     n -= 16;
   }
 
   // 128 bits to 64.
   const __m128i mask32 = _mm_setr_epi32(~0, 0, ~0, 0);
-  x2 = _mm_clmulepi64_si128(x1, x0, 0x10);
+  __m128i x2 = _mm_clmulepi64_si128(x1, x0, 0x10);
   x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
-  x0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+  x0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFold8));
   x2 = _mm_srli_si128(x1, 4);
   x1 = _mm_and_si128(x1, mask32);
   x1 = _mm_clmulepi64_si128(x1, x0, 0x00);
   x1 = _mm_xor_si128(x1, x2);
 
   // Barrett reduction to 32 bits.
-  x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+  x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kBarrett));
   x2 = _mm_and_si128(x1, mask32);
   x2 = _mm_clmulepi64_si128(x2, x0, 0x10);
   x2 = _mm_and_si128(x2, mask32);
   x2 = _mm_clmulepi64_si128(x2, x0, 0x00);
   x1 = _mm_xor_si128(x1, x2);
-  used = std::size_t(p - start);
   return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+// Four lanes at a time, then one. Needs at least 64 bytes; takes whole 16-byte blocks and
+// answers how many bytes it consumed through `used`.
+VEXO_CRC_CLMUL std::uint32_t foldBlocks(std::uint32_t crc, const unsigned char* p, std::size_t n,
+                                        std::size_t& used) {
+  const unsigned char* const start = p;
+  auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = load(p + 0x10);
+  __m128i x3 = load(p + 0x20);
+  __m128i x4 = load(p + 0x30);
+  const __m128i k64 = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold64));
+  p += 64;
+  n -= 64;
+  while (n >= 64) {
+    x1 = fold(x1, k64, load(p + 0x00));
+    x2 = fold(x2, k64, load(p + 0x10));
+    x3 = fold(x3, k64, load(p + 0x20));
+    x4 = fold(x4, k64, load(p + 0x30));
+    p += 64;
+    n -= 64;
+  }
+  const __m128i k16 = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold16));
+  x1 = fold(fold(fold(x1, k16, x2), k16, x3), k16, x4);
+  const std::uint32_t reg = finishLane(x1, p, n);
+  used = std::size_t(p - start);
+  return reg;
+}
+
+VEXO_CRC_WIDE inline __m512i loadWide(const unsigned char* at) { return _mm512_loadu_si512(at); }
+
+// Four 16-byte lanes folded at once, and the three-way sum in one instruction.
+VEXO_CRC_WIDE inline __m512i foldWideLane(__m512i x, __m512i k, __m512i next) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), next,
+                                   0x96);
+}
+
+// The same with 64-byte registers (VPCLMULQDQ): four of them, 256 bytes a step. Needs at
+// least 256 bytes.
+VEXO_CRC_WIDE std::uint32_t foldWide(std::uint32_t crc, const unsigned char* p, std::size_t n, std::size_t& used) {
+  const unsigned char* const start = p;
+  // x^(8*256+32) and x^(8*256-32), in every 16-byte lane.
+  const __m512i k256 = _mm512_set_epi64(0x01322d1430, 0x011542778a, 0x01322d1430, 0x011542778a, 0x01322d1430,
+                                        0x011542778a, 0x01322d1430, 0x011542778a);
+  const __m512i k64 = _mm512_set_epi64(0x01c6e41596, 0x0154442bd4, 0x01c6e41596, 0x0154442bd4, 0x01c6e41596,
+                                       0x0154442bd4, 0x01c6e41596, 0x0154442bd4);
+  __m512i x0 = _mm512_xor_si512(loadWide(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+  __m512i x1 = loadWide(p + 64);
+  __m512i x2 = loadWide(p + 128);
+  __m512i x3 = loadWide(p + 192);
+  p += 256;
+  n -= 256;
+  while (n >= 256) {
+    x0 = foldWideLane(x0, k256, loadWide(p));
+    x1 = foldWideLane(x1, k256, loadWide(p + 64));
+    x2 = foldWideLane(x2, k256, loadWide(p + 128));
+    x3 = foldWideLane(x3, k256, loadWide(p + 192));
+    p += 256;
+    n -= 256;
+  }
+  x0 = foldWideLane(x0, k64, x1);
+  x0 = foldWideLane(x0, k64, x2);
+  x0 = foldWideLane(x0, k64, x3);
+  while (n >= 64) {
+    x0 = foldWideLane(x0, k64, loadWide(p));
+    p += 64;
+    n -= 64;
+  }
+  // The four lanes into one.
+  const __m128i k16 = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold16));
+  alignas(64) __m128i lanes[4];
+  _mm512_store_si512(lanes, x0);
+  const __m128i x = fold(fold(fold(lanes[0], k16, lanes[1]), k16, lanes[2]), k16, lanes[3]);
+  const std::uint32_t reg = finishLane(x, p, n);
+  used = std::size_t(p - start);
+  return reg;
+}
+
+bool wideSupported() {
+  static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("vpclmulqdq") &&
+                                __builtin_cpu_supports("pclmul");
+  return supported;
 }
 
 bool foldingSupported() {
@@ -186,7 +243,12 @@ bool foldingAvailable() {
 
 std::uint32_t best(std::uint32_t crc, const unsigned char* p, std::size_t n) {
 #ifdef VEXO_CRC_FOLDING
-  if (n >= 64 && foldingSupported()) {
+  if (n >= 256 && wideSupported()) {
+    std::size_t used = 0;
+    crc = foldWide(crc, p, n, used);
+    p += used;
+    n -= used;
+  } else if (n >= 64 && foldingSupported()) {
     std::size_t used = 0;
     crc = foldBlocks(crc, p, n, used);
     p += used;

@@ -44,8 +44,8 @@ private:
 };
 
 // The CRC-32 sum loops (register in, register out, no final inversion). `best` is the one the
-// class uses: carry-less multiplication where the processor has it, else `tables`, a sliced
-// table loop that any machine runs.
+// class uses: carry-less multiplication where the processor has it (on 64-byte registers when it
+// has VPCLMULQDQ, else on 16-byte ones), else `tables`, a sliced table loop that any machine runs.
 namespace crc32_kernels {
 std::uint32_t tables(std::uint32_t reg, const unsigned char* data, std::size_t length);
 std::uint32_t best(std::uint32_t reg, const unsigned char* data, std::size_t length);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
 
 namespace modDB {
 
@@ -74,11 +75,27 @@ void AutoCreatePlayLists() {
 CategoryPlaylistsRun Create_CategoryPlayLists(const QString& folder, ui::ProgressTarget* bar,
                                               const std::function<bool()>& stop) {
   CategoryPlaylistsRun run;
-  // Thousands of small playlists in a row: each still replaces its file whole, but the disk is
-  // flushed once for the run, not once per playlist.
-  const textfile::DeferredSync flushOnce;
   const bool strict = modFileFunctions::needsStrictNames(folder);
   const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
+  // The tracks in library order, with the columns of the four categories, read once for all.
+  QVector<RecordInfo> rows;
+  QVector<QString> rawFiles;
+  int n = 0;
+  bool read = false;
+  auto readTracks = [&] {
+    if (read) return;
+    read = true;
+    n = readRecords(QStringLiteral("select mytable.ID, mytable.File, mytable.artist, mytable.album, mytable.year, "
+                                   "mytable.genre from mytable INNER JOIN ") +
+                        stats + QStringLiteral(" ON mytable.id = ") + stats + QStringLiteral(".ID ORDER BY mytable.ID"),
+                    rows, rawFiles);
+  };
+  // Generated playlists can be made again at any time: each replaces its file whole, but none
+  // waits for the disk.
+  modPlaylist::PlaylistWriteOptions options;
+  options.askOverwrite = false;
+  options.remakeable = true;
+  QSet<QString> madeFolders;
   for (const QString& cat : {QStringLiteral("artist"), QStringLiteral("album"), QStringLiteral("year"),
                              QStringLiteral("genre")}) {
     try {
@@ -91,21 +108,36 @@ CategoryPlaylistsRun Create_CategoryPlayLists(const QString& folder, ui::Progres
       const bool byLetter = cat == QLatin1String("artist") || cat == QLatin1String("album");
 
       // The category's tracks in library order, grouped by value as the library compares them.
-      QVector<RecordInfo> rows;
-      QVector<QString> rawFiles;
-      const int n = readRecords(QStringLiteral("select mytable.ID, mytable.File, mytable.") + cat +
-                                    QStringLiteral(" from mytable INNER JOIN ") + stats +
-                                    QStringLiteral(" ON mytable.id = ") + stats +
-                                    QStringLiteral(".ID ORDER BY mytable.ID"),
-                                rows, rawFiles);
-      QHash<QString, QStringList> byValue;
+      readTracks();
+      // Each value read is folded into its key once, not once per track.
+      std::vector<QStringList> lists;  // slot 0 of each is never written
+      QHash<QString, int> slotOfKey;
+      QHash<QString, int> slotOfValue;
+      QHash<int, int> slotOfYear;
+      auto slotOf = [&](const QString& key) {
+        auto it = slotOfKey.constFind(key);
+        if (it == slotOfKey.constEnd()) {
+          it = slotOfKey.insert(key, int(lists.size()));
+          lists.emplace_back(QStringList{QString()});
+        }
+        return *it;
+      };
       for (int i = 1; i <= n; ++i) {
         const RecordInfo& r = rows[i];
-        const QString value = isYear ? QString::number(r.year)
-                              : cat == QLatin1String("artist") ? r.artist
-                              : cat == QLatin1String("album")  ? r.album
-                                                               : r.genre;
-        byValue[groupKey(value, isYear)] << r.file;
+        int slot;
+        if (isYear) {
+          auto it = slotOfYear.constFind(r.year);
+          if (it == slotOfYear.constEnd()) it = slotOfYear.insert(r.year, slotOf(groupKey(QString::number(r.year), true)));
+          slot = *it;
+        } else {
+          const QString& value = cat == QLatin1String("artist") ? r.artist
+                                 : cat == QLatin1String("album") ? r.album
+                                                                 : r.genre;
+          auto it = slotOfValue.constFind(value);
+          if (it == slotOfValue.constEnd()) it = slotOfValue.insert(value, slotOf(groupKey(value, false)));
+          slot = *it;
+        }
+        lists[size_t(slot)].append(r.file);
       }
 
       const int total = static_cast<int>(values.size());
@@ -113,18 +145,20 @@ CategoryPlaylistsRun Create_CategoryPlayLists(const QString& folder, ui::Progres
         const QString v = values[k - 1].trimmed();
         if (v.isEmpty() || v == QLatin1String("<Unknown>")) continue;
         const QString key = groupKey(v, isYear);
-        const auto found = byValue.constFind(key);
-        if (key.isEmpty() || found == byValue.constEnd() || found->isEmpty()) continue;
+        const int slot = key.isEmpty() ? -1 : slotOfKey.value(key, -1);
+        if (slot < 0 || lists[size_t(slot)].size() < 2) continue;
         QString name = v;
         name.replace(u'\\', u'-').replace(u'/', u'-').remove(u'.');
         QString target = folder + cat + u'/';
         name = modFileFunctions::safeName(name, strict);
         if (!name.isEmpty()) {
           if (byLetter) target += modFileFunctions::safeName(name.left(1).toUpper(), strict) + u'/';
-          QStringList files(QString{});  // slot 0 is never written
-          files += *found;
-          if (QDir().mkpath(target) &&
-              !modPlaylist::Save_PlayList(files, target + name + QStringLiteral(".m3u"), false).isEmpty())
+          bool made = madeFolders.contains(target);
+          if (!made && QDir().mkpath(target)) {
+            madeFolders.insert(target);
+            made = true;
+          }
+          if (made && !modPlaylist::Write_PlayList(lists[size_t(slot)], target + name + QStringLiteral(".m3u"), options).file.isEmpty())
             ++run.written;
         }
         modGeneral::Set_StatusText(QStringLiteral("Saving ") + cat + QStringLiteral(" Playlist ") + QString::number(k) +

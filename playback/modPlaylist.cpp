@@ -142,7 +142,7 @@ PlaylistWrite Write_PlayList(const QStringList& paths, const QString& file, cons
       bytes += kCrLf;
     }
   }
-  if (!textfile::writeAtomic(file, bytes)) {
+  if (!(options.remakeable ? textfile::writeRemakeable(file, bytes) : textfile::writeAtomic(file, bytes))) {
     result.failed = true;
     return result;
   }

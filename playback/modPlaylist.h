@@ -36,6 +36,9 @@ struct PlaylistWriteOptions {
   // Write nothing when the filter leaves out every entry of a non-empty list (the play
   // commands: an empty playlist would play nothing).
   bool skipWhenAllLeftOut = false;
+  // A file the program makes again whenever asked (the generated playlists): replaced whole
+  // as any other, but not flushed to the disk.
+  bool remakeable = false;
 };
 
 // Writes the entries 1 to the list's upper bound (slot 0 is never written) to file, after

@@ -175,6 +175,8 @@ BENCHMARK(BM_Bare_StreamAndInsert)->Unit(benchmark::kMillisecond)->Iterations(3)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 3);
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -184,11 +186,11 @@ int main(int argc, char** argv) {
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto a = reporter.seconds.find("BM_Backfill_Restore/iterations:3");
-  const auto b = reporter.seconds.find("BM_Bare_StreamAndInsert/iterations:3");
-  if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-    std::printf("100,000-record restore: backfill %.0f ms   bare stream + SQLite %.0f ms   ratio %.2f (goal <= 2)\n",
-                a->second, b->second, a->second / b->second);
+  const double a = reporter.median("BM_Backfill_Restore"), b = reporter.median("BM_Bare_StreamAndInsert");
+  if (a > 0 && b > 0)
+    std::printf("100,000-record restore: backfill %.0f ms   bare stream + SQLite %.0f ms   ratio %.2f (medians)\n", a, b,
+                a / b);
+  bench_common::printGoal(reporter, "backfill restore vs bare stream and inserts", "BM_Backfill_Restore", "BM_Bare_StreamAndInsert", 2);
   benchmark::Shutdown();
   delete workDir;
   return 0;

@@ -1,9 +1,8 @@
 // The browsing tools on a 100,000-track library, each beside its baseline in one run:
 // - the filter ("Rating " ">=" on the all-tracks view, up to the list fill) against the same SQL
 //   stepped by bare SQLite (goal: at most 1.5x); the click with the list fill is printed too;
-// - the shuffle's reordering against the view's common query (goal: below 0.2x);
-// - Create PlayLists against the same files written from one query with plain buffered writes
-//   (goal: at most 2x).
+// - the shuffle's reordering against the view's common query (goal: below 0.2x).
+// Create PlayLists is measured in bench/playlists.
 // Each pair runs interleaved over several repetitions; the program closes with one line per goal,
 // the ratio of the two medians.
 
@@ -16,7 +15,6 @@
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "library/modDB.h"
-#include "playback/modDB_Playlists.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +24,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -117,56 +114,11 @@ void BM_ViewQuery(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(modDB::Get_SQLResults(allTracks()));
 }
 
-void BM_CreatePlayLists(benchmark::State& state) {
-  int written = 0;
-  for (auto _ : state) {
-    QTemporaryDir out;
-    written = modDB::Create_CategoryPlayLists(out.path() + u'/').written;
-  }
-  state.counters["playlists"] = written;
-}
-
-// The same files from one query, written with plain buffered writes.
-void BM_CreatePlayListsPlain(benchmark::State& state) {
-  const char* const categories[] = {"artist", "album", "year", "genre"};
-  for (auto _ : state) {
-    QTemporaryDir out;
-    const std::string root = out.path().toStdString() + '/';
-    for (const char* cat : categories) {
-      const std::string sql = std::string("select mytable.file, mytable.") + cat +
-                              " from mytable INNER JOIN bench_StatsTable ON mytable.id = bench_StatsTable.ID "
-                              "ORDER BY mytable.ID";
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(modDB::MusicDB.handle(), sql.c_str(), -1, &st, nullptr);
-      std::map<std::string, std::string> byValue;
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const std::string value = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        std::string& body = byValue[value];
-        if (body.empty()) body = "#EXTM3U# \r\n";
-        body.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).append("\r\n");
-      }
-      sqlite3_finalize(st);
-      const bool byLetter = cat[1] == 'r' || cat[1] == 'l';
-      for (const auto& [value, body] : byValue) {
-        std::string folder = root + cat + '/';
-        if (byLetter) folder += std::string(1, char(std::toupper(value[0]))) + '/';
-        QDir().mkpath(QString::fromStdString(folder));
-        if (FILE* f = std::fopen((folder + value + ".m3u").c_str(), "wb")) {
-          std::fwrite(body.data(), 1, body.size(), f);
-          std::fclose(f);
-        }
-      }
-    }
-  }
-}
-
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_FilterBareSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_FilterClickWithFill)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_ShuffleReorder)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_ViewQuery)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -188,6 +140,5 @@ int main(int argc, char** argv) {
   delete workDir;
   bench_common::printGoal("filter over bare SQLite", m("BM_Filter"), m("BM_FilterBareSQLite"), 1.5);
   bench_common::printGoal("shuffle reordering over the view's query", m("BM_ShuffleReorder"), m("BM_ViewQuery"), 0.2);
-  bench_common::printGoal("Create PlayLists over plain writes", m("BM_CreatePlayLists"), m("BM_CreatePlayListsPlain"), 2.0);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The file CRC of a 50 MB file: clsCRC::CalculateFile next to zlib's crc32() over the same file,
 // read the same way, in one run. Also both over a buffer already in memory, which shows the sum
-// loops alone. Prints each speed and the ratio clsCRC / zlib (goal: at least 0.8).
+// loops alone. Each runs several times, interleaved, and the medians count: prints each speed
+// and ends with the file's speed ratio clsCRC / zlib (goal: at least 3).
 
 #include "library/clsCRC.h"
 
@@ -87,6 +88,7 @@ BENCHMARK(BM_Zlib_Memory)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_common::interleavedRepetitions(argc, argv, 9);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -102,14 +104,15 @@ int main(int argc, char** argv) {
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const char* ourName, const char* zlibName) {
-    const auto a = reporter.seconds.find(ourName), b = reporter.seconds.find(zlibName);
-    if (a == reporter.seconds.end() || b == reporter.seconds.end() || a->second <= 0) return;
+    const double a = reporter.median(ourName), b = reporter.median(zlibName);
+    if (a <= 0 || b <= 0) return;
     const double mb = double(kFileSize) / (1024.0 * 1024.0);
-    std::printf("%-18s clsCRC %8.1f MB/s   zlib %8.1f MB/s   speed ratio clsCRC/zlib %.2f (goal >= 0.80)\n",
-                ourName + 3, mb / (a->second / 1e3), mb / (b->second / 1e3), b->second / a->second);
+    std::printf("%-18s clsCRC %8.1f MB/s   zlib %8.1f MB/s   speed ratio clsCRC/zlib %.2f (medians)\n", ourName + 3,
+                mb / (a / 1e3), mb / (b / 1e3), b / a);
   };
   ratio("BM_ClsCRC_File", "BM_Zlib_File");
   ratio("BM_ClsCRC_Memory", "BM_Zlib_Memory");
+  bench_common::printGoal(reporter, "file CRC vs zlib crc32", "BM_ClsCRC_File", "BM_Zlib_File", 3, true);
   benchmark::Shutdown();
   return 0;
 }

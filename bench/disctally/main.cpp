@@ -139,6 +139,8 @@ BENCHMARK(BM_IndexCD)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 3);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -148,11 +150,11 @@ int main(int argc, char** argv) {
   }
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double bare = reporter.seconds["BM_BareWalkAndInserts/iterations:3"];
-  const double index = reporter.seconds["BM_IndexCD/iterations:3"];
+  const double bare = reporter.median("BM_BareWalkAndInserts"), index = reporter.median("BM_IndexCD");
   if (bare > 0 && index > 0)
-    std::printf("\nbare walk + inserts: %.1f ms   Index_CD: %.1f ms   ratio: %.2f (goal: at most 2)\n", bare, index,
+    std::printf("\nbare walk + inserts: %.1f ms   Index_CD: %.1f ms   ratio: %.2f (medians)\n", bare, index,
                 index / bare);
+  bench_common::printGoal(reporter, "Index_CD vs bare walk and inserts", "BM_IndexCD", "BM_BareWalkAndInserts", 2);
   benchmark::Shutdown();
   return 0;
 }

@@ -129,6 +129,8 @@ BENCHMARK(BM_SearchCDFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 3);
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (!setup().ready) {
@@ -137,11 +139,11 @@ int main(int argc, char** argv) {
   }
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double bare = reporter.seconds["BM_BareStatement/iterations:5"];
-  const double layer = reporter.seconds["BM_SearchCDFiles/iterations:5"];
+  const double bare = reporter.median("BM_BareStatement"), layer = reporter.median("BM_SearchCDFiles");
   if (bare > 0 && layer > 0)
-    std::printf("\nbare statement: %.1f ms   Search_CDFiles: %.1f ms   ratio: %.2f (goal: at most 1.5)\n", bare, layer,
+    std::printf("\nbare statement: %.1f ms   Search_CDFiles: %.1f ms   ratio: %.2f (medians)\n", bare, layer,
                 layer / bare);
+  bench_common::printGoal(reporter, "Search_CDFiles vs bare statement", "BM_SearchCDFiles", "BM_BareStatement", 1.5);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,7 +1,8 @@
 // The exports of a 100,000-track list (filled with the all-tracks view) and the library backup,
 // each beside its baseline: the all-tracks join read through bare SQLite plus a plain buffered
 // write of the same number of bytes (goal: at most 2x). The restore of 100,000 statistics lines
-// beside bare SQLite updating the same rows in one transaction (goal: at most 3x).
+// beside bare SQLite updating the same rows in one transaction (goal: at most 2x). Every
+// benchmark runs several times with the repetitions interleaved; the medians count.
 
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
@@ -126,11 +127,11 @@ void registerBenchmarks() {
                                      if (!e.write(path)) state.SkipWithError("the export failed");
                                  })
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2);
+        ->MinTime(0.5);
     benchmark::RegisterBenchmark((std::string("BM_Baseline") + e.name).c_str(),
                                  [bytes](benchmark::State& state) { baseline(state, bytes); })
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2);
+        ->MinTime(0.5);
   }
   benchmark::RegisterBenchmark("BM_Restore",
                                [](benchmark::State& state) {
@@ -139,7 +140,7 @@ void registerBenchmarks() {
                                  state.counters["applied"] = applied;
                                })
       ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
+      ->MinTime(0.5);
   benchmark::RegisterBenchmark("BM_BaselineRestore", [](benchmark::State& state) {
     sqlite3* h = modDB::MusicDB.handle();
     for (auto _ : state) {
@@ -165,12 +166,14 @@ void registerBenchmarks() {
       sqlite3_finalize(stats);
       sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     }
-  })->Unit(benchmark::kMillisecond)->MinTime(2);
+  })->Unit(benchmark::kMillisecond)->MinTime(0.5);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 7);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -197,19 +200,25 @@ int main(int argc, char** argv) {
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // The reporter's names carry the run's options after a "/".
-  auto timeOf = [&](const std::string& name) {
-    for (const auto& [full, seconds] : reporter.seconds)
-      if (full.substr(0, full.find('/')) == name) return seconds;
-    return 0.0;
+  struct Goal {
+    const char* name;
+    const char* measure;  // empty: printed, no goal of its own
   };
-  for (const char* name : {"Text", "Html", "Biff2", "XmlList", "Backup", "Restore"}) {
-    const double mine = timeOf(std::string("BM_") + name);
-    const double base = timeOf(std::string("BM_Baseline") + name);
+  const Goal goals[] = {{"Text", ""},
+                        {"Biff2", ""},
+                        {"Html", "HTML list page"},
+                        {"XmlList", "XML list"},
+                        {"Backup", "XML backup"},
+                        {"Restore", "statistics restore"}};
+  for (const Goal& g : goals) {
+    const double mine = reporter.median(std::string("BM_") + g.name);
+    const double base = reporter.median(std::string("BM_Baseline") + g.name);
     if (mine > 0 && base > 0)
-      std::printf("%-8s %9.1f ms, baseline %9.1f ms: %.2f x (goal %s)\n", name, mine, base, mine / base,
-                  std::string(name) == "Restore" ? "3x" : "2x");
+      std::printf("%-8s %9.1f ms, baseline %9.1f ms: %.2f x (medians)\n", g.name, mine, base, mine / base);
   }
+  for (const Goal& g : goals)
+    if (*g.measure)
+      bench_common::printGoal(reporter, g.measure, std::string("BM_") + g.name, std::string("BM_Baseline") + g.name, 2);
   exports::setListSource({});
   modListview::setListView(nullptr);
   modDB::Close_Database();

@@ -77,6 +77,8 @@ BENCHMARK(BM_SetId3FieldAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 3);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -85,14 +87,11 @@ int main(int argc, char** argv) {
   if (!setUp()) return 1;
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double batch = 0, plain = 0;
-  for (const auto& [name, seconds] : reporter.seconds) {
-    if (name.rfind("BM_SetYearOnSelection", 0) == 0) batch = seconds;
-    if (name.rfind("BM_SetId3FieldAlone", 0) == 0) plain = seconds;
-  }
+  const double batch = reporter.median("BM_SetYearOnSelection"), plain = reporter.median("BM_SetId3FieldAlone");
   if (batch > 0 && plain > 0)
-    std::printf("Set year on %d files: %.0f ms, tags alone %.0f ms: %.2fx (goal: at most 1.3x)\n", kFiles, batch, plain,
+    std::printf("Set year on %d files: %.0f ms, tags alone %.0f ms: %.2fx (medians)\n", kFiles, batch, plain,
                 batch / plain);
+  bench_common::printGoal(reporter, "set year on a selection vs tag rewrites alone", "BM_SetYearOnSelection", "BM_SetId3FieldAlone", 1.3);
   delete window;
   modDB::Close_Database();
   delete workDir;

@@ -1,7 +1,8 @@
 // The web site of a 10,000-track library (997 artists, 4001 albums, 60 years): the artist,
 // album, year, genre and letter pages, the statistics pages and the four track-count pages,
 // beside the baseline of writing the same pages from one bare-SQLite query per family, grouped
-// in memory and filled from the template with plain string replacement (goal: at most 2x).
+// in memory and filled from the template with plain string replacement (goal: at most 2x). Both
+// run several times with the repetitions interleaved; the medians count.
 
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
@@ -193,6 +194,8 @@ int pageCount() { return int(QDir(root + QStringLiteral("temp")).entryList({QStr
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 5);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -211,7 +214,7 @@ int main(int argc, char** argv) {
                                  state.counters["pages"] = pageCount();
                                })
       ->Unit(benchmark::kMillisecond)
-      ->MinTime(3);
+      ->MinTime(1);
   benchmark::RegisterBenchmark("BM_BaselineFamilies",
                                [](benchmark::State& state) {
                                  QDir(root + QStringLiteral("temp")).removeRecursively();
@@ -220,19 +223,15 @@ int main(int argc, char** argv) {
                                  state.counters["pages"] = pageCount();
                                })
       ->Unit(benchmark::kMillisecond)
-      ->MinTime(3);
+      ->MinTime(1);
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto timeOf = [&](const std::string& name) {
-    for (const auto& [full, seconds] : reporter.seconds)
-      if (full.substr(0, full.find('/')) == name) return seconds;
-    return 0.0;
-  };
-  const double mine = timeOf("BM_Families");
-  const double base = timeOf("BM_BaselineFamilies");
+  const double mine = reporter.median("BM_Families");
+  const double base = reporter.median("BM_BaselineFamilies");
   if (mine > 0 && base > 0)
-    std::printf("Families %9.1f ms, baseline %9.1f ms: %.2f x (goal 2x)\n", mine, base, mine / base);
+    std::printf("Families %9.1f ms, baseline %9.1f ms: %.2f x (medians)\n", mine, base, mine / base);
+  bench_common::printGoal(reporter, "HTML page families vs bare pages", "BM_Families", "BM_BaselineFamilies", 2);
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   modDB::Close_Database();
   ui::setDialogs(nullptr);

@@ -71,6 +71,8 @@ BENCHMARK(BM_Bare_ReadWrite)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 7);
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -86,11 +88,11 @@ int main(int argc, char** argv) {
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto a = reporter.seconds.find("BM_Versepad_ReadWrite");
-  const auto b = reporter.seconds.find("BM_Bare_ReadWrite");
-  if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-    std::printf("5,000-line .lrc read + write: versepad %.3f ms   bare QFile/QSaveFile %.3f ms   ratio %.2f (goal <= 2)\n",
-                a->second, b->second, a->second / b->second);
+  const double a = reporter.median("BM_Versepad_ReadWrite"), b = reporter.median("BM_Bare_ReadWrite");
+  if (a > 0 && b > 0)
+    std::printf("5,000-line .lrc read + write: versepad %.3f ms   bare QFile/QSaveFile %.3f ms   ratio %.2f (medians)\n",
+                a, b, a / b);
+  bench_common::printGoal(reporter, "lyrics read and write vs bare QFile and QSaveFile", "BM_Versepad_ReadWrite", "BM_Bare_ReadWrite", 2);
   benchmark::Shutdown();
   return 0;
 }

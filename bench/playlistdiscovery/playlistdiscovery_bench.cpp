@@ -104,6 +104,8 @@ BENCHMARK(BM_Bare_RecursiveWalk)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the application object, which keeps argc and argv.
+  bench_common::interleavedRepetitions(argc, argv, 7);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -115,11 +117,11 @@ int main(int argc, char** argv) {
   }
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto a = reporter.seconds.find("BM_Nookjuke_Discovery");
-  const auto b = reporter.seconds.find("BM_Bare_RecursiveWalk");
-  if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-    std::printf("10,000 folders, 2,000 playlists: nookjuke search + sort %.3f ms   bare walk %.3f ms   ratio %.2f (goal <= 1.5)\n",
-                a->second, b->second, a->second / b->second);
+  const double a = reporter.median("BM_Nookjuke_Discovery"), b = reporter.median("BM_Bare_RecursiveWalk");
+  if (a > 0 && b > 0)
+    std::printf("10,000 folders, 2,000 playlists: nookjuke search + sort %.3f ms   bare walk %.3f ms   ratio %.2f (medians)\n",
+                a, b, a / b);
+  bench_common::printGoal(reporter, "playlist discovery vs bare walk", "BM_Nookjuke_Discovery", "BM_Bare_RecursiveWalk", 1.5);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,8 +1,11 @@
-// The playlist writer and the playlist update, each beside the least a caller could do for the
-// same result. Save_PlayList of 100,000 library paths with the rating filter on, against the
-// same look-up query per path plus a plain buffered write of the same bytes; Update_PlayLists
-// of 200 playlists of 500 lines with 1,000 renamed files, against a plain read and write of
-// the same files. Prints both ratios (goal: at most 2x each).
+// The playlist writer, the playlist update and Create PlayLists, each beside the least a caller
+// could do for the same result. Save_PlayList of 100,000 library paths with the rating filter
+// on, against the same look-up query per path plus a plain buffered write of the same bytes;
+// Update_PlayLists of 200 playlists of 500 lines with 1,000 renamed files, against a plain read
+// and write of the same files; Create PlayLists (one playlist per artist, album, year and genre
+// of the 100,000 tracks) against the same files from one query with plain buffered writes, in
+// real and in CPU time. Every benchmark runs several times with the repetitions interleaved;
+// the medians count (goal: at most 2x each).
 
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
@@ -10,6 +13,7 @@
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/TextFile.h"
+#include "playback/modDB_Playlists.h"
 #include "playback/modPlaylist.h"
 
 #include <QDir>
@@ -18,7 +22,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace {
@@ -61,7 +67,21 @@ bool makeLibrary() {
   // Ratings 0 to 6 in turn.
   sqlite3_exec(h, "update bench_statstable set rating = id % 7", nullptr, nullptr, nullptr);
   for (int i = 0; i < kRows; ++i) libraryPaths.append(QString::fromStdString(trackFile(i)));
-  return modDB::Init_UserTable();
+  if (!modDB::Init_UserTable()) return false;
+  // The value lists Create PlayLists goes by.
+  app::RootFolder = workDir->path() + u'/';
+  QDir().mkpath(app::RootFolder + QStringLiteral("dat"));
+  auto writeCache = [](const QString& name, const QString& prefix, int from, int to) {
+    QFile f(app::RootFolder + QStringLiteral("dat/") + name);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (int i = from; i < to; ++i) f.write((prefix + QString::number(i) + QStringLiteral("\r\n")).toUtf8());
+    return true;
+  };
+  QFile genres(app::RootFolder + QStringLiteral("dat/genre.dat"));
+  return writeCache(QStringLiteral("artist.dat"), QStringLiteral("Artist "), 0, 997) &&
+         writeCache(QStringLiteral("album.dat"), QStringLiteral("Album "), 0, 4001) &&
+         writeCache(QStringLiteral("year.dat"), QString(), 1960, 2020) && genres.open(QIODevice::WriteOnly) &&
+         genres.write("Rock\r\n") == 6;
 }
 
 QString writerFile() { return workDir->filePath(QStringLiteral("list.m3u")); }
@@ -156,14 +176,63 @@ void BM_PlainReadWrite(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SavePlayList)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_QueryAndPlainWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_UpdatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Both sides write into a folder of their own that stays from one run to the next: each run
+// replaces the files of the one before, and neither flushes them to the disk.
+void BM_CreatePlayLists(benchmark::State& state) {
+  app::settings.PlayNonRatedSongsEnabled = false;  // the setting's default
+  const QString out = workDir->filePath(QStringLiteral("created/"));
+  int written = 0;
+  for (auto _ : state) written = modDB::Create_CategoryPlayLists(out).written;
+  state.counters["playlists"] = written;
+  if (written == 0) state.SkipWithError("nothing written");
+}
+
+// The same files from one query, written with plain buffered writes.
+void BM_CreatePlayListsPlain(benchmark::State& state) {
+  const std::string root = workDir->filePath(QStringLiteral("plain/")).toStdString();
+  const char* const categories[] = {"artist", "album", "year", "genre"};
+  const std::string sql =
+      "select mytable.file, mytable.artist, mytable.album, mytable.year, mytable.genre from mytable "
+      "INNER JOIN bench_StatsTable ON mytable.id = bench_StatsTable.ID ORDER BY mytable.ID";
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(modDB::MusicDB.handle(), sql.c_str(), -1, &st, nullptr);
+    std::map<std::string, std::string> byValue[4];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const char* file = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      for (int c = 0; c < 4; ++c) {
+        std::string& body = byValue[c][reinterpret_cast<const char*>(sqlite3_column_text(st, c + 1))];
+        if (body.empty()) body = "#EXTM3U# \r\n";
+        body.append(file).append("\r\n");
+      }
+    }
+    sqlite3_finalize(st);
+    for (int c = 0; c < 4; ++c) {
+      const bool byLetter = c < 2;
+      for (const auto& [value, body] : byValue[c]) {
+        std::string folder = root + categories[c] + '/';
+        if (byLetter) folder += std::string(1, char(std::toupper(value[0]))) + '/';
+        QDir().mkpath(QString::fromStdString(folder));
+        if (FILE* f = std::fopen((folder + value + ".m3u").c_str(), "wb")) {
+          std::fwrite(body.data(), 1, body.size(), f);
+          std::fclose(f);
+        }
+      }
+    }
+  }
+}
+
+BENCHMARK(BM_SavePlayList)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_QueryAndPlainWrite)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_UpdatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_common::interleavedRepetitions(argc, argv, 7);
   benchmark::Initialize(&argc, argv);
   SilentDialogs dialogs;
   ui::setDialogs(&dialogs);
@@ -171,17 +240,22 @@ int main(int argc, char** argv) {
   makePlaylists();
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto time = [&](const std::string& name) {
-    for (const auto& [key, seconds] : reporter.seconds)
-      if (key.rfind(name, 0) == 0) return seconds;
-    return 0.0;
-  };
   auto ratio = [&](const char* ours, const char* plain, const char* what) {
-    const double a = time(ours), b = time(plain);
-    if (a > 0 && b > 0) std::printf("%s: %.2fx the plain work (goal: at most 2x)\n", what, a / b);
+    const double a = reporter.median(ours), b = reporter.median(plain);
+    const double ca = reporter.medianCpu(ours), cb = reporter.medianCpu(plain);
+    if (a > 0 && b > 0)
+      std::printf("%s: %.2fx the plain work in real time, %.2fx in CPU time (medians)\n", what, a / b, ca / cb);
   };
   ratio("BM_SavePlayList", "BM_QueryAndPlainWrite", "Save_PlayList");
   ratio("BM_UpdatePlayLists", "BM_PlainReadWrite", "Update_PlayLists");
+  ratio("BM_CreatePlayLists", "BM_CreatePlayListsPlain", "Create PlayLists");
+  bench_common::printGoal(reporter, "Save_PlayList vs query and plain write", "BM_SavePlayList", "BM_QueryAndPlainWrite", 2);
+  bench_common::printGoal(reporter, "Update_PlayLists vs plain read and write", "BM_UpdatePlayLists", "BM_PlainReadWrite",
+                          2);
+  const double cpuA = reporter.medianCpu("BM_CreatePlayLists"), cpuB = reporter.medianCpu("BM_CreatePlayListsPlain");
+  bench_common::printGoal("Create PlayLists vs plain writes (CPU)", cpuA > 0 && cpuB > 0 ? cpuA / cpuB : 0, 2);
+  bench_common::printGoal(reporter, "Create PlayLists vs plain writes (wall)", "BM_CreatePlayLists",
+                          "BM_CreatePlayListsPlain", 2);
   modDB::Close_Database();
   delete workDir;
   return 0;

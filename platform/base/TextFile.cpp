@@ -143,7 +143,6 @@ bool replaceWithoutSync(const QString& path, const QByteArray& bytes) {
     QFile::remove(temporary);
     return false;
   }
-  deferredFolder = QFileInfo(path).absolutePath();
   return true;
 }
 
@@ -162,8 +161,14 @@ DeferredSync::~DeferredSync() {
   deferredFolder.clear();
 }
 
+bool writeRemakeable(const QString& path, const QByteArray& bytes) { return replaceWithoutSync(path, bytes); }
+
 bool writeAtomic(const QString& path, const QByteArray& bytes) {
-  if (deferredDepth > 0) return replaceWithoutSync(path, bytes);
+  if (deferredDepth > 0) {
+    if (!replaceWithoutSync(path, bytes)) return false;
+    deferredFolder = QFileInfo(path).absolutePath();
+    return true;
+  }
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   if (f.write(bytes) != bytes.size()) {

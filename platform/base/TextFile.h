@@ -24,6 +24,10 @@ bool readLines(const QString& path, QStringList& lines);
 // crash or a full disk never leaves half a file. False on any failure (the old file stays).
 bool writeAtomic(const QString& path, const QByteArray& bytes);
 
+// The same for files the program makes again whenever asked (generated playlists): still
+// replaced whole, so never seen half-written, but nothing waits for the disk to keep them.
+bool writeRemakeable(const QString& path, const QByteArray& bytes);
+
 // While one lives (on this thread), writeAtomic still replaces each file whole, but leaves the
 // flush to the disk to the end of the scope, once for the batch, instead of once per file: for
 // jobs that write thousands of small files in a row (generated playlists).

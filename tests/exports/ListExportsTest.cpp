@@ -121,6 +121,27 @@ TEST_F(ListExportsTest, TemplateShapes) {
   EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Template not Foound."));
 }
 
+TEST_F(ListExportsTest, ALongListComesOutWholeAndInOrder) {
+  // Several megabytes of rows, so the page reaches the file in many pieces; non-ASCII text
+  // on both sides of the piece boundaries.
+  templateFile(QStringLiteral("6"), QStringLiteral("<h1>\u00e9t\u00e9 $totalsongs</h1><COMMENT>STARTROW</COMMENT>"
+                                                   "[$num$ $artist$ $track$]<COMMENT>ENDROW</COMMENT><p>fin</p>"));
+  QVector<exports::ListRow> rows(60000);
+  QString expected = QStringLiteral("<h1>\u00e9t\u00e9 60000</h1><COMMENT>STARTROW</COMMENT>");
+  for (int i = 0; i < rows.size(); ++i) {
+    rows[i].artist = QStringLiteral("Art\u00efste %1 ").arg(i) + QString(i % 7 * 9, QLatin1Char('x'));
+    rows[i].track = i % 3 ? QStringLiteral("\U0001F3B5 &") : QStringLiteral("Title");
+    expected += QLatin1Char('[') + QString::number(i + 1) + QLatin1Char(' ') + rows[i].artist.toHtmlEscaped() +
+                QLatin1Char(' ') + rows[i].track.toHtmlEscaped() + QLatin1Char(']');
+  }
+  expected += QStringLiteral("<COMMENT>ENDROW</COMMENT><p>fin</p>\r\n");
+  setRows(rows);
+  ASSERT_TRUE(modExport::ExportToHTML(QStringLiteral("6"), root.file(QStringLiteral("long.htm"))));
+  const QByteArray bytes = readBytes(root.file(QStringLiteral("long.htm")));
+  EXPECT_GT(bytes.size(), 2 << 20);
+  EXPECT_TRUE(bytes == expected.toUtf8());
+}
+
 TEST_F(ListExportsTest, RendererLinksValuesShowsTheCoverAndLeavesTheRecordsAlone) {
   templateFile(QStringLiteral("10"),
                QStringLiteral("<h1>$letter</h1><COMMENT>ALBUMPIC</COMMENT><comment>ATOZTABLESTART</comment>A B C"

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 
@@ -104,18 +105,28 @@ TEST(CRCTest, RunningSumsEqualOneShotSums) {
   EXPECT_EQ(crc.AddBytes("56789"), 0x31C3);
 }
 
-TEST(CRCTest, BothCrc32LoopsAgreeWithTheBitwiseSum) {
-  // Every length up to a few folding blocks, at every alignment of a 16-byte step.
-  const QByteArray data = randomBytes(600, 3);
+TEST(CRCTest, BothCrc32LoopsAgreeWithZlib) {
+  // Every length through several steps of the widest loop, starting at every offset of a
+  // 16-byte step (pointers into one buffer, so the alignment really changes), and the same
+  // sums fed in two pieces split inside and across the blocks of each loop.
+  const QByteArray data = randomBytes(1300, 3);
+  const auto* base = reinterpret_cast<const unsigned char*>(data.constData());
   for (int offset = 0; offset < 16; ++offset) {
-    for (int length = 0; length + offset <= data.size(); length += (length < 200 ? 1 : 37)) {
-      const QByteArray piece = data.mid(offset, length);
-      const auto* p = reinterpret_cast<const unsigned char*>(piece.constData());
-      const quint32 expected = ~referenceCrc32(piece);
+    const unsigned char* p = base + offset;
+    for (int length = 0; length + offset <= data.size() && length <= 1200; ++length) {
+      const quint32 expected = ~quint32(crc32(0L, p, uInt(length)));
       ASSERT_EQ(crc32_kernels::tables(0xFFFFFFFFu, p, std::size_t(length)), expected) << offset << "+" << length;
       ASSERT_EQ(crc32_kernels::best(0xFFFFFFFFu, p, std::size_t(length)), expected) << offset << "+" << length;
+      for (const int split : {1, 15, 63, 255, 257, length / 2}) {
+        if (split > length) continue;
+        const quint32 first = crc32_kernels::best(0xFFFFFFFFu, p, std::size_t(split));
+        ASSERT_EQ(crc32_kernels::best(first, p + split, std::size_t(length - split)), expected)
+            << offset << "+" << length << " split " << split;
+      }
     }
   }
+  // The bitwise sum agrees with zlib too, so both references say the same.
+  EXPECT_EQ(referenceCrc32(data), quint32(crc32(0L, base, uInt(data.size()))));
   if (!crc32_kernels::foldingAvailable()) GTEST_LOG_(INFO) << "this processor runs the table loop only";
 }
 
