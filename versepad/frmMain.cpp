@@ -279,12 +279,22 @@ void frmMain::Load_File(const QString& given) {
     // The text and CurrentFile change together, so Save never writes one song's text as
     // another song's lyrics.
     const QString lyricFile = ::modGeneral::Get_LyricFile(path, LyricFolder);
-    const QString lyrics = lyricFile.isEmpty() ? QString() : modGeneral::Open_Lyrics(lyricFile);
+    QString lyrics = lyricFile.isEmpty() ? QString() : modGeneral::Open_Lyrics(lyricFile);
+    // The editor would lay out an over-long line in one go, the window frozen meanwhile: such a
+    // file is left unloaded and untouched.
+    const qsizetype longest = modGeneral::LongestLine(lyrics);
+    refusedLyricFile_.clear();
+    if (longest > modGeneral::MaxLineLength) {
+      lyrics.clear();
+      refusedLyricFile_ = lyricFile;
+    }
     CurrentFile = path;
     setEditorText(lyrics);
     const QString name = modFileFunctions::Get_FileName(path);
     Set_StatusText(QStringLiteral("Loaded Mp3 File ") + name);
     lblFilename->setText(name);
+    if (!refusedLyricFile_.isEmpty())
+      ui::msgBox(modGeneral::LineTooLongText(refusedLyricFile_, longest), QStringLiteral("versepad"), ui::Icon::Warning);
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("Load_File"), kForm, true);
   }
@@ -308,6 +318,14 @@ void frmMain::mnuSave_Click() {
                        : modFileFunctions::Get_FolderPath(CurrentFile);
   if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
   const QString path = folder + ::modGeneral::LyricFileName(CurrentFile);
+  const QString refused = QFileInfo(refusedLyricFile_).canonicalFilePath();
+  if (!refused.isEmpty() && QFileInfo(path).canonicalFilePath() == refused) {
+    ui::msgBox(QStringLiteral("Not saved: the lyrics file ") + path +
+                   QStringLiteral(" was not loaded, its line being too long to edit here, and is left as it is. "
+                                  "Save As writes the text under another name."),
+               QStringLiteral("versepad"), ui::Icon::Warning);
+    return;
+  }
   if (!modGeneral::Save_Lyrics(path, editorText())) return;
   QApplication::beep();
   Set_StatusText(QStringLiteral("Saved Lyrics file ") + path);

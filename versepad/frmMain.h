@@ -150,6 +150,8 @@ private:
 
   media::Player* player_;
   QString lastText_;
+  // The lyrics file the last load refused for an over-long line; Save leaves it alone.
+  QString refusedLyricFile_;
   QGridLayout* searchGrid_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "versepad/modMp3.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QNetworkInformation>
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -124,6 +125,26 @@ QString Open_Lyrics(const QString& path) {
     ::modGeneral::Report_Failure(QStringLiteral("Open_Lyrics"), kModule);
     return {};
   }
+}
+
+qsizetype LongestLine(const QString& text) {
+  qsizetype longest = 0;
+  qsizetype start = 0;
+  const QChar* d = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (d[i] != u'\r' && d[i] != u'\n') continue;
+    longest = qMax(longest, i - start);
+    start = i + 1;
+  }
+  return qMax(longest, n - start);
+}
+
+QString LineTooLongText(const QString& path, qsizetype length) {
+  const QLocale english(QLocale::English);
+  return QStringLiteral("The lyrics file ") + path + QStringLiteral(" has a line of ") + english.toString(length) +
+         QStringLiteral(" characters; versepad edits lines of up to ") + english.toString(MaxLineLength) +
+         QStringLiteral(" characters.\n\nThe file was not loaded and is left as it is; Save will not replace it.");
 }
 
 QString Remove_TimeStamps(const QString& text) {

@@ -25,6 +25,14 @@ bool Save_Lyrics(const QString& path, const QString& text);
 // The file's lines, each followed by CR LF (lines may end in CR LF, LF or CR; UTF-8 or
 // Windows-1252). The empty text, after the error box, when it cannot be read.
 QString Open_Lyrics(const QString& path);
+// The longest line an editor window lays out without stalling: Qt lays out a paragraph as one
+// piece in the window's thread, so a far longer line would freeze the window for seconds.
+constexpr qsizetype MaxLineLength = 100000;
+// The length of the longest line of text (lines end at CR, LF or both).
+qsizetype LongestLine(const QString& text);
+// The message for a lyrics file whose longest line, of length characters, is over MaxLineLength.
+QString LineTooLongText(const QString& path, qsizetype length);
+
 // The text without its time tags "[mm:ss]" and "[mm:ss.xx]", wherever they stand; other
 // brackets stay.
 QString Remove_TimeStamps(const QString& text);

@@ -104,6 +104,64 @@ TEST_F(VersepadTest, AHugeSingleLineFileReadsAndLosesItsStampsWhole) {
   EXPECT_TRUE(errorBoxes().empty());
 }
 
+// A line too long for the editor to lay out without freezing the window: the song loads, the
+// lyrics do not, a warning names the file and the limit, and neither the load nor Save touches it.
+TEST_F(VersepadTest, ALyricsFileWithAnOverLongLineIsLeftUnloadedAndUntouched) {
+  using versepad::modGeneral::MaxLineLength;
+  const QString mp3 = track(QStringLiteral("music/song.mp3"));
+  const QString lrc = root.file(QStringLiteral("music/song.lrc"));
+  const QByteArray over = QByteArray("[00:01]").repeated(MaxLineLength / 7 + 1) + "\r\nla la\r\n";
+  root.write(QStringLiteral("music/song.lrc"), over);
+  auto window = start({mp3});
+  EXPECT_EQ(window->CurrentFile, mp3);
+  EXPECT_EQ(window->Text1->toPlainText(), QString());
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Loaded Mp3 File song.mp3"));
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  const auto& warning = dialogs.prompts()[0];
+  EXPECT_EQ(warning.icon, ui::Icon::Warning);
+  EXPECT_EQ(warning.title, QStringLiteral("versepad"));
+  EXPECT_TRUE(warning.text.startsWith(QStringLiteral("The lyrics file ") + lrc + QStringLiteral(" has a line of 100,002 characters; versepad edits lines of up to 100,000 characters.")))
+      << warning.text.toStdString();
+
+  window->setEditorText(QStringLiteral("typed meanwhile"));
+  window->mnuSave_Click();
+  EXPECT_EQ(bytes(lrc), over);
+  ASSERT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_TRUE(dialogs.prompts()[1].text.startsWith(QStringLiteral("Not saved: the lyrics file ") + lrc));
+  EXPECT_EQ(dialogs.prompts()[1].icon, ui::Icon::Warning);
+
+  // A line of exactly the limit is edited; Save then writes it again, and the next load forgets
+  // the refusal.
+  const QByteArray limit = QByteArray("[00:02]").repeated(MaxLineLength / 7) + QByteArray(MaxLineLength % 7, 'x');
+  root.write(QStringLiteral("music/song.lrc"), limit + "\r\n");
+  window->Load_File(mp3);
+  EXPECT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_EQ(window->editorText(), QString::fromLatin1(limit + "\r\n"));
+  window->mnuSave_Click();
+  EXPECT_EQ(bytes(lrc), limit + "\r\n\r\n");
+  EXPECT_TRUE(errorBoxes().empty());
+}
+
+// Loaded into the window and saved without an edit, a file comes back as the reader and writer
+// make it: every byte kept, and the one CR LF that every save appends.
+TEST_F(VersepadTest, ALyricsFileLoadedAndSavedUneditedKeepsItsBytes) {
+  const QString mp3 = track(QStringLiteral("music/song.mp3"));
+  const QByteArray original("[00:01][01:10]one\r\n\r\n[00:02]Gr\xC3\xBC\xC3\x9F" "e [Chorus]\r\n");
+  root.write(QStringLiteral("music/song.lrc"), original);
+  auto window = start({mp3});
+  window->mnuSave_Click();
+  EXPECT_EQ(bytes(root.file(QStringLiteral("music/song.lrc"))), original + "\r\n");
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST(LongestLineTest, CountsBetweenAnyLineEnds) {
+  using versepad::modGeneral::LongestLine;
+  EXPECT_EQ(LongestLine(QString()), 0);
+  EXPECT_EQ(LongestLine(QStringLiteral("abc")), 3);
+  EXPECT_EQ(LongestLine(QStringLiteral("ab\r\nabcd\rabc\nabcde")), 5);
+  EXPECT_EQ(LongestLine(QStringLiteral("abcdef\r\n\r\n")), 6);
+}
+
 TEST_F(VersepadTest, StampsWrapAtTheHour) {
   const struct {
     qint64 ms;
