@@ -306,6 +306,8 @@ TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection)
       {"add to favourites", [this](ScriptedDialogs&) { window->Add_Favorites(); }},
       {"remove from favourites", [this](ScriptedDialogs&) { window->Remove_Favorites(); }},
       {"moods from genres", [this](ScriptedDialogs& d) {
+         // With the genre list in place, so that only the selection can stop the command.
+         root.write(QStringLiteral("vexo_moodgenresettings.ini"), "[Sad]\r\ngenre=Pop,Rock,Blues\r\n");
          d.answer(ui::Answer::Yes);
          window->mnuGenerateMoodsonSelectedFiles_Click();
        }},
