@@ -8,6 +8,7 @@
 #include "platform/ui/FileOpProgressDialog.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/RecordingDialogs.h"
+#include "platform/ui/TestCommands.h"
 #include "tags/modID3v2Tags.h"
 
 #include <QApplication>
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
   // Tests of the whole program read its boxes from a file instead of answering windows.
   std::unique_ptr<ui::RecordingDialogs> recorded;
   if (const QString log = qEnvironmentVariable("VEXO_DIALOG_LOG"); !log.isEmpty())
-    recorded = std::make_unique<ui::RecordingDialogs>(log);
+    recorded = std::make_unique<ui::RecordingDialogs>(
+        log, qEnvironmentVariable("VEXO_DIALOG_ANSWERS").split(u'\n', Qt::SkipEmptyParts));
   ui::setDialogs(recorded ? static_cast<ui::Dialogs*>(recorded.get()) : &dialogs);
   fileops::setProgressFactory(&ui::FileOpProgressDialog::create);
   modID3v2Tags::installFolderTagSource();
@@ -42,13 +44,20 @@ int main(int argc, char* argv[]) {
   window.show();
   // Tests and benchmarks time a whole start: with VEXO_QUIT_WHEN_LOADED set, the window closes
   // as soon as it is shown with the library loaded, and the exit code says whether it loaded;
-  // the number of files the list shows goes to the standard output.
-  const bool quitWhenLoaded = !qEnvironmentVariableIsEmpty("VEXO_QUIT_WHEN_LOADED");
+  // the number of files the list shows goes to the standard output. Commands named for the test
+  // run first, on the first file of the list selected.
+  const bool runCommands = ui::testCommandsRequested();
+  const bool quitWhenLoaded = runCommands || !qEnvironmentVariableIsEmpty("VEXO_QUIT_WHEN_LOADED");
   if (quitWhenLoaded) {
-    QTimer::singleShot(0, &window, [&window] {
+    QTimer::singleShot(0, &window, [&window, runCommands] {
       std::printf("vexo2: %d files listed\n", window.ListView1->itemCount());
       std::fflush(stdout);
-      window.close();
+      if (!runCommands) {
+        window.close();
+        return;
+      }
+      if (window.ListView1->itemCount() > 0) window.ListView1->setSelected(1, true);
+      ui::runTestCommands(&window);
     });
   }
   int rc = QApplication::exec();

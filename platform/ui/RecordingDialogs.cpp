@@ -12,8 +12,13 @@ void RecordingDialogs::record(const QString& title, const QString& text) const {
   f.write((QStringLiteral("--- ") + title + u'\n' + body + u'\n').toUtf8());
 }
 
+QString RecordingDialogs::nextAnswer() { return answers_.isEmpty() ? QString() : answers_.takeFirst(); }
+
 Answer RecordingDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon) {
   record(title, text);
+  const QString answer = nextAnswer();
+  if (answer == QLatin1String("Yes") && (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel)) return Answer::Yes;
+  if (answer == QLatin1String("OK") && buttons != Buttons::YesNo) return Answer::OK;
   switch (buttons) {
     case Buttons::OK: return Answer::OK;
     case Buttons::YesNo: return Answer::No;
@@ -23,27 +28,28 @@ Answer RecordingDialogs::message(const QString& text, const QString& title, Butt
 
 int RecordingDialogs::choose(const QString& text, const QString& title, const QStringList&, Icon) {
   record(title, text);
+  nextAnswer();
   return -1;
 }
 
 QString RecordingDialogs::input(const QString& prompt, const QString& title, const QString&) {
   record(title, prompt);
-  return {};
+  return nextAnswer();
 }
 
 QString RecordingDialogs::openFile(const QString& title, const QString&, const QString&) {
   record(title, {});
-  return {};
+  return nextAnswer();
 }
 
 QString RecordingDialogs::saveFile(const QString& title, const QString&, const QString&, const QString&) {
   record(title, {});
-  return {};
+  return nextAnswer();
 }
 
 QString RecordingDialogs::pickFolder(const QString& title, const QString&) {
   record(title, {});
-  return {};
+  return nextAnswer();
 }
 
 }  // namespace ui

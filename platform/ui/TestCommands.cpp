@@ -1,0 +1,40 @@
+#include "platform/ui/TestCommands.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+QString commandList() { return qEnvironmentVariable("VEXO_TEST_COMMANDS"); }
+
+void say(const QString& line) {
+  std::printf("%s\n", line.toLocal8Bit().constData());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool testCommandsRequested() { return !commandList().isEmpty(); }
+
+void runTestCommands(QWidget* window) {
+  for (const QString& name : commandList().split(u',', Qt::SkipEmptyParts)) {
+    if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
+    else if (auto* button = window->findChild<QAbstractButton*>(name.trimmed())) button->click();
+    else say(QStringLiteral("no command %1").arg(name));
+  }
+  QApplication::processEvents();
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    if (other == window || !other->isVisible()) continue;
+    for (const QLabel* label : other->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) say(other->objectName() + QStringLiteral(": ") + label->text());
+  }
+  window->close();
+}
+
+}  // namespace ui

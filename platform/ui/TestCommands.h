@@ -1,0 +1,16 @@
+#pragma once
+// Tests that start a program of the suite as its own process name the commands to run once its
+// window is shown (VEXO_TEST_COMMANDS: objectNames of menu commands or buttons, comma-separated);
+// they run in that order, the texts of the other windows then open go to the standard output,
+// and the window closes. Paired with VEXO_DIALOG_LOG, whose answers say what each box gets.
+
+class QWidget;
+
+namespace ui {
+
+// Whether the environment names commands to run.
+bool testCommandsRequested();
+// Runs them on window, prints what the other open windows say, and closes window.
+void runTestCommands(QWidget* window);
+
+}  // namespace ui
