@@ -29,27 +29,10 @@ using testing_support::libraryCount;
 
 constexpr int kTimeoutMs = 60000;
 
-struct Outcome {
-  bool finished = false;
-  int exitCode = -1;
-  QString output;
-};
+using Outcome = testing_support::ProcessOutcome;
 
 Outcome runProgram(const QString& program, const QProcessEnvironment& env) {
-  QProcess p;
-  testing_support::dieWithParent(p);
-  p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, {});
-  Outcome run;
-  run.finished = p.waitForFinished(kTimeoutMs) && p.exitStatus() == QProcess::NormalExit;
-  if (!run.finished) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
-  run.exitCode = p.exitCode();
-  run.output = QString::fromLocal8Bit(p.readAll());
-  return run;
+  return testing_support::runToEnd(program, {}, env, kTimeoutMs);
 }
 
 // The processes running program (by the file the kernel started) with file among their

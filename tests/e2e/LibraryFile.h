@@ -1,9 +1,13 @@
 #pragma once
-// Reading a library file and a text file from outside the program, for the tests that start
-// the built vexo2 as its own process.
+// Running a built program of the suite as its own process, and reading a library file and a
+// text file from outside it.
+
+#include "tests/support/VirtualDisplay.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace testing_support {
@@ -26,6 +30,34 @@ inline int libraryCount(const QString& file, const char* sql = "select count(*) 
 inline QString fileText(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// How a program's run ended: whether it ended by itself within the time allowed, its exit code
+// and what it printed.
+struct ProcessOutcome {
+  bool finished = false;
+  int exitCode = -1;
+  QString output;
+};
+
+// Runs program with arguments in env to its end, its output and errors read together; a run
+// past timeoutMs is killed and counts as not finished.
+inline ProcessOutcome runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                               int timeoutMs) {
+  QProcess p;
+  dieWithParent(p);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  ProcessOutcome run;
+  run.finished = p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit;
+  if (!run.finished) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  run.exitCode = p.exitCode();
+  run.output = QString::fromLocal8Bit(p.readAll());
+  return run;
 }
 
 }  // namespace testing_support

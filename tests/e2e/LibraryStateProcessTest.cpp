@@ -25,10 +25,7 @@ constexpr int kTimeoutMs = 60000;
 constexpr int kNobody = 65534;
 const QString kListed = QStringLiteral("vexo2: %1 files listed").arg(kTracks);
 
-struct Outcome {
-  bool finished = false;
-  int exitCode = -1;
-  QString output;
+struct Outcome : testing_support::ProcessOutcome {
   QString boxes;  // the boxes vexo2 showed
 };
 
@@ -73,8 +70,6 @@ protected:
     log.setPermissions(QFile::permissions(boxes) | QFile::WriteOther | QFile::ReadOther);
     log.close();
 
-    QProcess p;
-    testing_support::dieWithParent(p);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VEXO_ROOT"), base + QStringLiteral("data"));
@@ -88,20 +83,12 @@ protected:
       env.insert(QStringLiteral("USER"), user);
       env.insert(QStringLiteral("LOGNAME"), user);
     }
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
     QStringList command = wrapper;
     command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
             << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM);
-    p.start(command.takeFirst(), command);
+    const QString program = command.takeFirst();
     Outcome run;
-    run.finished = p.waitForFinished(kTimeoutMs) && p.exitStatus() == QProcess::NormalExit;
-    if (!run.finished) {
-      p.kill();
-      p.waitForFinished(5000);
-    }
-    run.exitCode = p.exitCode();
-    run.output = QString::fromLocal8Bit(p.readAll());
+    static_cast<testing_support::ProcessOutcome&>(run) = testing_support::runToEnd(program, command, env, kTimeoutMs);
     run.boxes = fileText(boxes);
     return run;
   }
