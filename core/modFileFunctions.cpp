@@ -17,6 +17,8 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -142,15 +144,17 @@ QString findIgnoringCase(const QString& path) {
     if (folder.isEmpty()) return {};
     if (!folder.endsWith(u'/')) folder += u'/';
   }
-  // Names only, unsorted: a look-up must not cost a look at every file of a large folder. Of two
-  // entries that differ only in case, the first by name wins, as in a sorted listing.
+  // Names only, unsorted and straight from the directory: a look-up must not cost a look at
+  // every file of a large folder (a row click asks for several). Of two entries that differ only
+  // in case, the first by name wins, as in a sorted listing.
   QString found;
-  QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
-                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  while (it.hasNext()) {
-    it.next();
-    const QString entry = it.fileName();
-    if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found)) found = entry;
+  if (DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData())) {
+    while (const dirent* e = ::readdir(dir)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      const QString entry = QFile::decodeName(e->d_name);
+      if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found)) found = entry;
+    }
+    ::closedir(dir);
   }
   if (found.isEmpty()) return {};
   return folder + found + (trailing ? QStringLiteral("/") : QString());

@@ -46,10 +46,11 @@ TrackStats Get_TrackStats(int id) {
   TrackStats t;
   try {
     const QString stats = modDB::userTableStem(app::UserName) + QStringLiteral("_StatsTable");
+    // The id is bound: the one statement is kept and run again at every click.
     db::RowCursor rows = MusicDB.readRows(QStringLiteral("SELECT s.ID AS sid, s.playcount, s.rating, s.fav, m.mood "
                                                          "FROM mytable AS m LEFT JOIN ") +
-                                          stats + QStringLiteral(" AS s ON m.ID = s.ID WHERE m.ID = ") +
-                                          QString::number(id));
+                                              stats + QStringLiteral(" AS s ON m.ID = s.ID WHERE m.ID = ?1"),
+                                          {id});
     if (!rows.next()) return t;
     t.hasStats = rows.value(0).isValid();
     t.playcount = rows.value(1).toInt();

@@ -334,6 +334,11 @@ RowCursor Database::readRows(const QString& source) {
   return RowCursor(conn_, queryText(source));
 }
 
+RowCursor Database::readRows(const QString& sql, const QVariantList& values) {
+  if (!conn_) raiseJet(ErrObjectInvalid);
+  return RowCursor(conn_, sql, values);
+}
+
 bool Database::tableExists(const QString& name) {
   if (!conn_) raiseJet(ErrObjectInvalid);
   sqlite3* h = conn_->live();

@@ -110,6 +110,8 @@ public:
   Recordset openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset);
   // The rows of an SQL text read once, front to back, as they are stepped (see RowCursor.h).
   RowCursor readRows(const QString& sql);
+  // The same with values bound to ?1, ?2, ...; the statement is kept for the next run of the text.
+  RowCursor readRows(const QString& sql, const QVariantList& values);
 
   // True when a table (or view) of that name exists, whatever its case.
   bool tableExists(const QString& name);

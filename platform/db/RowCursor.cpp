@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/JetError.h"
 #include "platform/db/JetSql.h"
+#include "platform/db/StatementCache.h"
 #include "platform/base/VbConv.h"
 
 namespace db {
@@ -18,16 +19,32 @@ RowCursor::RowCursor(std::shared_ptr<detail::Connection> conn, const QString& je
   }
 }
 
-RowCursor::~RowCursor() { sqlite3_finalize(stmt_); }
+RowCursor::RowCursor(std::shared_ptr<detail::Connection> conn, const QString& jetSql, const QVariantList& values)
+    : conn_(std::move(conn)), sql_(jetSql) {
+  cached_ = std::make_unique<detail::CachedStatement>(conn_, jetSql, detail::CachedStatement::Dialect::Jet);
+  stmt_ = cached_->get();
+  for (int i = 0; i < values.size(); ++i) detail::bindValue(stmt_, i + 1, values.at(i));
+  columns_ = sqlite3_column_count(stmt_);
+  for (int c = 0; c < columns_; ++c) {
+    const QString key = QString::fromUtf8(sqlite3_column_name(stmt_, c)).toLower();
+    if (!byName_.contains(key)) byName_.insert(key, c);
+  }
+}
+
+RowCursor::~RowCursor() {
+  if (!cached_) sqlite3_finalize(stmt_);
+}
 
 RowCursor::RowCursor(RowCursor&& o) noexcept
-    : conn_(std::move(o.conn_)), stmt_(o.stmt_), sql_(std::move(o.sql_)), columns_(o.columns_), byName_(std::move(o.byName_)) {
+    : conn_(std::move(o.conn_)), stmt_(o.stmt_), cached_(std::move(o.cached_)), sql_(std::move(o.sql_)),
+      columns_(o.columns_), byName_(std::move(o.byName_)) {
   o.stmt_ = nullptr;
 }
 
 RowCursor& RowCursor::operator=(RowCursor&& o) noexcept {
   if (this != &o) {
-    sqlite3_finalize(stmt_);
+    if (!cached_) sqlite3_finalize(stmt_);
+    cached_ = std::move(o.cached_);
     conn_ = std::move(o.conn_);
     stmt_ = o.stmt_;
     o.stmt_ = nullptr;
@@ -42,6 +59,18 @@ bool RowCursor::next() {
   if (!stmt_) return false;
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
+  if (cached_) {
+    // A kept statement goes back to the connection (reset) once its rows are read.
+    sqlite3* h = sqlite3_db_handle(stmt_);
+    stmt_ = nullptr;
+    if (rc != SQLITE_DONE) {
+      const QString sql = sql_;
+      cached_.reset();
+      raiseSqlite(h, rc, sql);
+    }
+    cached_.reset();
+    return false;
+  }
   // The read ends here, not when the cursor goes; an error is described before the statement goes.
   struct Finalize {
     sqlite3_stmt* s;

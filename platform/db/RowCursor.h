@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <memory>
 
@@ -19,11 +20,15 @@ namespace db {
 
 namespace detail {
 struct Connection;
+class CachedStatement;
 }
 
 class RowCursor {
 public:
   RowCursor(std::shared_ptr<detail::Connection> conn, const QString& jetSql);
+  // The same with values bound to ?1, ?2, ...; the statement is kept by the connection for the
+  // next read of the same text (a look-up run at every click prepares nothing again).
+  RowCursor(std::shared_ptr<detail::Connection> conn, const QString& jetSql, const QVariantList& values);
   ~RowCursor();
   RowCursor(RowCursor&&) noexcept;
   RowCursor& operator=(RowCursor&&) noexcept;
@@ -48,6 +53,7 @@ public:
 private:
   std::shared_ptr<detail::Connection> conn_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<detail::CachedStatement> cached_;  // the kept statement stmt_ is, if it is one
   QString sql_;
   int columns_ = 0;
   QHash<QString, int> byName_;
