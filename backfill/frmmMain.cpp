@@ -6,6 +6,7 @@
 #include "core/modGeneral.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/ui/ProgressBarTarget.h"
 
 #include <QCloseEvent>
@@ -30,18 +31,6 @@ W* named(W* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
 }
-
-// Marks a restore as running for as long as it lives, however the restore ends.
-class BusyScope {
-public:
-  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~BusyScope() { flag_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-  bool& flag_;
-};
 }  // namespace
 
 frmmMain::frmmMain(QWidget* parent) : QMainWindow(parent) {
@@ -116,7 +105,7 @@ void frmmMain::cmdRestoreDB_Click() { Restore_DB(); }
 void frmmMain::Restore_DB() {
   // A second restore would delete the output being written.
   if (busy_) return;
-  BusyScope busy(busy_);
+  const base::ScopedFlag busy(busy_);
   stopRequested_ = false;
   ui::ProgressBarTarget bar(ProgressBar1);
   QVector<BackupRecord> records;

@@ -8,6 +8,7 @@
 #include "disctally/frmMain.h"
 #include "disctally/modDB.h"
 #include "disctally/modTreeview.h"
+#include "platform/base/ScopedFlag.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -147,7 +148,7 @@ void frmFind::Add_To_SearchHistory(const QString& text, QComboBox& combo) {
 
 void frmFind::cmdFind_Click() {
   if (main_.busy_) return;
-  BusyScope busy(main_.busy_);
+  const base::ScopedFlag busy(main_.busy_);
   const QString text = cboSearch->currentText();
   const QString cdid = cboCDList->currentIndex() > 0 ? cboCDList->currentData().toString() : QString();
   const QString ext = cboExt->currentIndex() > 0 ? cboExt->currentText() : QString();

@@ -18,6 +18,7 @@
 #include "library/BatchWrites.h"
 #include "library/cDirEx.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/StatusPanels.h"
 
@@ -320,7 +321,7 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
       find_->raise();
     } else if (key == QLatin1String("duplicates")) {
       if (busy_) return;
-      BusyScope busy(busy_);
+      const base::ScopedFlag busy(busy_);
       modListView::Clear_Listview(*ListView1);
       const int n = modDB::Find_DuplicateFiles();
       if (n > 0) modListView::Add_toListview(*ListView1);
@@ -329,7 +330,7 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
     } else if (key == QLatin1String("deletecd")) {
       QTreeWidgetItem* node = TreeView1->selectedNode();
       if (busy_ || !node) return;
-      BusyScope busy(busy_);
+      const base::ScopedFlag busy(busy_);
       const QString id = Get_CDID(browser::CategoryTree::keyOf(node)).remove(QStringLiteral("key="));
       if (!Get_CDinfo(id)) return;
       if (ui::dialogs().message(QStringLiteral("Are you sure you want to delete the CD Titled ") + modDB::CurrentCD.label,
@@ -410,7 +411,7 @@ void frmMain::showCurrentCD() {
 
 void frmMain::Index_CD(const QString& drive) {
   if (busy_) return;
-  BusyScope busy(busy_);
+  const base::ScopedFlag busy(busy_);
   try {
     QString id = modGeneral::Get_DriveSerial(drive);
     if (modDB::CD_Exists(id)) {
@@ -544,7 +545,7 @@ QString frmMain::Get_CDID(const QString& text) {
 
 void frmMain::TreeView1_NodeClick(QTreeWidgetItem* node) {
   if (busy_ || !node) return;
-  BusyScope busy(busy_);
+  const base::ScopedFlag busy(busy_);
   try {
     modListView::Clear_Listview(*ListView1);
     const QString key = browser::CategoryTree::keyOf(node);

@@ -32,18 +32,6 @@ class StatusPanels;
 namespace disctally {
 class frmFind;
 
-// Marks the window busy for as long as it lives.
-class BusyScope {
-public:
-  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~BusyScope() { flag_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-  bool& flag_;
-};
-
 class frmMain : public QMainWindow {
   Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "disctally/modThumbs.h"
 #include "disctally/modTreeview.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ScopedFlag.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -102,7 +103,7 @@ void frmMain::mnuOpenFolder_Click() {
 void frmMain::showThumbnail(const QString& key) {
   const QStringList parts = keyParts(key);
   if (parts.size() < 3 || busy_) return;
-  BusyScope busy(busy_);
+  const base::ScopedFlag busy(busy_);
   const QString drive = discDrive(parts[0]);
   if (!drive.isEmpty()) {
     const QString path = onDrive(drive, parts[1]);
@@ -132,7 +133,7 @@ void frmMain::Picture2_DblClick() {
 
 void frmMain::mnuCopy_Click() {
   if (busy_) return;
-  BusyScope busy(busy_);
+  const base::ScopedFlag busy(busy_);
   try {
     const QString target = modBrowseFolder::Browse_Folder(QStringLiteral("Folder to Copy Files to"));
     const int n = modListView::Get_SelectedID(*ListView1);

@@ -1,6 +1,5 @@
 #include "exports/modExportFavs.h"
 
-#include "exports/BusyFlag.h"
 #include "exports/modExport.h"
 
 #include "core/AppGlobals.h"
@@ -11,6 +10,7 @@
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/VbError.h"
 
@@ -283,7 +283,7 @@ QString pathBelowVolume(const QString& path, const QStringList& mounts) {
 
 RestoreResult Restore_UserSettings() {
   RestoreResult result;
-  exports::BusyFlag busy(restoreBusy);
+  base::ScopedFlag busy(restoreBusy);
   if (!busy.taken()) return result;
   const QString file = modExport::statsFilePath();
   QStringList lines;

@@ -6,7 +6,6 @@
 // in library order). The rows are the family's own: the result list on display, its query and
 // the view history are not touched.
 
-#include "exports/BusyFlag.h"
 #include "exports/ExportFile.h"
 #include "exports/PageWriter.h"
 #include "exports/modExport.h"
@@ -18,6 +17,7 @@
 #include "library/ScanProgress.h"
 #include "library/modDB.h"
 #include "library/modDB_Records.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 #include "platform/db/JetFunctions.h"
@@ -129,7 +129,7 @@ QVector<RecordInfo> pageRecords(const FamilyRows& rows, const QVector<int>& at) 
 // stays), pages that could not be written are told once, and the end text is shown. The body
 // gets the run's page context (no site known yet) and Esc's watch.
 void runFamily(const QString& doneText, const std::function<void(SiteLinks&, const app::EscWatch&)>& body) {
-  exports::BusyFlag busy(familyBusy);
+  base::ScopedFlag busy(familyBusy);
   if (!busy.taken()) return;
   SiteLinks::Failure failure;
   QSet<QString> copiedStyles;

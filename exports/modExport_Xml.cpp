@@ -1,6 +1,5 @@
 // The XML list, the library backup with the statistics file, and the VirtualDJ file.
 
-#include "exports/BusyFlag.h"
 #include "exports/ExportFile.h"
 #include "exports/XmlText.h"
 #include "exports/modExport.h"
@@ -14,6 +13,7 @@
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/base/VbError.h"
 
 #include <QFileInfo>
@@ -244,7 +244,7 @@ void appendQuotedStatsField(QByteArray& out, const QString& text) {
 }  // namespace
 
 bool Export_XMLBackup(const QString& path, const QString& sql) {
-  exports::BusyFlag busy(backupBusy);
+  base::ScopedFlag busy(backupBusy);
   if (!busy.taken()) return false;
   try {
     // A query of its own: the view on display, its records and the view history stay. The rows

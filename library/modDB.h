@@ -67,15 +67,6 @@ extern QVector<ViewHistoryEntry> ViewHistory;
 extern int ViewHistoryIndex;
 // True while the back or forward button re-runs an entry: nothing is appended then.
 extern bool ViewHistoryReplay;
-// Marks a replay for as long as it lives, and ends it however the replay ends (a failed view
-// included), so that later views are recorded again.
-class ViewHistoryReplayScope {
-public:
-  ViewHistoryReplayScope() { ViewHistoryReplay = true; }
-  ~ViewHistoryReplayScope() { ViewHistoryReplay = false; }
-  ViewHistoryReplayScope(const ViewHistoryReplayScope&) = delete;
-  ViewHistoryReplayScope& operator=(const ViewHistoryReplayScope&) = delete;
-};
 // The record of the file the add pass is adding.
 extern RecordInfo NewFileRecord;
 

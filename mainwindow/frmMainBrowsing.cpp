@@ -16,6 +16,7 @@
 #include "library/modDB_Categories.h"
 #include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/base/VbError.h"
 
 #include <QAction>
@@ -337,7 +338,7 @@ namespace {
 
 // Shows history entry `position` again without recording it; the status names the step.
 void replayView(int position) {
-  const modDB::ViewHistoryReplayScope replay;
+  const base::ScopedFlag replay(modDB::ViewHistoryReplay);
   modDB::ViewHistoryIndex = position;
   const QString& sql = modDB::ViewHistory[position].sql;
   if (!sql.isEmpty()) modDB::Get_SQLResults(sql);

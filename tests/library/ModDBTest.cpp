@@ -6,6 +6,7 @@
 #include "library/modDB_Categories.h"
 #include "library/modDB_Stats.h"
 #include "library/modPlayHistory.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/base/VbError.h"
 #include "tests/library/LibraryFixture.h"
@@ -177,7 +178,7 @@ TEST_F(LibraryTest, CommonQueryFillsRecordsWithItsGuardsAndHistory) {
   EXPECT_EQ(modDB::ViewHistoryIndex, 4);
 
   try {
-    modDB::ViewHistoryReplayScope replay;
+    const base::ScopedFlag replay(modDB::ViewHistoryReplay);
     modDB::Get_SQLResults(joined);
     EXPECT_EQ(modDB::ViewHistory.size(), 5);
     EXPECT_EQ(modDB::CurrentViewSQL, joined);
