@@ -2,6 +2,7 @@
 
 #include "browser/ImageList.h"
 #include "platform/base/VbError.h"
+#include "platform/ui/Twips.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -231,18 +232,18 @@ QString ReportListView::columnText(int column) const {
 
 double ReportListView::columnWidthTwips(int column) const {
   if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
-  return header()->sectionSize(column - 1) * 15.0;
+  return ui::pixelsToTwips(header()->sectionSize(column - 1));
 }
 
 void ReportListView::setColumnWidthTwips(int column, double twips) {
   if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
   // Rounded up, so that a width set from a text length is never below it.
-  header()->resizeSection(column - 1, static_cast<int>(std::ceil(twips / 15.0 - 1e-9)));
+  header()->resizeSection(column - 1, static_cast<int>(std::ceil(ui::twipsToPixels(twips) - 1e-9)));
 }
 
 void ReportListView::setAutoColumnWidthTwips(int column, double twips) {
   if (column < 1 || column > columnCount()) vb::raise(vb::ErrSubscript);
-  const int wanted = static_cast<int>(std::ceil(twips / 15.0 - 1e-9));
+  const int wanted = static_cast<int>(std::ceil(ui::twipsToPixels(twips) - 1e-9));
   autoWidths_[column - 1] = wanted;
   const int width = std::min(wanted, autoWidthLimit());
   if (header()->sectionSize(column - 1) < width) resizeSectionQuietly(column - 1, width);

@@ -31,6 +31,4 @@ QString useSettingsFile(const QString& fileName) {
   return file;
 }
 
-QString readSetting(const QString& section, const QString& key) { return ::modIni::GetINI(section, key); }
-
 }  // namespace companion

@@ -1,6 +1,6 @@
 #pragma once
 // What the tray player and the soundboard share: their test of whether a path names something
-// playable, and the reader of their own settings files.
+// playable, and where their own settings files are.
 
 #include <QString>
 
@@ -12,10 +12,8 @@ namespace companion {
 // characters, never patterns.
 bool passesExistenceTest(const QString& path);
 
-// Points core's INI engine (reader and writer) at RootFolder + fileName and answers the full path.
+// Points core's INI engine (reader and writer, core/modIni.h) at RootFolder + fileName and
+// answers the full path.
 QString useSettingsFile(const QString& fileName);
-// A key of the settings file set by useSettingsFile: the value whole, or the empty text when the
-// file, section or key is missing or the value is empty.
-QString readSetting(const QString& section, const QString& key);
 
 }  // namespace companion

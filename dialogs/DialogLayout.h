@@ -1,6 +1,8 @@
 #pragma once
 // Placing the secondary windows' controls where their designs put them, in twips (15 a pixel).
 
+#include "platform/ui/Twips.h"
+
 #include <QString>
 #include <QStyle>
 
@@ -10,8 +12,8 @@ class QWidget;
 
 namespace dialoglayout {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+using ui::kTwipsPerPixel;
+using ui::px;
 
 // Moves the widget to (x, y); a width or height below 0 keeps the widget's own size hint.
 void place(QWidget* w, int x, int y, int width = -1, int height = -1);

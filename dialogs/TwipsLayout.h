@@ -1,17 +1,19 @@
 #pragma once
 // Controls placed by their twips (15 a pixel), as the windows' layouts are given.
 
+#include "platform/ui/Twips.h"
+
 #include <QString>
 
 namespace dialogs {
 
-constexpr int kTwipsPerPixel = 15;
+using ui::kTwipsPerPixel;
 
 // Names the control and places it; answers the control.
 template <class W>
 W* placed(W* widget, const char* name, int x, int y, int width, int height) {
   widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(x / kTwipsPerPixel, y / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+  widget->setGeometry(ui::twipsRect(x, y, width, height));
   return widget;
 }
 

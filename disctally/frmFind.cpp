@@ -9,6 +9,7 @@
 #include "disctally/modDB.h"
 #include "disctally/modTreeview.h"
 #include "platform/base/ScopedFlag.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,9 +33,9 @@ int rememberedExt = 0;
 struct Heights {
   int dialog, frame, status;
 };
-constexpr Heights kCompact{2750 / 15, 2000 / 15, 1710 / 15};
-constexpr Heights kAdvanced{3660 / 15, 2975 / 15, 2640 / 15};
-constexpr int kWidth = 7425 / 15;
+constexpr Heights kCompact{ui::px(2750), ui::px(2000), ui::px(1710)};
+constexpr Heights kAdvanced{ui::px(3660), ui::px(2975), ui::px(2640)};
+constexpr int kWidth = ui::px(7425);
 }  // namespace
 
 frmFind::frmFind(frmMain& main) : QDialog(&main), main_(main) {

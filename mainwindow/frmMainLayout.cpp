@@ -11,6 +11,7 @@
 #include "mainwindow/modSkins.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbConv.h"
+#include "platform/ui/Twips.h"
 
 #include <QAction>
 #include <QCollator>
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
 // Below this the window is not narrowed (200 pixels).
 constexpr double kMinWindowWidth = 3000;
 // The splitter keeps this far from either edge of the window.
@@ -39,7 +39,7 @@ constexpr double kMinLayoutPosition = 3000;
 // A resize puts a splitter standing further left back here first.
 constexpr double kMinSplitterLeft = 2600;
 // The bar being dragged stops this far from either edge of the window.
-constexpr int kDragMarginPx = 500 / 15;
+constexpr int kDragMarginPx = ui::px(500);
 
 // Hands the press on the splitter's handle to the window before the handle sees it.
 class SplitterPressWatch : public QObject {
@@ -76,7 +76,7 @@ void frmMain::createLayoutControls() {
   ListView1->setMinimumWidth(kDragMarginPx);
   new SplitterPressWatch(splitter->handle(1), [this] { imgSplitter_MouseDown(); });
   connect(splitter, &QSplitter::splitterMoved, this, [this](int position, int) { imgSplitter_MouseUp(position); });
-  setMinimumWidth(int(kMinWindowWidth / kTwipsPerPixel));
+  setMinimumWidth(int(ui::twipsToPixels(kMinWindowWidth)));
 
   cmdHidePanel = new QPushButton(QStringLiteral("-"), bodyLayout->parentWidget());
   cmdHidePanel->setObjectName(QStringLiteral("cmdHidePanel"));
@@ -107,20 +107,20 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void frmMain::Form_Resize() {
-  if (width() * kTwipsPerPixel < kMinWindowWidth) resize(int(kMinWindowWidth / kTwipsPerPixel), height());
+  if (ui::pixelsToTwips(width()) < kMinWindowWidth) resize(int(ui::twipsToPixels(kMinWindowWidth)), height());
   if (imgSplitterLeft_ < kMinSplitterLeft) imgSplitterLeft_ = kMinSplitterLeft;
   double x = imgSplitterLeft_;
   SizeControls(x);
 }
 
 void frmMain::SizeControls(double& x) {
-  const double windowWidth = width() * kTwipsPerPixel;
+  const double windowWidth = ui::pixelsToTwips(width());
   if (x < kSplitterMargin) x = kSplitterMargin;
   if (x > windowWidth - kSplitterMargin) x = windowWidth - kSplitterMargin;
   laidOut_ = x > kMinLayoutPosition;
   if (!laidOut_) return;
   imgSplitterLeft_ = x;
-  const int tree = int(x / kTwipsPerPixel);
+  const int tree = int(ui::twipsToPixels(x));
   const int room = splitter->width() - splitter->handleWidth();
   // The list takes whatever the tree leaves (and every later widening of the window).
   splitter->setSizes({tree, std::max(kDragMarginPx, room - tree)});
@@ -135,15 +135,15 @@ void frmMain::imgSplitter_MouseUp(int position) {
   // The splitter has already moved to the position let go; what the layout does not take up
   // goes back to how it was at the press.
   const QList<int> before = sizesAtPress_.isEmpty() ? splitter->sizes() : sizesAtPress_;
-  double x = position * kTwipsPerPixel;
+  double x = ui::pixelsToTwips(position);
   SizeControls(x);
   if (!laidOut_) splitter->setSizes(before);
   SplitterMoving = false;
   sizesAtPress_.clear();
   // Stored at every release, moved or not, so the next start opens with these widths.
   const QList<int> sizes = splitter->sizes();
-  modIni::WriteINI(QStringLiteral("treeview"), QStringLiteral("width"), vb::numberText(sizes.value(0) * kTwipsPerPixel));
-  modIni::WriteINI(QStringLiteral("listview"), QStringLiteral("width"), vb::numberText(sizes.value(1) * kTwipsPerPixel));
+  modIni::WriteINI(QStringLiteral("treeview"), QStringLiteral("width"), vb::numberText(ui::pixelsToTwips(sizes.value(0))));
+  modIni::WriteINI(QStringLiteral("listview"), QStringLiteral("width"), vb::numberText(ui::pixelsToTwips(sizes.value(1))));
 }
 
 void frmMain::cmdHidePanel_Click() { Show_Id3Panel(); }

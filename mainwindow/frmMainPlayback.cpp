@@ -9,6 +9,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "platform/media/QtPlayer.h"
+#include "platform/ui/Twips.h"
 #include "playback/MediaPlayerControl.h"
 #include "playback/PlayerPanel.h"
 #include "playback/modGeneralPlayback.h"
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QMenu* namedMenu(QMenuBar* bar, const QString& name, const QString& caption) {
   for (QMenu* menu : bar->findChildren<QMenu*>(name, Qt::FindDirectChildrenOnly)) return menu;
@@ -200,7 +199,7 @@ void frmMain::mnuPlayerMode_Click(int Index) {
   if (Index == 0) MediaPlayer1->setVisible(true);
   const int mode = app::settings.PlayerMode;
   const int height = mode == 0 ? InternalPlayerHeight : ExternalPlayerHeight;
-  if (height > 0) resize(width(), height / kTwipsPerPixel);
+  if (height > 0) resize(width(), ui::px(height));
   if (mode != 0) MediaPlayer1->setVisible(false);
   cmdEnqueue->setEnabled(mode == 1);
 }

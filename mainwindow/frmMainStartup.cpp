@@ -1,6 +1,7 @@
 // vexo2's start-up and shutdown: the steps from the splash window to the restored last view.
 
 #include "mainwindow/frmMain.h"
+#include "platform/ui/Twips.h"
 #include "playback/MediaPlayerControl.h"
 #include "playback/PlayerPanel.h"
 #include "playback/modGeneralPlayback.h"
@@ -57,8 +58,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 void splashText(const QString& text) { modGeneral::Set_SplashStatus(text); }
 
@@ -126,8 +125,8 @@ void frmMain::Load_Settings() {
   if (w.treeviewWidth || w.listviewWidth) {
     QList<int> sizes = splitter->sizes();
     if (sizes.size() >= 2) {
-      if (w.treeviewWidth) sizes[0] = static_cast<int>(*w.treeviewWidth / kTwipsPerPixel);
-      if (w.listviewWidth) sizes[1] = static_cast<int>(*w.listviewWidth / kTwipsPerPixel);
+      if (w.treeviewWidth) sizes[0] = static_cast<int>(ui::twipsToPixels(*w.treeviewWidth));
+      if (w.listviewWidth) sizes[1] = static_cast<int>(ui::twipsToPixels(*w.listviewWidth));
       splitter->setSizes(sizes);
     }
   }
@@ -295,7 +294,7 @@ void frmMain::Form_Load() {
     Setup_Filter();
 
     picFilter->setVisible(app::settings.UseFilterEnabled);
-    resize(width(), (app::settings.PlayerMode == 0 ? InternalPlayerHeight : ExternalPlayerHeight) / kTwipsPerPixel);
+    resize(width(), ui::px(app::settings.PlayerMode == 0 ? InternalPlayerHeight : ExternalPlayerHeight));
     setWindowTitle(QStringLiteral("Vexo 2 ") + modTreeview::Get_VersionString(false));
     splash_->finish();
 

@@ -8,6 +8,7 @@
 #include "mainwindow/SettingsLoader.h"
 #include "platform/base/Dialogs.h"
 #include "platform/ui/CaptionFit.h"
+#include "platform/ui/Twips.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +21,12 @@
 #include <QScreen>
 #include <QUrl>
 
+using ui::px;
+
 namespace {
 
 const QString kSection = QStringLiteral("Musicfolders");
 QString folderKey(int i) { return QStringLiteral("folder ") + QString::number(i); }
-// Twips to pixels.
-int px(int twips) { return twips / 15; }
 
 const QString kPlayerRoot = QStringLiteral("Software\\Microsoft\\MediaPlayer");
 const QString kPlayerPreferences = QStringLiteral("Preferences");

@@ -165,11 +165,11 @@ bool frmMain::Form_Load() {
     modGeneral::CurrentUser = modGeneral::Get_UserName();
     const QString& user = modGeneral::CurrentUser;
     // 6.
-    if (modINI::GetINI(user, QStringLiteral("usewallpaper")).isEmpty())
+    if (::modIni::GetINI(user, QStringLiteral("usewallpaper")).isEmpty())
       ::modIni::WriteINI(user, QStringLiteral("usewallpaper"), QStringLiteral("0"));
     // 7.
-    modGeneral::PlaylistFolder = modINI::GetINI(user, QStringLiteral("PlaylistFolder"));
-    modGeneral::FavPlayList = modINI::GetINI(user, QStringLiteral("FavPlayList"));
+    modGeneral::PlaylistFolder = ::modIni::GetINI(user, QStringLiteral("PlaylistFolder"));
+    modGeneral::FavPlayList = ::modIni::GetINI(user, QStringLiteral("FavPlayList"));
     // 8.
     if (modGeneral::FavPlayList.isEmpty() || !companion::passesExistenceTest(modGeneral::FavPlayList)) {
       ui::msgBox(QStringLiteral("Please select your Favourite Playlist.") + crlf +
@@ -181,9 +181,9 @@ bool frmMain::Form_Load() {
       mnuPlayFavouriteList->setData(modGeneral::FavPlayList);
     }
     // 9. A value that is not a whole number counts as "0".
-    modGeneral::Wallpaper = modINI::GetINI(user, QStringLiteral("Wallpaper"));
+    modGeneral::Wallpaper = ::modIni::GetINI(user, QStringLiteral("Wallpaper"));
     bool whole = false;
-    const int use = modINI::GetINI(user, QStringLiteral("usewallpaper")).trimmed().toInt(&whole);
+    const int use = ::modIni::GetINI(user, QStringLiteral("usewallpaper")).trimmed().toInt(&whole);
     modGeneral::UseWallpaper = whole && use != 0;
     if (modGeneral::UseWallpaper && !modGeneral::Wallpaper.isEmpty() &&
         companion::passesExistenceTest(modGeneral::Wallpaper))

@@ -7,10 +7,10 @@
 #include "core/modFileFunctions.h"
 #include "core/modIni.h"
 #include "nookjuke/modGeneral.h"
-#include "nookjuke/modINI.h"
 #include "nookjuke/modRegistryFunctions.h"
 #include "platform/base/Dialogs.h"
 #include "platform/ui/CaptionFit.h"
+#include "platform/ui/Twips.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -27,8 +27,7 @@ namespace nookjuke {
 namespace {
 const QString kRunValue = QStringLiteral("nookjukeTrayApp");
 
-// Twips of the design as pixels.
-QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+using ui::twipsRect;
 
 template <class W>
 W* place(W* widget, const char* name, const QRect& where, int tabIndex = -1) {
@@ -63,33 +62,33 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   // The design's widths were drawn for a narrower font than the desktop's.
   ui::fitCaptionsOnShow(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(7665 / 15, 4035 / 15);
+  setFixedSize(ui::px(7665), ui::px(4035));
 
-  Frame1 = place(new QGroupBox(QStringLiteral("Options"), this), "Frame1", twips(120, 120, 7455, 3375));
-  cmdExit = place(new QPushButton(QStringLiteral("Exit"), this), "cmdExit", twips(6360, 3600, 1215, 375));
-  lblStatus = place(new QLabel(QStringLiteral("Label2"), this), "lblStatus", twips(120, 3600, 3015, 375));
+  Frame1 = place(new QGroupBox(QStringLiteral("Options"), this), "Frame1", twipsRect(120, 120, 7455, 3375));
+  cmdExit = place(new QPushButton(QStringLiteral("Exit"), this), "cmdExit", twipsRect(6360, 3600, 1215, 375));
+  lblStatus = place(new QLabel(QStringLiteral("Label2"), this), "lblStatus", twipsRect(120, 3600, 3015, 375));
   lblStatus->setAutoFillBackground(true);
   lblStatus->setBackgroundRole(QPalette::Base);
   lblStatus->setForegroundRole(QPalette::Text);
 
-  chkRunAtStartup = place(new QCheckBox(QStringLiteral("Run at Start up"), Frame1), "chkRunAtStartup", twips(120, 240, 1935, 375));
-  chkUseWallpaper = place(new QCheckBox(QStringLiteral("Use Wallpaper"), Frame1), "chkUseWallpaper", twips(1800, 240, 1695, 255));
+  chkRunAtStartup = place(new QCheckBox(QStringLiteral("Run at Start up"), Frame1), "chkRunAtStartup", twipsRect(120, 240, 1935, 375));
+  chkUseWallpaper = place(new QCheckBox(QStringLiteral("Use Wallpaper"), Frame1), "chkUseWallpaper", twipsRect(1800, 240, 1695, 255));
   // The design lays it over the end of "Run at Start up", which the desktop's font needs.
   chkUseWallpaper->move(qMax(chkUseWallpaper->x(), chkRunAtStartup->x() + chkRunAtStartup->sizeHint().width() + 6),
                         chkUseWallpaper->y());
-  Label1 = place(new QLabel(QStringLiteral("Playlist Folder"), Frame1), "Label1", twips(120, 600, 2175, 255));
-  txtPlayListFolder = pathBox(Frame1, "txtPlayListFolder", twips(120, 840, 6015, 285));
-  cmdSetFolder = dotsButton(Frame1, "cmdSetFolder", twips(6240, 840, 375, 375));
-  Label2 = place(new QLabel(QStringLiteral("Favoutite Playlist"), Frame1), "Label2", twips(120, 1200, 2175, 255));
-  txtFavList = pathBox(Frame1, "txtFavList", twips(120, 1440, 6015, 285));
-  cmdSetFavList = dotsButton(Frame1, "cmdSetFavList", twips(6240, 1440, 375, 375));
-  Label3 = place(new QLabel(QStringLiteral("Wallpaper You Want To Load."), Frame1), "Label3", twips(120, 1800, 2655, 255));
-  txtWallpaper = pathBox(Frame1, "txtWallpaper", twips(120, 2040, 6015, 285));
-  cmdSetWallpaper = dotsButton(Frame1, "cmdSetWallpaper", twips(6240, 2040, 375, 375));
-  cmdNone = place(new QPushButton(QStringLiteral("Clear"), Frame1), "cmdNone", twips(6720, 2040, 615, 375));
-  Image1 = place(new QLabel(Frame1), "Image1", twips(120, 2400, 855, 855));
+  Label1 = place(new QLabel(QStringLiteral("Playlist Folder"), Frame1), "Label1", twipsRect(120, 600, 2175, 255));
+  txtPlayListFolder = pathBox(Frame1, "txtPlayListFolder", twipsRect(120, 840, 6015, 285));
+  cmdSetFolder = dotsButton(Frame1, "cmdSetFolder", twipsRect(6240, 840, 375, 375));
+  Label2 = place(new QLabel(QStringLiteral("Favoutite Playlist"), Frame1), "Label2", twipsRect(120, 1200, 2175, 255));
+  txtFavList = pathBox(Frame1, "txtFavList", twipsRect(120, 1440, 6015, 285));
+  cmdSetFavList = dotsButton(Frame1, "cmdSetFavList", twipsRect(6240, 1440, 375, 375));
+  Label3 = place(new QLabel(QStringLiteral("Wallpaper You Want To Load."), Frame1), "Label3", twipsRect(120, 1800, 2655, 255));
+  txtWallpaper = pathBox(Frame1, "txtWallpaper", twipsRect(120, 2040, 6015, 285));
+  cmdSetWallpaper = dotsButton(Frame1, "cmdSetWallpaper", twipsRect(6240, 2040, 375, 375));
+  cmdNone = place(new QPushButton(QStringLiteral("Clear"), Frame1), "cmdNone", twipsRect(6720, 2040, 615, 375));
+  Image1 = place(new QLabel(Frame1), "Image1", twipsRect(120, 2400, 855, 855));
   Image1->setScaledContents(true);
-  Picture1 = place(new QLabel(Frame1), "Picture1", twips(3480, 2520, 1215, 375));
+  Picture1 = place(new QLabel(Frame1), "Picture1", twipsRect(3480, 2520, 1215, 375));
   Picture1->hide();
 
   // The tab order of the design.
@@ -114,15 +113,15 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
 }
 
 void frmOptions::Load_Settings() {
-  modGeneral::FavPlayList = modINI::GetINI(modGeneral::CurrentUser, QStringLiteral("FavPlayList"));
+  modGeneral::FavPlayList = ::modIni::GetINI(modGeneral::CurrentUser, QStringLiteral("FavPlayList"));
   txtFavList->setText(modGeneral::FavPlayList);
-  modGeneral::PlaylistFolder = modINI::GetINI(modGeneral::CurrentUser, QStringLiteral("PlaylistFolder"));
+  modGeneral::PlaylistFolder = ::modIni::GetINI(modGeneral::CurrentUser, QStringLiteral("PlaylistFolder"));
   txtPlayListFolder->setText(modGeneral::PlaylistFolder);
-  modGeneral::Wallpaper = modINI::GetINI(modGeneral::CurrentUser, QStringLiteral("wallpaper"));
+  modGeneral::Wallpaper = ::modIni::GetINI(modGeneral::CurrentUser, QStringLiteral("wallpaper"));
   txtWallpaper->setText(modGeneral::Wallpaper);
   chkRunAtStartup->setChecked(runAtStartupIsSet());
   bool whole = false;
-  const int use = modINI::GetINI(modGeneral::CurrentUser, QStringLiteral("usewallpaper")).trimmed().toInt(&whole);
+  const int use = ::modIni::GetINI(modGeneral::CurrentUser, QStringLiteral("usewallpaper")).trimmed().toInt(&whole);
   chkUseWallpaper->setChecked(whole && use != 0);
 }
 

@@ -8,6 +8,4 @@ QString IniFile;
 
 void InitINI() { IniFile = companion::useSettingsFile(QStringLiteral("nookjuke.ini")); }
 
-QString GetINI(const QString& section, const QString& key) { return companion::readSetting(section, key); }
-
 }  // namespace nookjuke::modINI

@@ -1,6 +1,6 @@
 #pragma once
-// nookjuke's settings file, "nookjuke.ini" in the program folder: read here, written through
-// core's writer (core/modIni.h), which InitINI points at the same file.
+// nookjuke's settings file, "nookjuke.ini" in the program folder, read and written through
+// core's INI engine (core/modIni.h), which InitINI points at it.
 
 #include <QString>
 
@@ -9,7 +9,5 @@ namespace nookjuke::modINI {
 extern QString IniFile;
 
 void InitINI();
-// The key's value whole, or the empty text when the file, section or key is missing.
-QString GetINI(const QString& section, const QString& key);
 
 }  // namespace nookjuke::modINI

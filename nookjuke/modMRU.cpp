@@ -6,7 +6,6 @@
 #include "core/modMRU.h"
 #include "nookjuke/frmMain.h"
 #include "nookjuke/modGeneral.h"
-#include "nookjuke/modINI.h"
 #include "platform/base/VbError.h"
 
 #include <QAction>
@@ -25,7 +24,7 @@ QString key(int n) { return QStringLiteral("FileMRU") + QString::number(n); }
 QStringList load(const QString& section) {
   QStringList list{QString()};
   for (int n = 1; n <= MaxEntries; ++n) {
-    const QString v = modINI::GetINI(section, key(n));
+    const QString v = ::modIni::GetINI(section, key(n));
     if (v.size() > 2 && companion::passesExistenceTest(v)) list.append(v);
   }
   return list;

@@ -10,6 +10,7 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
+#include "platform/ui/Twips.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,8 +41,7 @@ constexpr int kBoardSlots = 10;
 
 QString slotSection(int n) { return QStringLiteral("settings") + QString::number(n); }
 
-// A place given in twips, as pixels.
-QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+using ui::twipsRect;
 
 QFont fontOf(const QString& family, qreal points, bool bold = false) {
   QFont font(family);
@@ -120,22 +120,22 @@ void frmMain::buildControls(QWidget* client) {
   // Label1 lies under the banner, as designed; Label2 is the caption seen in its place.
   Label1 = new QLabel(QStringLiteral("Load Setting"), client);
   Label1->setObjectName(QStringLiteral("Label1"));
-  AutoResizer1->place(Label1, twips(240, 600, 2175, 255));
+  AutoResizer1->place(Label1, twipsRect(240, 600, 2175, 255));
 
   Image1 = new QLabel(client);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setScaledContents(true);
-  Image1->setPixmap(banner(twips(0, 0, 15120, 1740).size()));
-  AutoResizer1->place(Image1, twips(0, 0, 15120, 1740));
+  Image1->setPixmap(banner(twipsRect(0, 0, 15120, 1740).size()));
+  AutoResizer1->place(Image1, twipsRect(0, 0, 15120, 1740));
 
   txtFolder = new QLineEdit(QStringLiteral("ENTER THE NAME YOU WANT TO ASSOCIATE WITH THE FOLDER."), client);
   txtFolder->setObjectName(QStringLiteral("txtFolder"));
-  AutoResizer1->place(txtFolder, twips(240, 240, 6255, 405));
+  AutoResizer1->place(txtFolder, twipsRect(240, 240, 6255, 405));
 
   cmdSetFolder = new QPushButton(QStringLiteral("..."), client);
   cmdSetFolder->setObjectName(QStringLiteral("cmdSetFolder"));
   cmdSetFolder->setToolTip(QStringLiteral("Choose a folder of sounds"));
-  AutoResizer1->place(cmdSetFolder, twips(6600, 240, 375, 375));
+  AutoResizer1->place(cmdSetFolder, twipsRect(6600, 240, 375, 375));
   connect(cmdSetFolder, &QPushButton::clicked, this, &frmMain::cmdSetFolder_Click);
 
   buildPlayerControl(client);
@@ -145,13 +145,13 @@ void frmMain::buildControls(QWidget* client) {
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setFont(fontOf(QStringLiteral("Verdana"), 9, true));
   Label2->setStyleSheet(transparentWhite);
-  AutoResizer1->place(Label2, twips(240, 600, 2655, 255));
+  AutoResizer1->place(Label2, twipsRect(240, 600, 2655, 255));
 
   Combo1 = new QComboBox(client);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setEditable(false);
   Combo1->setFont(fontOf(QStringLiteral("Verdana"), 9.75, true));
-  AutoResizer1->place(Combo1, twips(240, 840, 5055, 360));
+  AutoResizer1->place(Combo1, twipsRect(240, 840, 5055, 360));
   connect(Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
 
   const auto pictureButton = [&](const char* name, QStyle::StandardPixmap picture, const char* tip, QRect place,
@@ -165,25 +165,25 @@ void frmMain::buildControls(QWidget* client) {
     return button;
   };
   cmdSaveSettings = pictureButton("cmdSaveSettings", QStyle::SP_DialogSaveButton, "Save the sounds shown as a board",
-                                  twips(5400, 840, 495, 375), &frmMain::cmdSaveSettings_Click);
+                                  twipsRect(5400, 840, 495, 375), &frmMain::cmdSaveSettings_Click);
   cmdDeleteSetting = pictureButton("cmdDeleteSetting", QStyle::SP_DialogCloseButton, "Delete the chosen board",
-                                   twips(6000, 840, 375, 375), &frmMain::cmdDeleteSetting_Click);
+                                   twipsRect(6000, 840, 375, 375), &frmMain::cmdDeleteSetting_Click);
 
   lblFile = new QLabel(QStringLiteral("ABCEFGH"), client);
   lblFile->setObjectName(QStringLiteral("lblFile"));
   lblFile->setFont(fontOf(QStringLiteral("Arial Black"), 24));
   lblFile->setStyleSheet(transparentWhite);
-  AutoResizer1->place(lblFile, twips(240, 1200, 8805, 570));
+  AutoResizer1->place(lblFile, twipsRect(240, 1200, 8805, 570));
 
   Frame1 = new QGroupBox(QStringLiteral("Frame1"), client);
   Frame1->setObjectName(QStringLiteral("Frame1"));
-  AutoResizer1->place(Frame1, twips(0, 1800, 10575, 7215));
+  AutoResizer1->place(Frame1, twipsRect(0, 1800, 10575, 7215));
 
   auto* templ = new QPushButton(QStringLiteral("Command1"), Frame1);
   templ->setObjectName(QStringLiteral("cmdSound_0"));
   templ->setFont(fontOf(QStringLiteral("Arial"), 6.75));
   templ->hide();
-  placeInFrame(templ, twips(120, 240, 1815, 375));
+  placeInFrame(templ, twipsRect(120, 240, 1815, 375));
   cmdSound = {templ};
 
   lstFiles = new SoundList(Frame1);
@@ -191,20 +191,20 @@ void frmMain::buildControls(QWidget* client) {
   lstFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lstFiles->setFont(fontOf(QStringLiteral("Verdana"), 9, true));
   lstFiles->hide();
-  placeInFrame(lstFiles, twips(120, 240, 6615, 1215));
+  placeInFrame(lstFiles, twipsRect(120, 240, 6615, 1215));
   connect(lstFiles, &QListWidget::clicked, this, &frmMain::lstFiles_Click);
   connect(lstFiles, &SoundList::keyboardMoved, this, &frmMain::lstFiles_Click);
 
   cmdJoinSelectedFiles = new WrappingButton(QStringLiteral("Join Selected Files"), Frame1);
   cmdJoinSelectedFiles->setObjectName(QStringLiteral("cmdJoinSelectedFiles"));
   cmdJoinSelectedFiles->hide();
-  placeInFrame(cmdJoinSelectedFiles, twips(6960, 600, 1575, 615));
+  placeInFrame(cmdJoinSelectedFiles, twipsRect(6960, 600, 1575, 615));
   connect(cmdJoinSelectedFiles, &QPushButton::clicked, this, &frmMain::cmdJoinSelectedFiles_Click);
 
   File1 = new QListWidget(client);
   File1->setObjectName(QStringLiteral("File1"));
   File1->hide();
-  AutoResizer1->place(File1, twips(7560, 1080, 1455, 480));
+  AutoResizer1->place(File1, twipsRect(7560, 1080, 1455, 480));
 }
 
 void frmMain::buildPlayerControl(QWidget* client) {
@@ -226,7 +226,7 @@ void frmMain::buildPlayerControl(QWidget* client) {
   playerLabel_ = new QLabel(MediaPlayer1);
   playerLabel_->setObjectName(QStringLiteral("lblPlaying"));
   row->addWidget(playerLabel_, 1);
-  AutoResizer1->place(MediaPlayer1, twips(7080, 240, 3975, 615));
+  AutoResizer1->place(MediaPlayer1, twipsRect(7080, 240, 3975, 615));
 }
 
 void frmMain::buildMenus() {
@@ -282,7 +282,7 @@ void frmMain::Form_Load() {
     modINI::InitINI();
     Load_Settings();
     modGeneral::Hide_Buttons(*this);
-    Set_ViewMode(modINI::GetINI(QStringLiteral("options"), QStringLiteral("viewbuttons")) == u"0");
+    Set_ViewMode(::modIni::GetINI(QStringLiteral("options"), QStringLiteral("viewbuttons")) == u"0");
   } catch (...) {
     vb::captureCurrentException();
     modGeneral::Show_LastError();
@@ -305,7 +305,7 @@ void frmMain::Set_ViewMode(bool state) {
 void frmMain::Load_Settings() {
   Combo1->clear();
   for (int n = 1; n <= kBoardSlots; ++n) {
-    const QString name = modINI::GetINI(slotSection(n), QStringLiteral("name"));
+    const QString name = ::modIni::GetINI(slotSection(n), QStringLiteral("name"));
     if (!name.isEmpty()) Combo1->addItem(name, n);
   }
   Combo1->setCurrentIndex(-1);
@@ -338,8 +338,8 @@ void frmMain::Combo1_Click() {
   const int index = Combo1->currentIndex();
   if (index < 0) return;
   const int n = Combo1->itemData(index).toInt();
-  const QString total = modINI::GetINI(slotSection(n), QStringLiteral("total"));
-  QString folder = modINI::GetINI(slotSection(n), QStringLiteral("folder"));
+  const QString total = ::modIni::GetINI(slotSection(n), QStringLiteral("total"));
+  QString folder = ::modIni::GetINI(slotSection(n), QStringLiteral("folder"));
   // Sound paths are the folder and a file name: a folder written by hand without its final "/"
   // gets one.
   if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
@@ -372,7 +372,7 @@ void frmMain::saveBoard() {
   // A free slot: one whose name is empty (a deleted board's slot is free again).
   int n = 0;
   for (int slot = 1; slot <= kBoardSlots && n == 0; ++slot)
-    if (modINI::GetINI(slotSection(slot), QStringLiteral("name")).isEmpty()) n = slot;
+    if (::modIni::GetINI(slotSection(slot), QStringLiteral("name")).isEmpty()) n = slot;
   if (n == 0) {
     ui::msgBox(QStringLiteral("All ten boards are in use: delete a board before saving another."), title,
                ui::Icon::Information);
@@ -398,7 +398,7 @@ void frmMain::cmdDeleteSetting_Click() {
   const int index = Combo1->currentIndex();
   if (index < 0) return;  // no board chosen
   const int n = Combo1->itemData(index).toInt();
-  const QString name = modINI::GetINI(slotSection(n), QStringLiteral("name"));
+  const QString name = ::modIni::GetINI(slotSection(n), QStringLiteral("name"));
   if (ui::dialogs().message(QStringLiteral("Are you sure you want to delete the profile: ") + name,
                             modGeneral::ProgramName(), ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
     return;

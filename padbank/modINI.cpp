@@ -13,6 +13,4 @@ void InitINI() {
   ::modIni::CopyINIFile(IniFile, app::RootFolder + QStringLiteral("SoundBoard.bak"));
 }
 
-QString GetINI(const QString& section, const QString& key) { return companion::readSetting(section, key); }
-
 }  // namespace padbank::modINI

@@ -12,7 +12,5 @@ extern QString IniFile;
 // Points the engine at RootFolder + "SoundBoard.ini" and replaces "SoundBoard.bak" with a copy
 // of it; without a settings file (the first start) no copy is made and nothing is said.
 void InitINI();
-// The key's value, whole; the empty text when the file, section or key is missing.
-QString GetINI(const QString& section, const QString& key);
 
 }  // namespace padbank::modINI

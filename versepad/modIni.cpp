@@ -1,10 +1,9 @@
 #include "versepad/modIni.h"
 
-#include "core/AppGlobals.h"
-#include "core/modIni.h"
+#include "core/CompanionShared.h"
 
 namespace versepad::modIni {
 
-void InitINI() { ::modIni::UseINIFile(app::RootFolder + QStringLiteral("vexolyriceditor.ini")); }
+void InitINI() { companion::useSettingsFile(QStringLiteral("vexolyriceditor.ini")); }
 
 }  // namespace versepad::modIni

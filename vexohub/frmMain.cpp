@@ -5,6 +5,7 @@
 #include "core/modGeneral.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
+#include "platform/ui/Twips.h"
 #include "vexohub/frmAbout.h"
 #include "vexohub/modGeneral.h"
 #include "vexohub/modIni.h"
@@ -26,8 +27,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vexo Start Center 2016");
 
-// Twips to pixels.
-constexpr int px(int twips) { return twips / 15; }
+using ui::px;
 
 QFont tahoma(double points, bool bold) {
   QFont font(QStringLiteral("Tahoma"));

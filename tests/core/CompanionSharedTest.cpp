@@ -65,9 +65,9 @@ TEST(CompanionFolderPicker, OpensAtTheStartFolderAndAnswersWithASlash) {
 TEST_F(RootTest, SettingsReaderReadsTheProgramsOwnFileWhole) {
   const QString file = companion::useSettingsFile(QStringLiteral("own.ini"));
   EXPECT_EQ(file, root.file("own.ini"));
-  EXPECT_EQ(companion::readSetting(QStringLiteral("s"), QStringLiteral("k")), QString());
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("s"), QStringLiteral("k")), QString());
   const QString longValue = QString(300, u'x');
   modIni::WriteINI(QStringLiteral("S"), QStringLiteral("K"), longValue);
-  EXPECT_EQ(companion::readSetting(QStringLiteral("s"), QStringLiteral("k")), longValue);
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("s"), QStringLiteral("k")), longValue);
   EXPECT_FALSE(QFileInfo::exists(root.file("vexo.ini")));
 }

@@ -75,7 +75,7 @@ protected:
   }
   QString setting(const QString& section, const QString& key) const {
     nookjuke::modINI::InitINI();
-    return nookjuke::modINI::GetINI(section, key);
+    return modIni::GetINI(section, key);
   }
   // The message boxes shown so far, by text.
   QStringList boxes() const {

@@ -3,6 +3,7 @@
 // fake player, which records every file it starts.
 
 #include "core/modGeneral.h"
+#include "core/modIni.h"
 #include "padbank/frmMain.h"
 #include "padbank/modGeneral.h"
 #include "padbank/modINI.h"
@@ -43,7 +44,7 @@ protected:
     return root.file(QStringLiteral("music/") + folder + u'/');
   }
   void writeIni(const QByteArray& text) const { root.write(QStringLiteral("SoundBoard.ini"), text); }
-  QString ini(const QString& section, const QString& key) const { return padbank::modINI::GetINI(section, key); }
+  QString ini(const QString& section, const QString& key) const { return modIni::GetINI(section, key); }
   // Chooses the board as a user does in the drop-down list.
   static void choose(padbank::frmMain& window, const QString& name) {
     const int index = window.Combo1->findText(name);
