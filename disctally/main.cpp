@@ -2,20 +2,17 @@
 
 #include "disctally/frmMain.h"
 #include "disctally/modGeneral.h"
-#include "platform/ui/QtDialogs.h"
+#include "platform/ui/CompanionStart.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("disctally"));
-  ui::QtDialogs dialogs;
-  ui::setDialogs(&dialogs);
-  disctally::modGeneral::installReporter();
-
-  disctally::frmMain window;
-  dialogs.setOwner(&window);
-  if (!window.Form_Load()) return 0;
-  window.show();
-  return QApplication::exec();
+  return ui::runCompanion(argc, argv, {QStringLiteral("disctally"), &disctally::modGeneral::installReporter},
+                          [](ui::QtDialogs& dialogs) {
+                            disctally::frmMain window;
+                            dialogs.setOwner(&window);
+                            if (!window.Form_Load()) return 0;
+                            window.show();
+                            return QApplication::exec();
+                          });
 }

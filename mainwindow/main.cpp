@@ -6,32 +6,25 @@
 #include "mainwindow/frmMain.h"
 #include "core/ShellFileOperation.h"
 #include "platform/ui/FileOpProgressDialog.h"
-#include "platform/ui/QtDialogs.h"
-#include "platform/ui/RecordingDialogs.h"
+#include "platform/ui/ProgramDialogs.h"
 #include "platform/ui/TestCommands.h"
 #include "tags/modID3v2Tags.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vexo2"));
-  ui::QtDialogs dialogs;
   // Tests of the whole program read its boxes from a file instead of answering windows.
-  std::unique_ptr<ui::RecordingDialogs> recorded;
-  if (const QString log = qEnvironmentVariable("VEXO_DIALOG_LOG"); !log.isEmpty())
-    recorded = std::make_unique<ui::RecordingDialogs>(
-        log, qEnvironmentVariable("VEXO_DIALOG_ANSWERS").split(u'\n', Qt::SkipEmptyParts));
-  ui::setDialogs(recorded ? static_cast<ui::Dialogs*>(recorded.get()) : &dialogs);
+  ui::ProgramDialogs dialogs(true);
   fileops::setProgressFactory(&ui::FileOpProgressDialog::create);
   modID3v2Tags::installFolderTagSource();
 
   frmMain window;
   window.CommandLineArguments = application.arguments().mid(1);
-  dialogs.setOwner(&window);
+  dialogs.qt().setOwner(&window);
   MainWindowShell shell(&window);
   app::setHooks(&shell);
   window.Form_Load();
