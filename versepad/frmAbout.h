@@ -1,23 +1,14 @@
 #pragma once
 // versepad's about box, with the maker's web address.
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
+#include "platform/ui/AboutBox.h"
 
 namespace versepad {
 
-class frmAbout : public QDialog {
+class frmAbout : public ui::AboutBox {
   Q_OBJECT
 public:
   explicit frmAbout(QWidget* parent = nullptr);
-
-  void lblwensite_Click();
-
-  QLabel* lblVersion;
-  QLabel* lblwensite;
-  QPushButton* cmdExit;
 };
 
 }  // namespace versepad
