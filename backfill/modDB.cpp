@@ -7,22 +7,11 @@
 namespace backfill::modDB {
 
 int Add_Record(const RestoreRecord& record) {
-  db::Recordset& rs = ::modDB::MyTableRecordset;
-  const QDate now = app::today();
-  rs.addNew();
-  rs.setValue(QStringLiteral("file"), record.file);
-  rs.setValue(QStringLiteral("artist"), record.artist);
-  rs.setValue(QStringLiteral("track"), record.track);
-  rs.setValue(QStringLiteral("album"), record.album);
-  rs.setValue(QStringLiteral("year"), record.year);
-  rs.setValue(QStringLiteral("genre"), record.genre);
-  rs.setValue(QStringLiteral("Comment"), record.comment);
-  rs.setValue(QStringLiteral("addeddate"), now);
-  rs.setValue(QStringLiteral("stime"), QStringLiteral(""));
-  rs.setValue(QStringLiteral("TrackNumber"), record.TrackNumber);
-  rs.setValue(QStringLiteral("CRC"), record.crc.isEmpty() ? QStringLiteral("0") : record.crc);
-  rs.setValue(QStringLiteral("modifieddate"), now);
-  const int id = static_cast<int>(rs.update());
+  ::modDB::TrackRow row{record.file, record.artist, record.track, record.album, record.year, record.genre, record.comment};
+  row.stime = QStringLiteral("");
+  row.TrackNumber = record.TrackNumber;
+  row.crc = record.crc.isEmpty() ? QStringLiteral("0") : record.crc;
+  const int id = ::modDB::Write_TrackRow(::modDB::MyTableRecordset, row);
 
   ::modDB::Init_UserStat(app::UserName, id);
   if (record.fav == 1) Update_Stat(QStringLiteral("fav"), 1, id);

@@ -12,6 +12,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 namespace modDB {
 
 namespace {
@@ -69,23 +71,27 @@ bool IsFileinDB(const QString& file) {
   }
 }
 
+int Write_TrackRow(db::Recordset& rs, const TrackRow& row) {
+  const QDate now = app::today();
+  const std::pair<const char*, QVariant> columns[] = {
+      {"file", row.file},   {"artist", row.artist}, {"track", row.track},       {"album", row.album},
+      {"year", row.year},   {"genre", row.genre},   {"addeddate", now},         {"stime", row.stime},
+      {"TrackNumber", row.TrackNumber},             {"modifieddate", now}};
+  rs.addNew();
+  for (const auto& [name, value] : columns) rs.setValue(QLatin1String(name), value);
+  if (row.comment) rs.setValue(QStringLiteral("Comment"), *row.comment);
+  if (row.crc) rs.setValue(QStringLiteral("CRC"), *row.crc);
+  return static_cast<int>(rs.update());
+}
+
 int Add_File(RecordInfo& record) {
   try {
-    const QDate now = app::today();
-    MyTableRecordset.addNew();
-    MyTableRecordset.setValue(QStringLiteral("file"), record.file);
-    MyTableRecordset.setValue(QStringLiteral("Artist"), record.artist);
-    MyTableRecordset.setValue(QStringLiteral("track"), record.track);
-    MyTableRecordset.setValue(QStringLiteral("Album"), record.album);
-    MyTableRecordset.setValue(QStringLiteral("Year"), record.year);
-    MyTableRecordset.setValue(QStringLiteral("Genre"), record.genre);
+    TrackRow row{record.file, record.artist, record.track, record.album, record.year, record.genre};
     // The column held 254 characters at most; a longer comment is left out, not cut.
-    if (record.comment.size() < 255) MyTableRecordset.setValue(QStringLiteral("Comment"), record.comment);
-    MyTableRecordset.setValue(QStringLiteral("addeddate"), now);
-    MyTableRecordset.setValue(QStringLiteral("stime"), record.stime);
-    MyTableRecordset.setValue(QStringLiteral("TrackNumber"), record.TrackNumber);
-    MyTableRecordset.setValue(QStringLiteral("modifieddate"), now);
-    const int id = static_cast<int>(MyTableRecordset.update());
+    if (record.comment.size() < 255) row.comment = record.comment;
+    row.stime = record.stime;
+    row.TrackNumber = record.TrackNumber;
+    const int id = Write_TrackRow(MyTableRecordset, row);
     Init_UserStat(app::UserName, id);
     return id;
   } catch (...) {

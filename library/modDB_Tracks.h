@@ -6,10 +6,31 @@
 #include "platform/db/Recordset.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 struct RecordInfo;
 
 namespace modDB {
+
+// The columns a new track row is given.
+struct TrackRow {
+  QString file;
+  QString artist;
+  QString track;
+  QString album;
+  QVariant year;  // a whole number, or the text a backup held
+  QString genre;
+  std::optional<QString> comment;  // left out when absent
+  QString stime;
+  int TrackNumber = 0;
+  std::optional<QString> crc;  // left out when absent
+};
+
+// Adds the row to rs (mytable opened as a table), its added and modified date today, and
+// answers its id; a row the database refuses raises.
+int Write_TrackRow(db::Recordset& rs, const TrackRow& row);
 
 // Opens sql as a dynaset with the whole result counted (recordCount is the row count) and the
 // first row current; raises 3021 when it has no row.
