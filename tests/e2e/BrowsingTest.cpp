@@ -14,6 +14,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/base/TextFile.h"
 #include "platform/ui/StatusPanels.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -28,7 +29,6 @@
 
 using testing_support::makeMp3;
 using testing_support::Mp3Tags;
-using testing_support::RootTest;
 using testing_support::ScriptedDialogs;
 
 namespace {
@@ -46,9 +46,11 @@ QStringList playlistPaths(const QString& file) {
   return lines;
 }
 
+class BrowsingWindowTest : public testing_support::LoadedWindowTest {};
+
 }  // namespace
 
-TEST_F(RootTest, BrowsingAndPlaylistsAsAUserWouldUseThem) {
+TEST_F(BrowsingWindowTest, BrowsingAndPlaylistsAsAUserWouldUseThem) {
   ScriptedDialogs dialogs;
   QDir().mkpath(root.file("db/backup"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb")));
@@ -66,13 +68,8 @@ TEST_F(RootTest, BrowsingAndPlaylistsAsAUserWouldUseThem) {
   modIni::WriteINI("options", "UseFilter", "1");
   modIni::WriteINI("options", "AutoSavePlaylists", "1");
   qputenv("VEXO_ROOT", root.path().toUtf8());
-
-  frmMain w;
-  MainWindowShell shell(&w);
-  app::setHooks(&shell);
-  w.CommandLineArguments = {"alice"};
-  w.Form_Load();
-  w.show();
+  openWindow(QStringLiteral("alice"));
+  frmMain& w = *window;
   ASSERT_EQ(modDB::Get_RecordCount(), 12);
   EXPECT_TRUE(w.picFilter->isVisibleTo(&w));
   // Ratings 2 to 6 in turn (none "Awfull", which the playlist writer may leave out); play
@@ -172,7 +169,5 @@ TEST_F(RootTest, BrowsingAndPlaylistsAsAUserWouldUseThem) {
   w.mnuCreatePlayLists->trigger();
   EXPECT_EQ(playlistPaths(root.file("lists/artist/A/Abba.m3u")).size(), 3);
 
-  w.Form_Unload();
-  app::setHooks(nullptr);
-  qunsetenv("VEXO_ROOT");
+  closeWindow();
 }

@@ -15,6 +15,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/ui/StatusPanels.h"
 #include "playback/modGeneralPlayback.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/StubProgram.h"
@@ -60,7 +61,7 @@ void copyShipped(const QString& relative, const QString& folder) {
   }
 }
 
-class DataFolderWindowTest : public testing_support::RootTest {
+class DataFolderWindowTest : public testing_support::LoadedWindowTest {
 protected:
   void SetUp() override {
     programFolder = program.path() + u'/';
@@ -85,27 +86,12 @@ protected:
     modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
     // The editor of an installation that is gone.
     modIni::WriteINI(QStringLiteral("options"), QStringLiteral("lyriceditor"), QStringLiteral("/old install/versepad"));
-    qputenv("VEXO_ROOT", root.path().toUtf8());
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());
-    window->CommandLineArguments = {QStringLiteral("tester")};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_EQ(modDB::Get_RecordCount(), 3);
-    window->Use_Treeview(QStringLiteral("All"));
-    window->ListView1->flush();
-    ASSERT_EQ(window->ListView1->itemCount(), 3);
+    startWindow(3);
     for (const char* shipped : {"templates", "skins", "TIPOFDAY.TXT", "vexo_moodgenresettings.ini", "db/backup", "versepad"})
       ASSERT_FALSE(QFileInfo::exists(root.file(QLatin1String(shipped)))) << shipped << " is in the data folder";
   }
   void TearDown() override {
-    if (window) window->Form_Unload();
-    app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
-    qunsetenv("VEXO_ROOT");
+    LoadedWindowTest::TearDown();
     app::setProgramFolderForTests(QString());
   }
   int moodOf(const QString& file) {
@@ -113,17 +99,10 @@ protected:
                                                     root.file(file) + u'\'');
     return rs.value(0).toInt();
   }
-  int rowOf(const QString& name) const {
-    for (int i = 1; i <= window->ListView1->itemCount(); ++i)
-      if (window->ListView1->item(i).text == name) return i;
-    return 0;
-  }
 
   QTemporaryDir program;
   QString programFolder;
   std::unique_ptr<testing_support::StubProgram> versepad;
-  std::unique_ptr<frmMain> window;
-  std::unique_ptr<MainWindowShell> shell;
 };
 
 TEST_F(DataFolderWindowTest, ShippedFilesAndTheLyricsEditorAreFoundBesideTheProgram) {

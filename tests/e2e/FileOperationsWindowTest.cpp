@@ -13,6 +13,7 @@
 #include "mainwindow/frmMain.h"
 #include "tags/clsID3.h"
 #include "tags/modID3v2Tags.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -28,11 +29,9 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-class FileOperationsWindowTest : public testing_support::RootTest {
+class FileOperationsWindowTest : public testing_support::LoadedWindowTest {
 protected:
   ScriptedDialogs dialogs;
-  std::unique_ptr<frmMain> window;
-  std::unique_ptr<MainWindowShell> shell;
   QTemporaryDir home;
   QByteArray savedData, savedPath;
   QString abba, queen;
@@ -41,30 +40,14 @@ protected:
     savedData = qgetenv("XDG_DATA_HOME");
     savedPath = qgetenv("PATH");
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    QDir().mkpath(root.file("db/backup"));
-    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/backup/vexonewdb.mdb")));
-    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/vexodb.mdb")));
     abba = root.write("Music/Abba - Waterloo.mp3", testing_support::makeMp3({"Waterloo", "Abba", "Gold", "1974"}));
     queen = root.write("Music/Killer Queen.mp3", testing_support::makeMp3({"Killer Queen", "Queen", "Sheer", "1974"}));
-    modIni::WriteINI("Musicfolders", "folder 0", root.file("Music/"));
-    qputenv("VEXO_ROOT", root.path().toUtf8());
     modID3v2Tags::installFolderTagSource();  // as the program does at start
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());
-    window->CommandLineArguments = {"tester"};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    showAll();
-    ASSERT_EQ(window->ListView1->itemCount(), 2);
+    withSkinsFolder = false;
+    loadWindow(2);
   }
   void TearDown() override {
-    if (window) window->Form_Unload();
-    app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
-    qunsetenv("VEXO_ROOT");
+    LoadedWindowTest::TearDown();
     qputenv("PATH", savedPath);
     if (savedData.isNull()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", savedData);

@@ -67,21 +67,6 @@ protected:
     QCoreApplication::processEvents();
   }
 
-  // Ends the program's window and starts it again on the same folder.
-  void restart() {
-    window->Form_Unload();
-    app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());
-    window->CommandLineArguments = {QStringLiteral("tester")};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QCoreApplication::processEvents();
-  }
 
   QString ini(const QString& section, const QString& key) { return modIni::GetINI(section, key); }
 };

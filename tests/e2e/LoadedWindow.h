@@ -29,24 +29,27 @@ protected:
     modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("Music/")));
     // An installation has its skins folder; without one the start reports it.
     if (withSkinsFolder) QDir().mkpath(root.file(QStringLiteral("skins")));
+    startWindow(tracks);
+  }
+  // Starts the window on the data folder as the test has laid it out; the library then holds
+  // `tracks` rows, all of them listed.
+  void startWindow(int tracks) {
     qputenv("VEXO_ROOT", root.path().toUtf8());
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());  // as the program does: status texts reach the window
-    window->CommandLineArguments = {QStringLiteral("tester")};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    openWindow();
     ASSERT_EQ(modDB::Get_RecordCount(), tracks);
     window->Use_Treeview(QStringLiteral("All"));
     window->ListView1->flush();
     ASSERT_EQ(window->ListView1->itemCount(), tracks);
   }
+  // Ends the program's window and starts it again on the same folder.
+  void restart() {
+    closeWindow();
+    openWindow();
+    QCoreApplication::processEvents();
+  }
   void TearDown() override {
-    if (window) window->Form_Unload();
+    if (window) closeWindow();
     app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
     qunsetenv("VEXO_ROOT");
   }
   // The row holding the file, by its name.
@@ -69,6 +72,23 @@ protected:
   QString statusText() {
     shell->flushStatusTexts();
     return window->StatusBar1->panelText(1);
+  }
+
+  // Makes the window and loads it as the program does, for the user named.
+  void openWindow(const QString& user = QStringLiteral("tester")) {
+    window = std::make_unique<frmMain>();
+    shell = std::make_unique<MainWindowShell>(window.get());
+    app::setHooks(shell.get());  // as the program does: status texts reach the window
+    window->CommandLineArguments = {user};
+    window->Form_Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void closeWindow() {
+    window->Form_Unload();
+    app::setHooks(nullptr);
+    shell.reset();
+    window.reset();
   }
 
   bool withSkinsFolder = true;

@@ -14,6 +14,7 @@
 #include "mainwindow/frmMain.h"
 #include "playback/MediaPlayerControl.h"
 #include "tests/dialogs/FakeDrives.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/StubProgram.h"
@@ -39,36 +40,22 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-class OptionsWindowTest : public testing_support::RootTest {
+class OptionsWindowTest : public testing_support::LoadedWindowTest {
 protected:
   void SetUp() override {
     savedConfig_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    QDir().mkpath(root.file("db/backup"));
-    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/backup/vexonewdb.mdb")));
-    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/vexodb.mdb")));
     ASSERT_TRUE(QFile::copy(VEXO_TIPS_FILE, root.file("TIPOFDAY.TXT")));
     testing_support::Mp3Tags t;
     t.title = "Song";
     t.artist = "Artist";
     root.write("Music/Song.mp3", testing_support::makeMp3(t));
-    modIni::WriteINI("Musicfolders", "folder 0", root.file("Music/"));
     modIni::WriteINI("options", "UseFilter", "1");
-    qputenv("VEXO_ROOT", root.path().toUtf8());
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());
-    window->CommandLineArguments = {"tester"};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    withSkinsFolder = false;
+    loadWindow(1);
   }
   void TearDown() override {
-    if (window) window->Form_Unload();
-    app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
-    qunsetenv("VEXO_ROOT");
+    LoadedWindowTest::TearDown();
     qputenv("XDG_CONFIG_HOME", savedConfig_);
   }
   // Runs the menu item; the modal window it opens is handed to the steps.
@@ -90,8 +77,6 @@ protected:
   QByteArray savedConfig_;
   ScriptedDialogs dialogs;
   testing_support::FakeDrives drives;
-  std::unique_ptr<frmMain> window;
-  std::unique_ptr<MainWindowShell> shell;
 };
 
 TEST_F(OptionsWindowTest, OptionsTipsAndAboutAsAUserMeetsThem) {

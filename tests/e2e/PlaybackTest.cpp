@@ -17,6 +17,7 @@
 #include "playback/PlayerPanel.h"
 #include "playback/modPlaylist.h"
 #include "platform/ui/StatusPanels.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/StubProgram.h"
@@ -36,17 +37,12 @@ using testing_support::StubProgram;
 
 namespace {
 
-class PlaybackWindowTest : public testing_support::RootTest {
+class PlaybackWindowTest : public testing_support::LoadedWindowTest {
 protected:
   ScriptedDialogs dialogs;
-  std::unique_ptr<frmMain> window;
-  std::unique_ptr<MainWindowShell> shell;
   QString tracks[4];
 
   void SetUp() override {
-    QDir().mkpath(root.file("db/backup"));
-    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/backup/vexonewdb.mdb")));
-    ASSERT_TRUE(QFile::copy(VEXO_DB_TEMPLATE, root.file("db/vexodb.mdb")));
     for (int i = 1; i <= 3; ++i) {
       testing_support::Mp3Tags t;
       t.title = QString("Song %1").arg(i);
@@ -55,26 +51,9 @@ protected:
       tracks[i] = root.write(QString("Music/%1 - Song.mp3").arg(i), testing_support::makeMp3(t));
     }
     root.write("Music/1 - Song.lrc", "[00:01]Hello\r\n[00:02]World\r\n");
-    modIni::WriteINI("Musicfolders", "folder 0", root.file("Music/"));
     modIni::WriteINI("options", "playcount", "1");
-    qputenv("VEXO_ROOT", root.path().toUtf8());
-    window = std::make_unique<frmMain>();
-    shell = std::make_unique<MainWindowShell>(window.get());
-    app::setHooks(shell.get());
-    window->CommandLineArguments = {"tester"};
-    window->Form_Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->Use_Treeview("All");
-    window->ListView1->flush();
-    ASSERT_EQ(window->ListView1->itemCount(), 3);
-  }
-  void TearDown() override {
-    if (window) window->Form_Unload();
-    app::setHooks(nullptr);
-    shell.reset();
-    window.reset();
-    qunsetenv("VEXO_ROOT");
+    withSkinsFolder = false;
+    loadWindow(3);
   }
   int rowOf(const QString& path) const {
     for (int i = 1; i <= window->ListView1->itemCount(); ++i)

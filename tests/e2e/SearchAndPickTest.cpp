@@ -11,6 +11,7 @@
 #include "library/modDB.h"
 #include "mainwindow/MainWindowShell.h"
 #include "mainwindow/frmMain.h"
+#include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -28,7 +29,6 @@
 
 using testing_support::makeMp3;
 using testing_support::Mp3Tags;
-using testing_support::RootTest;
 using testing_support::ScriptedDialogs;
 
 namespace {
@@ -44,9 +44,11 @@ int totalPlays() {
   return rs.value(0).toInt();
 }
 
+class SearchAndPickWindowTest : public testing_support::LoadedWindowTest {};
+
 }  // namespace
 
-TEST_F(RootTest, SearchAndRandomPicksAsAUserWouldUseThem) {
+TEST_F(SearchAndPickWindowTest, SearchAndRandomPicksAsAUserWouldUseThem) {
   ScriptedDialogs dialogs;
   QDir().mkpath(root.file("db/backup"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file("db/backup/vexonewdb.mdb")));
@@ -63,13 +65,8 @@ TEST_F(RootTest, SearchAndRandomPicksAsAUserWouldUseThem) {
   modIni::WriteINI("Musicfolders", "folder 0", root.file("music/"));
   modIni::WriteINI("options", "AutoSavePlaylists", "1");
   qputenv("VEXO_ROOT", root.path().toUtf8());
-
-  frmMain w;
-  MainWindowShell shell(&w);
-  app::setHooks(&shell);
-  w.CommandLineArguments = {"alice"};
-  w.Form_Load();
-  w.show();
+  openWindow(QStringLiteral("alice"));
+  frmMain& w = *window;
   ASSERT_EQ(modDB::Get_RecordCount(), 12);
   EXPECT_EQ(w.mnuFind->shortcut(), QKeySequence(Qt::Key_F3));
   EXPECT_EQ(w.mnuRandomTrack->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -121,7 +118,5 @@ TEST_F(RootTest, SearchAndRandomPicksAsAUserWouldUseThem) {
     QTest::mouseClick(r.cmdExit, Qt::LeftButton);
   });
 
-  w.Form_Unload();
-  app::setHooks(nullptr);
-  qunsetenv("VEXO_ROOT");
+  closeWindow();
 }
