@@ -388,16 +388,16 @@ public:
 
   // The batch jobs on the selected tracks, numbered by their operation codes.
   enum class FileOp : std::int16_t {
-    Copy = 1,  // into folder, or a chosen one
-    Move = 2,
-    Delete = 3,  // to the trash
-    RemoveFromLibrary = 4,
-    SetArtist = 6,  // SetArtist to SetGenre: SetAllValue into tags and rows
+    Copy = 1,                // into folder, or a chosen one
+    Move = 2,                // into a chosen folder
+    Delete = 3,              // to the trash
+    RemoveFromLibrary = 4,   // the rows only
+    SetArtist = 6,           // SetArtist to SetGenre: SetAllValue into tags and rows
     SetAlbum = 7,
     SetYear = 8,
     SetGenre = 9,
-    RowsFromFileNames = 10,
-    FileNamesFromTags = 11,
+    RowsFromFileNames = 10,  // artist, title and album of the rows from the file names
+    FileNamesFromTags = 11,  // each file renamed after its tag, asked one by one
   };
   // Runs a batch job on the selected tracks. The library and the playlists' fix-up list follow
   // what happened on disk.

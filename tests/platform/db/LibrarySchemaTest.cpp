@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetError.h"
 #include "platform/db/LibrarySchema.h"
+#include "tests/e2e/LibraryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,24 +13,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
 
-// The first column of the first row of sql, through a plain SQLite connection; -1 on failure.
-int number(const QString& file, const char* sql) {
-  sqlite3* h = nullptr;
-  int n = -1;
-  if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return n;
-}
+using testing_support::libraryCount;
 
 QByteArray bytes(const QString& file) {
   QFile f(file);
@@ -80,8 +68,8 @@ TEST_F(LibrarySchemaTest, AnUnversionedOrCurrentLibraryOpensAtTheProgramsVersion
     lib.open(path);
     EXPECT_EQ(lib.openRecordset(QStringLiteral("select count(*) from mytable")).field(0).toInt(), 1);
     lib.close();
-    EXPECT_EQ(number(path, "PRAGMA user_version"), db::kLibraryVersion);
-    EXPECT_EQ(number(path, "select count(*) from mytable"), 1);
+    EXPECT_EQ(libraryCount(path, "PRAGMA user_version"), db::kLibraryVersion);
+    EXPECT_EQ(libraryCount(path, "select count(*) from mytable"), 1);
   }
 }
 
@@ -133,19 +121,19 @@ TEST_F(UpgradeTest, StepsRunInOrderFromTheLibrarysVersionOnly) {
   // only (running the first again would fail: its table exists).
   const QString old = makeLibrary(0);
   upgrade(old, {kToTwo, kToThree}, 3);
-  EXPECT_EQ(number(old, "PRAGMA user_version"), 3);
-  EXPECT_EQ(number(old, "select count(*) from moods2 where colour = 'blue'"), 1);
+  EXPECT_EQ(libraryCount(old, "PRAGMA user_version"), 3);
+  EXPECT_EQ(libraryCount(old, "select count(*) from moods2 where colour = 'blue'"), 1);
 
   const QString two = makeLibrary(1);
   upgrade(two, {kToTwo}, 2);
   upgrade(two, {kToTwo, kToThree}, 3);
-  EXPECT_EQ(number(two, "PRAGMA user_version"), 3);
-  EXPECT_EQ(number(two, "select count(*) from moods2 where colour = 'blue'"), 1);
-  EXPECT_EQ(number(two, "select count(*) from mytable"), 1);
+  EXPECT_EQ(libraryCount(two, "PRAGMA user_version"), 3);
+  EXPECT_EQ(libraryCount(two, "select count(*) from moods2 where colour = 'blue'"), 1);
+  EXPECT_EQ(libraryCount(two, "select count(*) from mytable"), 1);
 
   // At its version already: nothing to do, nothing written.
   upgrade(two, {kToTwo, kToThree}, 3);
-  EXPECT_EQ(number(two, "select count(*) from moods2"), 1);
+  EXPECT_EQ(libraryCount(two, "select count(*) from moods2"), 1);
 }
 
 TEST_F(UpgradeTest, AFailingStepLeavesTheLibraryAtItsOldVersion) {
@@ -156,18 +144,18 @@ TEST_F(UpgradeTest, AFailingStepLeavesTheLibraryAtItsOldVersion) {
   } catch (const vb::VbError& e) {
     EXPECT_EQ(e.number(), db::ErrNoSuchTable) << e.description().toStdString();
   }
-  EXPECT_EQ(number(path, "PRAGMA user_version"), 1);
-  EXPECT_EQ(number(path, "select count(*) from sqlite_master where name = 'moods2'"), 0) << "step 2 stayed";
-  EXPECT_EQ(number(path, "select count(*) from mytable"), 1);
+  EXPECT_EQ(libraryCount(path, "PRAGMA user_version"), 1);
+  EXPECT_EQ(libraryCount(path, "select count(*) from sqlite_master where name = 'moods2'"), 0) << "step 2 stayed";
+  EXPECT_EQ(libraryCount(path, "select count(*) from mytable"), 1);
 
   // Opened again, the library is as before and usable; the mended steps then run.
   upgrade(path, {kToTwo, kToThree}, 3);
-  EXPECT_EQ(number(path, "PRAGMA user_version"), 3);
+  EXPECT_EQ(libraryCount(path, "PRAGMA user_version"), 3);
 }
 
 TEST(LibraryTemplate, CarriesTheProgramsVersion) {
   ASSERT_TRUE(QFile::exists(QStringLiteral(VEXO_DB_TEMPLATE))) << "the build makes it";
-  EXPECT_EQ(number(QStringLiteral(VEXO_DB_TEMPLATE), "PRAGMA user_version"), db::kLibraryVersion);
+  EXPECT_EQ(libraryCount(QStringLiteral(VEXO_DB_TEMPLATE), "PRAGMA user_version"), db::kLibraryVersion);
 }
 
 }  // namespace
