@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 #include <QStringList>
 #include <QVector>
@@ -232,7 +233,7 @@ public:
   // The cover found beside the file; its tooltip holds the picture's path, a double click opens it.
   QLabel* imgAlbumCover = nullptr;
   void imgAlbumCover_DblClick();
-  // One field into every selected file (codes 6 to 9 of File_Operations).
+  // One field into every selected file (SetArtist to SetGenre of File_Operations).
   QPushButton* cmdSetArtist = nullptr;
   QPushButton* cmdSetAlbum = nullptr;
   QPushButton* cmdSetYear = nullptr;
@@ -385,12 +386,23 @@ public:
   void mnuFileMRU_Click(int index);
   void mnuFileMRU2_Click(int index);
 
-  // Batch jobs on the selected tracks, by operation code: 1 copy (into folder, or a chosen one),
-  // 2 move, 3 delete to the trash, 4 remove from the library, 6-9 set artist, album, year or
-  // genre (SetAllValue) in tags and rows, 10 rows from the file names, 11 file names from the
-  // tags. The library and the playlists' fix-up list follow what happened on disk.
-  void File_Operations(int& op, const QString& folder = QString());
-  // The value codes 6 to 9 write (for code 9 the genre number as decimal text).
+  // The batch jobs on the selected tracks, numbered by their operation codes.
+  enum class FileOp : std::int16_t {
+    Copy = 1,                // into folder, or a chosen one
+    Move = 2,                // into a chosen folder
+    Delete = 3,              // to the trash
+    RemoveFromLibrary = 4,   // the rows only
+    SetArtist = 6,           // SetArtist to SetGenre: SetAllValue into tags and rows
+    SetAlbum = 7,
+    SetYear = 8,
+    SetGenre = 9,
+    RowsFromFileNames = 10,  // artist, title and album of the rows from the file names
+    FileNamesFromTags = 11,  // each file renamed after its tag, asked one by one
+  };
+  // Runs a batch job on the selected tracks. The library and the playlists' fix-up list follow
+  // what happened on disk.
+  void File_Operations(FileOp op, const QString& folder = QString());
+  // The value SetArtist to SetGenre write (for SetGenre the genre number as decimal text).
   QString SetAllValue;
   void mnuCopySelectedFiles_Click();
   void mnuMoveSelectedFiles_Click();
@@ -570,8 +582,10 @@ private:
   void Display_FavorRating(int kind, bool on, int rating);
   // True for exactly four digits: the one year "All" accepts.
   static bool isYearText(const QString& text);
-  // Runs a batch operation with SetAllValue (codes 6 to 9).
-  void setAllTo(const QString& value, int op);
+  // Runs a batch operation with SetAllValue (SetArtist to SetGenre).
+  void setAllTo(const QString& value, FileOp op);
+  // Runs the batch job of a menu command (its entry in the menu table) as that command.
+  void runMenuFileOp(void (frmMain::*command)());
   // The texts of the seven tag boxes, in a fixed order.
   QStringList tagBoxTexts() const;
   // The recent-list menus and the tools above, under "&File" and "&Tools" (found or made).

@@ -88,8 +88,7 @@ void frmMain::cmdTransfertoDevice_Click() {
     info.GetAllDriveInfo(target);
     const double free = static_cast<double>(info.cDiskFree());
     if (free > size) {
-      int op = 1;
-      File_Operations(op, target);
+      File_Operations(FileOp::Copy, target);
       return;
     }
     using modFileFunctions::Get_FileSize2;

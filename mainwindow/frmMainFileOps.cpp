@@ -118,7 +118,7 @@ void frmMain::createFileOperationControls() {
   connect(cmdMoveFolder, &QPushButton::clicked, this, [this] { cmdMoveFolder_Click(); });
 }
 
-void frmMain::File_Operations(int& op, const QString& folder) {
+void frmMain::File_Operations(FileOp op, const QString& folder) {
   try {
     const int n = modListview::Get_SelectedFiles();
     if (n == 0) {  // every operation here works on the selection
@@ -132,11 +132,11 @@ void frmMain::File_Operations(int& op, const QString& folder) {
     auto idAt = [&](int i) { return i < ids.size() ? ids[i] : 0; };
 
     switch (op) {
-      case 1: {
+      case FileOp::Copy: {
         modFileOperations::File_Operation_CopyFiles(folder, 2);
         break;
       }
-      case 2: {
+      case FileOp::Move: {
         const QString dest = modBrowseFolder2Xp::BrowseForFolder(QStringLiteral("Select Folder to Move File(s) to."), 0);
         if (dest.isEmpty()) return;
         modBrowseFolder2Xp::BrowseStartFolder = dest;
@@ -170,7 +170,7 @@ void frmMain::File_Operations(int& op, const QString& folder) {
         }
         break;
       }
-      case 3: {
+      case FileOp::Delete: {
         if (n < 1) return;
         QString list;
         for (int i = 1; i <= n; ++i)
@@ -186,7 +186,7 @@ void frmMain::File_Operations(int& op, const QString& folder) {
         modListview::Display_SQLResults();
         break;
       }
-      case 4: {
+      case FileOp::RemoveFromLibrary: {
         if (!ui::askYesNo(QStringLiteral("Remove ") + QString::number(n) + QStringLiteral(" From Database?"),
                           QStringLiteral("Remove"), ui::Icon::Question))
           return;
@@ -197,21 +197,21 @@ void frmMain::File_Operations(int& op, const QString& folder) {
         }
         break;
       }
-      case 6:
-      case 7:
-      case 8:
-      case 9: {
+      case FileOp::SetArtist:
+      case FileOp::SetAlbum:
+      case FileOp::SetYear:
+      case FileOp::SetGenre: {
         // The value is checked before any file changes, so a bad one changes nothing.
         QString tagValue = SetAllValue;
         QString rowValue = SetAllValue;
         int number = 0;
-        if (op == 8 && !isWholeNumber(SetAllValue, number)) {
+        if (op == FileOp::SetYear && !isWholeNumber(SetAllValue, number)) {
           ui::msgBox(QStringLiteral("The Year must be a whole number: ") + SetAllValue, QStringLiteral("Set Year"),
                      ui::Icon::Warning);
           return;
         }
-        if (op == 8) tagValue = rowValue = QString::number(number);
-        if (op == 9) {
+        if (op == FileOp::SetYear) tagValue = rowValue = QString::number(number);
+        if (op == FileOp::SetGenre) {
           if (!isWholeNumber(SetAllValue, number) || (number >= genres::GenreCount && number != genres::GenreUnknown)) {
             ui::msgBox(QStringLiteral("The Genre must be a number from 0 to 147, or 255: ") + SetAllValue,
                        QStringLiteral("Set Genre"), ui::Icon::Warning);
@@ -226,7 +226,7 @@ void frmMain::File_Operations(int& op, const QString& folder) {
           }
         }
         static const char* const columns[] = {"artist", "album", "year", "genre"};
-        const int kind = op - 5;
+        const int kind = static_cast<int>(op) - static_cast<int>(FileOp::SetArtist) + 1;
         const QString column = QString::fromLatin1(columns[kind - 1]);
         library::BatchWrites batch(modDB::MusicDB, QStringLiteral("File_Operations"), QStringLiteral("frmMain"));
         for (int i = 1; i <= n; ++i) {
@@ -235,18 +235,18 @@ void frmMain::File_Operations(int& op, const QString& folder) {
           if (!modMp3::Set_Id3Field(kind, file, tagValue)) continue;
           batch.beforeRow();
           modDB::Update_Record(idAt(i), column, rowValue);
-          if (op == 8)
+          if (op == FileOp::SetYear)
             modGeneral::Set_StatusText(QStringLiteral("Processing File ") + QString::number(i) + QStringLiteral(" of ") +
                                        QString::number(n));
         }
         batch.commit();
-        if (op == 8) {
+        if (op == FileOp::SetYear) {
           modGeneral::Set_StatusText(QStringLiteral("Done Setting Year To All Selcted Files."));
           QApplication::beep();
         }
         break;
       }
-      case 10: {
+      case FileOp::RowsFromFileNames: {
         if (ui::dialogs().message(QStringLiteral("This will read the Filenames of all ") + QString::number(n) +
                                       QStringLiteral(" selected Files and use the filename format to make up the Id3 Tag."),
                                   QStringLiteral("Parse FileNames to Id3 Tag"), ui::Buttons::YesNo,
@@ -268,7 +268,7 @@ void frmMain::File_Operations(int& op, const QString& folder) {
         modDB::Reload_DisplayedFiles();
         break;
       }
-      case 11: {
+      case FileOp::FileNamesFromTags: {
         if (ui::dialogs().message(QStringLiteral("This will read the Filenames of all ") + QString::number(n) +
                                       QStringLiteral(" selected Files and use the ID3 Tag to make up the Filename."),
                                   QStringLiteral("Parse Filenames Using Id3 Tag"), ui::Buttons::YesNo,
@@ -299,41 +299,45 @@ void frmMain::File_Operations(int& op, const QString& folder) {
   }
 }
 
-void frmMain::mnuCopySelectedFiles_Click() {
-  try {
-    int op = 1;
-    File_Operations(op);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuCopyFilesTo_Click"), QStringLiteral("frmMain"), true);
+namespace {
+
+// The menu commands that run a batch job on the selection: the job, and the procedure name its
+// failure is reported under.
+struct MenuFileOp {
+  void (frmMain::*command)();
+  frmMain::FileOp op;
+  const char* reportedAs;
+};
+
+const MenuFileOp kMenuFileOps[] = {
+    {&frmMain::mnuCopySelectedFiles_Click, frmMain::FileOp::Copy, "mnuCopyFilesTo_Click"},
+    {&frmMain::mnuMoveSelectedFiles_Click, frmMain::FileOp::Move, "mnumove_Click"},
+    {&frmMain::mnuDeleteFile_Click, frmMain::FileOp::Delete, "mnuDeleteFile_Click"},
+    {&frmMain::mnuRemoveFromDb_Click, frmMain::FileOp::RemoveFromLibrary, "mnuRemoveFromDb_Click"},
+    {&frmMain::mnuParseFielnamestoId3_Click, frmMain::FileOp::RowsFromFileNames, "mnuParseFielnamestoId3_Click"},
+    {&frmMain::mnuParseID3toFilenames_Click, frmMain::FileOp::FileNamesFromTags, "mnuParseID3toFilenames_Click"},
+};
+
+}  // namespace
+
+void frmMain::runMenuFileOp(void (frmMain::*command)()) {
+  for (const MenuFileOp& entry : kMenuFileOps) {
+    if (entry.command != command) continue;
+    try {
+      File_Operations(entry.op);
+    } catch (...) {
+      modGeneral::Report_Failure(QString::fromLatin1(entry.reportedAs), QStringLiteral("frmMain"), true);
+    }
+    return;
   }
 }
 
-void frmMain::mnuMoveSelectedFiles_Click() {
-  try {
-    int op = 2;
-    File_Operations(op);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnumove_Click"), QStringLiteral("frmMain"), true);
-  }
-}
-
-void frmMain::mnuDeleteFile_Click() {
-  try {
-    int op = 3;
-    File_Operations(op);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuDeleteFile_Click"), QStringLiteral("frmMain"), true);
-  }
-}
-
-void frmMain::mnuRemoveFromDb_Click() {
-  try {
-    int op = 4;
-    File_Operations(op);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuRemoveFromDb_Click"), QStringLiteral("frmMain"), true);
-  }
-}
+void frmMain::mnuCopySelectedFiles_Click() { runMenuFileOp(&frmMain::mnuCopySelectedFiles_Click); }
+void frmMain::mnuMoveSelectedFiles_Click() { runMenuFileOp(&frmMain::mnuMoveSelectedFiles_Click); }
+void frmMain::mnuDeleteFile_Click() { runMenuFileOp(&frmMain::mnuDeleteFile_Click); }
+void frmMain::mnuRemoveFromDb_Click() { runMenuFileOp(&frmMain::mnuRemoveFromDb_Click); }
+void frmMain::mnuParseFielnamestoId3_Click() { runMenuFileOp(&frmMain::mnuParseFielnamestoId3_Click); }
+void frmMain::mnuParseID3toFilenames_Click() { runMenuFileOp(&frmMain::mnuParseID3toFilenames_Click); }
 
 void frmMain::mnuRename_Click() {
   try {

@@ -111,16 +111,14 @@ void frmMain::Setup_GameMenus() {
 void frmMain::mnuGTAIV_Click() {
   const QString folder = existingFolder(documents() + QStringLiteral("/Rockstar Games/GTA IV/User Music/"));
   if (folder.isEmpty()) return;
-  int op = 1;
-  File_Operations(op, folder);
+  File_Operations(FileOp::Copy, folder);
 }
 
 void frmMain::mnuGTASa_Click() {
   try {
     const QString folder = existingFolder(documents() + QStringLiteral("/GTA San Andreas User Files/User Tracks/"));
     if (folder.isEmpty()) return;
-    int op = 1;
-    File_Operations(op, folder);
+    File_Operations(FileOp::Copy, folder);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuGTASa_Click"), QStringLiteral("frmMain"), true);
   }
@@ -143,8 +141,7 @@ void frmMain::mnuGTAViceCity_Click() {
     }
     const QString folder = existingFolder(modIni::GetINI(options, key));
     if (folder.isEmpty()) return;
-    int op = 1;
-    File_Operations(op, folder);
+    File_Operations(FileOp::Copy, folder);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuGTAViceCity_Click"), QStringLiteral("frmMain"), true);
   }

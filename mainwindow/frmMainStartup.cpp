@@ -80,6 +80,14 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
                             "vexo2 (for example: chmod u+w \"") +
              library + QStringLiteral("\" \"") + QDir::toNativeSeparators(file.absolutePath()) +
              QStringLiteral("\"), then start vexo2 again.");
+  } else if (number == db::ErrNewerLibrary) {
+    // The description says what happened and that nothing was changed; this says how to go on.
+    advice = QStringLiteral("Use the newer vexo2 with this library. To go on with this version instead, move ") +
+             library +
+             QStringLiteral(" aside (vexo2 then starts a new, empty library) or name another library by \"database\" "
+                            "under [options] in ") +
+             QDir::toNativeSeparators(app::RootFolder + QStringLiteral("vexo.ini")) +
+             QStringLiteral(", then start vexo2 again.");
   } else if (openingLibrary && number == vb::ErrFileNotFound) {
     advice = QStringLiteral("A first start makes the library from the template db/backup/vexonewdb.mdb, found neither in ") +
              root + QStringLiteral(" nor in the program's folder ") +

@@ -450,7 +450,7 @@ void frmMain::imgAlbumCover_DblClick() {
   if (!path.isEmpty()) modFileFunctions::ExecuteFile(path);
 }
 
-void frmMain::setAllTo(const QString& value, int op) {
+void frmMain::setAllTo(const QString& value, FileOp op) {
   SetAllValue = value;
   File_Operations(op);
 }
@@ -459,7 +459,7 @@ void frmMain::cmdSetArtist_Click() {
   try {
     const QString answer = ui::dialogs().input(QStringLiteral("Enter Artist to Set for all selected files."),
                                                QStringLiteral("Enter Artist"), txtArtist->text().trimmed());
-    if (!answer.isEmpty()) setAllTo(answer, 6);
+    if (!answer.isEmpty()) setAllTo(answer, FileOp::SetArtist);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSetArtist_Click"), QStringLiteral("frmMain"), true);
   }
@@ -469,7 +469,7 @@ void frmMain::cmdSetAlbum_Click() {
   try {
     const QString answer = ui::dialogs().input(QStringLiteral("Enter Album to Set for all selected files."),
                                                QStringLiteral("Enter Album"), txtAlbum->text());
-    if (!answer.isEmpty()) setAllTo(answer, 7);
+    if (!answer.isEmpty()) setAllTo(answer, FileOp::SetAlbum);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSetAlbum_Click"), QStringLiteral("frmMain"), true);
   }
@@ -487,7 +487,7 @@ void frmMain::cmdSetYear_Click() {
   try {
     const QString answer = ui::dialogs().input(QStringLiteral("Enter year to Set for all selected files."),
                                                QStringLiteral("Enter Year"), txtYear->text());
-    if (isYearText(answer)) setAllTo(answer, 8);
+    if (isYearText(answer)) setAllTo(answer, FileOp::SetYear);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSetYear_Click"), QStringLiteral("frmMain"), true);
   }
@@ -498,7 +498,7 @@ void frmMain::cmdSetGenre_Click() {
     // The entry chosen in the list: a name typed into the box is no entry and sets nothing.
     const int index = cboGenre->currentIndex();
     if (index < 0 || cboGenre->itemText(index).isEmpty()) return;
-    setAllTo(QString::number(cboGenre->itemData(index).toInt()), 9);
+    setAllTo(QString::number(cboGenre->itemData(index).toInt()), FileOp::SetGenre);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSetGenre_Click"), QStringLiteral("frmMain"), true);
   }
@@ -617,22 +617,4 @@ void frmMain::txtQuickSearch_MouseMove() {
   if (txtQuickSearch->text() != QStringLiteral("search..")) return;
   txtQuickSearch->clear();
   txtQuickSearch->setFocus();
-}
-
-void frmMain::mnuParseFielnamestoId3_Click() {
-  try {
-    int op = 10;
-    File_Operations(op);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuParseFielnamestoId3_Click"), QStringLiteral("frmMain"), true);
-  }
-}
-
-void frmMain::mnuParseID3toFilenames_Click() {
-  try {
-    int op = 11;
-    File_Operations(op);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuParseID3toFilenames_Click"), QStringLiteral("frmMain"), true);
-  }
 }

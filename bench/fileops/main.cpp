@@ -61,8 +61,7 @@ bool setUp() {
 void BM_SetYearOnSelection(benchmark::State& state) {
   for (auto _ : state) {
     window->SetAllValue = QStringLiteral("1999");
-    int code = 8;
-    window->File_Operations(code);
+    window->File_Operations(frmMain::FileOp::SetYear);
   }
 }
 

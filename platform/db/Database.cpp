@@ -5,6 +5,7 @@
 #include "platform/db/JetError.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetSql.h"
+#include "platform/db/LibrarySchema.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -249,6 +250,9 @@ void Database::open(const QString& path) {
     const int read = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if ((read & 0xff) == SQLITE_NOTADB) raiseJet(ErrUnrecognizedFormat, path);
     if (read != SQLITE_OK) raiseSqlite(handle, read);
+    // Before the switch to WAL, which writes to the file: a library of a newer version is
+    // refused untouched; an older one is brought up to this program's version.
+    upgradeLibrary(handle, kLibrarySteps, kLibraryVersion);
     if (!sqlite3_db_readonly(handle, "main")) run(handle, "PRAGMA journal_mode=WAL");
     // A whole library's pages stay in memory, so a view run again reads no file.
     run(handle, "PRAGMA cache_size=-65536");

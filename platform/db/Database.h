@@ -82,6 +82,8 @@ public:
   Database& operator=(const Database&) = delete;
 
   // Opens an existing database file read-write (never creates one). Closes what was open.
+  // A library of an older version is brought up to this program's first, one of a newer
+  // version is refused untouched (LibrarySchema.h).
   void open(const QString& path);
   // Closes the file; recordsets opened on it become invalid (3420). Never fails.
   void close() noexcept;

@@ -37,6 +37,7 @@ enum JetErr : int {
   ErrUnrecognizedFormat = 3343,   // "Unrecognized database format 'x'."
   ErrObjectInvalid = 3420,        // the database or recordset was closed
   ErrOtherEngineFailure = 3000,
+  ErrNewerLibrary = 3900,         // the suite's own: a library written by a newer version (LibrarySchema.h)
 };
 
 // Jet's standard description of a number; names are put in where Jet names an object.

@@ -1,6 +1,9 @@
 // Builds the library template from the schema file: make_template <schema.sql> <output>.
-// The file is written beside its final name and renamed into place, so a failed build never
-// leaves half a template.
+// The schema file is the base version of the library; every later step is applied on top and
+// the template carries the program's library version. The file is written beside its final
+// name and renamed into place, so a failed build never leaves half a template.
+
+#include "platform/db/LibrarySchema.h"
 
 #include <sqlite3.h>
 
@@ -31,7 +34,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   char* error = nullptr;
-  const std::string script = "BEGIN;\n" + schema.str() + "\nCOMMIT;\n";
+  std::string script = "BEGIN;\n" + schema.str() + "\n";
+  for (const db::SchemaStep& step : db::kLibrarySteps) script += std::string(step.sql) + "\n";
+  script += "PRAGMA user_version = " + std::to_string(db::kLibraryVersion) + ";\nCOMMIT;\n";
   if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error ? error : "failed");
     sqlite3_free(error);

@@ -1,5 +1,7 @@
 -- The library database template ("db/backup/vexonewdb.mdb"): the track table and the disc
 -- catalogue. The per-user statistics and play-history tables are made by the program.
+-- This is version 1 of the library, the base every library grows from: a later change of a
+-- table is a step in platform/db/LibrarySchema.h, not an edit here.
 -- Text columns compare without regard to case (the program replaces NOCASE with a Unicode-aware
 -- one), except File: two paths that differ in case are two files. Dates are "yyyy-MM-dd" text;
 -- a date with its time is "yyyy-MM-dd hh:mm:ss". No index is put on a NOCASE column: the

@@ -1,10 +1,12 @@
 // disctally indexing a large volume into the library file while a second program does what
-// vexo2 does on the same file: neither sees an error, and every row arrives.
+// vexo2 does on the same file: neither sees an error, and every row arrives. A library of a
+// newer version is refused as vexo2 refuses it.
 
 #include "DisctallyFixture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <sqlite3.h>
 
 #include <iostream>
 
@@ -12,6 +14,29 @@ using namespace disctally_testing;
 namespace modDB = disctally::modDB;
 
 namespace {
+
+TEST_F(DisctallyTest, ALibraryOfANewerVersionIsRefusedAndLeftAsItWas) {
+  installLibrary();
+  const QString library = root.file(QStringLiteral("db/vexodb.mdb"));
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(library.toUtf8().constData(), &h), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(h);
+  QFile file(library);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  auto window = start();
+  const auto boxes = errorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("written by a newer version"))) << qPrintable(boxes[0].text);
+  EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Nothing was changed"))) << qPrintable(boxes[0].text);
+  EXPECT_FALSE(modDB::CatalogDB.isOpen());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll() == before);
+  EXPECT_EQ(QDir(root.file(QStringLiteral("db"))).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files), QStringList());
+}
 
 TEST_F(DisctallyTest, IndexingBesideVexo2LosesNothingAndFailsNothing) {
   constexpr int kFiles = 20000;

@@ -83,8 +83,7 @@ TEST_F(FileOperationsWindowTest, TwoTracksThroughEveryFileCommand) {
   // Year on both: tags and rows.
   select({abba, queen});
   window->SetAllValue = "2001";
-  int code = 8;
-  window->File_Operations(code);
+  window->File_Operations(frmMain::FileOp::SetYear);
   for (const QString& path : {abba, queen}) {
     clsID3 tag;
     tag.FileName(path);

@@ -235,3 +235,35 @@ exit $rc
   EXPECT_FALSE(run.boxes.contains(QStringLiteral("The error is recorded in"))) << qPrintable(run.boxes);
   EXPECT_EQ(libraryCount(base + QStringLiteral("after.mdb")), kTracks);
 }
+
+// A library written by a newer vexo2 (a higher "user_version") is refused: the box says what
+// happened and what to do, the program ends without a window, and the file stays byte for byte
+// as it was, with nothing made beside it.
+TEST_F(ProgramAsUser, ALibraryOfANewerVersionIsRefusedAndLeftByteForByte) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  EXPECT_EQ(libraryCount(library(), "PRAGMA user_version"), 1);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_EQ(libraryCompanions(), QStringList());
+  QFile file(library());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  const Outcome refused = start(kNobody);
+  ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
+  EXPECT_EQ(refused.exitCode, 1) << qPrintable(refused.output);
+  EXPECT_FALSE(refused.output.contains(QStringLiteral("files listed")));
+  for (const char* said : {"is version 2, written by a newer version", "up to version 1", "Nothing was changed",
+                           "Use the newer vexo2", "vexodb.mdb aside"})
+    EXPECT_TRUE(refused.boxes.contains(QString::fromUtf8(said))) << said << "\n" << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("damaged"))) << qPrintable(refused.boxes);
+  EXPECT_EQ(libraryCompanions(), QStringList()) << "files made beside the library";
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll() == before) << "the library was changed";
+}

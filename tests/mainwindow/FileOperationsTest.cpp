@@ -40,6 +40,8 @@ using namespace testing_support;
 
 namespace {
 
+using Op = frmMain::FileOp;
+
 class FileOperationsTest : public LibraryTest {
 protected:
   QTemporaryDir trashHome;
@@ -99,9 +101,9 @@ protected:
     for (int i = 1; i <= window->ListView1->itemCount(); ++i)
       window->ListView1->setSelected(i, ids.contains(window->ListView1->item(i).key.section('|', 0, 0).toInt()));
   }
-  void run(int code, const QString& value = QString()) {
+  void run(Op op, const QString& value = QString()) {
     window->SetAllValue = value;
-    window->File_Operations(code);
+    window->File_Operations(op);
   }
   QString column(int id, const QString& name) {
     db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select ") + name +
@@ -130,7 +132,7 @@ TEST_F(FileOperationsTest, MoveFollowsTheDiskAndRecordsTheOldPathForThePlaylists
   ScriptedDialogs dialogs;
   dialogs.answerText(dest);
   dialogs.answer(ui::Answer::Yes);
-  run(2);
+  run(Op::Move);
 
   EXPECT_EQ(dialogs.prompts()[1].title, "Copy 3");
   EXPECT_TRUE(QFileInfo::exists(dest + "a.mp3"));
@@ -155,7 +157,7 @@ TEST_F(FileOperationsTest, DeleteTrashesUsableFilesAndDropsOnlyTheRowsOfFilesGon
   const int empty = addRow(root.write("music/empty.mp3", QByteArray()));
   ScriptedDialogs dialogs;
   dialogs.answer(ui::Answer::No);  // the trash's question
-  run(3);
+  run(Op::Delete);
   EXPECT_TRUE(QFileInfo::exists(music("a.mp3")));
   EXPECT_EQ(column(a, "file"), music("a.mp3"));
 
@@ -164,7 +166,7 @@ TEST_F(FileOperationsTest, DeleteTrashesUsableFilesAndDropsOnlyTheRowsOfFilesGon
   relist(a, music("a.mp3"));
   relist(empty, music("empty.mp3"));
   dialogs.answer(ui::Answer::Yes);
-  run(3);
+  run(Op::Delete);
   EXPECT_FALSE(QFileInfo::exists(music("a.mp3")));
   EXPECT_TRUE(QFileInfo::exists(trashHome.path() + "/data/Trash/files/a.mp3"));
   EXPECT_EQ(column(a, "file"), "<no row>");
@@ -175,7 +177,7 @@ TEST_F(FileOperationsTest, DeleteTrashesUsableFilesAndDropsOnlyTheRowsOfFilesGon
 TEST_F(FileOperationsTest, DeleteWithNoUsableFileSendsNothingAndSaysSo) {
   const int empty = addRow(root.write("music/empty.mp3", QByteArray()));
   ScriptedDialogs dialogs;
-  run(3);
+  run(Op::Delete);
   EXPECT_TRUE(dialogs.prompts().empty());
   EXPECT_EQ(column(empty, "file"), music("empty.mp3"));
 }
@@ -185,11 +187,11 @@ TEST_F(FileOperationsTest, YearGoesIntoTagsAndRowsAndABadYearChangesNothing) {
   const int b = addTrack("b.mp3", {"B", "Abba", "", "1975"});
   ScriptedDialogs dialogs;
   for (const QString bad : {"1e10", "19.5", "", "abc"}) {
-    run(8, bad);
+    run(Op::SetYear, bad);
     EXPECT_EQ(tagOf(music("a.mp3")).Year(), "1975") << bad.toStdString();
   }
   EXPECT_EQ(dialogs.prompts().size(), 4u);
-  run(8, "1999");
+  run(Op::SetYear, "1999");
   for (const char* f : {"a.mp3", "b.mp3"}) EXPECT_EQ(tagOf(music(f)).Year(), "1999") << f;
   EXPECT_EQ(column(a, "year"), "1999");
   EXPECT_EQ(column(b, "year"), "1999");
@@ -198,13 +200,13 @@ TEST_F(FileOperationsTest, YearGoesIntoTagsAndRowsAndABadYearChangesNothing) {
 TEST_F(FileOperationsTest, GenreNumberInTheTagNameInTheRowAndUnknownClearsIt) {
   const int a = addTrack("a.mp3", {"A", "Abba", "", "", "(9)"});
   ScriptedDialogs dialogs;
-  run(9, "17");
+  run(Op::SetGenre, "17");
   EXPECT_EQ(tagOf(music("a.mp3")).GenreID(), 17);
   EXPECT_EQ(column(a, "genre"), "Rock");
-  run(9, "255");
+  run(Op::SetGenre, "255");
   EXPECT_EQ(tagOf(music("a.mp3")).GenreID(), 255);
   EXPECT_EQ(column(a, "genre"), "Unknown");
-  run(9, "148");
+  run(Op::SetGenre, "148");
   EXPECT_EQ(dialogs.prompts().size(), 1u);
   EXPECT_EQ(column(a, "genre"), "Unknown");
 }
@@ -213,13 +215,44 @@ TEST_F(FileOperationsTest, ArtistAndAlbumSkipEmptyFiles) {
   const int a = addTrack("a.mp3", {"A", "Old"});
   const int empty = addRow(root.write("music/empty.mp3", QByteArray()), {"E", "Old"});
   ScriptedDialogs dialogs;
-  run(6, "O'Brien");
-  run(7, "Gold");
+  run(Op::SetArtist, "O'Brien");
+  run(Op::SetAlbum, "Gold");
   EXPECT_EQ(tagOf(music("a.mp3")).Artist(), "O'Brien");
   EXPECT_EQ(column(a, "artist"), "O'Brien");
   EXPECT_EQ(column(a, "album"), "Gold");
   EXPECT_EQ(column(empty, "artist"), "Old");
   EXPECT_EQ(root.read("music/empty.mp3").size(), 0);
+}
+
+// Each menu command of the table runs its own job: the first question is that job's, and
+// declining it changes nothing.
+TEST_F(FileOperationsTest, EachFileMenuCommandStartsItsOwnJob) {
+  const int a = addTrack("Abba - Waterloo.mp3", {"Waterloo", "Abba"});
+  const struct {
+    const char* name;
+    void (frmMain::*command)();
+    bool folder;  // asks for a folder first
+    const char* title;
+  } commands[] = {
+      {"copy", &frmMain::mnuCopySelectedFiles_Click, true, "Select Folder to Copy File(s) to."},
+      {"move", &frmMain::mnuMoveSelectedFiles_Click, true, "Select Folder to Move File(s) to."},
+      {"remove from the library", &frmMain::mnuRemoveFromDb_Click, false, "Remove"},
+      {"tags from file names", &frmMain::mnuParseFielnamestoId3_Click, false, "Parse FileNames to Id3 Tag"},
+      {"file names from tags", &frmMain::mnuParseID3toFilenames_Click, false, "Parse Filenames Using Id3 Tag"},
+      // Last: a declined delete shows the view again, which drops the selection.
+      {"delete", &frmMain::mnuDeleteFile_Click, false, "Confirm File Delete"},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    if (c.folder) dialogs.answerText(QString());
+    else dialogs.answer(ui::Answer::No);
+    (window.get()->*c.command)();
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    EXPECT_EQ(dialogs.prompts()[0].title, c.title);
+    EXPECT_TRUE(QFileInfo::exists(music("Abba - Waterloo.mp3")));
+    EXPECT_EQ(column(a, "file & '|' & artist").toStdString(), (music("Abba - Waterloo.mp3") + "|Abba").toStdString());
+  }
 }
 
 TEST_F(FileOperationsTest, RowsFromFileNamesOnly) {
@@ -228,7 +261,7 @@ TEST_F(FileOperationsTest, RowsFromFileNamesOnly) {
   const QByteArray before = root.read("music/Abba - Waterloo - Gold.mp3");
   ScriptedDialogs dialogs;
   dialogs.answer(ui::Answer::Yes);
-  run(10);
+  run(Op::RowsFromFileNames);
   EXPECT_EQ(column(a, "artist"), "Abba");
   EXPECT_EQ(column(a, "track"), "Waterloo");
   EXPECT_EQ(column(a, "album"), "Gold");
@@ -252,7 +285,7 @@ TEST_F(FileOperationsTest, FileNamesFromTags) {
     ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Yes);
     dialogs.answer(ui::Answer::Yes);
-    run(11);
+    run(Op::FileNamesFromTags);
     EXPECT_TRUE(QFileInfo::exists(music(c.expected))) << c.expected.toStdString();
     EXPECT_EQ(column(id, "file"), music(c.expected));
     QFile::remove(music(c.expected));
@@ -285,20 +318,20 @@ TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection)
     const char* name;
     std::function<void(ScriptedDialogs&)> run;
   };
-  const auto op = [this](int code, const QString& value = QString()) {
+  const auto op = [this](Op code, const QString& value = QString()) {
     return [this, code, value](ScriptedDialogs&) { run(code, value); };
   };
   const std::vector<Command> commands{
-      {"copy", op(1)},
-      {"move", op(2)},
-      {"delete", op(3)},
-      {"remove from the library", op(4)},
-      {"set artist", op(6, "Other")},
-      {"set album", op(7, "Other")},
-      {"set year", op(8, "1999")},
-      {"set genre", op(9, "17")},
-      {"tags from file names", op(10)},
-      {"file names from tags", op(11)},
+      {"copy", op(Op::Copy)},
+      {"move", op(Op::Move)},
+      {"delete", op(Op::Delete)},
+      {"remove from the library", op(Op::RemoveFromLibrary)},
+      {"set artist", op(Op::SetArtist, "Other")},
+      {"set album", op(Op::SetAlbum, "Other")},
+      {"set year", op(Op::SetYear, "1999")},
+      {"set genre", op(Op::SetGenre, "17")},
+      {"tags from file names", op(Op::RowsFromFileNames)},
+      {"file names from tags", op(Op::FileNamesFromTags)},
       {"copy to a folder", [&](ScriptedDialogs&) { modFileOperations::File_Operation_CopyFiles(dest, 2); }},
       {"rate", [this](ScriptedDialogs&) { window->imgRating_Click(4); }},
       {"rate from the popup", [this](ScriptedDialogs&) { window->mnRateTrack_Click(4); }},
