@@ -1,10 +1,10 @@
 #include "dialogs/frmOptions.h"
 
 #include "dialogs/TwipsLayout.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modBrowseFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"

@@ -1,7 +1,7 @@
 // The options window over a bare main window: each check box's key and flag, the opening
 // steps, the portable-player drives, the program pickers and Exit.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
