@@ -5,7 +5,7 @@
 #include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
-#include "library/BatchWrites.h"
+#include "platform/db/BatchWrites.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"

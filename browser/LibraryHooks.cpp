@@ -1,7 +1,7 @@
 #include "browser/LibraryHooks.h"
 
-#include "browser/ReportListView.h"
-#include "browser/modListViewEnh.h"
+#include "platform/ui/ReportListView.h"
+#include "platform/ui/modListViewEnh.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "library/BrowserHooks.h"

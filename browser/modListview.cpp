@@ -1,8 +1,8 @@
 #include "browser/modListview.h"
 #include "browser/AutoPlaylistHook.h"
 
-#include "browser/ReportListView.h"
-#include "browser/modListViewEnh.h"
+#include "platform/ui/ReportListView.h"
+#include "platform/ui/modListViewEnh.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
 #include "core/modFileFunctions.h"

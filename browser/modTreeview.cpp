@@ -1,6 +1,6 @@
 #include "browser/modTreeview.h"
 
-#include "browser/CategoryTree.h"
+#include "platform/ui/CategoryTree.h"
 #include "browser/modDisplayFiles.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"

@@ -1,6 +1,6 @@
 #include "core/APIFile.h"
 
-#include "core/ShellFileOperation.h"
+#include "platform/system/ShellFileOperation.h"
 #include "core/modGeneral.h"
 #include "platform/base/VbError.h"
 

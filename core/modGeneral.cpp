@@ -93,6 +93,14 @@ void Report_Failure(const QString& procedure, const QString& owner, bool isForm,
   vb::Err().Clear();
 }
 
+namespace {
+// The platform's failure blocks report through the program's reporter.
+const bool platformReportsHere = (vb::setFailureReporter([](const QString& procedure, const QString& owner) {
+                                    Report_Failure(procedure, owner);
+                                  }),
+                                  true);
+}  // namespace
+
 void showPendingError(const QString& text, const QString& title) {
   if (vb::Err().Number == 0) return;
   ui::dialogs().message(text, title, ui::Buttons::OK, ui::Icon::Critical);

@@ -1,6 +1,6 @@
 #include "core/modGeneralDevices.h"
 
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"

@@ -1,6 +1,6 @@
 #include "core/modSettings.h"
 
-#include "core/clsREg.h"
+#include "platform/system/clsREg.h"
 
 namespace modSettings {
 

@@ -1,20 +1,20 @@
 #include "dialogs/DialogWindows.h"
 
 #include "core/WindowOpeners.h"
+#include "dialogs/OptionsEvents.h"
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmOptions.h"
 #include "dialogs/frmTip.h"
-#include "mainwindow/frmMain.h"
 
 #include <QPointer>
 
 namespace dialogs {
 
-void registerWindows(frmMain* main) {
-  // Held weakly: the registry outlives the main window it was registered for.
-  const QPointer<frmMain> mainWindow(main);
-  app::registerWindowOpener(QStringLiteral("options"), [mainWindow](QWidget* owner) {
-    frmOptions window(mainWindow.data(), owner);
+void registerWindows(OptionsEvents* events) {
+  // Held weakly: the registry outlives the main window that owns the events.
+  const QPointer<OptionsEvents> listened(events);
+  app::registerWindowOpener(QStringLiteral("options"), [listened](QWidget* owner) {
+    frmOptions window(owner, listened.data());
     window.exec();
   });
   app::registerWindowOpener(QStringLiteral("tips"), [](QWidget* owner) {

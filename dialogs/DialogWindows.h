@@ -3,9 +3,9 @@
 // main window and its toolbar use: "options" (modal), "tips" (stores "Show Tips at Startup" =
 // "1" first, then opens the one tip window unless it is open) and "about" (modal).
 
-class frmMain;
-
 namespace dialogs {
-// The options window acts on this main window.
-void registerWindows(frmMain* main);
+class OptionsEvents;
+
+// The options window announces its changes through events (null: announces nothing).
+void registerWindows(OptionsEvents* events);
 }

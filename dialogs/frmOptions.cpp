@@ -1,22 +1,18 @@
 #include "dialogs/frmOptions.h"
 
+#include "dialogs/OptionsEvents.h"
 #include "dialogs/TwipsLayout.h"
-#include "browser/ReportListView.h"
-#include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modBrowseFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modGeneralDevices.h"
 #include "core/modIni.h"
-#include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
-#include "playback/MediaPlayerControl.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -31,7 +27,6 @@ namespace {
 
 using dialogs::kTwipsPerPixel;
 using dialogs::placed;
-constexpr int kMainWindowHeightTwips = 11700;
 
 const QString kSection = QStringLiteral("options");
 
@@ -99,7 +94,7 @@ const QVector<frmOptions::BoxOption>& frmOptions::boxOptions() {
 
 QCheckBox* frmOptions::box(const BoxOption& option) const { return this->*option.box; }
 
-frmOptions::frmOptions(frmMain* main, QWidget* parent) : QDialog(parent), main_(main) {
+frmOptions::frmOptions(QWidget* parent, dialogs::OptionsEvents* events) : QDialog(parent), events_(events) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Options"));
   // The design's widths were drawn for a narrower font than the desktop's.
@@ -308,9 +303,7 @@ void frmOptions::boxClicked(int option) {
   const bool on = box(o)->isChecked();
   app::settings.*o.flag = on;
   writeIni(o.key, on ? QStringLiteral("1") : QStringLiteral("0"));
-  if (!main_) return;
-  if (o.box == &frmOptions::chkUseFilter && main_->picFilter) main_->picFilter->setVisible(on);
-  if (o.box == &frmOptions::chkShowBookmarkButton && main_->cmdBookmark) main_->cmdBookmark->setVisible(on);
+  if (events_) Q_EMIT events_->optionSet(QString::fromLatin1(o.key), on);
 }
 
 void frmOptions::chkShowFolder_Click() { boxClicked(0); }
@@ -439,30 +432,14 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
 
 void frmOptions::Command1_Click() {
   try {
+    int picked = -1;
     for (int i = 0; i < optPlayer.size(); ++i) {
       if (!optPlayer[i]->isChecked()) continue;
       app::settings.PlayerMode = i;
       writeIni("playermode", QString::number(i));
-      if (main_ && main_->MediaPlayer1) {
-        if (i == 0) {
-          main_->MediaPlayer1->setVisible(true);
-        } else {
-          main_->MediaPlayer1->setVisible(false);
-          main_->MediaPlayer1->stop();
-        }
-      }
+      picked = i;
     }
-    if (main_) {
-      main_->resize(main_->width(), kMainWindowHeightTwips / kTwipsPerPixel);
-      if (app::settings.PlayerMode != 0 && main_->MediaPlayer1) main_->MediaPlayer1->setVisible(false);
-      if (main_->cmdEnqueue) main_->cmdEnqueue->setEnabled(app::settings.PlayerMode == 1);
-      if (main_->ListView1) {
-        main_->ListView1->setGridLines(chkGridLines->isChecked());
-        main_->ListView1->setCheckboxes(app::settings.UseCheckBoxesEnabled);
-      }
-      if (!ini("lyriceditor").isEmpty() && main_->mnuPopup) main_->mnuPopup->mnuEditLyrics->setVisible(true);
-      if (main_->ListView1) main_->ListView1->viewport()->update();
-    }
+    if (events_) Q_EMIT events_->exited(picked, chkGridLines->isChecked(), !ini("lyriceditor").isEmpty());
     closing_ = true;
     done(QDialog::Accepted);
   } catch (...) {

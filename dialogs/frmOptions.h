@@ -1,6 +1,7 @@
 #pragma once
 // vexo2's settings window: every change is written to [options] of "vexo.ini" and to
-// app::settings at once; Exit writes the player mode and applies the rest to the main window.
+// app::settings at once; Exit writes the player mode. What the main window shows of them is
+// announced through OptionsEvents, and the main window applies it.
 
 #include <QDialog>
 #include <QVector>
@@ -12,14 +13,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class frmMain;
+namespace dialogs {
+class OptionsEvents;
+}
 
 class frmOptions : public QDialog {
   Q_OBJECT
 public:
-  // Builds the window and runs its opening steps. The main window may be null (nothing of it
-  // is then touched).
-  explicit frmOptions(frmMain* main, QWidget* parent = nullptr);
+  // Builds the window and runs its opening steps. Changes are announced through events, which
+  // may be null (nothing is then announced).
+  explicit frmOptions(QWidget* parent = nullptr, dialogs::OptionsEvents* events = nullptr);
 
   QGroupBox* Frame3;
   QLabel* Label1;
@@ -87,7 +90,7 @@ public:
   void cmdSetMp3Device_Click();
   void cmdSetNone_Click();
   void Label2_DblClick();
-  // Exit: applies the settings to the main window and closes; a failure leaves the window open.
+  // Exit: stores the player mode, announces the settings and closes; a failure leaves the window open.
   void Command1_Click();
 
   // The address the "Winamp Location" label opens.
@@ -104,8 +107,7 @@ private:
   static const QVector<BoxOption>& boxOptions();
   QCheckBox* box(const BoxOption& option) const;
   void buildControls();
-  // The click handling every check box shares: the flag, the key, and the main window's
-  // filter bar or bookmark button.
+  // The click handling every check box shares: the flag and the key, then the announcement.
   void boxClicked(int option);
   // Sets the boxes of these keys from their stored numbers (a key not set leaves its box).
   void loadBoxes(std::initializer_list<const char*> keys);
@@ -113,6 +115,6 @@ private:
   // A program chosen with the open dialog: the path when it exists and can be run, else empty.
   static QString pickProgram(const QString& title);
 
-  frmMain* main_;
+  dialogs::OptionsEvents* events_;
   bool closing_ = false;
 };

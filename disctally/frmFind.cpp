@@ -1,7 +1,7 @@
 #include "disctally/frmFind.h"
 
-#include "browser/ReportListView.h"
-#include "browser/modListViewEnh.h"
+#include "platform/ui/ReportListView.h"
+#include "platform/ui/modListViewEnh.h"
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"

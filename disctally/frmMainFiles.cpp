@@ -1,8 +1,8 @@
 // Opening catalogued files whose disc is in a drive, and asking for the disc when it is not.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "core/APIFile.h"
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "disctally/frmMain.h"

@@ -2,7 +2,7 @@
 
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
-#include "library/modCRC.h"
+#include "core/clsCRC.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"

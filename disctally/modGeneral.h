@@ -3,7 +3,7 @@
 // window, the version text, the drives of the machine and what indexing derives from them
 // (disc id, label, folder on the volume, extension).
 
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 
 #include <QString>
 #include <QStringList>

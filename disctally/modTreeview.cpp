@@ -1,7 +1,7 @@
 #include "disctally/modTreeview.h"
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "core/modGeneral.h"
 #include "disctally/frmMain.h"
 #include "disctally/modDB.h"

@@ -4,7 +4,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/EscWatch.h"
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modGeneral.h"
 #include "library/modCRC.h"
 #include "library/modDB.h"

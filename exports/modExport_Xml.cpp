@@ -7,7 +7,7 @@
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
-#include "library/BatchWrites.h"
+#include "platform/db/BatchWrites.h"
 #include "library/ScanProgress.h"
 #include "library/modCRC.h"
 #include "library/modDB.h"

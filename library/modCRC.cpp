@@ -4,7 +4,6 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "library/BrowserHooks.h"
-#include "library/clsCRC.h"
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
 #include "platform/db/SqlQuote.h"
@@ -25,13 +24,6 @@ void showText(const QString& text) {
 }
 
 }  // namespace
-
-QString fileCRCText(const QString& file) {
-  if (!modFileFunctions::FileExists(file)) return {};
-  const std::optional<qint32> sum = SharedCRC.CalculateFile(file);
-  if (!sum) return {};
-  return QString::number(static_cast<quint32>(*sum), 16).toUpper();
-}
 
 QString Get_CRC(const QString& id) {
   try {

@@ -2,6 +2,8 @@
 // The CRCs the library keeps per track (text column crc: upper-case hexadecimal of the file's
 // CRC-32, the empty text when the file was missing) and the search for identical files.
 
+#include "core/clsCRC.h"  // modCRC::fileCRCText, which the companions share
+
 #include <QString>
 
 namespace modCRC {
@@ -15,9 +17,6 @@ void Update_FileCRC(int id, const QString& file);
 // Fills in the CRC of every row that has none (Null or empty), of every row with all, with
 // progress texts. Any failure ends the pass silently.
 void Update_CRCs(bool all = false);
-
-// The CRC text of a file as the crc column keeps it; empty for a missing or empty file.
-QString fileCRCText(const QString& file);
 
 }  // namespace modCRC
 

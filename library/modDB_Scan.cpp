@@ -5,7 +5,7 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "platform/base/VbError.h"
-#include "library/BatchWrites.h"
+#include "platform/db/BatchWrites.h"
 #include "library/ScanProgress.h"
 #include "library/modCRC.h"
 #include "library/modDB.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/ExportCommands.h"
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/DataFolder.h"

@@ -7,7 +7,7 @@
 #include "core/modIni.h"
 #include "core/modLog.h"
 #include "browser/modTreeview.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "library/ModFavs.h"
 #include "core/modMRU.h"
 #include "mainwindow/InternetTransfer.h"

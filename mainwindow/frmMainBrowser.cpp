@@ -1,14 +1,14 @@
 // The main window's library browser controls: the category tree, the result list, their
 // popup menus and their event handlers.
 
-#include "browser/CategoryTree.h"
-#include "browser/ImageList.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ImageList.h"
 #include "browser/LibraryHooks.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/AutoPlaylistHook.h"
 #include "playback/modDB_Playlists.h"
-#include "browser/modListViewEnh.h"
+#include "platform/ui/modListViewEnh.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"

@@ -1,8 +1,8 @@
 // The main window's quicker roads to a list of tracks: the filter bar, the quick search, the
 // most-played lists, the find-by items, bookmarks, the view history, recent views and shuffle.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/Shuffle.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/ViewFilter.h"

@@ -2,7 +2,7 @@
 
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modGeneralDevices.h"

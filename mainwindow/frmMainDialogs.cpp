@@ -1,17 +1,24 @@
-// The main window's entries to the secondary windows, and their openers for the toolbar and
-// the skin loader.
+// The main window's entries to the secondary windows, their openers for the toolbar and the
+// skin loader, and what the options window announces applied to this window.
 
 #include "mainwindow/frmMain.h"
 
+#include "browser/TrackPopupMenu.h"
+#include "core/AppGlobals.h"
 #include "core/WindowOpeners.h"
 #include "core/modGeneral.h"
 #include "dialogs/DialogWindows.h"
+#include "dialogs/OptionsEvents.h"
+#include "dialogs/TwipsLayout.h"
 #include "dialogs/frmFind.h"
 #include "dialogs/frmRandomize.h"
+#include "platform/ui/ReportListView.h"
+#include "playback/MediaPlayerControl.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 namespace {
 
@@ -39,10 +46,46 @@ void showModal(QDialog& window) {
   window.exec();
 }
 
+constexpr int kHeightAfterOptionsTwips = 11700;
+
+// The filter bar and the bookmark button follow their boxes at once.
+void applyOptionSet(frmMain& w, const QString& key, bool on) {
+  if (key == QLatin1String("UseFilter") && w.picFilter) w.picFilter->setVisible(on);
+  if (key == QLatin1String("ShowBookmarkButton") && w.cmdBookmark) w.cmdBookmark->setVisible(on);
+}
+
+// Exit of the options window: the player picked, the window's height, the Enqueue button, the
+// list's grid lines and check boxes, and "Edit Lyrics" once an editor is set (never hidden here).
+void applyOptionsOnExit(frmMain& w, int pickedPlayer, bool gridLines, bool lyricEditorSet) {
+  if (w.MediaPlayer1 && pickedPlayer == 0) {
+    w.MediaPlayer1->setVisible(true);
+  } else if (w.MediaPlayer1 && pickedPlayer > 0) {
+    w.MediaPlayer1->setVisible(false);
+    w.MediaPlayer1->stop();
+  }
+  w.resize(w.width(), kHeightAfterOptionsTwips / dialogs::kTwipsPerPixel);
+  if (app::settings.PlayerMode != 0 && w.MediaPlayer1) w.MediaPlayer1->setVisible(false);
+  if (w.cmdEnqueue) w.cmdEnqueue->setEnabled(app::settings.PlayerMode == 1);
+  if (w.ListView1) {
+    w.ListView1->setGridLines(gridLines);
+    w.ListView1->setCheckboxes(app::settings.UseCheckBoxesEnabled);
+  }
+  if (lyricEditorSet && w.mnuPopup) w.mnuPopup->mnuEditLyrics->setVisible(true);
+  if (w.ListView1) w.ListView1->viewport()->update();
+}
+
 }  // namespace
 
 void frmMain::createDialogMenus() {
-  dialogs::registerWindows(this);
+  // The options window announces its changes here; the window applies them.
+  auto* optionsChanges = new dialogs::OptionsEvents(this);
+  connect(optionsChanges, &dialogs::OptionsEvents::optionSet, this,
+          [this](const QString& key, bool on) { applyOptionSet(*this, key, on); });
+  connect(optionsChanges, &dialogs::OptionsEvents::exited, this,
+          [this](int pickedPlayer, bool gridLines, bool lyricEditorSet) {
+            applyOptionsOnExit(*this, pickedPlayer, gridLines, lyricEditorSet);
+          });
+  dialogs::registerWindows(optionsChanges);
   mnuProgramOptions = windowCommand(topMenu(menuBar(), QStringLiteral("mnuOptions"), QStringLiteral("&Options")),
                                     "mnuProgramOptions", QStringLiteral("Options"), QStringLiteral("options"));
   connect(mnuProgramOptions, &QAction::triggered, this, &frmMain::mnuProgramOptions_Click);

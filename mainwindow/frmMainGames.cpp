@@ -6,7 +6,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
-#include "core/modSpecialFolders.h"
+#include "platform/system/modSpecialFolders.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/modFileOperations.h"
 #include "mainwindow/modGeneralGames.h"

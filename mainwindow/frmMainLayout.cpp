@@ -3,8 +3,8 @@
 
 #include "mainwindow/frmMain.h"
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"

@@ -3,7 +3,7 @@
 
 #include "mainwindow/frmMain.h"
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"

@@ -1,7 +1,7 @@
 // The main window's commands for the user's own playlists and the generated ones.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
 #include "core/EscWatch.h"

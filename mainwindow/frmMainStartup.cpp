@@ -10,8 +10,8 @@
 #include "dialogs/frmRandomize.h"
 
 #include "browser/AutoComplete.h"
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/modTreeview.h"
 #include "core/APIFile.h"

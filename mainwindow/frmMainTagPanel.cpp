@@ -22,7 +22,7 @@
 #include "tags/modID3v2Tags.h"
 #include "tags/modMp3Info.h"
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,9 +3,9 @@
 
 #include "mainwindow/frmMain.h"
 
-#include "browser/CategoryTree.h"
-#include "browser/ImageList.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"

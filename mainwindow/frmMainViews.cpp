@@ -2,14 +2,14 @@
 
 #include "mainwindow/frmMain.h"
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/ViewFilter.h"
 #include "browser/modDisplayFiles.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/frmSetupMusicDb.h"
 
 #include "core/AppGlobals.h"
-#include "core/clsREg.h"
+#include "platform/system/clsREg.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"

@@ -1,10 +1,10 @@
 // vexo2: the music library.
 
 #include "core/AppGlobals.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "mainwindow/MainWindowShell.h"
 #include "mainwindow/frmMain.h"
-#include "core/ShellFileOperation.h"
+#include "platform/system/ShellFileOperation.h"
 #include "platform/ui/FileOpProgressDialog.h"
 #include "platform/ui/ProgramDialogs.h"
 #include "platform/ui/TestCommands.h"

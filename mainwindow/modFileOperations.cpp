@@ -4,7 +4,7 @@
 #include "core/APIFile.h"
 #include "core/AppGlobals.h"
 #include "core/EscWatch.h"
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modFileCopy.h"
 #include "core/modFileFunctions.h"

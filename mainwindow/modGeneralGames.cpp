@@ -2,7 +2,7 @@
 
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
-#include "core/clsREg.h"
+#include "platform/system/clsREg.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/modSkins.h"
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "core/AppGlobals.h"
 #include "core/DataFolder.h"
 #include "core/WindowOpeners.h"

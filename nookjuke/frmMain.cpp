@@ -10,7 +10,7 @@
 #include "nookjuke/modINI.h"
 #include "nookjuke/modMRU.h"
 #include "nookjuke/modSort.h"
-#include "library/cDirEx.h"
+#include "core/cDirEx.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/CompanionShared.h"
-#include "core/clsREg.h"
+#include "platform/system/clsREg.h"
 #include "core/modBrowseFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modIni.h"

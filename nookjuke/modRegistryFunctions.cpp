@@ -1,7 +1,7 @@
 #include "nookjuke/modRegistryFunctions.h"
 
 #include "core/AppGlobals.h"
-#include "core/clsREg.h"
+#include "platform/system/clsREg.h"
 #include "platform/system/Autostart.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #pragma once
-// nookjuke's two registry routines over the suite's registry store (core/clsREg.h). The value
+// nookjuke's two registry routines over the suite's registry store (platform/system/clsREg.h). The value
 // that starts a program with the session (the current user's "...\CurrentVersion\Run") is the
 // desktop's autostart entry instead (platform/system/Autostart.h), so it really starts nookjuke.
 

@@ -1,6 +1,6 @@
 #include "playback/modDB_Playlists.h"
 
-#include "browser/CategoryTree.h"
+#include "platform/ui/CategoryTree.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"

@@ -1,6 +1,6 @@
 #include "playback/modGeneralPlayback.h"
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"

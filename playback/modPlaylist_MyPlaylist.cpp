@@ -1,6 +1,6 @@
 #include "playback/modPlaylist_MyPlaylist.h"
 
-#include "browser/CategoryTree.h"
+#include "platform/ui/CategoryTree.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"

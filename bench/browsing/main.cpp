@@ -9,7 +9,7 @@
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/Shuffle.h"
 #include "browser/ViewFilter.h"
 #include "browser/modListview.h"

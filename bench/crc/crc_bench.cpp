@@ -3,7 +3,7 @@
 // loops alone. Each runs several times, interleaved, and the medians count: prints each speed
 // and ends with the file's speed ratio clsCRC / zlib (goal: at least 3).
 
-#include "library/clsCRC.h"
+#include "core/clsCRC.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/SilentDialogs.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "library/modDB.h"

@@ -4,8 +4,8 @@
 // Closes with the ratio of the medians of the query with its fill and the bare read (goal: at
 // most 1.5).
 
-#include "browser/ImageList.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"

@@ -5,7 +5,7 @@
 
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"

@@ -1,5 +1,7 @@
 #include "platform/base/VbError.h"
 
+#include <QtGlobal>
+
 #include <new>
 
 namespace vb {
@@ -75,6 +77,22 @@ QString errorText(const QString& procedure, const QString& owner, bool isForm) {
   return QStringLiteral("Error ") + QString::number(err.Number) + QStringLiteral(" (") + err.Description +
          QStringLiteral(") in procedure ") + procedure + (isForm ? QStringLiteral(" of Form ") : QStringLiteral(" of Module ")) +
          owner;
+}
+
+namespace {
+FailureReporter failureReporter = nullptr;
+}
+
+void setFailureReporter(FailureReporter reporter) { failureReporter = reporter; }
+
+void reportFailure(const QString& procedure, const QString& owner) {
+  if (failureReporter) {
+    failureReporter(procedure, owner);
+    return;
+  }
+  captureCurrentException();
+  qWarning("%s", qPrintable(errorText(procedure, owner)));
+  Err().Clear();
 }
 
 }  // namespace vb

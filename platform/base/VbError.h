@@ -69,4 +69,11 @@ void captureCurrentException();
 // "Error N (description) in procedure P of Module M" (or "of Form M" when isForm).
 QString errorText(const QString& procedure, const QString& owner, bool isForm = false);
 
+// The failure block of a platform piece that cannot raise (call only inside a catch block): the
+// failure goes to the program's error reporter, which core installs, so the platform links
+// nothing above it. Without a reporter the error text goes to the warning log.
+using FailureReporter = void (*)(const QString& procedure, const QString& owner);
+void setFailureReporter(FailureReporter reporter);
+void reportFailure(const QString& procedure, const QString& owner);
+
 }  // namespace vb

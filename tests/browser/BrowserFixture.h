@@ -2,9 +2,9 @@
 // The result list and the category tree as the main window has them, with a status bar the
 // tests can read, in a fresh program folder.
 
-#include "browser/CategoryTree.h"
-#include "browser/ImageList.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"

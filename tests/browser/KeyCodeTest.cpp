@@ -1,4 +1,4 @@
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 
 #include <QKeyEvent>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "BrowserFixture.h"
 #include "browser/LibraryHooks.h"
-#include "browser/modListViewEnh.h"
+#include "platform/ui/modListViewEnh.h"
 #include "core/modFileFunctions.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -1,8 +1,8 @@
 // The category tree: the fixed branches in order with keys and pictures, the key rules of
 // Add_Child, the selected node's path and name, node removal.
 
-#include "browser/CategoryTree.h"
-#include "browser/ImageList.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ImageList.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
 #include "library/modPlayHistory.h"

@@ -1,5 +1,5 @@
 #include "core/APIFile.h"
-#include "core/ShellFileOperation.h"
+#include "platform/system/ShellFileOperation.h"
 #include "core/modLog.h"
 #include "platform/base/VbError.h"
 #include "tests/support/ScriptedDialogs.h"

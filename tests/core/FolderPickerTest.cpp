@@ -1,6 +1,6 @@
 #include "core/modBrowseFolder.h"
 #include "core/modBrowseFolder2Xp.h"
-#include "core/modSpecialFolders.h"
+#include "platform/system/modSpecialFolders.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
 

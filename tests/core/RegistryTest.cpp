@@ -1,4 +1,4 @@
-#include "core/clsREg.h"
+#include "platform/system/clsREg.h"
 #include "platform/base/VbError.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 // folder there, so the program can also look into it. Installed as the shared disk tree
 // while the object lives.
 
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,11 @@
 // The options window over a bare main window: each check box's key and flag, the opening
 // steps, the portable-player drives, the program pickers and Exit.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
+#include "dialogs/OptionsEvents.h"
 #include "dialogs/frmOptions.h"
 #include "mainwindow/frmMain.h"
 #include "playback/MediaPlayerControl.h"
@@ -32,7 +33,7 @@ QString ini(const QString& key) { return modIni::GetINI("options", key); }
 class OptionsTest : public testing_support::RootTest {
 protected:
   OptionsTest() { main.show(); }
-  std::unique_ptr<frmOptions> open() { return std::make_unique<frmOptions>(&main, &main); }
+  std::unique_ptr<frmOptions> open() { return std::make_unique<frmOptions>(&main, main.findChild<dialogs::OptionsEvents*>()); }
   QCheckBox* box(frmOptions& w, const char* name) { return w.findChild<QCheckBox*>(name); }
   void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
 

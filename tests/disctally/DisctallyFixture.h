@@ -3,7 +3,7 @@
 // machine of its own: a mount table and /dev/disk links in a fake system tree, and volumes
 // that are real temporary folders mounted there.
 
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 #include "core/modGeneral.h"
 #include "disctally/frmMain.h"
 #include "disctally/modDB.h"

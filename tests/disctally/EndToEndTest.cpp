@@ -4,8 +4,8 @@
 
 #include "DisctallyFixture.h"
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "disctally/frmFind.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/library/GeneratedMp3.h"

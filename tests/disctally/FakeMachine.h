@@ -3,7 +3,7 @@
 // come from a folder of the test, every other path is the real file system, so a volume named
 // in the fake mount table is a real temporary folder. Header only: the benchmark uses it too.
 
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 
 namespace disctally_testing {
 

@@ -3,7 +3,7 @@
 
 #include "DisctallyFixture.h"
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "disctally/frmFind.h"
 
 #include <QComboBox>

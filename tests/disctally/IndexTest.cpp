@@ -3,9 +3,9 @@
 
 #include "DisctallyFixture.h"
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
-#include "library/cDirEx.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
+#include "core/cDirEx.h"
 #include "platform/ui/StatusPanels.h"
 
 #include <QCoreApplication>

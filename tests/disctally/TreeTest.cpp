@@ -3,8 +3,8 @@
 
 #include "DisctallyFixture.h"
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "core/modIni.h"
 #include "platform/ui/StatusPanels.h"
 

@@ -2,8 +2,8 @@
 // the filter bar, the quick search with its automatic playlist, Top 40, a find-by view,
 // bookmarks, back and forward, shuffle, an own playlist and the category playlists.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"

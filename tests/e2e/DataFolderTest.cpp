@@ -3,7 +3,7 @@
 // style sheets, skins, tips, the genre list of the moods) and the lyrics editor are found
 // beside the program.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/DataFolder.h"
 #include "core/UiHooks.h"

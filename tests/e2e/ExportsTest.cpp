@@ -1,7 +1,7 @@
 // The loaded main window's exports as a user meets them: Save Listed as text, web page,
 // spreadsheet and XML; Back Up Music Library; the ratings wiped; Restore User Settings.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
 #include "library/modDB.h"

@@ -2,7 +2,7 @@
 // artist folders, move (a saved playlist follows), rename, year on both, Decode To Wav,
 // Counter-Strike, delete. The library follows the disk at every step.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"

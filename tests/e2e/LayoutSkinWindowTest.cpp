@@ -2,8 +2,8 @@
 // (what it lays out, what it stores, what a restart makes of that), "-" folding the tag panel,
 // the Skins menu built from the skin folders, a skin chosen and applied again at the next start.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "core/UiHooks.h"
 #include "core/modIni.h"
 #include "mainwindow/MainWindowShell.h"

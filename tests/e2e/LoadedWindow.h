@@ -3,7 +3,7 @@
 // window), the test's files in the program folder's "Music/" as the one music folder, the
 // status texts reaching the window, and the all-tracks view in the list.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "core/UiHooks.h"
 #include "core/modIni.h"
 #include "library/modDB.h"

@@ -2,7 +2,7 @@
 // main window: a box changes the window at once, Exit applies the player mode, the portable
 // player is found again at the next opening, and the tips and the about link work.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "core/AppGlobals.h"
 #include "core/WindowOpeners.h"
 #include "core/modIni.h"

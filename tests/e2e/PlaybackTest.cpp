@@ -2,8 +2,8 @@
 // lyrics and records the play, Play All plays the list from a written playlist, Winamp mode
 // hands the track to the program, and a saved playlist follows a renamed track.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
 #include "core/modIni.h"

@@ -2,7 +2,7 @@
 // MyMp3Player in the tree, a folder's files in the list at a click, and the selected library
 // tracks copied onto it from the list's popup.
 
-#include "browser/CategoryTree.h"
+#include "platform/ui/CategoryTree.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/modIni.h"
 #include "tests/dialogs/FakeDrives.h"

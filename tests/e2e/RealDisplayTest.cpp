@@ -9,9 +9,9 @@
 // run. With VEXO_SCREENSHOTS naming a folder, the screen is saved there while each question is
 // open.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
-#include "core/ShellFileOperation.h"
+#include "platform/system/ShellFileOperation.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "platform/ui/FileOpProgressDialog.h"

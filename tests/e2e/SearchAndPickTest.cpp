@@ -2,7 +2,7 @@
 // opened from its menu, a search with an apostrophe, a preset saved and loaded again, and the
 // random picker opened from its menu, picking five tracks and keeping the number.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"

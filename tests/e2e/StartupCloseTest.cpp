@@ -3,7 +3,7 @@
 // library is left behind once the program has closed.
 
 #include "core/modIni.h"
-#include "library/BatchWrites.h"
+#include "platform/db/BatchWrites.h"
 #include "library/modDB.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSplash.h"

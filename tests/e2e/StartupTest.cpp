@@ -2,8 +2,8 @@
 // files: the first run builds the library, the tree and the list show it, the next run opens the
 // same library and comes back to the last view.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
 #include "library/modDB.h"

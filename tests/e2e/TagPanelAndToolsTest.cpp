@@ -2,7 +2,7 @@
 // file, a changed title is the only change another reader sees, and every library command of
 // the Tools menu and the list's "Properties" reach their commands.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"

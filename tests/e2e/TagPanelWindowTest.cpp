@@ -3,7 +3,7 @@
 // file alone; stars, a mood icon, the keypad's plus and "All" for the artist change the
 // selected tracks.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/modFileFunctions.h"
 #include "library/modDB.h"

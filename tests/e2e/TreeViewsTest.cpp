@@ -2,8 +2,8 @@
 // and accented letters, the decades up to today's, and the file count of views that empty
 // the list or fill it row by row.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"

@@ -1,4 +1,4 @@
-#include "library/clsCRC.h"
+#include "core/clsCRC.h"
 
 #include "platform/base/VbError.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The main window over a small library of real files, for the browsing and playlist commands.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"

@@ -1,7 +1,7 @@
 // Copying the selected tracks onto the portable player: where they go (its root, a PSP's music
 // folder, the chosen folder), and the player missing or too full.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "core/UiHooks.h"
 #include "core/modGeneralDevices.h"
 #include "core/modIni.h"

@@ -1,7 +1,7 @@
 // The result list as the exports read it: the values come from the columns with their headers,
 // whether the list shows its Folder column or not.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "mainwindow/ExportCommands.h"
 
 #include <gtest/gtest.h>

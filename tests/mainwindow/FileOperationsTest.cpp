@@ -1,11 +1,11 @@
 // The main window's batch jobs on the selected tracks: the library and the playlists' fix-up
 // list follow the disk, bad values change nothing, and nothing is lost or silently replaced.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
-#include "core/clsDiskInfo.h"
-#include "core/clsREg.h"
+#include "platform/system/clsDiskInfo.h"
+#include "platform/system/clsREg.h"
 #include "core/modFileFunctions.h"
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modIni.h"

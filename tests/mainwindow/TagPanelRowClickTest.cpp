@@ -2,7 +2,7 @@
 // follows the selection, and "Save ID3 Tag" writes only into the file whose tag it shows,
 // saying in the status bar what it did.
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "library/modDB.h"

@@ -1,8 +1,8 @@
 // The main window's browser controls: present under their names, the user's playlist nodes,
 // the selected node's name, and the right click on the result list preparing the popup.
 
-#include "browser/CategoryTree.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/CategoryTree.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"

@@ -2,7 +2,7 @@
 
 #include "NookjukeFixture.h"
 
-#include "library/cDirEx.h"
+#include "core/cDirEx.h"
 #include "nookjuke/modHotKey.h"
 #include "nookjuke/modMRU.h"
 #include "nookjuke/modSort.h"

@@ -2,8 +2,8 @@
 // The small library of the library tests with a real result list, for the playlist and play
 // commands: the status bar, the recent lists and the dialogs are recorders.
 
-#include "browser/ImageList.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/modMRU.h"
 #include "tests/library/QueryFixture.h"

@@ -1,5 +1,5 @@
 #include "core/APIFile.h"
-#include "core/ShellFileOperation.h"
+#include "platform/system/ShellFileOperation.h"
 #include "platform/ui/FileOpProgressDialog.h"
 #include "platform/ui/modFileProperties.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -54,3 +54,9 @@ bool foldingAvailable();
 
 // The program's one CRC object; every CRC of the program is computed through it.
 extern clsCRC SharedCRC;
+
+namespace modCRC {
+// The CRC text of a file as the library's crc column keeps it (upper-case hexadecimal of the
+// CRC-32); empty for a missing or empty file.
+QString fileCRCText(const QString& file);
+}  // namespace modCRC

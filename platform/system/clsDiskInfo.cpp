@@ -1,4 +1,4 @@
-#include "core/clsDiskInfo.h"
+#include "platform/system/clsDiskInfo.h"
 
 #include <QDir>
 #include <QFile>

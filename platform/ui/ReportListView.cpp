@@ -1,6 +1,6 @@
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 
-#include "browser/ImageList.h"
+#include "platform/ui/ImageList.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/Twips.h"
 

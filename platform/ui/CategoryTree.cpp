@@ -1,7 +1,7 @@
-#include "browser/CategoryTree.h"
+#include "platform/ui/CategoryTree.h"
 
-#include "browser/ImageList.h"
-#include "browser/ReportListView.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ReportListView.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "browser/ImageList.h"
+#include "platform/ui/ImageList.h"
 
 #include <QApplication>
 #include <QFont>

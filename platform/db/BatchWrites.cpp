@@ -1,6 +1,6 @@
-#include "library/BatchWrites.h"
+#include "platform/db/BatchWrites.h"
 
-#include "core/modGeneral.h"
+#include "platform/base/VbError.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetError.h"
 
@@ -72,7 +72,7 @@ bool BatchWrites::commit() {
   try {
     db::raiseSqlite(h, rc, QStringLiteral("COMMIT"));
   } catch (...) {
-    modGeneral::Report_Failure(procedure_, module_);
+    vb::reportFailure(procedure_, module_);
   }
   // A COMMIT that failed may leave the transaction open (a busy lock): its rows go, all of them.
   if (!sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,6 +1,5 @@
-#include "core/ShellFileOperation.h"
+#include "platform/system/ShellFileOperation.h"
 
-#include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "core/modSpecialFolders.h"
+#include "platform/system/modSpecialFolders.h"
 
 #include <QStandardPaths>
 

@@ -1,5 +1,6 @@
-#include "library/clsCRC.h"
+#include "core/clsCRC.h"
 
+#include "core/modFileFunctions.h"
 #include "platform/base/VbError.h"
 
 #include <QFile>
@@ -380,3 +381,14 @@ void clsCRC::Clear() {
   crc16Register_ = 0;
   crc32Register_ = 0xFFFFFFFFu;
 }
+
+namespace modCRC {
+
+QString fileCRCText(const QString& file) {
+  if (!modFileFunctions::FileExists(file)) return {};
+  const std::optional<qint32> sum = SharedCRC.CalculateFile(file);
+  if (!sum) return {};
+  return QString::number(static_cast<quint32>(*sum), 16).toUpper();
+}
+
+}  // namespace modCRC

@@ -1,4 +1,4 @@
-#include "library/cDirEx.h"
+#include "core/cDirEx.h"
 
 #include <QCoreApplication>
 #include <QDir>

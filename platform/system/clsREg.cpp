@@ -1,4 +1,4 @@
-#include "core/clsREg.h"
+#include "platform/system/clsREg.h"
 
 #include "platform/base/TextFile.h"
 #include "platform/base/VbConv.h"

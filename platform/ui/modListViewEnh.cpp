@@ -1,6 +1,6 @@
-#include "browser/modListViewEnh.h"
+#include "platform/ui/modListViewEnh.h"
 
-#include "browser/ReportListView.h"
+#include "platform/ui/ReportListView.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 
