@@ -130,9 +130,10 @@ QString Set_File_Ext(QString& name, const QString& extension) {
   return name.left(Get_DotPosition(name)) + extension;
 }
 
-QString findIgnoringCase(const QString& path) {
-  if (path.isEmpty()) return {};
-  if (QFileInfo::exists(path)) return path;
+namespace {
+
+// findIgnoringCase for a path already known not to exist as written.
+QString findMissingIgnoringCase(const QString& path) {
   const bool trailing = path.endsWith(u'/') && path.size() > 1;
   const QString bare = trailing ? path.left(path.size() - 1) : path;
   const qsizetype slash = bare.lastIndexOf(u'/');
@@ -140,7 +141,7 @@ QString findIgnoringCase(const QString& path) {
   if (name.isEmpty()) return {};
   QString folder = slash < 0 ? QString() : bare.left(slash + 1);
   if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
-    folder = findIgnoringCase(folder);
+    folder = findMissingIgnoringCase(folder);
     if (folder.isEmpty()) return {};
     if (!folder.endsWith(u'/')) folder += u'/';
   }
@@ -158,6 +159,14 @@ QString findIgnoringCase(const QString& path) {
   }
   if (found.isEmpty()) return {};
   return folder + found + (trailing ? QStringLiteral("/") : QString());
+}
+
+}  // namespace
+
+QString findIgnoringCase(const QString& path) {
+  if (path.isEmpty()) return {};
+  if (QFileInfo::exists(path)) return path;
+  return findMissingIgnoringCase(path);
 }
 
 QString Get_FileSize2(double bytes) {
