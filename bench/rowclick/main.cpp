@@ -102,7 +102,7 @@ void BM_TagReadAndStatsQuery(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RowClick)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_RowClick)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 BENCHMARK(BM_TagReadAndStatsQuery)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
 }  // namespace
