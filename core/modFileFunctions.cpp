@@ -134,6 +134,10 @@ QString Set_File_Ext(QString& name, const QString& extension) {
 
 namespace {
 
+// Whether the path names an entry as written (a link by what it points to); the plain system
+// call, as a row click asks this several times.
+bool existsAsWritten(const QString& path) { return ::access(QFile::encodeName(path).constData(), F_OK) == 0; }
+
 // findIgnoringCase for a path already known not to exist as written.
 QString findMissingIgnoringCase(const QString& path) {
   const bool trailing = path.endsWith(u'/') && path.size() > 1;
@@ -142,7 +146,7 @@ QString findMissingIgnoringCase(const QString& path) {
   const QString name = bare.mid(slash + 1);
   if (name.isEmpty()) return {};
   QString folder = slash < 0 ? QString() : bare.left(slash + 1);
-  if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+  if (!folder.isEmpty() && !existsAsWritten(folder)) {
     folder = findMissingIgnoringCase(folder);
     if (folder.isEmpty()) return {};
     if (!folder.endsWith(u'/')) folder += u'/';
@@ -213,7 +217,7 @@ std::optional<QVector<FolderEntry>> listFolder(const QString& folder) {
 
 QString findIgnoringCase(const QString& path) {
   if (path.isEmpty()) return {};
-  if (QFileInfo::exists(path)) return path;
+  if (existsAsWritten(path)) return path;
   return findMissingIgnoringCase(path);
 }
 
