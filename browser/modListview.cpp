@@ -84,8 +84,22 @@ private:
 // The rows of the portable player's listing ("MyMp3Player|" + path) are files outside the
 // library: id 0.
 int keyId(const QString& key) {
-  const QString id = key.left(key.indexOf(QLatin1Char('|')));
-  return id == QLatin1String("MyMp3Player") ? 0 : vb::CLng(id);
+  const qsizetype bar = key.indexOf(QLatin1Char('|'));
+  const QStringView id = bar < 0 ? QStringView(key) : QStringView(key).left(bar);
+  // The library's ids are plain digits, read directly; anything else takes VB's conversion.
+  if (!id.isEmpty() && id.size() <= 9) {
+    int value = 0;
+    bool digits = true;
+    for (const QChar c : id) {
+      if (c < u'0' || c > u'9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + (c.unicode() - u'0');
+    }
+    if (digits) return value;
+  }
+  return id == QLatin1String("MyMp3Player") ? 0 : vb::CLng(id.toString());
 }
 
 QString keyPath(const QString& key) {

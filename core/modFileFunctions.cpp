@@ -21,6 +21,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace modFileFunctions {
@@ -130,17 +132,22 @@ QString Set_File_Ext(QString& name, const QString& extension) {
   return name.left(Get_DotPosition(name)) + extension;
 }
 
-QString findIgnoringCase(const QString& path) {
-  if (path.isEmpty()) return {};
-  if (QFileInfo::exists(path)) return path;
+namespace {
+
+// Whether the path names an entry as written (a link by what it points to); the plain system
+// call, as a row click asks this several times.
+bool existsAsWritten(const QString& path) { return ::access(QFile::encodeName(path).constData(), F_OK) == 0; }
+
+// findIgnoringCase for a path already known not to exist as written.
+QString findMissingIgnoringCase(const QString& path) {
   const bool trailing = path.endsWith(u'/') && path.size() > 1;
   const QString bare = trailing ? path.left(path.size() - 1) : path;
   const qsizetype slash = bare.lastIndexOf(u'/');
   const QString name = bare.mid(slash + 1);
   if (name.isEmpty()) return {};
   QString folder = slash < 0 ? QString() : bare.left(slash + 1);
-  if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
-    folder = findIgnoringCase(folder);
+  if (!folder.isEmpty() && !existsAsWritten(folder)) {
+    folder = findMissingIgnoringCase(folder);
     if (folder.isEmpty()) return {};
     if (!folder.endsWith(u'/')) folder += u'/';
   }
@@ -148,16 +155,70 @@ QString findIgnoringCase(const QString& path) {
   // every file of a large folder (a row click asks for several). Of two entries that differ only
   // in case, the first by name wins, as in a sorted listing.
   QString found;
-  if (DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData())) {
-    while (const dirent* e = ::readdir(dir)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      const QString entry = QFile::decodeName(e->d_name);
-      if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found)) found = entry;
-    }
-    ::closedir(dir);
-  }
+  if (const auto entries = listFolder(folder.isEmpty() ? QStringLiteral(".") : folder))
+    for (const FolderEntry& entry : *entries)
+      if (entry.name.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry.name < found))
+        found = entry.name;
   if (found.isEmpty()) return {};
   return folder + found + (trailing ? QStringLiteral("/") : QString());
+}
+
+}  // namespace
+
+namespace {
+
+struct Listing {
+  QString folder;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{}, changed{};
+  QVector<FolderEntry> entries;
+};
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+std::optional<QVector<FolderEntry>> listFolder(const QString& folder) {
+  // A few folders per thread, the oldest replaced first.
+  thread_local Listing kept[4];
+  thread_local int next = 0;
+  const QByteArray native = QFile::encodeName(folder);
+  struct stat info {};
+  if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  for (const Listing& listing : kept)
+    if (!listing.folder.isEmpty() && listing.folder == folder && listing.device == info.st_dev &&
+        listing.inode == info.st_ino && sameTime(listing.modified, info.st_mtim) && sameTime(listing.changed, info.st_ctim))
+      return listing.entries;
+  DIR* dir = ::opendir(native.constData());
+  if (!dir) return std::nullopt;
+  QVector<FolderEntry> entries;
+  while (const dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    bool isFolder = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat target {};
+      isFolder = ::fstatat(::dirfd(dir), e->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    }
+    entries.push_back({QFile::decodeName(e->d_name), isFolder});
+  }
+  ::closedir(dir);
+  // Kept only when the folder's times were two seconds old at the look: a change within the file
+  // system's time steps (two seconds on FAT) could otherwise leave them as they were.
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (info.st_mtim.tv_sec + 2 <= now.tv_sec && info.st_ctim.tv_sec + 2 <= now.tv_sec) {
+    Listing& slot = kept[next];
+    next = (next + 1) % 4;
+    slot = {folder, info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, entries};
+  }
+  return entries;
+}
+
+QString findIgnoringCase(const QString& path) {
+  if (path.isEmpty()) return {};
+  if (existsAsWritten(path)) return path;
+  return findMissingIgnoringCase(path);
 }
 
 QString Get_FileSize2(double bytes) {

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVector>
+
 #include <functional>
+#include <optional>
 
 class QFileInfo;
 
@@ -58,6 +61,16 @@ QString Set_File_Ext(QString& name, const QString& extension);
 // the path is matched the same way). Empty when there is none. For every place where the
 // program relies on names being found whatever their case.
 QString findIgnoringCase(const QString& path);
+
+// One entry of a folder listing.
+struct FolderEntry {
+  QString name;
+  bool isFolder = false;  // a folder, or a link to one
+};
+// The entries of a folder ("." and ".." left out), in the order the folder gives them; nothing
+// when it cannot be listed. A folder listed before is not read again while it is unchanged: a
+// row click looks in the same folders for the cover and the lyrics at every click.
+std::optional<QVector<FolderEntry>> listFolder(const QString& folder);
 
 // --- sizes and folder lists ---------------------------------------------------------------
 

@@ -36,8 +36,9 @@ QString VersepadLyricFolder() {
   thread_local qint64 size = -1;
   const QString current = app::RootFolder + QStringLiteral("vexolyriceditor.ini");
   const QFileInfo info(current);
-  const QDateTime stamp = info.exists() ? info.lastModified() : QDateTime();
-  const qint64 bytes = info.exists() ? info.size() : -1;
+  const bool exists = info.exists();  // asked once: a missing file is looked for at every ask
+  const QDateTime stamp = exists ? info.lastModified() : QDateTime();
+  const qint64 bytes = exists ? info.size() : -1;
   if (current != file || stamp != modified || bytes != size) {
     file = current;
     modified = stamp;

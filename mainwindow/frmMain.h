@@ -25,6 +25,11 @@ class frmSplash;
 class AutoComplete;
 class APIFile;
 class cDirEx;
+class FileSource;
+class QFileInfo;
+namespace id3v2 {
+struct Tag;
+}
 namespace modDB {
 struct TrackStats;
 }
@@ -569,10 +574,13 @@ private:
   void connectTreeClicks();
   // Builds the tag panel and registers it with the tag glue.
   void createTagPanel();
-  // Fills the panel for the file of the track with that id (0: a file not in the library).
-  void showTagOf(const QString& file, int id);
-  // The details of the file for the track with that id (0: not in the library).
-  void Show_FileDetails(const QString& file, int id, const modDB::TrackStats& stats);
+  // Fills the panel for the file of the track with that id (0: a file not in the library); info
+  // is the file's metadata as the click found it.
+  void showTagOf(const QString& file, int id, const QFileInfo& info);
+  // The details of the file for the track with that id (0: not in the library), from its
+  // metadata and the file opened for the tag read, whose ID3v2 tag is read.
+  void Show_FileDetails(const QString& file, int id, const modDB::TrackStats& stats, const QFileInfo& info,
+                        FileSource& opened, const id3v2::Tag& tag);
   // The panel's extra controls, the rating and mood controls, and their events.
   void createDetailControls(QGridLayout* grid);
   void createRatingControls(QGridLayout* grid);

@@ -16,6 +16,8 @@
 #include "mainwindow/PanelEvents.h"
 #include "mainwindow/modGeneralPanel.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
+#include "tags/ByteSource.h"
 #include "tags/GenreTable.h"
 #include "tags/clsID3.h"
 #include "tags/modGeneralTags.h"
@@ -297,15 +299,17 @@ void frmMain::ListView1_ItemClick() {
     }
     const int id = modListview::Get_SelectedID();
     const QString file = modListview::Get_SelectedFile();
-    // A file that has gone (or is empty) leaves the panel as it was.
-    if (!modFileFunctions::FileExists(file)) return;
-    showTagOf(file, id);
+    // A file that has gone (or is empty) leaves the panel as it was. The one look at the file
+    // also gives the panel its size and date.
+    const QFileInfo info(file);
+    if (file.isEmpty() || !modFileFunctions::FileExists(info)) return;
+    showTagOf(file, id, info);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_ItemClick"), QStringLiteral("frmMain"), true);
   }
 }
 
-void frmMain::showTagOf(const QString& file, int id) {
+void frmMain::showTagOf(const QString& file, int id, const QFileInfo& info) {
   // Until the read has filled the boxes they hold no file's tag.
   tagPanelFile_.clear();
   tagPanelShown_.clear();
@@ -326,13 +330,19 @@ void frmMain::showTagOf(const QString& file, int id) {
       imgAlbumCover->setVisible(false);
     }
   }
-  Show_FileDetails(file, id, stats);
-  modID3v2Tags::Show_ID3TagInfo(file);
+  // One open and one read of the file's head serve the tag and the MPEG details: the tag is read
+  // first, the boxes are filled after the details as before.
+  FileSource opened;
+  opened.open(file);
+  SharedTag().FileName(file, opened);
+  Show_FileDetails(file, id, stats, info, opened, SharedTag().ID3v2Tag());
+  modID3v2Tags::showSharedTag();
   tagPanelFile_ = file;
   tagPanelShown_ = tagBoxTexts();
 }
 
-void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackStats& stats) {
+void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackStats& stats, const QFileInfo& info,
+                               FileSource& opened, const id3v2::Tag& tag) {
   txtFilePath->setText(file);
   lblPlaycount->setText(QStringLiteral("Playcount: ") + QString::number(stats.playcount));
   static const QColor red(Qt::red);
@@ -364,12 +374,12 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
   }
   cboMood->setCurrentIndex(mood);
   modGeneral::Show_MoodIcons(mood);
-  const QFileInfo info(file);
-  lblFileSize->setText(modFileFunctions::GetFileSize(file));
+  lblFileSize->setText(modFileFunctions::Get_FileSize2(static_cast<double>(info.size())));
   lblFileDate->setText(QLocale().toString(info.lastModified(), QStringLiteral("dd MMM yy")));
   Mp3HeaderInfo mp3;
   try {
-    modMp3Info::Get_Mp3Info(file, mp3);
+    if (!opened.isOpen()) vb::raise(vb::ErrFileNotFound, QString(), file);
+    modMp3Info::Get_Mp3Info(opened, tag, mp3);
   } catch (...) {
     // No frame header: what was found is shown, the tag still is.
     modGeneral::Report_Failure(QStringLiteral("Show_FileDetails"), QStringLiteral("frmMain"), true);

@@ -8,7 +8,6 @@
 #include "mainwindow/modSkins.h"
 
 #include <QComboBox>
-#include <QDirIterator>
 #include <QHash>
 #include <QLabel>
 #include <QPixmap>
@@ -95,14 +94,14 @@ QString Show_AlbumCover(const QString& file) {
     // One look at the folder's names finds all three whatever their case (a row click should
     // not list the folder three times).
     QString found[3];
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-      it.next();
-      const QString entry = it.fileName();
-      for (int i = 0; i < 3; ++i)
-        if (entry.compare(candidates[i], Qt::CaseInsensitive) == 0 && (found[i].isEmpty() || entry < found[i]))
-          found[i] = entry;
-    }
+    if (const auto entries = modFileFunctions::listFolder(folder))
+      for (const modFileFunctions::FolderEntry& entry : *entries) {
+        if (entry.isFolder) continue;
+        for (int i = 0; i < 3; ++i)
+          if (entry.name.compare(candidates[i], Qt::CaseInsensitive) == 0 &&
+              (found[i].isEmpty() || entry.name < found[i]))
+            found[i] = entry.name;
+      }
     for (const QString& entry : found)
       if (!entry.isEmpty() && modFileFunctions::FileExists(folder + entry)) return folder + entry;
     return {};

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPointer>
@@ -21,6 +22,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <unistd.h>
 
 namespace modSkins {
 
@@ -133,6 +135,10 @@ void applyPicture(const QString& name, const QPixmap& picture) {
 void setSkinnedWindow(QWidget* window) { skinnedWindow() = window; }
 
 QString SkinsFolder() {
+  // The data folder's own skins folder, readable: one look answers the usual case (a row click
+  // asks twice). The trailing "/" makes anything but a folder fail.
+  const QString own = app::RootFolder + QStringLiteral("skins/");
+  if (::access(QFile::encodeName(own).constData(), R_OK | X_OK) == 0) return own;
   const QString found = app::runtimeFile(QStringLiteral("skins/"));
   return modFileFunctions::FolderExists(found) ? found : QString();
 }

@@ -41,6 +41,7 @@ public:
   // a folder). The first bytes are read at once: header, tag and first audio frame usually lie
   // there, so most files need this read and one of the tail.
   bool open(const QString& path);
+  bool isOpen() const { return fd_ >= 0; }
   qint64 size() const override { return size_; }
   QByteArray read(qint64 offset, qint64 len) override;
 

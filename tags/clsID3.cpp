@@ -36,9 +36,19 @@ void clsID3::FileName(const QString& path) {
   RefreshID3Tags();
 }
 
+void clsID3::FileName(const QString& path, FileSource& opened) {
+  fileName_ = path;
+  readOpened(opened);
+}
+
 void clsID3::RefreshID3Tags() {
   FileSource source;
-  if (!source.open(fileName_)) {
+  source.open(fileName_);
+  readOpened(source);
+}
+
+void clsID3::readOpened(FileSource& source) {
+  if (!source.isOpen()) {
     reset();
     revision_ = 3;
     trailing_.audioEnd = 0;

@@ -27,6 +27,7 @@
 #include <memory>
 
 class ByteSource;
+class FileSource;
 
 #define VEXO_TAG_TEXT(Name)                                                  \
   QString Name() const { return values_[TagField::Name]; }                   \
@@ -103,6 +104,9 @@ public:
   // The file: setting it reads the file at once.
   const QString& FileName() const { return fileName_; }
   void FileName(const QString& path);
+  // The same read from the file already opened (or not opened) from path, so a caller that also
+  // wants the file's audio details opens and reads its head once.
+  void FileName(const QString& path, FileSource& opened);
 
   bool ID3v1Exists() const { return trailing_.id3v1; }
   bool ID3v2Exists() const { return id3v2_.present; }
@@ -144,6 +148,7 @@ public:
 
 private:
   void reset();
+  void readOpened(FileSource& source);
 
   QString fileName_;
   TagValues values_;

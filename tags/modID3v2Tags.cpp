@@ -30,8 +30,12 @@ bool Read_ID3TagInfo(const QString& file) {
 }
 
 void Show_ID3TagInfo(const QString& file) {
-  clsID3& tag = SharedTag();
-  tag.FileName(file);
+  SharedTag().FileName(file);
+  showSharedTag();
+}
+
+void showSharedTag() {
+  const clsID3& tag = SharedTag();
   TagPanel* panel = tagPanel();
   if (!panel) return;
   TagPanelValues v;

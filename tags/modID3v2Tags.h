@@ -32,6 +32,8 @@ TagPanel* tagPanel();
 bool Read_ID3TagInfo(const QString& file);
 // Reads the file into SharedTag and shows its fields in the tag panel. Failures reach the caller.
 void Show_ID3TagInfo(const QString& file);
+// Shows the fields of SharedTag, as last read, in the tag panel.
+void showSharedTag();
 // Reads the file into SharedTag (so the fields the panel does not show keep the file's values),
 // copies the panel into it and writes the tags. A failure is reported and the file stays as it
 // was; the result says whether the tags were written.

@@ -58,11 +58,12 @@ void Get_Mp3Info(const QString& file, Mp3HeaderInfo& info) {
   Get_Mp3Info(source, info);
 }
 
-void Get_Mp3Info(ByteSource& source, Mp3HeaderInfo& info) {
+void Get_Mp3Info(ByteSource& source, Mp3HeaderInfo& info) { Get_Mp3Info(source, id3v2::readTag(source), info); }
+
+void Get_Mp3Info(ByteSource& source, const id3v2::Tag& tag, Mp3HeaderInfo& info) {
   const qint64 fileLength = source.size();
 
   // A picture inside the ID3v2 tag is not an audio header: the scan starts after the tag.
-  const id3v2::Tag tag = id3v2::readTag(source);
   const qint64 start = tag.present ? std::min(tag.audioStart, fileLength) : 0;
   const QByteArray bytes = source.read(start, 4096);
   const auto at = [&](qsizetype i) -> quint8 { return i < bytes.size() ? quint8(bytes[i]) : 0; };

@@ -10,6 +10,9 @@
 #include <QString>
 
 class ByteSource;
+namespace id3v2 {
+struct Tag;
+}
 
 struct Mp3HeaderInfo {
   QString BitRate;    // "128Kbit", or "192 Kbit (VBR)" with a Xing header
@@ -31,6 +34,8 @@ namespace modMp3Info {
 void Get_Mp3Info(const QString& file, Mp3HeaderInfo& info);
 // The same on bytes already open (tests, the fuzz target).
 void Get_Mp3Info(ByteSource& source, Mp3HeaderInfo& info);
+// The same with the source's ID3v2 tag already read (the tag panel has read it for its boxes).
+void Get_Mp3Info(ByteSource& source, const id3v2::Tag& tag, Mp3HeaderInfo& info);
 // Sets Length and BitRate from a Xing frame count (38, 38, 39 frames a second after the first 57).
 void Get_VBRInfo(const QString& file, qint32 frames, Mp3HeaderInfo& info);
 // The same with the file length already known.

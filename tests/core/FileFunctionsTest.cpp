@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace modFileFunctions;
@@ -158,6 +159,39 @@ TEST_F(RootTest, FindsNamesWhateverTheirCase) {
   EXPECT_EQ(findIgnoringCase(root.file("MUSIC/abba/")), root.file("Music/ABBA/"));
   EXPECT_EQ(findIgnoringCase(root.file("music/abba/other.mp3")), QString());
   EXPECT_EQ(findIgnoringCase(QString()), QString());
+}
+
+// Listings are kept for folders that have not changed; every change is still seen, also one
+// made while the folder's times are old enough for its listing to be kept, and one whose
+// modification time is then put back.
+TEST_F(RootTest, FolderListingsFollowEveryChange) {
+  const auto names = [&](const QString& folder) {
+    QStringList list;
+    if (const auto entries = listFolder(root.file(folder)))
+      for (const FolderEntry& entry : *entries) list << entry.name + (entry.isFolder ? "/" : "");
+    list.sort();
+    return list;
+  };
+  root.write("f/a.mp3", "x");
+  QDir().mkpath(root.file("f/Sub"));
+  EXPECT_EQ(names("f"), (QStringList{"Sub/", "a.mp3"}));
+  root.write("f/Cover.jpg", "x");  // a change within the second of the listing
+  EXPECT_EQ(names("f"), (QStringList{"Cover.jpg", "Sub/", "a.mp3"}));
+  EXPECT_EQ(listFolder(root.file("f/a.mp3")), std::nullopt);
+  EXPECT_EQ(listFolder(root.file("none")), std::nullopt);
+
+  QThread::msleep(2100);  // the folder's times are now old enough for its listing to be kept
+  EXPECT_EQ(names("f"), (QStringList{"Cover.jpg", "Sub/", "a.mp3"}));
+  EXPECT_EQ(findIgnoringCase(root.file("f/b.LRC")), QString());
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(root.file("f")).constData(), &before), 0);
+  root.write("f/b.lrc", "x");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(root.file("f")).constData(), times, 0), 0);
+  EXPECT_EQ(findIgnoringCase(root.file("f/b.LRC")), root.file("f/b.lrc"));
+  EXPECT_EQ(names("f"), (QStringList{"Cover.jpg", "Sub/", "a.mp3", "b.lrc"}));
+  QFile::remove(root.file("f/b.lrc"));
+  EXPECT_EQ(names("f"), (QStringList{"Cover.jpg", "Sub/", "a.mp3"}));
 }
 
 TEST_F(RootTest, DirListSkipsFilesAndHiddenFolders) {

@@ -3,7 +3,10 @@
 
 #include "SecondReader.h"
 #include "tags/Id3v2Reader.h"
+#include "tags/ByteSource.h"
 #include "tags/clsID3.h"
+#include "tags/modMp3Info.h"
+#include "platform/base/VbError.h"
 #include "tests/support/TempRoot.h"
 
 #include <QDirIterator>
@@ -157,6 +160,52 @@ TEST(TagSamples, CommentsPicturesAndUrls) {
   tag.FileName(folder + "/mutagen/emptyfile.mp3");
   EXPECT_EQ(tag.ID3RevisionV2(), 3);
   EXPECT_EQ(tag.length(), 0);
+}
+
+// The row click opens a file once for its tag and its MPEG details: every sample (and a missing
+// file) gives the same tag, the same details and the same failure as two separate reads.
+TEST(TagSamples, OneOpenGivesWhatTwoReadsGive) {
+  const QString folder = testing_support::testDataFolder("mp3");
+  if (folder.isEmpty()) GTEST_SKIP() << "shared samples not present";
+  QStringList files{folder + "/no such file.mp3"};
+  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
+  const auto details = [](const Mp3HeaderInfo& i) {
+    return QStringList{i.BitRate, i.Mode,   i.Copyright, i.CRC,      i.Emphasis, i.Frequency,
+                       i.Layer,   i.Length, i.Version,   i.Original, i.FileSize};
+  };
+  const auto tagValues = [](const clsID3& t) {
+    return QStringList{t.Title(), t.Artist(), t.Album(), t.Year(), t.Genre(), t.TrackNumber(), t.Comments(),
+                       QString::number(t.GenreID()), QString::number(t.length()), QString::number(t.ID3RevisionV2())};
+  };
+  const auto failure = [](const auto& read) {
+    try {
+      read();
+      return 0;
+    } catch (const vb::VbError& e) {
+      return e.number();
+    }
+  };
+  for (const QString& path : files) {
+    clsID3 apart;
+    apart.FileName(path);
+    Mp3HeaderInfo apartInfo;
+    const int apartFailure = failure([&] { modMp3Info::Get_Mp3Info(path, apartInfo); });
+
+    FileSource opened;
+    opened.open(path);
+    clsID3 shared;
+    shared.FileName(path, opened);
+    Mp3HeaderInfo sharedInfo;
+    const int sharedFailure = failure([&] {
+      if (!opened.isOpen()) vb::raise(vb::ErrFileNotFound, QString(), path);
+      modMp3Info::Get_Mp3Info(opened, shared.ID3v2Tag(), sharedInfo);
+    });
+
+    EXPECT_EQ(tagValues(shared), tagValues(apart)) << path.toStdString();
+    EXPECT_EQ(shared.FileName(), path);
+    EXPECT_EQ(details(sharedInfo), details(apartInfo)) << path.toStdString();
+    EXPECT_EQ(sharedFailure, apartFailure) << path.toStdString();
+  }
 }
 
 }  // namespace
