@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace browser {
 
@@ -350,6 +351,25 @@ int ReportListView::textLength(int index, int column) const {
   if (it.sourceRow >= 0 && source_)
     return column >= 1 && column <= source_->subItemCount() + 1 ? source_->textLength(it.sourceRow, column) : 0;
   return int(ListItemsModel::cell(it, column).size());
+}
+
+QVector<int> ReportListView::longestTextLengths() const {
+  flush();
+  const int columns = columnCount();
+  std::vector<int> longest(columns + 1, 0);
+  const ItemSource* source = source_.get();
+  const int sourceColumns = source ? std::min(columns, source->subItemCount() + 1) : 0;
+  std::vector<int> lengths(source ? source->subItemCount() + 1 : 0);
+  const QVector<ListItem>& rows = model_->rows;
+  for (const ListItem& it : rows) {
+    if (it.sourceRow >= 0 && source) {
+      source->textLengths(it.sourceRow, lengths.data());
+      for (int c = 1; c <= sourceColumns; ++c) longest[c] = std::max(longest[c], lengths[c - 1]);
+    } else {
+      for (int c = 1; c <= columns; ++c) longest[c] = std::max(longest[c], int(ListItemsModel::cell(it, c).size()));
+    }
+  }
+  return QVector<int>(longest.begin(), longest.end());
 }
 
 bool ReportListView::isSelected(int index) const {

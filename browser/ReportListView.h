@@ -42,6 +42,11 @@ public:
   virtual QString text(int row, int column) const = 0;
   // The length of that text, without making it where the source can tell.
   virtual int textLength(int row, int column) const { return int(text(row, column).size()); }
+  // The lengths of all the row's texts at once: lengths[c - 1] for column c, 1 to
+  // subItemCount() + 1.
+  virtual void textLengths(int row, int* lengths) const {
+    for (int c = 1; c <= subItemCount() + 1; ++c) lengths[c - 1] = textLength(row, c);
+  }
   // The number of sub-items of every item.
   virtual int subItemCount() const = 0;
 };
@@ -85,6 +90,9 @@ public:
   // The item's key and the length of one of its texts, without making an item of the source.
   QString itemKey(int index) const;
   int textLength(int index, int column) const;
+  // The length of the longest text of each column over all items: entry c for column c
+  // (entry 0 unused), in one pass that makes no item of the source.
+  QVector<int> longestTextLengths() const;
 
   bool isSelected(int index) const;
   void setSelected(int index, bool selected);

@@ -148,6 +148,30 @@ struct RecordLayout {
     }
     return int(cell(r, column).size());
   }
+  // All of the row's lengths at once (lengths[c - 1] for column c), with no text made.
+  void lengths(const RecordInfo& r, int* out) const {
+    const qsizetype slash = r.file.lastIndexOf(u'/');
+    *out++ = slash < 0 ? 0 : int(r.file.size() - slash - 1);
+    if (withFolder) *out++ = slash < 0 ? 0 : int(slash + 1);
+    *out++ = int(r.artist.size());
+    *out++ = int(r.track.size());
+    *out++ = numberLength(r.TrackNumber);
+    *out++ = int(r.album.size());
+    *out++ = numberLength(r.year);
+    *out++ = int(r.genre.size());
+    *out++ = (r.playcount == 0 && blankZeroPlaycount && !withFolder) ? 0 : numberLength(r.playcount);
+    *out = (r.rating == 0 && blankZeroRating && !withFolder) ? 0 : numberLength(r.rating);
+  }
+  static int numberLength(int value) {
+    qint64 v = value;
+    int n = 1;
+    if (v < 0) {
+      v = -v;
+      ++n;
+    }
+    for (; v >= 10; v /= 10) ++n;
+    return n;
+  }
   static QString key(const RecordInfo& r) { return numberText(r.id) + QLatin1Char('|') + r.file; }
 };
 
@@ -159,6 +183,7 @@ public:
   QString key(int row) const override { return RecordLayout::key(records_[row]); }
   QString text(int row, int column) const override { return layout_.cell(records_[row], column); }
   int textLength(int row, int column) const override { return layout_.length(records_[row], column); }
+  void textLengths(int row, int* lengths) const override { layout_.lengths(records_[row], lengths); }
   int subItemCount() const override { return layout_.subItemCount(); }
 
 private:

@@ -299,6 +299,34 @@ TEST_F(ListviewTest, ColumnSizingOnlyWidens) {
   EXPECT_EQ(empty.columnWidthTwips(1), 150);
 }
 
+// The column sizing measures the rows without making their texts: each column's longest length
+// must be the longest text the list shows in it, in both layouts, for rows of the result and
+// for an item added beside them.
+TEST_F(ListviewTest, LongestTextsAreTheLongestShownCells) {
+  RecordInfo big = record(2, musicFile("deep/er/a much longer file name.mp3"), "Artist");
+  big.year = -1234;
+  big.TrackNumber = 123456;
+  big.playcount = 0;
+  big.rating = 10;
+  RecordInfo played = record(3, musicFile("b.mp3"), QString(40, 'w'), 1000000, 0);
+  played.genre = QString();
+  for (bool showFolders : {false, true}) {
+    SCOPED_TRACE(showFolders ? "with folder column" : "without folder column");
+    app::settings.ShowFoldersEnabled = showFolders;
+    setResult({record(1, musicFile("a.mp3")), big, played});
+    modListview::Display_SQLResults();
+    RecordInfo added = record(4, musicFile("c.mp3"));
+    added.genre = QString(25, 'g');
+    modListview::Add_ListViewItem(added, 59, true, true, showFolders);
+    ASSERT_EQ(list.itemCount(), 4);
+    QVector<int> expected(list.columnCount() + 1, 0);
+    for (int i = 1; i <= list.itemCount(); ++i)
+      for (int c = 1; c <= list.columnCount(); ++c)
+        expected[c] = std::max(expected[c], int(list.cellText(i, c).size()));
+    EXPECT_EQ(list.longestTextLengths(), expected);
+  }
+}
+
 TEST_F(ListviewTest, AutomaticWidthsNeverPassHalfTheListAndFollowItsWidth) {
   const QString a = musicFile("a.mp3");
   app::settings.ShowFoldersEnabled = false;
