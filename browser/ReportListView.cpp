@@ -147,10 +147,11 @@ public:
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
   }
 
-  void addHeader(const QString& text) {
+  void addHeaders(const QStringList& texts) {
+    if (texts.isEmpty()) return;
     const int c = static_cast<int>(headers.size());
-    beginInsertColumns(QModelIndex(), c, c);
-    headers.append(text);
+    beginInsertColumns(QModelIndex(), c, c + static_cast<int>(texts.size()) - 1);
+    headers.append(texts);
     endInsertColumns();
   }
 
@@ -213,11 +214,28 @@ void ReportListView::setImageList(const ImageList* images) {
 
 int ReportListView::columnCount() const { return static_cast<int>(model_->headers.size()); }
 
-void ReportListView::addColumn(const QString& text) {
-  const int c = columnCount();
-  model_->addHeader(text);
+void ReportListView::addColumn(const QString& text) { addColumns({text}); }
+
+void ReportListView::addColumns(const QStringList& texts) {
+  const int first = columnCount();
+  model_->addHeaders(texts);
   autoWidths_.resize(columnCount());
-  resizeSectionQuietly(c, header()->defaultSectionSize());
+  for (int c = first; c < columnCount(); ++c) resizeSectionQuietly(c, header()->defaultSectionSize());
+}
+
+void ReportListView::setColumns(const QStringList& texts) {
+  if (texts != model_->headers) {
+    clearColumns();
+    addColumns(texts);
+    return;
+  }
+  QHeaderView* h = header();
+  for (int c = 0; c < columnCount(); ++c) {
+    if (h->visualIndex(c) != c) h->moveSection(h->visualIndex(c), c);
+    h->setSectionHidden(c, false);
+    resizeSectionQuietly(c, h->defaultSectionSize());
+  }
+  autoWidths_.fill(0);
 }
 
 void ReportListView::clearColumns() {

@@ -62,6 +62,12 @@ public:
   // Column headers (1-based); a header's key is its text. Widths are in twips (15 a pixel).
   int columnCount() const;
   void addColumn(const QString& text);
+  // Several headers at once, with one update of the header's layout.
+  void addColumns(const QStringList& texts);
+  // The headers become these, each at the default width, in its own place and without an
+  // automatic width, as when all are removed and added again; when they are these already,
+  // their sections are kept and only set back, so the header is not laid out again.
+  void setColumns(const QStringList& texts);
   void clearColumns();
   QString columnText(int column) const;
   double columnWidthTwips(int column) const;

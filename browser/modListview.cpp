@@ -224,6 +224,16 @@ QVector<qint64> fileSizes(const QVector<RecordInfo>& records, int first, int las
   return sizes;
 }
 
+// The headers of one of the two layouts.
+QStringList columnHeaders(bool withFolder) {
+  QStringList headers{QStringLiteral("File")};
+  if (withFolder) headers << QStringLiteral("Folder");
+  headers << QStringLiteral("Artist") << QStringLiteral("Track") << QStringLiteral("TrackNumber")
+          << QStringLiteral("Album") << QStringLiteral("Year") << QStringLiteral("Genre")
+          << QStringLiteral("Playcount") << QStringLiteral("Rating");
+  return headers;
+}
+
 void setPanel(int panel, const QString& text) { app::hooks().setStatusText(panel, text); }
 
 void (*autoPlaylistWriter)() = nullptr;
@@ -254,8 +264,7 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
     DisplayedFiles.resize(n + 1);
     lv.clearItems();
     if (maxRows && *maxRows <= n) n = std::max(0, *maxRows);
-    Clear_ListViewColumns();
-    Create_ListViewColumns(withFolder);
+    lv.setColumns(columnHeaders(withFolder));  // the headers removed and built again
 
     double total = 0;
     {
@@ -491,13 +500,7 @@ void Clear_Listview(browser::ReportListView& l) {
 
 void Create_ListViewColumns(bool withFolder) {
   try {
-    browser::ReportListView& lv = theList();
-    QStringList headers{QStringLiteral("File")};
-    if (withFolder) headers << QStringLiteral("Folder");
-    headers << QStringLiteral("Artist") << QStringLiteral("Track") << QStringLiteral("TrackNumber")
-            << QStringLiteral("Album") << QStringLiteral("Year") << QStringLiteral("Genre")
-            << QStringLiteral("Playcount") << QStringLiteral("Rating");
-    for (const QString& h : headers) lv.addColumn(h);
+    theList().addColumns(columnHeaders(withFolder));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Create_ListViewColumns"), QStringLiteral("modListview"));
   }

@@ -327,6 +327,30 @@ TEST_F(ListviewTest, LongestTextsAreTheLongestShownCells) {
   }
 }
 
+// A fill in the layout already shown keeps the header's sections but sets them back as new
+// ones: default widths widened to the texts, every column in its own place and shown.
+TEST_F(ListviewTest, ARefillInTheSameLayoutSetsTheColumnsBack) {
+  app::settings.ShowFoldersEnabled = true;
+  setResult({record(1, musicFile("a.mp3"), QString(30, 'w'))});
+  modListview::Display_SQLResults();
+  QVector<double> widths;
+  for (int c = 1; c <= list.columnCount(); ++c) widths << list.columnWidthTwips(c);
+
+  list.setColumnWidthTwips(3, 9000);
+  list.setColumnWidthTwips(5, 150);
+  list.header()->moveSection(0, 4);
+  list.header()->setSectionHidden(6, true);
+  modListview::Display_SQLResults();
+  QVector<double> again;
+  for (int c = 1; c <= list.columnCount(); ++c) again << list.columnWidthTwips(c);
+  EXPECT_EQ(again, widths);
+  for (int c = 0; c < list.columnCount(); ++c) {
+    EXPECT_EQ(list.header()->visualIndex(c), c);
+    EXPECT_FALSE(list.header()->isSectionHidden(c));
+  }
+  EXPECT_EQ(headers(list).at(1), "Folder");
+}
+
 TEST_F(ListviewTest, AutomaticWidthsNeverPassHalfTheListAndFollowItsWidth) {
   const QString a = musicFile("a.mp3");
   app::settings.ShowFoldersEnabled = false;
