@@ -162,6 +162,30 @@ struct RecordLayout {
     }
     return int(cell(r, column).size());
   }
+  // All of the row's lengths at once (lengths[c - 1] for column c), with no text made.
+  void lengths(const RecordInfo& r, int* out) const {
+    const qsizetype slash = r.file.lastIndexOf(u'/');
+    *out++ = slash < 0 ? 0 : int(r.file.size() - slash - 1);
+    if (withFolder) *out++ = slash < 0 ? 0 : int(slash + 1);
+    *out++ = int(r.artist.size());
+    *out++ = int(r.track.size());
+    *out++ = numberLength(r.TrackNumber);
+    *out++ = int(r.album.size());
+    *out++ = numberLength(r.year);
+    *out++ = int(r.genre.size());
+    *out++ = (r.playcount == 0 && blankZeroPlaycount && !withFolder) ? 0 : numberLength(r.playcount);
+    *out = (r.rating == 0 && blankZeroRating && !withFolder) ? 0 : numberLength(r.rating);
+  }
+  static int numberLength(int value) {
+    qint64 v = value;
+    int n = 1;
+    if (v < 0) {
+      v = -v;
+      ++n;
+    }
+    for (; v >= 10; v /= 10) ++n;
+    return n;
+  }
   static QString key(const RecordInfo& r) { return numberText(r.id) + QLatin1Char('|') + r.file; }
 };
 
@@ -173,6 +197,7 @@ public:
   QString key(int row) const override { return RecordLayout::key(records_[row]); }
   QString text(int row, int column) const override { return layout_.cell(records_[row], column); }
   int textLength(int row, int column) const override { return layout_.length(records_[row], column); }
+  void textLengths(int row, int* lengths) const override { layout_.lengths(records_[row], lengths); }
   int subItemCount() const override { return layout_.subItemCount(); }
 
 private:
@@ -213,6 +238,16 @@ QVector<qint64> fileSizes(const QVector<RecordInfo>& records, int first, int las
   return sizes;
 }
 
+// The headers of one of the two layouts.
+QStringList columnHeaders(bool withFolder) {
+  QStringList headers{QStringLiteral("File")};
+  if (withFolder) headers << QStringLiteral("Folder");
+  headers << QStringLiteral("Artist") << QStringLiteral("Track") << QStringLiteral("TrackNumber")
+          << QStringLiteral("Album") << QStringLiteral("Year") << QStringLiteral("Genre")
+          << QStringLiteral("Playcount") << QStringLiteral("Rating");
+  return headers;
+}
+
 void setPanel(int panel, const QString& text) { app::hooks().setStatusText(panel, text); }
 
 void (*autoPlaylistWriter)() = nullptr;
@@ -243,8 +278,7 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
     DisplayedFiles.resize(n + 1);
     lv.clearItems();
     if (maxRows && *maxRows <= n) n = std::max(0, *maxRows);
-    Clear_ListViewColumns();
-    Create_ListViewColumns(withFolder);
+    lv.setColumns(columnHeaders(withFolder));  // the headers removed and built again
 
     double total = 0;
     {
@@ -480,13 +514,7 @@ void Clear_Listview(browser::ReportListView& l) {
 
 void Create_ListViewColumns(bool withFolder) {
   try {
-    browser::ReportListView& lv = theList();
-    QStringList headers{QStringLiteral("File")};
-    if (withFolder) headers << QStringLiteral("Folder");
-    headers << QStringLiteral("Artist") << QStringLiteral("Track") << QStringLiteral("TrackNumber")
-            << QStringLiteral("Album") << QStringLiteral("Year") << QStringLiteral("Genre")
-            << QStringLiteral("Playcount") << QStringLiteral("Rating");
-    for (const QString& h : headers) lv.addColumn(h);
+    theList().addColumns(columnHeaders(withFolder));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Create_ListViewColumns"), QStringLiteral("modListview"));
   }

@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QTime>
 #include <cmath>
+#include <iterator>
+#include <vector>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -195,31 +197,49 @@ QString Get_randomFile(const QString& folder, const QString& extension, const QS
   }
 }
 
-int Get_RandomNumber(int upper, int lower) {
-  // One generator for the run, seeded once; draws never repeat a sequence.
-  const double r = QRandomGenerator::global()->generateDouble();
+namespace {
+
+// A whole number from lower to upper out of a draw r in [0, 1).
+int scaledDraw(double r, int upper, int lower) {
   const int n = static_cast<int>(std::floor((upper - lower + 1) * r + lower));
   return n > upper && upper >= lower ? upper : n;
 }
 
+}  // namespace
+
+int Get_RandomNumber(int upper, int lower) {
+  // One generator for the run, seeded once; draws never repeat a sequence.
+  return scaledDraw(QRandomGenerator::global()->generateDouble(), upper, lower);
+}
+
 std::optional<QVector<int>> Get_RandomPicks(int hi, int lo, int count, bool distinct) {
   if (count < 0 || qint64(count) > qint64(hi) - lo + 2) return std::nullopt;
-  QVector<int> pool;
+  std::vector<int> pool;
   if (hi >= lo) {
-    pool.reserve(hi - lo + 1);
-    for (int v = lo; v <= hi; ++v) pool.append(v);
+    pool.resize(size_t(qint64(hi) - lo + 1));
+    for (size_t i = 0; i < pool.size(); ++i) pool[i] = lo + int(i);
   }
-  QVector<int> picks;
-  picks.reserve(count);
+  QVector<int> picks(count);
+  int* out = picks.data();
+  // The draws of Get_RandomNumber from the same generator, taken a block at a time: the shared
+  // generator is locked once a block rather than once a draw.
+  quint64 block[1024];
+  size_t used = std::size(block);
   for (int e = 0; e < count; ++e) {
-    if (pool.isEmpty()) return std::nullopt;
-    const int k = Get_RandomNumber(int(pool.size()), 1);
-    picks.append(pool[k - 1]);
+    if (pool.empty()) return std::nullopt;
+    if (used == std::size(block)) {
+      QRandomGenerator::global()->fillRange(block);
+      used = 0;
+    }
+    // generateDouble's mapping: the top 53 bits over 2^53.
+    const double r = double(block[used++] >> 11) / double(quint64(1) << 53);
+    const int k = scaledDraw(r, int(pool.size()), 1);
+    out[e] = pool[k - 1];
     if (distinct) {
       // The pool's order does not matter to a uniform draw: the last value takes the drawn
       // one's place, so a pick leaves the pool in constant time.
-      pool[k - 1] = pool.last();
-      pool.removeLast();
+      pool[k - 1] = pool.back();
+      pool.pop_back();
     }
   }
   return picks;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace browser {
 
@@ -147,10 +148,11 @@ public:
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
   }
 
-  void addHeader(const QString& text) {
+  void addHeaders(const QStringList& texts) {
+    if (texts.isEmpty()) return;
     const int c = static_cast<int>(headers.size());
-    beginInsertColumns(QModelIndex(), c, c);
-    headers.append(text);
+    beginInsertColumns(QModelIndex(), c, c + static_cast<int>(texts.size()) - 1);
+    headers.append(texts);
     endInsertColumns();
   }
 
@@ -213,11 +215,28 @@ void ReportListView::setImageList(const ImageList* images) {
 
 int ReportListView::columnCount() const { return static_cast<int>(model_->headers.size()); }
 
-void ReportListView::addColumn(const QString& text) {
-  const int c = columnCount();
-  model_->addHeader(text);
+void ReportListView::addColumn(const QString& text) { addColumns({text}); }
+
+void ReportListView::addColumns(const QStringList& texts) {
+  const int first = columnCount();
+  model_->addHeaders(texts);
   autoWidths_.resize(columnCount());
-  resizeSectionQuietly(c, header()->defaultSectionSize());
+  for (int c = first; c < columnCount(); ++c) resizeSectionQuietly(c, header()->defaultSectionSize());
+}
+
+void ReportListView::setColumns(const QStringList& texts) {
+  if (texts != model_->headers) {
+    clearColumns();
+    addColumns(texts);
+    return;
+  }
+  QHeaderView* h = header();
+  for (int c = 0; c < columnCount(); ++c) {
+    if (h->visualIndex(c) != c) h->moveSection(h->visualIndex(c), c);
+    h->setSectionHidden(c, false);
+    resizeSectionQuietly(c, h->defaultSectionSize());
+  }
+  autoWidths_.fill(0);
 }
 
 void ReportListView::clearColumns() {
@@ -351,6 +370,25 @@ int ReportListView::textLength(int index, int column) const {
   if (it.sourceRow >= 0 && source_)
     return column >= 1 && column <= source_->subItemCount() + 1 ? source_->textLength(it.sourceRow, column) : 0;
   return int(ListItemsModel::cell(it, column).size());
+}
+
+QVector<int> ReportListView::longestTextLengths() const {
+  flush();
+  const int columns = columnCount();
+  std::vector<int> longest(columns + 1, 0);
+  const ItemSource* source = source_.get();
+  const int sourceColumns = source ? std::min(columns, source->subItemCount() + 1) : 0;
+  std::vector<int> lengths(source ? source->subItemCount() + 1 : 0);
+  const QVector<ListItem>& rows = model_->rows;
+  for (const ListItem& it : rows) {
+    if (it.sourceRow >= 0 && source) {
+      source->textLengths(it.sourceRow, lengths.data());
+      for (int c = 1; c <= sourceColumns; ++c) longest[c] = std::max(longest[c], lengths[c - 1]);
+    } else {
+      for (int c = 1; c <= columns; ++c) longest[c] = std::max(longest[c], int(ListItemsModel::cell(it, c).size()));
+    }
+  }
+  return QVector<int>(longest.begin(), longest.end());
 }
 
 bool ReportListView::isSelected(int index) const {

@@ -42,6 +42,11 @@ public:
   virtual QString text(int row, int column) const = 0;
   // The length of that text, without making it where the source can tell.
   virtual int textLength(int row, int column) const { return int(text(row, column).size()); }
+  // The lengths of all the row's texts at once: lengths[c - 1] for column c, 1 to
+  // subItemCount() + 1.
+  virtual void textLengths(int row, int* lengths) const {
+    for (int c = 1; c <= subItemCount() + 1; ++c) lengths[c - 1] = textLength(row, c);
+  }
   // The number of sub-items of every item.
   virtual int subItemCount() const = 0;
 };
@@ -57,6 +62,12 @@ public:
   // Column headers (1-based); a header's key is its text. Widths are in twips (15 a pixel).
   int columnCount() const;
   void addColumn(const QString& text);
+  // Several headers at once, with one update of the header's layout.
+  void addColumns(const QStringList& texts);
+  // The headers become these, each at the default width, in its own place and without an
+  // automatic width, as when all are removed and added again; when they are these already,
+  // their sections are kept and only set back, so the header is not laid out again.
+  void setColumns(const QStringList& texts);
   void clearColumns();
   QString columnText(int column) const;
   double columnWidthTwips(int column) const;
@@ -85,6 +96,9 @@ public:
   // The item's key and the length of one of its texts, without making an item of the source.
   QString itemKey(int index) const;
   int textLength(int index, int column) const;
+  // The length of the longest text of each column over all items: entry c for column c
+  // (entry 0 unused), in one pass that makes no item of the source.
+  QVector<int> longestTextLengths() const;
 
   bool isSelected(int index) const;
   void setSelected(int index, bool selected);

@@ -28,11 +28,9 @@ bool EnhListView_ResizeColumns(browser::ReportListView& list, bool showErrors) {
     const int items = list.itemCount();
     if (items == 0) return true;
     const int columns = list.columnCount();
-    // The widest text of each column decides; widening cell by cell comes to the same.
-    QVector<int> longest(columns + 1, 0);
-    // The lengths are read without making the items a long list makes only when they are shown.
-    for (int r = 1; r <= items; ++r)
-      for (int c = 1; c <= columns; ++c) longest[c] = std::max(longest[c], list.textLength(r, c));
+    // The widest text of each column decides; widening cell by cell comes to the same. The
+    // lengths are read without making the items a long list makes only when they are shown.
+    const QVector<int> longest = list.longestTextLengths();
     for (int c = 1; c <= columns; ++c) {
       const double wanted = longest[c] * twipsPerChar;
       // The list caps the width at half its own, so one long text never pushes the others out.

@@ -299,6 +299,58 @@ TEST_F(ListviewTest, ColumnSizingOnlyWidens) {
   EXPECT_EQ(empty.columnWidthTwips(1), 150);
 }
 
+// The column sizing measures the rows without making their texts: each column's longest length
+// must be the longest text the list shows in it, in both layouts, for rows of the result and
+// for an item added beside them.
+TEST_F(ListviewTest, LongestTextsAreTheLongestShownCells) {
+  RecordInfo big = record(2, musicFile("deep/er/a much longer file name.mp3"), "Artist");
+  big.year = -1234;
+  big.TrackNumber = 123456;
+  big.playcount = 0;
+  big.rating = 10;
+  RecordInfo played = record(3, musicFile("b.mp3"), QString(40, 'w'), 1000000, 0);
+  played.genre = QString();
+  for (bool showFolders : {false, true}) {
+    SCOPED_TRACE(showFolders ? "with folder column" : "without folder column");
+    app::settings.ShowFoldersEnabled = showFolders;
+    setResult({record(1, musicFile("a.mp3")), big, played});
+    modListview::Display_SQLResults();
+    RecordInfo added = record(4, musicFile("c.mp3"));
+    added.genre = QString(25, 'g');
+    modListview::Add_ListViewItem(added, 59, true, true, showFolders);
+    ASSERT_EQ(list.itemCount(), 4);
+    QVector<int> expected(list.columnCount() + 1, 0);
+    for (int i = 1; i <= list.itemCount(); ++i)
+      for (int c = 1; c <= list.columnCount(); ++c)
+        expected[c] = std::max(expected[c], int(list.cellText(i, c).size()));
+    EXPECT_EQ(list.longestTextLengths(), expected);
+  }
+}
+
+// A fill in the layout already shown keeps the header's sections but sets them back as new
+// ones: default widths widened to the texts, every column in its own place and shown.
+TEST_F(ListviewTest, ARefillInTheSameLayoutSetsTheColumnsBack) {
+  app::settings.ShowFoldersEnabled = true;
+  setResult({record(1, musicFile("a.mp3"), QString(30, 'w'))});
+  modListview::Display_SQLResults();
+  QVector<double> widths;
+  for (int c = 1; c <= list.columnCount(); ++c) widths << list.columnWidthTwips(c);
+
+  list.setColumnWidthTwips(3, 9000);
+  list.setColumnWidthTwips(5, 150);
+  list.header()->moveSection(0, 4);
+  list.header()->setSectionHidden(6, true);
+  modListview::Display_SQLResults();
+  QVector<double> again;
+  for (int c = 1; c <= list.columnCount(); ++c) again << list.columnWidthTwips(c);
+  EXPECT_EQ(again, widths);
+  for (int c = 0; c < list.columnCount(); ++c) {
+    EXPECT_EQ(list.header()->visualIndex(c), c);
+    EXPECT_FALSE(list.header()->isSectionHidden(c));
+  }
+  EXPECT_EQ(headers(list).at(1), "Folder");
+}
+
 TEST_F(ListviewTest, AutomaticWidthsNeverPassHalfTheListAndFollowItsWidth) {
   const QString a = musicFile("a.mp3");
   app::settings.ShowFoldersEnabled = false;
