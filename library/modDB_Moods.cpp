@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <vector>
 
@@ -139,19 +141,27 @@ void Generate_ArtistGenreInfo() {
     QStringList heldGenres;  // each distinct genre text of the rows, case-folded
     {
       // Each distinct genre and artist pair once, at the first row that has it: the lists come
-      // out the same as from every row, but a library reads a few pairs per artist, not a row per
-      // track.
+      // out the same as from every row, but a library keeps a few pairs per artist, not a row per
+      // track. The pairs are told apart by their stored bytes as the rows stream by, which costs
+      // far less than having the database group and sort them.
       QHash<QString, int> genreIndex;
-      db::RowCursor all = MusicDB.readRows(QStringLiteral(
-          "select genre, artist, min(rowid) as firstrow from mytable "
-          "group by genre collate binary, artist collate binary order by firstrow"));
+      QSet<QByteArray> seenPairs;
+      QByteArray pair;
+      db::RowCursor all = MusicDB.readRows(QStringLiteral("select genre, artist from mytable order by rowid"));
       while (all.next()) {
-        const QVariant g = all.value(0);
-        const QVariant a = all.value(1);
-        if (!g.isValid() || !a.isValid()) continue;
-        QString artist = a.toString();
+        if (all.isNull(0) || all.isNull(1)) continue;
+        QByteArrayView g, a;
+        if (all.utf8(0, g) && all.utf8(1, a)) {
+          // The genre's length first, so no two pairs make the same key.
+          const qint64 genreLength = g.size();
+          pair.truncate(0);
+          pair.append(reinterpret_cast<const char*>(&genreLength), sizeof genreLength).append(g).append(a);
+          if (seenPairs.contains(pair)) continue;
+          seenPairs.insert(pair);
+        }
+        QString artist = all.text(1);
         if (artist.isEmpty()) continue;
-        const QString folded = g.toString().toCaseFolded();
+        const QString folded = all.text(0).toCaseFolded();
         auto at = genreIndex.constFind(folded);
         if (at == genreIndex.cend()) {
           at = genreIndex.insert(folded, static_cast<int>(heldGenres.size()));
