@@ -166,7 +166,10 @@ int SearchForFiles(const QString& folder, const QString& pattern, bool appendMod
 }
 
 void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 FileAttribute) {
-  const QString path = FolderPath + FileName;
+  // Made at its full length at once: one allocation per file found.
+  QString path;
+  path.reserve(FolderPath.size() + FileName.size());
+  path.append(FolderPath).append(FileName);
   try {
     // The walker's own look at the entry answers the file test (a regular file, not hidden, not
     // empty) without a second look at the disk; anything but a regular file is asked the usual way.
