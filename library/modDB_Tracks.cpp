@@ -72,6 +72,14 @@ bool IsFileinDB(const QString& file) {
 int Add_File(RecordInfo& record) {
   try {
     const QDate now = app::today();
+    // The day as its text, the form a date is stored in, made once a day instead of twice a
+    // file: a scan adds thousands of files on the same day.
+    static QDate textDay;
+    static QVariant dayText;
+    if (now != textDay || !dayText.isValid()) {
+      textDay = now;
+      dayText = now.isValid() ? QVariant(now.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(now);
+    }
     MyTableRecordset.addNew();
     MyTableRecordset.setValue(QStringLiteral("file"), record.file);
     MyTableRecordset.setValue(QStringLiteral("Artist"), record.artist);
@@ -81,10 +89,10 @@ int Add_File(RecordInfo& record) {
     MyTableRecordset.setValue(QStringLiteral("Genre"), record.genre);
     // The column held 254 characters at most; a longer comment is left out, not cut.
     if (record.comment.size() < 255) MyTableRecordset.setValue(QStringLiteral("Comment"), record.comment);
-    MyTableRecordset.setValue(QStringLiteral("addeddate"), now);
+    MyTableRecordset.setValue(QStringLiteral("addeddate"), dayText);
     MyTableRecordset.setValue(QStringLiteral("stime"), record.stime);
     MyTableRecordset.setValue(QStringLiteral("TrackNumber"), record.TrackNumber);
-    MyTableRecordset.setValue(QStringLiteral("modifieddate"), now);
+    MyTableRecordset.setValue(QStringLiteral("modifieddate"), dayText);
     const int id = static_cast<int>(MyTableRecordset.update());
     Init_UserStat(app::UserName, id);
     return id;
