@@ -112,6 +112,10 @@ std::u32string codePoints(const QString& text) {
 // "name.*" also takes "name") and the case-sensitive one.
 struct CompiledPattern {
   bool takesEveryName = false;
+  // "*" and a run of plain ASCII characters ("*.mp3"): an ASCII name matches when it ends with
+  // them without regard to case, which is what the token match answers for it, at a fraction of
+  // the cost. Empty when the pattern is of any other form.
+  QByteArray asciiSuffix;
   std::vector<Token> folded;
   std::vector<Token> foldedWithoutExtension;  // empty unless the pattern ends with ".*"
   bool hasExtensionRule = false;
@@ -123,7 +127,24 @@ struct CompiledPattern {
     hasExtensionRule = pattern.endsWith(u".*");
     if (hasExtensionRule) foldedWithoutExtension = tokenize(codePoints(pattern.chopped(2).toCaseFolded()), false);
     like = tokenize(codePoints(pattern), true);
+    const QStringView tail = QStringView(pattern).mid(1);
+    const bool plainTail = pattern.startsWith(u'*') && !tail.isEmpty() && !hasExtensionRule &&
+                           std::all_of(tail.begin(), tail.end(), [](QChar c) {
+                             return c.unicode() > 0 && c.unicode() < 0x80 && c != u'*' && c != u'?';
+                           });
+    if (plainTail) asciiSuffix = tail.toLatin1().toLower();
   }
+  // The system's match of a name whose bytes are all ASCII (then the name is those bytes), for a
+  // pattern with an ASCII suffix.
+  bool asciiSuffixMatch(const QByteArray& raw) const {
+    const qsizetype n = asciiSuffix.size();
+    if (raw.size() < n) return false;
+    const char* end = raw.constData() + raw.size() - n;
+    for (qsizetype i = 0; i < n; ++i)
+      if (asciiLower(end[i]) != asciiSuffix[i]) return false;
+    return true;
+  }
+  static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
   bool systemMatch(const QString& name) const {
     if (takesEveryName) return true;
     const std::u32string foldedName = codePoints(name.toCaseFolded());
@@ -151,13 +172,43 @@ bool pathExists(const QString& path) {
 
 struct Entry {
   QByteArray raw;
+  // The name as text. An ASCII name is its own bytes, and is made into text only when the entry
+  // is reported or entered: most entries of a music folder are sorted and matched by their bytes.
   QString name;
   bool isFolder = false;  // a real folder, not a link to one: the only kind the walk enters
   bool isText = true;     // the name is valid UTF-8, so the text name opens the entry
+  bool isAscii = false;
+
+  const QString& text() {
+    if (isAscii && name.isEmpty()) name = QString::fromLatin1(raw);
+    return name;
+  }
 };
 
+bool isAsciiName(const char* name, std::size_t& length) {
+  unsigned char any = 0;
+  const char* p = name;
+  for (; *p; ++p) any |= static_cast<unsigned char>(*p);
+  length = static_cast<std::size_t>(p - name);
+  return any < 0x80;
+}
+
+// Two ASCII names compared as QString::compare compares them without regard to case: code unit
+// by code unit with A-Z taken as a-z, then the shorter first.
+int compareAsciiFolded(const QByteArray& a, const QByteArray& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(CompiledPattern::asciiLower(a[i]));
+    const unsigned char y = static_cast<unsigned char>(CompiledPattern::asciiLower(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool listedBefore(const Entry& a, const Entry& b) {
-  const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+  const int folded = a.isAscii && b.isAscii
+                         ? compareAsciiFolded(a.raw, b.raw)
+                         : QString::compare(a.name, b.name, Qt::CaseInsensitive);
   if (folded != 0) return folded < 0;
   return a.raw < b.raw;
 }
@@ -174,7 +225,7 @@ struct DirHandle {
 
 // The entry's attributes, or -1 when it vanished since the listing. size: its length when it
 // is a regular file or a link to one, else -1.
-qint32 attributesOf(int folderFd, const Entry& entry, qint64& size) {
+qint32 attributesOf(int folderFd, const Entry& entry, const QString& name, qint64& size) {
   size = -1;
   struct stat info {};
   if (::fstatat(folderFd, entry.raw.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
@@ -189,7 +240,7 @@ qint32 attributesOf(int folderFd, const Entry& entry, qint64& size) {
   if (S_ISREG(info.st_mode)) size = info.st_size;
   if (S_ISDIR(info.st_mode)) attributes |= cDirEx::AttrDirectory;
   if (!(info.st_mode & S_IWUSR)) attributes |= cDirEx::AttrReadOnly;
-  if (entry.name.startsWith(u'.')) attributes |= cDirEx::AttrHidden;
+  if (name.startsWith(u'.')) attributes |= cDirEx::AttrHidden;
   return attributes;
 }
 
@@ -205,6 +256,7 @@ struct cDirEx::Walk {
   std::optional<dev_t> device;
   // Pending window events last ran this long ago (invalid: not yet in this search).
   QElapsedTimer sinceEvents;
+  unsigned polls = 0;
 };
 
 cDirEx::cDirEx(QObject* parent) : QObject(parent) {}
@@ -227,7 +279,8 @@ constexpr qint64 kEventIntervalMs = 25;
 }  // namespace
 
 bool cDirEx::poll(Walk& walk) {
-  if (!walk.sinceEvents.isValid() || walk.sinceEvents.elapsed() >= kEventIntervalMs) {
+  // The clock is read at every 32nd entry: an entry takes far less than the interval.
+  if (!walk.sinceEvents.isValid() || ((++walk.polls & 31) == 0 && walk.sinceEvents.elapsed() >= kEventIntervalMs)) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     walk.sinceEvents.start();
   }
@@ -310,11 +363,17 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
     errno = 0;
     while (const dirent* item = ::readdir(listing.dir)) {
       if (!poll(walk)) return;
-      const QByteArray raw(item->d_name);
-      if (raw == "." || raw == "..") continue;
-      Entry entry{raw, QFile::decodeName(raw)};
-      // Invalid bytes decode to U+FFFD; a name may also hold that character itself.
-      entry.isText = !entry.name.contains(QChar::ReplacementCharacter) || QFile::encodeName(entry.name) == raw;
+      std::size_t length = 0;
+      const bool ascii = isAsciiName(item->d_name, length);
+      if (item->d_name[0] == '.' && (length == 1 || (length == 2 && item->d_name[1] == '.'))) continue;
+      Entry entry;
+      entry.raw = QByteArray(item->d_name, static_cast<qsizetype>(length));
+      entry.isAscii = ascii;
+      if (!ascii) {
+        entry.name = QFile::decodeName(entry.raw);
+        // Invalid bytes decode to U+FFFD; a name may also hold that character itself.
+        entry.isText = !entry.name.contains(QChar::ReplacementCharacter) || QFile::encodeName(entry.name) == entry.raw;
+      }
       if (item->d_type == DT_DIR) {
         entry.isFolder = true;
       } else if (item->d_type == DT_UNKNOWN) {
@@ -324,17 +383,23 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
       }
       entries.push_back(std::move(entry));
     }
+    // Beside a name that is not ASCII, names are compared as text.
+    if (!std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.isAscii; }))
+      for (Entry& entry : entries) entry.text();
     std::sort(entries.begin(), entries.end(), listedBefore);
   }
 
   Q_EMIT CurrentFolder(folder);
 
-  for (const Entry& entry : entries) {
+  for (Entry& entry : entries) {
     if (!poll(walk)) return;
-    if (!walk.pattern.systemMatch(entry.name)) continue;
-    if (caseSensitive_ && !walk.pattern.likeMatch(entry.name)) continue;
+    const bool matches = entry.isAscii && !walk.pattern.asciiSuffix.isEmpty() ? walk.pattern.asciiSuffixMatch(entry.raw)
+                                                                              : walk.pattern.systemMatch(entry.text());
+    if (!matches) continue;
+    const QString& name = entry.text();
+    if (caseSensitive_ && !walk.pattern.likeMatch(name)) continue;
     qint64 size = -1;
-    const qint32 attributes = attributesOf(::dirfd(listing.dir), entry, size);
+    const qint32 attributes = attributesOf(::dirfd(listing.dir), entry, name, size);
     if (attributes < 0) continue;
     if (attributes_ != 0 && (attributes & attributes_) != attributes_) continue;
     if (notAttributes_ != 0 && (attributes & notAttributes_) != 0) continue;
@@ -344,14 +409,14 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
     }
     ++fileCount_;
     currentFileSize_ = size;
-    Q_EMIT CurrentFile(folderPath, entry.name, attributes & ~AttrNormal);
+    Q_EMIT CurrentFile(folderPath, name, attributes & ~AttrNormal);
     currentFileSize_ = -1;
   }
   listing.close();
 
   if (recursive_) {
-    for (const Entry& entry : entries) {
-      if (entry.isFolder) walkFolder(walk, folderPath + entry.name, rawFolderPath + entry.raw, folderIsText && entry.isText);
+    for (Entry& entry : entries) {
+      if (entry.isFolder) walkFolder(walk, folderPath + entry.text(), rawFolderPath + entry.raw, folderIsText && entry.isText);
       if (status_ != StatusOk) break;
     }
   }

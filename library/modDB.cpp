@@ -59,7 +59,9 @@ void openOrRaise(const QString& path) {
 }
 
 int countRowsOrRaise() {
-  db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select count(id) from mytable "));
+  // The id is the row's own number and never Null, so count(*) gives the same count; it is read
+  // from the smallest index instead of visiting every row.
+  db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select count(*) from mytable "));
   return rs.field(0).toInt();
 }
 

@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <vector>
 
@@ -110,14 +112,6 @@ int Set_MoodByGenreSelected(int id, bool overwrite, const QStringList& moodGenre
 
 void Generate_ArtistGenreInfo() {
   try {
-    db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT distinct(genre) from mytable"), db::RecordsetType::Dynaset);
-    QStringList genres;
-    for (; !rs.eof(); rs.moveNext()) {
-      const QVariant& v = rs.value(0);
-      if (!v.isValid()) continue;
-      const QString genre = v.toString();
-      if (!genre.isEmpty() && !vb::IsNumeric(genre)) genres << genre;
-    }
     const QString file = artistGenreFile();
     // The file is read once and written once: every artist's list as it stands, the new genres
     // added in memory. A library of thousands of artists would otherwise rewrite the file once
@@ -137,21 +131,59 @@ void Generate_ArtistGenreInfo() {
     };
     std::vector<Row> rows;
     QStringList heldGenres;  // each distinct genre text of the rows, case-folded
+    QStringList firstSpellings;
+    bool genresAreText = true;
     {
       // Each distinct genre and artist pair once, at the first row that has it: the lists come
-      // out the same as from every row, but a library reads a few pairs per artist, not a row per
-      // track.
+      // out the same as from every row, but a library keeps a few pairs per artist, not a row per
+      // track. The pairs are told apart by their stored bytes as the rows stream by, which costs
+      // far less than having the database group and sort them.
+      // The same pass finds the distinct genres as "SELECT distinct(genre)" gives them: each genre
+      // once without regard to case (the text columns' NOCASE equality), spelt as the first row
+      // that has it, in the order of the rows. Rows of one album come together, so a row with
+      // the genre and artist of the row before is passed over at once.
       QHash<QString, int> genreIndex;
-      db::RowCursor all = MusicDB.readRows(QStringLiteral(
-          "select genre, artist, min(rowid) as firstrow from mytable "
-          "group by genre collate binary, artist collate binary order by firstrow"));
+      QSet<QByteArray> seenPairs, seenGenreBytes;
+      QSet<QString> seenGenres;  // case-folded
+      QByteArray pair, lastGenre, lastArtist;
+      bool lastGenreValid = false, lastArtistValid = false;
+      db::RowCursor all = MusicDB.readRows(QStringLiteral("select genre, artist from mytable order by rowid"));
       while (all.next()) {
-        const QVariant g = all.value(0);
-        const QVariant a = all.value(1);
-        if (!g.isValid() || !a.isValid()) continue;
-        QString artist = a.toString();
+        const bool genreNull = all.isNull(0);
+        QByteArrayView g, a;
+        const bool genreText = !genreNull && all.utf8(0, g);
+        if (!genreNull && !genreText) genresAreText = false;
+        const bool sameGenre = genreText && lastGenreValid && g == QByteArrayView(lastGenre);
+        if (genreText && !sameGenre) {
+          lastGenre = g.toByteArray();
+          if (!seenGenreBytes.contains(lastGenre)) {
+            seenGenreBytes.insert(lastGenre);
+            QString genre = QString::fromUtf8(g);
+            const QString folded = genre.toCaseFolded();
+            if (!seenGenres.contains(folded)) {
+              seenGenres.insert(folded);
+              firstSpellings << genre;
+            }
+          }
+        }
+        lastGenreValid = genreText;
+        const bool artistNull = all.isNull(1);
+        const bool pairText = genreText && !artistNull && all.utf8(1, a);
+        const bool samePair = pairText && sameGenre && lastArtistValid && a == QByteArrayView(lastArtist);
+        lastArtistValid = pairText;
+        if (genreNull || artistNull || samePair) continue;
+        if (pairText) {
+          lastArtist = a.toByteArray();
+          // The genre's length first, so no two pairs make the same key.
+          const qint64 genreLength = g.size();
+          pair.truncate(0);
+          pair.append(reinterpret_cast<const char*>(&genreLength), sizeof genreLength).append(g).append(a);
+          if (seenPairs.contains(pair)) continue;
+          seenPairs.insert(pair);
+        }
+        QString artist = all.text(1);
         if (artist.isEmpty()) continue;
-        const QString folded = g.toString().toCaseFolded();
+        const QString folded = all.text(0).toCaseFolded();
         auto at = genreIndex.constFind(folded);
         if (at == genreIndex.cend()) {
           at = genreIndex.insert(folded, static_cast<int>(heldGenres.size()));
@@ -161,6 +193,18 @@ void Generate_ArtistGenreInfo() {
         rows.push_back({*at, std::move(artist), std::move(key)});
       }
     }
+    QStringList genres;
+    if (!genresAreText) {
+      // A genre stored as something other than text compares as the database compares it.
+      firstSpellings.clear();
+      db::Recordset rs = MusicDB.openRecordset(QStringLiteral("SELECT distinct(genre) from mytable"), db::RecordsetType::Dynaset);
+      for (; !rs.eof(); rs.moveNext()) {
+        const QVariant& v = rs.value(0);
+        if (v.isValid()) firstSpellings << v.toString();
+      }
+    }
+    for (const QString& genre : std::as_const(firstSpellings))
+      if (!genre.isEmpty() && !vb::IsNumeric(genre)) genres << genre;
     std::vector<char> holds(static_cast<std::size_t>(heldGenres.size()));
     for (const QString& genre : std::as_const(genres)) {
       const QString folded = genre.toCaseFolded();

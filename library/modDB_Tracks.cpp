@@ -73,10 +73,18 @@ bool IsFileinDB(const QString& file) {
 
 int Write_TrackRow(db::Recordset& rs, const TrackRow& row) {
   const QDate now = app::today();
+  // The day as its text, the form a date is stored in, made once a day instead of twice a row: a
+  // scan adds thousands of files on the same day.
+  static QDate textDay;
+  static QVariant dayText;
+  if (now != textDay || !dayText.isValid()) {
+    textDay = now;
+    dayText = now.isValid() ? QVariant(now.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(now);
+  }
   const std::pair<const char*, QVariant> columns[] = {
       {"file", row.file},   {"artist", row.artist}, {"track", row.track},       {"album", row.album},
-      {"year", row.year},   {"genre", row.genre},   {"addeddate", now},         {"stime", row.stime},
-      {"TrackNumber", row.TrackNumber},             {"modifieddate", now}};
+      {"year", row.year},   {"genre", row.genre},   {"addeddate", dayText},     {"stime", row.stime},
+      {"TrackNumber", row.TrackNumber},             {"modifieddate", dayText}};
   rs.addNew();
   for (const auto& [name, value] : columns) rs.setValue(QLatin1String(name), value);
   if (row.comment) rs.setValue(QStringLiteral("Comment"), *row.comment);

@@ -166,7 +166,10 @@ int SearchForFiles(const QString& folder, const QString& pattern, bool appendMod
 }
 
 void DirEx_CurrentFile(const QString& FolderPath, const QString& FileName, qint32 FileAttribute) {
-  const QString path = FolderPath + FileName;
+  // Made at its full length at once: one allocation per file found.
+  QString path;
+  path.reserve(FolderPath.size() + FileName.size());
+  path.append(FolderPath).append(FileName);
   try {
     // The walker's own look at the entry answers the file test (a regular file, not hidden, not
     // empty) without a second look at the disk; anything but a regular file is asked the usual way.
@@ -219,7 +222,24 @@ int Get_ExistingFiles(const QStringList& folders) {
   }
 }
 
+namespace {
+// A text of 1 to 4 ASCII digits, as nearly every tag writes its year and track number: its value,
+// which the general number conversion gives too, at a fraction of its cost. -1 for anything else.
+int plainDigits(QStringView text) {
+  if (text.isEmpty() || text.size() > 4) return -1;
+  int value = 0;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  return value;
+}
+}  // namespace
+
 int yearOfTag(const QString& yearText, int currentYear) {
+  if (yearText.size() == 4) {
+    if (const int year = plainDigits(yearText); year >= 0) return year;
+  }
   QString y = yearText;
   y.remove(u' ');
   if (y.size() != 4 || !vb::IsNumeric(y)) return currentYear;
@@ -233,6 +253,7 @@ int yearOfTag(const QString& yearText, int currentYear) {
 
 int trackNumberOfTag(const QString& trackText) {
   if (trackText.isEmpty()) return 0;
+  if (const int number = plainDigits(trackText); number >= 0) return number;
   try {
     return vb::CInt(trackText);
   } catch (const vb::VbError&) {

@@ -117,6 +117,14 @@ QString RowCursor::text(int column, bool trim) const {
   return QString::fromUtf8(begin, end - begin);
 }
 
+bool RowCursor::utf8(int column, QByteArrayView& into) const {
+  if (!stmt_ || column < 0 || column >= columns_) raiseJet(ErrItemNotFound);
+  if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return false;
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  into = QByteArrayView(text, sqlite3_column_bytes(stmt_, column));
+  return true;
+}
+
 bool RowCursor::integer(int column, qint64& into) const {
   if (!stmt_ || column < 0 || column >= columns_) raiseJet(ErrItemNotFound);
   if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;

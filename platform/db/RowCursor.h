@@ -7,6 +7,7 @@
 //   const int cArtist = rows.fieldIndex("artist");
 //   while (rows.next()) use(rows.value(cArtist));
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -49,6 +50,8 @@ public:
   bool isNull(int column) const;
   QString text(int column, bool trim = false) const;
   bool integer(int column, qint64& into) const;
+  // The bytes of a value stored as text, valid until the next step; false for anything else.
+  bool utf8(int column, QByteArrayView& into) const;
 
 private:
   std::shared_ptr<detail::Connection> conn_;

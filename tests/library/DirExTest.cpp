@@ -81,6 +81,25 @@ TEST_F(DirExTest, ReportsSortedEntriesBeforeSubFoldersDepthFirst) {
                              })));
 }
 
+// A folder of ASCII names is sorted and matched by its bytes, one with any other name as text:
+// both give the same order (case folded, then the bytes) and the same matches.
+TEST_F(DirExTest, AsciiAndOtherNamesSortAndMatchAlike) {
+  const QStringList ascii{"Zed.mp3", "ab.mp3", "Ab.mp3", "_x.mp3", "b.MP3", "C.mp3", "song.mp3.part", "mp3"};
+  for (const QString& name : ascii) {
+    make("ascii/" + name);
+    make("mixed/" + name);
+  }
+  make(QStringLiteral("mixed/äb.Mp3"));
+  QStringList expected{"folder ~"};
+  for (const QString& folder : {QStringLiteral("ascii"), QStringLiteral("mixed")}) {
+    expected << "folder ~/" + folder;
+    for (const char* name : {"_x.mp3", "Ab.mp3", "ab.mp3", "b.MP3", "C.mp3", "Zed.mp3"})
+      expected << QStringLiteral("file ~/%1/%2 0").arg(folder, QString::fromLatin1(name));
+  }
+  expected << QStringLiteral("file ~/mixed/äb.Mp3 0") << "finished 13 0";
+  EXPECT_EQ(lines(search("*.MP3")), lines(expected));
+}
+
 TEST_F(DirExTest, TrailingSlashTakesEveryNameWithoutRecursion) {
   make("music/README");
   make("music/song.mp3");

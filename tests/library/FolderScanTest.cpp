@@ -415,10 +415,13 @@ TEST_F(FolderScanTest, TagTextsThatDoNotConvertGiveTheDefaultsAndTheScanGoesOn) 
       {"inner blank", QStringLiteral("20 04"), 2004},  {"two digits", QStringLiteral("04"), thisYear},
       {"with slash", QStringLiteral("2004/5"), thisYear}, {"exponent overflow", QStringLiteral("1e10"), thisYear},
       {"empty", QString(), thisYear},                  {"word", QStringLiteral("abcd"), thisYear},
+      {"leading zero", QStringLiteral("0999"), 999},    {"signed", QStringLiteral("-200"), -200},
   };
   for (const Case& c : years) EXPECT_EQ(modFileSearch::yearOfTag(c.year, thisYear), c.expected) << c.name;
   EXPECT_EQ(modFileSearch::trackNumberOfTag(QString()), 0);
   EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("7")), 7);
+  EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("07")), 7);
+  EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("12000")), 12000);
   EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("99999999")), 0);
   EXPECT_EQ(modFileSearch::trackNumberOfTag(QStringLiteral("x")), 0);
 

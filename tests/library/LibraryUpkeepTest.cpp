@@ -134,6 +134,32 @@ TEST_F(UpkeepTest, ArtistGenreFileAppendsNewGenresAndSkipsBareNumbers) {
   EXPECT_EQ(modIni::GetINI(QStringLiteral("Beck"), QStringLiteral("genre"), file), QStringLiteral("Folk"));
 }
 
+// Genres that differ only in case are one genre, spelt as its first row spells it; the genres are
+// taken in the order of their first rows, whatever the order of an artist's own rows.
+TEST_F(UpkeepTest, ArtistGenreFileTakesEachGenreOnceAsItsFirstRowSpellsIt) {
+  int n = 0;
+  auto add = [&](const QString& artist, const QString& genre) {
+    RecordInfo r;
+    r.file = QStringLiteral("/m/%1.mp3").arg(++n);
+    r.artist = artist;
+    r.genre = genre;
+    modDB::Add_File(r);
+  };
+  add(QStringLiteral("Abba"), QStringLiteral("rock"));
+  add(QStringLiteral("Abba"), QStringLiteral("rock"));
+  add(QStringLiteral("Dido"), QStringLiteral("Jazz"));
+  add(QStringLiteral("Cher"), QStringLiteral("ROCK"));
+  add(QStringLiteral("Dido"), QStringLiteral("Rock"));
+  add(QStringLiteral("Abba"), QStringLiteral("Jazz"));
+  add(QStringLiteral("Cher"), QString());
+  add(QString(), QStringLiteral("Blues"));
+  modDB::Generate_ArtistGenreInfo();
+  const QString file = modDB::artistGenreFile();
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("Abba"), QStringLiteral("genre"), file), QStringLiteral("rock,Jazz"));
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("Cher"), QStringLiteral("genre"), file), QStringLiteral("rock"));
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("Dido"), QStringLiteral("genre"), file), QStringLiteral("rock,Jazz"));
+}
+
 TEST_F(UpkeepTest, RescansCopyOneTagFieldAndNeverWriteTheFiles) {
   Mp3Tags seven;
   seven.track = QStringLiteral("7");

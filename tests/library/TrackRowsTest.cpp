@@ -66,6 +66,18 @@ TEST_F(TrackRowsTest, AddingAFileStoresItsTagsAndAStatisticsRow) {
   const int second = modDB::Add_File(r);
   EXPECT_EQ(second, 40002);
   EXPECT_FALSE(column(second, "Comment").isValid());
+
+  // A run that goes on past midnight dates its later files by the new day.
+  app::setTodayForTests(QDate(2030, 1, 31));
+  r.file = "/music/new/before midnight.mp3";
+  const int before = modDB::Add_File(r);
+  app::setTodayForTests(QDate(2030, 2, 1));
+  r.file = "/music/new/after midnight.mp3";
+  const int after = modDB::Add_File(r);
+  app::setTodayForTests(QDate());
+  EXPECT_EQ(column(before, "AddedDate").toString(), "2030-01-31");
+  EXPECT_EQ(column(after, "AddedDate").toString(), "2030-02-01");
+  EXPECT_EQ(column(after, "ModifiedDate").toString(), "2030-02-01");
   EXPECT_TRUE(reports().isEmpty());
 }
 
