@@ -25,6 +25,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace modExportFavs {
 
@@ -132,16 +134,46 @@ QString quotedName(const QString& name) {
   return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-// The text in capitals; the same text, not a copy, when it has no small letter (as CRCs are
-// kept).
-QString upper(const QString& text) {
+// Text in a buffer kept between calls, as a QString a hash can look up without a copy.
+QString lookupKey(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
+
+bool isAscii(QStringView text) {
   for (QChar c : text)
-    if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z')) return text.toUpper();
-  return text;
+    if (c.unicode() >= 0x80) return false;
+  return true;
 }
 
+// The text case-folded exactly as QString::toCaseFolded does, into buffer: plain ASCII (the
+// usual path) is folded here, any other text by Qt (K, the Kelvin sign, folds to an ASCII k).
+QStringView folded(QStringView text, QString& buffer) {
+  if (!isAscii(text)) {
+    buffer = text.toString().toCaseFolded();
+    return buffer;
+  }
+  buffer.resize(text.size());
+  QChar* out = buffer.data();
+  for (QChar c : text) *out++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
+  return buffer;
+}
+
+// The text in capitals, as QString::toUpper gives it, into buffer ("ß" becomes "SS").
+QStringView upper(QStringView text, QString& buffer) {
+  if (!isAscii(text)) {
+    buffer = text.toString().toUpper();
+    return buffer;
+  }
+  buffer.resize(text.size());
+  QChar* out = buffer.data();
+  for (QChar c : text) *out++ = c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
+  return buffer;
+}
+
+QStringView nameOf(QStringView path) { return path.sliced(path.lastIndexOf(u'/') + 1); }
+
 // The library's rows as the restore matches them: by the path's tail, then by CRC. The rows of
-// one key are chained through `next` (no list per key).
+// one name are chained through `next` (no list per key); names are kept only as hashes of their
+// folded text, since a row that ends with the tail and has a name as long as the tail's has the
+// tail's name.
 class LibraryIndex {
 public:
   LibraryIndex() {
@@ -160,24 +192,26 @@ public:
         row.crc = modCRC::fileCRCText(row.file);
         if (!row.crc.isEmpty()) modDB::Update_Record(row.id, QStringLiteral("crc"), row.crc);
       }
-      chain(byName_, nameKey(row.file), index, &Row::nextSameName);
+      chain(byName_, qHash(folded(nameOf(row.file), buffer_)), index, &Row::nextSameName);
     }
   }
 
   // The id of the one row the line names; 0 when it names none or several.
-  int match(const QString& tail, const QString& crc) {
+  int match(QStringView tail, const QString& crc) {
     // Lines of one file (a path restored twice, copies in several folders) ask for the same
     // tail again: the rows it fits are looked for once.
-    const QString key = tail.toCaseFolded();
-    auto known = byTail_.constFind(key);
+    const QStringView key = folded(tail, buffer_);
+    auto known = byTail_.constFind(lookupKey(key));
     if (known == byTail_.constEnd()) {
       int fit = kNone;
-      for (int index = byName_.value(nameKey(tail)) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
-        if (!rows_[size_t(index)].file.endsWith(tail, Qt::CaseInsensitive)) continue;
+      const qsizetype nameLength = nameOf(tail).size();
+      for (int index = byName_.value(qHash(nameOf(key))) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
+        const QString& file = rows_[size_t(index)].file;
+        if (nameOf(file).size() != nameLength || !file.endsWith(tail, Qt::CaseInsensitive)) continue;
         fit = fit == kNone ? index : kSeveral;
         if (fit == kSeveral) break;
       }
-      known = byTail_.insert(key, fit);
+      known = byTail_.insert(key.toString(), fit);
     }
     if (*known >= 0) return rows_[size_t(*known)].id;
     if (!crc.isEmpty()) {
@@ -185,10 +219,16 @@ public:
       if (!crcIndexed_) {
         crcIndexed_ = true;
         byCrc_.reserve(qsizetype(rows_.size()));
-        for (int index = 0; index < int(rows_.size()); ++index)
-          if (!rows_[size_t(index)].crc.isEmpty()) chain(byCrc_, upper(rows_[size_t(index)].crc), index, &Row::nextSameCrc);
+        for (int index = 0; index < int(rows_.size()); ++index) {
+          const QString& rowCrc = rows_[size_t(index)].crc;
+          if (rowCrc.isEmpty()) continue;
+          const QStringView capitals = upper(rowCrc, buffer_);
+          int& first = byCrc_[capitals == rowCrc ? rowCrc : capitals.toString()];
+          rows_[size_t(index)].nextSameCrc = first - 1;
+          first = index + 1;
+        }
       }
-      const int first = byCrc_.value(upper(crc)) - 1;
+      const int first = byCrc_.value(lookupKey(upper(crc, buffer_))) - 1;
       if (first >= 0 && rows_[size_t(first)].nextSameCrc < 0) return rows_[size_t(first)].id;
     }
     return 0;
@@ -204,21 +244,19 @@ private:
     int nextSameName;
     int nextSameCrc;
   };
-  static QString nameKey(const QString& path) {
-    return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1).toString().toCaseFolded();
-  }
   // Puts row index in front of the rows of key.
-  void chain(QHash<QString, int>& index, const QString& key, int row, int Row::*next) {
+  void chain(QHash<size_t, int>& index, size_t key, int row, int Row::*next) {
     int& first = index[key];
     rows_[size_t(row)].*next = first - 1;  // -1 for the first row of the key
     first = row + 1;
   }
 
   std::vector<Row> rows_;
-  QHash<QString, int> byName_;  // key -> first row + 1
-  QHash<QString, int> byCrc_;
+  QString buffer_;                // folded or capital text of the key being looked up
+  QHash<size_t, int> byName_;     // hash of the folded name -> first row + 1
+  QHash<QString, int> byCrc_;     // CRC in capitals -> first row + 1
   bool crcIndexed_ = false;
-  QHash<QString, int> byTail_;  // key -> the one row that fits, kNone or kSeveral
+  QHash<QString, int> byTail_;  // folded tail -> the one row that fits, kNone or kSeveral
 };
 
 QSet<int> idsWithStats(const QString& user) {
@@ -228,11 +266,93 @@ QSet<int> idsWithStats(const QString& user) {
   return ids;
 }
 
-// A mount point ending with "/", as pathBelowVolume compares them.
-QStringList withSlash(QStringList mounts) {
-  for (QString& m : mounts)
-    if (!m.endsWith(QLatin1Char('/'))) m += QLatin1Char('/');
-  return mounts;
+// Paths below their volume, for many paths against one list of mount points: the points are
+// kept longest first, so the first that holds a path is the one.
+class VolumeTails {
+public:
+  explicit VolumeTails(const QStringList& mounts) {
+    for (const QString& m : mounts) {
+      QString point = m.endsWith(QLatin1Char('/')) ? m : m + QLatin1Char('/');
+      if (point != QLatin1String("/")) points_.push_back(std::move(point));
+    }
+    std::stable_sort(points_.begin(), points_.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  }
+
+  // The part of path below its volume (a view into path).
+  QStringView tail(const QString& path) const {
+    for (const QString& point : points_)
+      if (path.size() >= point.size() && path[point.size() - 1] == QLatin1Char('/') && path.startsWith(point))
+        return QStringView(path).sliced(point.size() - 1);
+    if (!path.startsWith(QLatin1String("/media/")) && !path.startsWith(QLatin1String("/run/media/")) &&
+        !path.startsWith(QLatin1String("/mnt/")))
+      return path;
+    static const QRegularExpression removable(
+        QStringLiteral("^(/media/[^/]+/[^/]+|/run/media/[^/]+/[^/]+|/mnt/[^/]+)/"));
+    const QRegularExpressionMatch m = removable.match(path);
+    if (m.hasMatch()) return QStringView(path).sliced(m.capturedLength(1));
+    return path;
+  }
+
+private:
+  std::vector<QString> points_;
+};
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A text in double quotes at pos of an ASCII line into out (its buffer reused); a doubled quote
+// inside stands for one.
+bool readQuotedAscii(QByteArrayView line, qsizetype& pos, QString& out) {
+  const qsizetype n = line.size();
+  if (pos >= n || line[pos] != '"') return false;
+  qsizetype end = pos + 1, length = 0;
+  for (;; ++end, ++length) {
+    if (end >= n) return false;
+    if (line[end] != '"') continue;
+    if (end + 1 < n && line[end + 1] == '"') {
+      ++end;
+      continue;
+    }
+    break;
+  }
+  out.resize(length);
+  QChar* d = out.data();
+  for (qsizetype k = pos + 1; k < end; ++k) {
+    *d++ = QLatin1Char(line[k]);
+    if (line[k] == '"') ++k;
+  }
+  pos = end + 1;
+  return true;
+}
+
+// A line in its usual form read straight from its bytes, reusing the buffers of s: plain ASCII,
+// the two texts in quotes, then four unsigned whole numbers. False for anything else, which
+// parseStatsLine then reads from the line's text (with the same result for the lines read here).
+bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  const qsizetype n = line.size();
+  qsizetype pos = 0;
+  if (!readQuotedAscii(line, pos, s.path) || pos >= n || line[pos++] != ',' || !readQuotedAscii(line, pos, s.crc) ||
+      pos >= n || line[pos++] != ',')
+    return false;
+  int values[4];
+  for (int i = 0; i < 4; ++i) {
+    while (pos < n && isBlank(line[pos])) ++pos;
+    const qsizetype digits = pos;
+    qint64 value = 0;
+    for (; pos < n && line[pos] >= '0' && line[pos] <= '9'; ++pos)
+      if ((value = value * 10 + (line[pos] - '0')) > std::numeric_limits<int>::max()) return false;
+    if (pos == digits) return false;
+    while (pos < n && isBlank(line[pos])) ++pos;
+    if (i < 3 ? pos >= n || line[pos++] != ',' : pos != n) return false;
+    values[i] = int(value);
+  }
+  s.fav = values[0];
+  s.mood = values[1];
+  s.rating = values[2];
+  s.playcount = values[3];
+  return s.mood <= 6 && s.rating <= 6 && !s.path.isEmpty();
 }
 
 bool restoreBusy = false;
@@ -264,21 +384,7 @@ bool parseStatsLine(const QString& line, StatsLine& out) {
 }
 
 QString pathBelowVolume(const QString& path, const QStringList& mounts) {
-  qsizetype best = 0;
-  for (const QString& m : mounts) {
-    const QString point = m.endsWith(QLatin1Char('/')) ? m : m + QLatin1Char('/');
-    if (point == QLatin1String("/") || point.size() <= best) continue;
-    if (path.startsWith(point)) best = point.size();
-  }
-  if (best > 0) return path.mid(best - 1);
-  if (!path.startsWith(QLatin1String("/media/")) && !path.startsWith(QLatin1String("/run/media/")) &&
-      !path.startsWith(QLatin1String("/mnt/")))
-    return path;
-  static const QRegularExpression removable(
-      QStringLiteral("^(/media/[^/]+/[^/]+|/run/media/[^/]+/[^/]+|/mnt/[^/]+)/"));
-  const QRegularExpressionMatch m = removable.match(path);
-  if (m.hasMatch()) return path.mid(m.capturedLength(1));
-  return path;
+  return VolumeTails(mounts).tail(path).toString();
 }
 
 RestoreResult Restore_UserSettings() {
@@ -286,8 +392,8 @@ RestoreResult Restore_UserSettings() {
   exports::BusyFlag busy(restoreBusy);
   if (!busy.taken()) return result;
   const QString file = modExport::statsFilePath();
-  QStringList lines;
-  if (!QFileInfo(file).isFile() || !textfile::readLines(file, lines)) {
+  textfile::ByteLines lines;
+  if (!QFileInfo(file).isFile() || !lines.read(file)) {
     ui::msgBox(QStringLiteral("No User Settings to Restore: the file\r\n") + file +
                    QStringLiteral("\r\nwas not found. Back up the Music Library first."),
                QString(), ui::Icon::Warning);
@@ -298,7 +404,7 @@ RestoreResult Restore_UserSettings() {
     const QString user = modDB::userTableStem(app::UserName);
     LibraryIndex library;
     QSet<int> withStats = idsWithStats(user);
-    const QStringList mounts = withSlash(mountPoints());
+    const VolumeTails volumes(mountPoints());
 
     app::EscWatch esc;
     QElapsedTimer shown;
@@ -308,14 +414,17 @@ RestoreResult Restore_UserSettings() {
     Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
     Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
                                  QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
-    for (const QString& line : lines) {
-      if (line.trimmed().isEmpty()) continue;
-      StatsLine s;
-      if (!parseStatsLine(line, s)) {
-        ++result.unreadable;
-        continue;
+    StatsLine s;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (!readPlainStatsLine(lines.bytes(i), s)) {
+        const QString line = lines.text(i);
+        if (line.trimmed().isEmpty()) continue;
+        if (!parseStatsLine(line, s)) {
+          ++result.unreadable;
+          continue;
+        }
       }
-      const int id = library.match(pathBelowVolume(s.path, mounts), s.crc);
+      const int id = library.match(volumes.tail(s.path), s.crc);
       if (id == 0) continue;
       if (!withStats.contains(id)) {
         modDB::Init_UserStat(user, id);

@@ -79,7 +79,7 @@ QString decodeLine(QByteArrayView content, bool* legacy = nullptr) {
 
 // Calls take(start, end, next) for each line: its text is [start, end), its break [end, next).
 template <typename Take>
-void forEachLine(const QByteArray& bytes, Take take) {
+void forEachLine(QByteArrayView bytes, Take take) {
   const qsizetype n = bytes.size();
   qsizetype start = 0;
   while (start < n) {
@@ -98,16 +98,25 @@ QByteArrayView lineContent(const QByteArray& bytes, qsizetype start, qsizetype e
   return content;
 }
 
+bool readAll(const QString& path, QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  bytes = f.readAll();
+  return f.error() == QFileDevice::NoError;
+}
+
+QByteArrayView withoutBom(const QByteArray& bytes) {
+  QByteArrayView view(bytes);
+  return view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
+}
+
 }  // namespace
 
 bool readLines(const QString& path, QStringList& lines) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return false;
+  QByteArray bytes;
+  if (!readAll(path, bytes)) return false;
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QByteArrayView view(bytes);
-  if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+  const QByteArrayView view = withoutBom(bytes);
   const QString text = utf8.decode(view);
   if (!utf8.hasError()) {
     lines = splitLines(text);
@@ -120,6 +129,25 @@ bool readLines(const QString& path, QStringList& lines) {
     lines.append(decodeLine(lineContent(bytes, start, end)));
   });
   return true;
+}
+
+bool ByteLines::read(const QString& path) {
+  lines_.clear();
+  if (!readAll(path, data_)) return false;
+  const QByteArrayView view = withoutBom(data_);
+  const qsizetype skipped = data_.size() - view.size();
+  utf8_ = view.isValidUtf8();
+  lines_.reserve(size_t(view.count('\n') + 1));
+  forEachLine(view, [&](qsizetype start, qsizetype end, qsizetype) { lines_.emplace_back(start + skipped, end + skipped); });
+  return true;
+}
+
+QString ByteLines::text(qsizetype i) const {
+  if (!utf8_) return decodeLine(bytes(i));
+  // As one decoding of the whole file: only its start may lose one more BOM.
+  QStringDecoder utf8(QStringDecoder::Utf8, i == 0 ? QStringDecoder::Flag::Stateless
+                                                   : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  return utf8.decode(bytes(i));
 }
 
 namespace {
