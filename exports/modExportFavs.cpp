@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -124,9 +125,9 @@ private:
   sqlite3_stmt* st_ = nullptr;
 };
 
-QString columnText(sqlite3_stmt* st, int column) {
+QByteArrayView columnBytes(sqlite3_stmt* st, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-  return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, column)) : QString();
+  return text ? QByteArrayView(text, sqlite3_column_bytes(st, column)) : QByteArrayView();
 }
 
 // A table name as one SQL identifier.
@@ -137,62 +138,103 @@ QString quotedName(const QString& name) {
 // Text in a buffer kept between calls, as a QString a hash can look up without a copy.
 QString lookupKey(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
 
-bool isAscii(QStringView text) {
-  for (QChar c : text)
-    if (c.unicode() >= 0x80) return false;
+// The two mappings the restore compares keys by, done here for plain ASCII (the usual text) and
+// by Qt for any other text, so that the results are Qt's own: case folding (the Kelvin sign
+// folds to an ASCII k, "ß" stays "ß") and capitals ("ß" becomes "SS").
+struct Folding {
+  static char16_t ascii(char16_t c) { return char16_t(c + (char16_t(c - u'A') < 26 ? 32 : 0)); }
+  static QString other(QStringView text) { return text.toString().toCaseFolded(); }
+};
+struct Capitals {
+  static char16_t ascii(char16_t c) { return char16_t(c - (char16_t(c - u'a') < 26 ? 32 : 0)); }
+  static QString other(QStringView text) { return text.toString().toUpper(); }
+};
+
+// The text mapped into buffer (which text must not lie in).
+template <typename Case>
+QStringView mapped(QStringView text, QString& buffer) {
+  buffer.resize(text.size());
+  auto* out = reinterpret_cast<char16_t*>(buffer.data());
+  const char16_t* in = text.utf16();
+  char16_t any = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    any |= in[i];
+    out[i] = Case::ascii(in[i]);
+  }
+  if (any >= 0x80) buffer = Case::other(text);
+  return buffer;
+}
+
+// Keys are kept as hashes of their UTF-16 code units (FNV-1a), so that the hash of UTF-8 bytes
+// of plain ASCII can be taken straight from the bytes.
+constexpr quint64 kHashStart = 14695981039346656037ull;
+constexpr quint64 kHashStep = 1099511628211ull;
+
+quint64 hashOf(QStringView text) {
+  quint64 h = kHashStart;
+  for (QChar c : text) h = (h ^ c.unicode()) * kHashStep;
+  return h;
+}
+
+// The hash of the UTF-8 text mapped; scratch holds its text when it is not plain ASCII.
+template <typename Case>
+quint64 mappedHash(QByteArrayView utf8, QString& scratch) {
+  quint64 h = kHashStart;
+  unsigned char any = 0;
+  for (char b : utf8) {
+    const auto c = static_cast<unsigned char>(b);
+    any |= c;
+    h = (h ^ Case::ascii(c)) * kHashStep;
+  }
+  return any < 0x80 ? h : hashOf(mapped<Case>(QString::fromUtf8(utf8), scratch));
+}
+
+// Whether the UTF-8 text mapped is the text already mapped.
+template <typename Case>
+bool mappedEquals(QByteArrayView utf8, QStringView done, QString& scratch) {
+  unsigned char any = 0;
+  for (char b : utf8) any |= static_cast<unsigned char>(b);
+  if (any >= 0x80) return mapped<Case>(QString::fromUtf8(utf8), scratch) == done;
+  if (utf8.size() != done.size()) return false;
+  for (qsizetype i = 0; i < utf8.size(); ++i)
+    if (Case::ascii(static_cast<unsigned char>(utf8[i])) != done[i].unicode()) return false;
   return true;
 }
 
-// The text case-folded exactly as QString::toCaseFolded does, into buffer: plain ASCII (the
-// usual path) is folded here, any other text by Qt (K, the Kelvin sign, folds to an ASCII k).
-QStringView folded(QStringView text, QString& buffer) {
-  if (!isAscii(text)) {
-    buffer = text.toString().toCaseFolded();
-    return buffer;
-  }
-  buffer.resize(text.size());
-  QChar* out = buffer.data();
-  for (QChar c : text) *out++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
-  return buffer;
-}
-
-// The text in capitals, as QString::toUpper gives it, into buffer ("ß" becomes "SS").
-QStringView upper(QStringView text, QString& buffer) {
-  if (!isAscii(text)) {
-    buffer = text.toString().toUpper();
-    return buffer;
-  }
-  buffer.resize(text.size());
-  QChar* out = buffer.data();
-  for (QChar c : text) *out++ = c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
-  return buffer;
-}
-
+QByteArrayView nameOf(QByteArrayView path) { return path.sliced(path.lastIndexOf('/') + 1); }
 QStringView nameOf(QStringView path) { return path.sliced(path.lastIndexOf(u'/') + 1); }
 
-// The library's rows as the restore matches them: by the path's tail, then by CRC. The rows of
-// one name are chained through `next` (no list per key); names are kept only as hashes of their
-// folded text, since a row that ends with the tail and has a name as long as the tail's has the
-// tail's name.
+// The library's rows as the restore matches them: by the path's tail, then by CRC. Paths and
+// CRCs stay in one block of UTF-8; the rows of one name (or CRC) are chained through `next`
+// (no list per key), under the hash of the folded name (the CRC in capitals). A row that ends
+// with the tail and has a name as long as the tail's has the tail's name, so the chain of a
+// name needs no other check.
 class LibraryIndex {
 public:
   LibraryIndex() {
+    sqlite3* h = modDB::MusicDB.handle();
     {
-      Statement rs(modDB::MusicDB.handle(), QStringLiteral("select id, file, crc from mytable"));
+      Statement rs(h, QStringLiteral("select id, file, crc from mytable"));
       int rc;
-      while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW)
-        rows_.push_back(Row{sqlite3_column_int(rs.get(), 0), columnText(rs.get(), 1), columnText(rs.get(), 2), -1, -1});
-      if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(modDB::MusicDB.handle())));
+      while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW) {
+        Row row{sqlite3_column_int(rs.get(), 0), -1, -1, keep(columnBytes(rs.get(), 1)), {}};
+        row.crc = keep(columnBytes(rs.get(), 2));
+        rows_.push_back(row);
+      }
+      if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h)));
     }
     byName_.reserve(qsizetype(rows_.size()));
     for (int index = 0; index < int(rows_.size()); ++index) {
       Row& row = rows_[size_t(index)];
       // A track without its CRC gets it now, so that a line can still find it by CRC.
-      if (row.crc.isEmpty()) {
-        row.crc = modCRC::fileCRCText(row.file);
-        if (!row.crc.isEmpty()) modDB::Update_Record(row.id, QStringLiteral("crc"), row.crc);
+      if (row.crc.second == 0) {
+        const QString crc = modCRC::fileCRCText(file(row));
+        if (!crc.isEmpty()) {
+          modDB::Update_Record(row.id, QStringLiteral("crc"), crc);
+          row.crc = keep(crc.toUtf8());
+        }
       }
-      chain(byName_, qHash(folded(nameOf(row.file), buffer_)), index, &Row::nextSameName);
+      chain(byName_, mappedHash<Folding>(nameOf(bytes(row.file)), scratch_), index, &Row::nextSameName);
     }
   }
 
@@ -200,61 +242,72 @@ public:
   int match(QStringView tail, const QString& crc) {
     // Lines of one file (a path restored twice, copies in several folders) ask for the same
     // tail again: the rows it fits are looked for once.
-    const QStringView key = folded(tail, buffer_);
+    const QStringView key = mapped<Folding>(tail, key_);
     auto known = byTail_.constFind(lookupKey(key));
     if (known == byTail_.constEnd()) {
       int fit = kNone;
       const qsizetype nameLength = nameOf(tail).size();
-      for (int index = byName_.value(qHash(nameOf(key))) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
-        const QString& file = rows_[size_t(index)].file;
-        if (nameOf(file).size() != nameLength || !file.endsWith(tail, Qt::CaseInsensitive)) continue;
+      for (int index = byName_.value(hashOf(nameOf(key))) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
+        const QString path = file(rows_[size_t(index)]);
+        if (nameOf(QStringView(path)).size() != nameLength || !path.endsWith(tail, Qt::CaseInsensitive)) continue;
         fit = fit == kNone ? index : kSeveral;
         if (fit == kSeveral) break;
       }
       known = byTail_.insert(key.toString(), fit);
     }
     if (*known >= 0) return rows_[size_t(*known)].id;
-    if (!crc.isEmpty()) {
-      // Only lines that their tail does not tell apart need the CRCs: indexed on first use.
-      if (!crcIndexed_) {
-        crcIndexed_ = true;
-        byCrc_.reserve(qsizetype(rows_.size()));
-        for (int index = 0; index < int(rows_.size()); ++index) {
-          const QString& rowCrc = rows_[size_t(index)].crc;
-          if (rowCrc.isEmpty()) continue;
-          const QStringView capitals = upper(rowCrc, buffer_);
-          int& first = byCrc_[capitals == rowCrc ? rowCrc : capitals.toString()];
-          rows_[size_t(index)].nextSameCrc = first - 1;
-          first = index + 1;
-        }
-      }
-      const int first = byCrc_.value(lookupKey(upper(crc, buffer_))) - 1;
-      if (first >= 0 && rows_[size_t(first)].nextSameCrc < 0) return rows_[size_t(first)].id;
+    if (crc.isEmpty()) return 0;
+    // Only lines that their tail does not tell apart need the CRCs: indexed on first use.
+    if (!crcIndexed_) {
+      crcIndexed_ = true;
+      byCrc_.reserve(qsizetype(rows_.size()));
+      for (int index = 0; index < int(rows_.size()); ++index)
+        if (rows_[size_t(index)].crc.second > 0)
+          chain(byCrc_, mappedHash<Capitals>(bytes(rows_[size_t(index)].crc), scratch_), index, &Row::nextSameCrc);
     }
-    return 0;
+    const QStringView capitals = mapped<Capitals>(crc, key_);
+    int found = -1;
+    for (int index = byCrc_.value(hashOf(capitals)) - 1; index >= 0; index = rows_[size_t(index)].nextSameCrc) {
+      if (!mappedEquals<Capitals>(bytes(rows_[size_t(index)].crc), capitals, scratch_)) continue;
+      if (found >= 0) return 0;  // several tracks have this CRC
+      found = index;
+    }
+    return found >= 0 ? rows_[size_t(found)].id : 0;
   }
 
 private:
   static constexpr int kNone = -1;
   static constexpr int kSeveral = -2;
+  using Span = std::pair<qsizetype, qsizetype>;  // start and length in text_
   struct Row {
     int id;
-    QString file;
-    QString crc;
     int nextSameName;
     int nextSameCrc;
+    Span file;
+    Span crc;
   };
+
+  Span keep(QByteArrayView utf8) {
+    const Span span{text_.size(), utf8.size()};
+    text_.append(utf8);
+    return span;
+  }
+  QByteArrayView bytes(Span span) const { return QByteArrayView(text_).sliced(span.first, span.second); }
+  QString file(const Row& row) const { return QString::fromUtf8(bytes(row.file)); }
+
   // Puts row index in front of the rows of key.
-  void chain(QHash<size_t, int>& index, size_t key, int row, int Row::*next) {
+  void chain(QHash<quint64, int>& index, quint64 key, int row, int Row::*next) {
     int& first = index[key];
     rows_[size_t(row)].*next = first - 1;  // -1 for the first row of the key
     first = row + 1;
   }
 
   std::vector<Row> rows_;
-  QString buffer_;                // folded or capital text of the key being looked up
-  QHash<size_t, int> byName_;     // hash of the folded name -> first row + 1
-  QHash<QString, int> byCrc_;     // CRC in capitals -> first row + 1
+  QByteArray text_;            // every row's path and CRC, UTF-8
+  QString key_;                // the folded tail (the CRC in capitals) being looked up
+  QString scratch_;            // a row's text mapped, when it is not plain ASCII
+  QHash<quint64, int> byName_;  // hash of the folded name -> first row + 1
+  QHash<quint64, int> byCrc_;   // hash of the CRC in capitals -> first row + 1
   bool crcIndexed_ = false;
   QHash<QString, int> byTail_;  // folded tail -> the one row that fits, kNone or kSeveral
 };
@@ -305,32 +358,29 @@ bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool readQuotedAscii(QByteArrayView line, qsizetype& pos, QString& out) {
   const qsizetype n = line.size();
   if (pos >= n || line[pos] != '"') return false;
-  qsizetype end = pos + 1, length = 0;
-  for (;; ++end, ++length) {
-    if (end >= n) return false;
-    if (line[end] != '"') continue;
-    if (end + 1 < n && line[end + 1] == '"') {
-      ++end;
+  out.resize(0);
+  for (qsizetype from = pos + 1;;) {
+    const auto* quote = static_cast<const char*>(std::memchr(line.data() + from, '"', size_t(n - from)));
+    if (!quote) return false;
+    const qsizetype i = quote - line.data();
+    out.append(QLatin1StringView(line.data() + from, i - from));
+    if (i + 1 < n && line[i + 1] == '"') {
+      out.append(QLatin1Char('"'));
+      from = i + 2;
       continue;
     }
-    break;
+    pos = i + 1;
+    return true;
   }
-  out.resize(length);
-  QChar* d = out.data();
-  for (qsizetype k = pos + 1; k < end; ++k) {
-    *d++ = QLatin1Char(line[k]);
-    if (line[k] == '"') ++k;
-  }
-  pos = end + 1;
-  return true;
 }
 
 // A line in its usual form read straight from its bytes, reusing the buffers of s: plain ASCII,
 // the two texts in quotes, then four unsigned whole numbers. False for anything else, which
 // parseStatsLine then reads from the line's text (with the same result for the lines read here).
 bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
-  for (char c : line)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  unsigned char any = 0;
+  for (char c : line) any |= static_cast<unsigned char>(c);
+  if (any >= 0x80) return false;
   const qsizetype n = line.size();
   qsizetype pos = 0;
   if (!readQuotedAscii(line, pos, s.path) || pos >= n || line[pos++] != ',' || !readQuotedAscii(line, pos, s.crc) ||
