@@ -165,6 +165,12 @@ QStringView mapped(QStringView text, QString& buffer) {
   return buffer;
 }
 
+bool isAscii(QByteArrayView bytes) {
+  unsigned char any = 0;
+  for (char b : bytes) any |= static_cast<unsigned char>(b);
+  return any < 0x80;
+}
+
 // Keys are kept as hashes of their UTF-16 code units (FNV-1a), so that the hash of UTF-8 bytes
 // of plain ASCII can be taken straight from the bytes.
 constexpr quint64 kHashStart = 14695981039346656037ull;
@@ -192,9 +198,7 @@ quint64 mappedHash(QByteArrayView utf8, QString& scratch) {
 // Whether the UTF-8 text mapped is the text already mapped.
 template <typename Case>
 bool mappedEquals(QByteArrayView utf8, QStringView done, QString& scratch) {
-  unsigned char any = 0;
-  for (char b : utf8) any |= static_cast<unsigned char>(b);
-  if (any >= 0x80) return mapped<Case>(QString::fromUtf8(utf8), scratch) == done;
+  if (!isAscii(utf8)) return mapped<Case>(QString::fromUtf8(utf8), scratch) == done;
   if (utf8.size() != done.size()) return false;
   for (qsizetype i = 0; i < utf8.size(); ++i)
     if (Case::ascii(static_cast<unsigned char>(utf8[i])) != done[i].unicode()) return false;
@@ -378,9 +382,7 @@ bool readQuotedAscii(QByteArrayView line, qsizetype& pos, QString& out) {
 // the two texts in quotes, then four unsigned whole numbers. False for anything else, which
 // parseStatsLine then reads from the line's text (with the same result for the lines read here).
 bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
-  unsigned char any = 0;
-  for (char c : line) any |= static_cast<unsigned char>(c);
-  if (any >= 0x80) return false;
+  if (!isAscii(line)) return false;
   const qsizetype n = line.size();
   qsizetype pos = 0;
   if (!readQuotedAscii(line, pos, s.path) || pos >= n || line[pos++] != ',' || !readQuotedAscii(line, pos, s.crc) ||
