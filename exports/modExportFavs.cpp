@@ -316,13 +316,6 @@ private:
   QHash<QString, int> byTail_;  // folded tail -> the one row that fits, kNone or kSeveral
 };
 
-QSet<int> idsWithStats(const QString& user) {
-  QSet<int> ids;
-  Statement rs(modDB::MusicDB.handle(), QStringLiteral("select id from ") + quotedName(user + QStringLiteral("_statstable")));
-  while (sqlite3_step(rs.get()) == SQLITE_ROW) ids.insert(sqlite3_column_int(rs.get(), 0));
-  return ids;
-}
-
 // Paths below their volume, for many paths against one list of mount points: the points are
 // kept longest first, so the first that holds a path is the one.
 class VolumeTails {
@@ -455,7 +448,7 @@ RestoreResult Restore_UserSettings() {
   try {
     const QString user = modDB::userTableStem(app::UserName);
     LibraryIndex library;
-    QSet<int> withStats = idsWithStats(user);
+    QSet<int> given;  // tracks given their statistics row by this restore
     const VolumeTails volumes(mountPoints());
 
     app::EscWatch esc;
@@ -478,12 +471,14 @@ RestoreResult Restore_UserSettings() {
       }
       const int id = library.match(volumes.tail(s.path), s.crc);
       if (id == 0) continue;
-      if (!withStats.contains(id)) {
-        modDB::Init_UserStat(user, id);
-        withStats.insert(id);
-      }
       moodUpdate.run({s.mood, id});
       statsUpdate.run({s.fav, s.playcount, s.rating, id});
+      // A track without a statistics row for this user (the update found none) gets one.
+      if (sqlite3_changes(h) == 0 && !given.contains(id)) {
+        modDB::Init_UserStat(user, id);
+        given.insert(id);
+        statsUpdate.run({s.fav, s.playcount, s.rating, id});
+      }
       ++result.applied;
       if (shown.elapsed() >= 100) {
         modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(result.applied));
