@@ -25,6 +25,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace modExportFavs {
 
@@ -122,9 +125,9 @@ private:
   sqlite3_stmt* st_ = nullptr;
 };
 
-QString columnText(sqlite3_stmt* st, int column) {
+QByteArrayView columnBytes(sqlite3_stmt* st, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-  return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, column)) : QString();
+  return text ? QByteArrayView(text, sqlite3_column_bytes(st, column)) : QByteArrayView();
 }
 
 // A table name as one SQL identifier.
@@ -132,107 +135,269 @@ QString quotedName(const QString& name) {
   return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-// The text in capitals; the same text, not a copy, when it has no small letter (as CRCs are
-// kept).
-QString upper(const QString& text) {
-  for (QChar c : text)
-    if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z')) return text.toUpper();
-  return text;
+// Text in a buffer kept between calls, as a QString a hash can look up without a copy.
+QString lookupKey(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
+
+// The two mappings the restore compares keys by, done here for plain ASCII (the usual text) and
+// by Qt for any other text, so that the results are Qt's own: case folding (the Kelvin sign
+// folds to an ASCII k, "ß" stays "ß") and capitals ("ß" becomes "SS").
+struct Folding {
+  static char16_t ascii(char16_t c) { return char16_t(c + (char16_t(c - u'A') < 26 ? 32 : 0)); }
+  static QString other(QStringView text) { return text.toString().toCaseFolded(); }
+};
+struct Capitals {
+  static char16_t ascii(char16_t c) { return char16_t(c - (char16_t(c - u'a') < 26 ? 32 : 0)); }
+  static QString other(QStringView text) { return text.toString().toUpper(); }
+};
+
+// The text mapped into buffer (which text must not lie in).
+template <typename Case>
+QStringView mapped(QStringView text, QString& buffer) {
+  buffer.resize(text.size());
+  auto* out = reinterpret_cast<char16_t*>(buffer.data());
+  const char16_t* in = text.utf16();
+  char16_t any = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    any |= in[i];
+    out[i] = Case::ascii(in[i]);
+  }
+  if (any >= 0x80) buffer = Case::other(text);
+  return buffer;
 }
 
-// The library's rows as the restore matches them: by the path's tail, then by CRC. The rows of
-// one key are chained through `next` (no list per key).
+bool isAscii(QByteArrayView bytes) {
+  unsigned char any = 0;
+  for (char b : bytes) any |= static_cast<unsigned char>(b);
+  return any < 0x80;
+}
+
+// Keys are kept as hashes of their UTF-16 code units (FNV-1a), so that the hash of UTF-8 bytes
+// of plain ASCII can be taken straight from the bytes.
+constexpr quint64 kHashStart = 14695981039346656037ull;
+constexpr quint64 kHashStep = 1099511628211ull;
+
+quint64 hashOf(QStringView text) {
+  quint64 h = kHashStart;
+  for (QChar c : text) h = (h ^ c.unicode()) * kHashStep;
+  return h;
+}
+
+// The hash of the UTF-8 text mapped; scratch holds its text when it is not plain ASCII.
+template <typename Case>
+quint64 mappedHash(QByteArrayView utf8, QString& scratch) {
+  quint64 h = kHashStart;
+  unsigned char any = 0;
+  for (char b : utf8) {
+    const auto c = static_cast<unsigned char>(b);
+    any |= c;
+    h = (h ^ Case::ascii(c)) * kHashStep;
+  }
+  return any < 0x80 ? h : hashOf(mapped<Case>(QString::fromUtf8(utf8), scratch));
+}
+
+// Whether the UTF-8 text mapped is the text already mapped.
+template <typename Case>
+bool mappedEquals(QByteArrayView utf8, QStringView done, QString& scratch) {
+  if (!isAscii(utf8)) return mapped<Case>(QString::fromUtf8(utf8), scratch) == done;
+  if (utf8.size() != done.size()) return false;
+  for (qsizetype i = 0; i < utf8.size(); ++i)
+    if (Case::ascii(static_cast<unsigned char>(utf8[i])) != done[i].unicode()) return false;
+  return true;
+}
+
+QByteArrayView nameOf(QByteArrayView path) { return path.sliced(path.lastIndexOf('/') + 1); }
+QStringView nameOf(QStringView path) { return path.sliced(path.lastIndexOf(u'/') + 1); }
+
+// The library's rows as the restore matches them: by the path's tail, then by CRC. Paths and
+// CRCs stay in one block of UTF-8; the rows of one name (or CRC) are chained through `next`
+// (no list per key), under the hash of the folded name (the CRC in capitals). A row that ends
+// with the tail and has a name as long as the tail's has the tail's name, so the chain of a
+// name needs no other check.
 class LibraryIndex {
 public:
   LibraryIndex() {
+    sqlite3* h = modDB::MusicDB.handle();
     {
-      Statement rs(modDB::MusicDB.handle(), QStringLiteral("select id, file, crc from mytable"));
+      Statement rs(h, QStringLiteral("select id, file, crc from mytable"));
       int rc;
-      while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW)
-        rows_.push_back(Row{sqlite3_column_int(rs.get(), 0), columnText(rs.get(), 1), columnText(rs.get(), 2), -1, -1});
-      if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(modDB::MusicDB.handle())));
+      while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW) {
+        Row row{sqlite3_column_int(rs.get(), 0), -1, -1, keep(columnBytes(rs.get(), 1)), {}};
+        row.crc = keep(columnBytes(rs.get(), 2));
+        rows_.push_back(row);
+      }
+      if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h)));
     }
     byName_.reserve(qsizetype(rows_.size()));
     for (int index = 0; index < int(rows_.size()); ++index) {
       Row& row = rows_[size_t(index)];
       // A track without its CRC gets it now, so that a line can still find it by CRC.
-      if (row.crc.isEmpty()) {
-        row.crc = modCRC::fileCRCText(row.file);
-        if (!row.crc.isEmpty()) modDB::Update_Record(row.id, QStringLiteral("crc"), row.crc);
+      if (row.crc.second == 0) {
+        const QString crc = modCRC::fileCRCText(file(row));
+        if (!crc.isEmpty()) {
+          modDB::Update_Record(row.id, QStringLiteral("crc"), crc);
+          row.crc = keep(crc.toUtf8());
+        }
       }
-      chain(byName_, nameKey(row.file), index, &Row::nextSameName);
+      chain(byName_, mappedHash<Folding>(nameOf(bytes(row.file)), scratch_), index, &Row::nextSameName);
     }
   }
 
   // The id of the one row the line names; 0 when it names none or several.
-  int match(const QString& tail, const QString& crc) {
+  int match(QStringView tail, const QString& crc) {
     // Lines of one file (a path restored twice, copies in several folders) ask for the same
     // tail again: the rows it fits are looked for once.
-    const QString key = tail.toCaseFolded();
-    auto known = byTail_.constFind(key);
+    const QStringView key = mapped<Folding>(tail, key_);
+    auto known = byTail_.constFind(lookupKey(key));
     if (known == byTail_.constEnd()) {
       int fit = kNone;
-      for (int index = byName_.value(nameKey(tail)) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
-        if (!rows_[size_t(index)].file.endsWith(tail, Qt::CaseInsensitive)) continue;
+      const qsizetype nameLength = nameOf(tail).size();
+      for (int index = byName_.value(hashOf(nameOf(key))) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
+        const QString path = file(rows_[size_t(index)]);
+        if (nameOf(QStringView(path)).size() != nameLength || !path.endsWith(tail, Qt::CaseInsensitive)) continue;
         fit = fit == kNone ? index : kSeveral;
         if (fit == kSeveral) break;
       }
-      known = byTail_.insert(key, fit);
+      known = byTail_.insert(key.toString(), fit);
     }
     if (*known >= 0) return rows_[size_t(*known)].id;
-    if (!crc.isEmpty()) {
-      // Only lines that their tail does not tell apart need the CRCs: indexed on first use.
-      if (!crcIndexed_) {
-        crcIndexed_ = true;
-        byCrc_.reserve(qsizetype(rows_.size()));
-        for (int index = 0; index < int(rows_.size()); ++index)
-          if (!rows_[size_t(index)].crc.isEmpty()) chain(byCrc_, upper(rows_[size_t(index)].crc), index, &Row::nextSameCrc);
-      }
-      const int first = byCrc_.value(upper(crc)) - 1;
-      if (first >= 0 && rows_[size_t(first)].nextSameCrc < 0) return rows_[size_t(first)].id;
+    if (crc.isEmpty()) return 0;
+    // Only lines that their tail does not tell apart need the CRCs: indexed on first use.
+    if (!crcIndexed_) {
+      crcIndexed_ = true;
+      byCrc_.reserve(qsizetype(rows_.size()));
+      for (int index = 0; index < int(rows_.size()); ++index)
+        if (rows_[size_t(index)].crc.second > 0)
+          chain(byCrc_, mappedHash<Capitals>(bytes(rows_[size_t(index)].crc), scratch_), index, &Row::nextSameCrc);
     }
-    return 0;
+    const QStringView capitals = mapped<Capitals>(crc, key_);
+    int found = -1;
+    for (int index = byCrc_.value(hashOf(capitals)) - 1; index >= 0; index = rows_[size_t(index)].nextSameCrc) {
+      if (!mappedEquals<Capitals>(bytes(rows_[size_t(index)].crc), capitals, scratch_)) continue;
+      if (found >= 0) return 0;  // several tracks have this CRC
+      found = index;
+    }
+    return found >= 0 ? rows_[size_t(found)].id : 0;
   }
 
 private:
   static constexpr int kNone = -1;
   static constexpr int kSeveral = -2;
+  using Span = std::pair<qsizetype, qsizetype>;  // start and length in text_
   struct Row {
     int id;
-    QString file;
-    QString crc;
     int nextSameName;
     int nextSameCrc;
+    Span file;
+    Span crc;
   };
-  static QString nameKey(const QString& path) {
-    return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1).toString().toCaseFolded();
+
+  Span keep(QByteArrayView utf8) {
+    const Span span{text_.size(), utf8.size()};
+    text_.append(utf8);
+    return span;
   }
+  QByteArrayView bytes(Span span) const { return QByteArrayView(text_).sliced(span.first, span.second); }
+  QString file(const Row& row) const { return QString::fromUtf8(bytes(row.file)); }
+
   // Puts row index in front of the rows of key.
-  void chain(QHash<QString, int>& index, const QString& key, int row, int Row::*next) {
+  void chain(QHash<quint64, int>& index, quint64 key, int row, int Row::*next) {
     int& first = index[key];
     rows_[size_t(row)].*next = first - 1;  // -1 for the first row of the key
     first = row + 1;
   }
 
   std::vector<Row> rows_;
-  QHash<QString, int> byName_;  // key -> first row + 1
-  QHash<QString, int> byCrc_;
+  QByteArray text_;            // every row's path and CRC, UTF-8
+  QString key_;                // the folded tail (the CRC in capitals) being looked up
+  QString scratch_;            // a row's text mapped, when it is not plain ASCII
+  QHash<quint64, int> byName_;  // hash of the folded name -> first row + 1
+  QHash<quint64, int> byCrc_;   // hash of the CRC in capitals -> first row + 1
   bool crcIndexed_ = false;
-  QHash<QString, int> byTail_;  // key -> the one row that fits, kNone or kSeveral
+  QHash<QString, int> byTail_;  // folded tail -> the one row that fits, kNone or kSeveral
 };
 
-QSet<int> idsWithStats(const QString& user) {
-  QSet<int> ids;
-  Statement rs(modDB::MusicDB.handle(), QStringLiteral("select id from ") + quotedName(user + QStringLiteral("_statstable")));
-  while (sqlite3_step(rs.get()) == SQLITE_ROW) ids.insert(sqlite3_column_int(rs.get(), 0));
-  return ids;
+// Paths below their volume, for many paths against one list of mount points: the points are
+// kept longest first, so the first that holds a path is the one.
+class VolumeTails {
+public:
+  explicit VolumeTails(const QStringList& mounts) {
+    for (const QString& m : mounts) {
+      QString point = m.endsWith(QLatin1Char('/')) ? m : m + QLatin1Char('/');
+      if (point != QLatin1String("/")) points_.push_back(std::move(point));
+    }
+    std::stable_sort(points_.begin(), points_.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  }
+
+  // The part of path below its volume (a view into path).
+  QStringView tail(const QString& path) const {
+    for (const QString& point : points_)
+      if (path.size() >= point.size() && path[point.size() - 1] == QLatin1Char('/') && path.startsWith(point))
+        return QStringView(path).sliced(point.size() - 1);
+    if (!path.startsWith(QLatin1String("/media/")) && !path.startsWith(QLatin1String("/run/media/")) &&
+        !path.startsWith(QLatin1String("/mnt/")))
+      return path;
+    static const QRegularExpression removable(
+        QStringLiteral("^(/media/[^/]+/[^/]+|/run/media/[^/]+/[^/]+|/mnt/[^/]+)/"));
+    const QRegularExpressionMatch m = removable.match(path);
+    if (m.hasMatch()) return QStringView(path).sliced(m.capturedLength(1));
+    return path;
+  }
+
+private:
+  std::vector<QString> points_;
+};
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A text in double quotes at pos of an ASCII line into out (its buffer reused); a doubled quote
+// inside stands for one.
+bool readQuotedAscii(QByteArrayView line, qsizetype& pos, QString& out) {
+  const qsizetype n = line.size();
+  if (pos >= n || line[pos] != '"') return false;
+  out.resize(0);
+  for (qsizetype from = pos + 1;;) {
+    const auto* quote = static_cast<const char*>(std::memchr(line.data() + from, '"', size_t(n - from)));
+    if (!quote) return false;
+    const qsizetype i = quote - line.data();
+    out.append(QLatin1StringView(line.data() + from, i - from));
+    if (i + 1 < n && line[i + 1] == '"') {
+      out.append(QLatin1Char('"'));
+      from = i + 2;
+      continue;
+    }
+    pos = i + 1;
+    return true;
+  }
 }
 
-// A mount point ending with "/", as pathBelowVolume compares them.
-QStringList withSlash(QStringList mounts) {
-  for (QString& m : mounts)
-    if (!m.endsWith(QLatin1Char('/'))) m += QLatin1Char('/');
-  return mounts;
+// A line in its usual form read straight from its bytes, reusing the buffers of s: plain ASCII,
+// the two texts in quotes, then four unsigned whole numbers. False for anything else, which
+// parseStatsLine then reads from the line's text (with the same result for the lines read here).
+bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
+  if (!isAscii(line)) return false;
+  const qsizetype n = line.size();
+  qsizetype pos = 0;
+  if (!readQuotedAscii(line, pos, s.path) || pos >= n || line[pos++] != ',' || !readQuotedAscii(line, pos, s.crc) ||
+      pos >= n || line[pos++] != ',')
+    return false;
+  int values[4];
+  for (int i = 0; i < 4; ++i) {
+    while (pos < n && isBlank(line[pos])) ++pos;
+    const qsizetype digits = pos;
+    qint64 value = 0;
+    for (; pos < n && line[pos] >= '0' && line[pos] <= '9'; ++pos)
+      if ((value = value * 10 + (line[pos] - '0')) > std::numeric_limits<int>::max()) return false;
+    if (pos == digits) return false;
+    while (pos < n && isBlank(line[pos])) ++pos;
+    if (i < 3 ? pos >= n || line[pos++] != ',' : pos != n) return false;
+    values[i] = int(value);
+  }
+  s.fav = values[0];
+  s.mood = values[1];
+  s.rating = values[2];
+  s.playcount = values[3];
+  return s.mood <= 6 && s.rating <= 6 && !s.path.isEmpty();
 }
 
 bool restoreBusy = false;
@@ -264,21 +429,7 @@ bool parseStatsLine(const QString& line, StatsLine& out) {
 }
 
 QString pathBelowVolume(const QString& path, const QStringList& mounts) {
-  qsizetype best = 0;
-  for (const QString& m : mounts) {
-    const QString point = m.endsWith(QLatin1Char('/')) ? m : m + QLatin1Char('/');
-    if (point == QLatin1String("/") || point.size() <= best) continue;
-    if (path.startsWith(point)) best = point.size();
-  }
-  if (best > 0) return path.mid(best - 1);
-  if (!path.startsWith(QLatin1String("/media/")) && !path.startsWith(QLatin1String("/run/media/")) &&
-      !path.startsWith(QLatin1String("/mnt/")))
-    return path;
-  static const QRegularExpression removable(
-      QStringLiteral("^(/media/[^/]+/[^/]+|/run/media/[^/]+/[^/]+|/mnt/[^/]+)/"));
-  const QRegularExpressionMatch m = removable.match(path);
-  if (m.hasMatch()) return path.mid(m.capturedLength(1));
-  return path;
+  return VolumeTails(mounts).tail(path).toString();
 }
 
 RestoreResult Restore_UserSettings() {
@@ -286,8 +437,8 @@ RestoreResult Restore_UserSettings() {
   base::ScopedFlag busy(restoreBusy);
   if (!busy.taken()) return result;
   const QString file = modExport::statsFilePath();
-  QStringList lines;
-  if (!QFileInfo(file).isFile() || !textfile::readLines(file, lines)) {
+  textfile::ByteLines lines;
+  if (!QFileInfo(file).isFile() || !lines.read(file)) {
     ui::msgBox(QStringLiteral("No User Settings to Restore: the file\r\n") + file +
                    QStringLiteral("\r\nwas not found. Back up the Music Library first."),
                QString(), ui::Icon::Warning);
@@ -297,8 +448,8 @@ RestoreResult Restore_UserSettings() {
   try {
     const QString user = modDB::userTableStem(app::UserName);
     LibraryIndex library;
-    QSet<int> withStats = idsWithStats(user);
-    const QStringList mounts = withSlash(mountPoints());
+    QSet<int> given;  // tracks given their statistics row by this restore
+    const VolumeTails volumes(mountPoints());
 
     app::EscWatch esc;
     QElapsedTimer shown;
@@ -308,21 +459,26 @@ RestoreResult Restore_UserSettings() {
     Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
     Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
                                  QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
-    for (const QString& line : lines) {
-      if (line.trimmed().isEmpty()) continue;
-      StatsLine s;
-      if (!parseStatsLine(line, s)) {
-        ++result.unreadable;
-        continue;
+    StatsLine s;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (!readPlainStatsLine(lines.bytes(i), s)) {
+        const QString line = lines.text(i);
+        if (line.trimmed().isEmpty()) continue;
+        if (!parseStatsLine(line, s)) {
+          ++result.unreadable;
+          continue;
+        }
       }
-      const int id = library.match(pathBelowVolume(s.path, mounts), s.crc);
+      const int id = library.match(volumes.tail(s.path), s.crc);
       if (id == 0) continue;
-      if (!withStats.contains(id)) {
-        modDB::Init_UserStat(user, id);
-        withStats.insert(id);
-      }
       moodUpdate.run({s.mood, id});
       statsUpdate.run({s.fav, s.playcount, s.rating, id});
+      // A track without a statistics row for this user (the update found none) gets one.
+      if (sqlite3_changes(h) == 0 && !given.contains(id)) {
+        modDB::Init_UserStat(user, id);
+        given.insert(id);
+        statsUpdate.run({s.fav, s.playcount, s.rating, id});
+      }
       ++result.applied;
       if (shown.elapsed() >= 100) {
         modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(result.applied));

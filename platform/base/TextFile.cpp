@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace textfile {
 
@@ -78,17 +79,25 @@ QString decodeLine(QByteArrayView content, bool* legacy = nullptr) {
 }
 
 // Calls take(start, end, next) for each line: its text is [start, end), its break [end, next).
+// The breaks are found with memchr, which scans many bytes a step; the next LF is remembered
+// across lines, so a file of lines ended by CR alone is still read in one pass.
 template <typename Take>
-void forEachLine(const QByteArray& bytes, Take take) {
-  const qsizetype n = bytes.size();
-  qsizetype start = 0;
-  while (start < n) {
-    qsizetype end = start;
-    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    qsizetype next = end;
-    if (next < n) next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
-    take(start, end, next);
-    start = next;
+void forEachLine(QByteArrayView bytes, Take take) {
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* lf = nullptr;  // the next LF at or after p, once searched; null when there is none
+  bool searched = false;
+  for (const char* p = begin; p < end;) {
+    if (!searched || (lf && lf < p)) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      searched = true;
+    }
+    const char* stop = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
+    const char* lineEnd = cr ? cr : stop;
+    const char* next = cr ? (cr + 1 == lf ? lf + 1 : cr + 1) : (lf ? lf + 1 : end);
+    take(qsizetype(p - begin), qsizetype(lineEnd - begin), qsizetype(next - begin));
+    p = next;
   }
 }
 
@@ -98,16 +107,25 @@ QByteArrayView lineContent(const QByteArray& bytes, qsizetype start, qsizetype e
   return content;
 }
 
+bool readAll(const QString& path, QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  bytes = f.readAll();
+  return f.error() == QFileDevice::NoError;
+}
+
+QByteArrayView withoutBom(const QByteArray& bytes) {
+  QByteArrayView view(bytes);
+  return view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
+}
+
 }  // namespace
 
 bool readLines(const QString& path, QStringList& lines) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return false;
+  QByteArray bytes;
+  if (!readAll(path, bytes)) return false;
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QByteArrayView view(bytes);
-  if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+  const QByteArrayView view = withoutBom(bytes);
   const QString text = utf8.decode(view);
   if (!utf8.hasError()) {
     lines = splitLines(text);
@@ -120,6 +138,24 @@ bool readLines(const QString& path, QStringList& lines) {
     lines.append(decodeLine(lineContent(bytes, start, end)));
   });
   return true;
+}
+
+bool ByteLines::read(const QString& path) {
+  lines_.clear();
+  if (!readAll(path, data_)) return false;
+  const QByteArrayView view = withoutBom(data_);
+  const qsizetype skipped = data_.size() - view.size();
+  utf8_ = view.isValidUtf8();
+  forEachLine(view, [&](qsizetype start, qsizetype end, qsizetype) { lines_.emplace_back(start + skipped, end + skipped); });
+  return true;
+}
+
+QString ByteLines::text(qsizetype i) const {
+  if (!utf8_) return decodeLine(bytes(i));
+  // As one decoding of the whole file: only its start may lose one more BOM.
+  QStringDecoder utf8(QStringDecoder::Utf8, i == 0 ? QStringDecoder::Flag::Stateless
+                                                   : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  return utf8.decode(bytes(i));
 }
 
 namespace {

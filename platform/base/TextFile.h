@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace textfile {
 
 // Bytes as text: UTF-8 (a BOM is dropped), or Windows-1252 when the bytes are not valid UTF-8.
@@ -19,6 +22,25 @@ QStringList splitLines(const QString& text);
 // decodes a file that is not all UTF-8 line by line, so that lines of both kinds read right.
 bool readText(const QString& path, QString& text);
 bool readLines(const QString& path, QStringList& lines);
+
+// A line file kept as its bytes, each line decoded only when asked: for readers of large files
+// that take most lines straight from their bytes. text(i) is the line readLines gives.
+class ByteLines {
+public:
+  // False when the file cannot be read (missing, a folder, no permission).
+  bool read(const QString& path);
+  qsizetype size() const { return qsizetype(lines_.size()); }
+  // The line's bytes, without its line break (nor the file's BOM).
+  QByteArrayView bytes(qsizetype i) const {
+    return QByteArrayView(data_).sliced(lines_[size_t(i)].first, lines_[size_t(i)].second - lines_[size_t(i)].first);
+  }
+  QString text(qsizetype i) const;
+
+private:
+  QByteArray data_;
+  std::vector<std::pair<qsizetype, qsizetype>> lines_;  // [start, end) in data_
+  bool utf8_ = true;                                    // the whole file is UTF-8
+};
 
 // Writes bytes to a temporary file beside the target and renames it over the target, so a
 // crash or a full disk never leaves half a file. False on any failure (the old file stays).

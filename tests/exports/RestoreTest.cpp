@@ -103,6 +103,74 @@ TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
   EXPECT_EQ(queryInt(QStringLiteral("select count(*) from tester_statstable")), 7);
 }
 
+// Paths match whatever their case, as Qt folds it: plain ASCII and other letters alike, with
+// no special casing ("ß" is not "SS", the Turkish dotted and dotless i are letters of their own,
+// the Kelvin sign is a k).
+TEST_F(RestoreTest, CaseFoldingOfTheTailIsQtsSimpleFolding) {
+  struct Case {
+    const char* row;   // the track's name in the library
+    const char* line;  // the name in the statistics file
+    bool matches;
+  };
+  const Case cases[] = {
+      {"Plain.mp3", "pLAIN.MP3", true},
+      {"\xC3\x84pfel.mp3", "\xC3\xA4PFEL.mp3", true},             // Ä / ä
+      {"Stra\xC3\x9F" "e.mp3", "STRASSE.mp3", false},               // ß
+      {"Gro\xC3\x9F.mp3", "GRO\xC3\x9F.MP3", true},
+      {"Istanbul.mp3", "\xC4\xB1stanbul.mp3", false},               // dotless ı
+      {"Izmir.mp3", "izmir.mp3", true},
+      {"\xC4\xB0zmit.mp3", "izmit.mp3", false},                     // dotted İ
+      {"Kelvin.mp3", "\xE2\x84\xAA" "ELVIN.mp3", true},            // the Kelvin sign
+      {"\xE2\x84\xAA" "ilo.mp3", "kilo.mp3", true},
+      {"\xF0\x90\x90\x80.mp3", "\xF0\x90\x90\xA8.MP3", true},  // Deseret, outside the BMP
+  };
+  QString file;
+  std::vector<int> ids;
+  for (const Case& c : cases) {
+    ids.push_back(addTrack({QStringLiteral("/media/u/NEW/Music/") + QString::fromUtf8(c.row)}));
+    file += QStringLiteral("\"/media/u/OLD/music/") + QString::fromUtf8(c.line) + QStringLiteral("\",\"\",1,2,3,4\r\n");
+  }
+  // The library's folder in another case too: the whole tail is compared.
+  file.replace(QStringLiteral("/music/"), QStringLiteral("/MUSIC/"));
+  statsFile(file);
+  modExportFavs::Restore_UserSettings();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(statsOf(ids[i]), cases[i].matches ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{0, 0, 0, 0}))
+        << cases[i].row << " / " << cases[i].line;
+}
+
+// Lines in the usual form and lines in any other form the reader accepts (blanks around the
+// numbers, a sign, a doubled quote, Windows-1252 text) are read alike.
+TEST_F(RestoreTest, EveryFormOfALineReadsAlike) {
+  const QString dir = QStringLiteral("/media/u/NEW/Music/");
+  const int plain = addTrack({dir + QStringLiteral("plain.mp3")});
+  const int blanks = addTrack({dir + QStringLiteral("blanks.mp3")});
+  const int quoted = addTrack({dir + QStringLiteral("say \"hi\".mp3")});
+  const int accented = addTrack({dir + QString::fromUtf8("caf\xC3\xA9.mp3")});
+  const int legacy = addTrack({dir + QString::fromUtf8("na\xC3\xAFve.mp3")});
+  const int zeros = addTrack({dir + QStringLiteral("zeros.mp3")});
+  root.write(QStringLiteral("db/tester_stats.txt"),
+             "\"/media/u/OLD/Music/plain.mp3\",\"\",1,2,3,4\r\n"
+             "\"/media/u/OLD/Music/blanks.mp3\",\"\", 1 ,\t2, +3 ,4 \n"
+             "\"/media/u/OLD/Music/say \"\"hi\"\".mp3\",\"\",1,2,3,5\r"
+             "\"/media/u/OLD/Music/caf\xC3\xA9.mp3\",\"\",0,1,2,6\r\n"
+             "\"/media/u/OLD/Music/na\xEFve.mp3\",\"\",0,1,2,7\r\n"  // Windows-1252
+             "\"/media/u/OLD/Music/zeros.mp3\",\"\",000,06,0006,0000000000008\r\n"
+             "\"/media/u/OLD/Music/big.mp3\",\"\",1,2,3,99999999999\r\n"
+             "\"/media/u/OLD/Music/unclosed.mp3,\"\",1,2,3,4\r\n"
+             "\"\",\"\",1,2,3,4\r\n"
+             " \t\r\n");
+  const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+  EXPECT_EQ(r.applied, 6);
+  EXPECT_EQ(r.unreadable, 3);
+  EXPECT_EQ(statsOf(plain), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(statsOf(blanks), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(statsOf(quoted), (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_EQ(statsOf(accented), (std::vector<int>{0, 1, 2, 6}));
+  EXPECT_EQ(statsOf(legacy), (std::vector<int>{0, 1, 2, 7}));
+  EXPECT_EQ(statsOf(zeros), (std::vector<int>{0, 6, 6, 8}));
+}
+
 TEST_F(RestoreTest, NoAnswerAndAMissingFileChangeNothing) {
   const int id = addTrack({QStringLiteral("/media/u/NEW/Music/a.mp3")});
   statsFile(QStringLiteral("\"/media/u/OLD/Music/a.mp3\",\"\",1,2,3,4\r\n"));

@@ -35,6 +35,31 @@ TEST_F(RootTest, WritesCrLfAtomicallyAndAppends) {
   EXPECT_FALSE(textfile::writeLines(root.file("no/such/folder/x.txt"), {"x"}));
 }
 
+// A file read as bytes gives, line by line, the texts readLines gives, whatever its encoding,
+// BOMs and line breaks.
+TEST_F(RootTest, ByteLinesDecodeAsReadLines) {
+  const QByteArray files[] = {
+      "",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF\xEF\xBB\xBF\"a\"\r\n\xEF\xBB\xBF\"b\"\n",  // a second BOM, and one starting a later line
+      "\"x\"\r\n\r\n\xC3\x84 \xE2\x82\xAC\rlast",                  // UTF-8, CR alone, no break at the end
+      "\xEF\xBB\xBF\xEF\xBB\xBF" "B\xE9" "b\xE9\r\n\xEF\xBB\xBFok \xC3\xA9\r\n\x93q\x94\n\n",  // Windows-1252 lines among UTF-8
+      "\r\n\r",
+  };
+  for (const QByteArray& bytes : files) {
+    const QString path = root.write("f.txt", bytes);
+    QStringList expected;
+    ASSERT_TRUE(textfile::readLines(path, expected));
+    textfile::ByteLines lines;
+    ASSERT_TRUE(lines.read(path));
+    QStringList texts;
+    for (qsizetype i = 0; i < lines.size(); ++i) texts << lines.text(i);
+    EXPECT_EQ(texts, expected) << bytes.toHex().toStdString();
+  }
+  textfile::ByteLines lines;
+  EXPECT_FALSE(lines.read(root.file("missing.txt")));
+}
+
 // With the flush deferred a file is still replaced whole, with no temporary file left beside it,
 // and a write that cannot happen still fails and keeps the old file.
 TEST_F(RootTest, LineFileRewritesOnlyTheLinesThatChange) {
