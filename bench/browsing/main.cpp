@@ -7,8 +7,10 @@
 // the ratio of the two medians.
 
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/WidgetBench.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/Shuffle.h"
 #include "browser/ViewFilter.h"
@@ -53,8 +55,7 @@ bool makeLibrary() {
   app::UserName = QStringLiteral("bench");
   app::UserPlaylistFolder = app::RootFolder + QStringLiteral("playlists/bench/");
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!bench::copyTemplate(path)) return false;
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
   bench::insertTracks(modDB::MusicDB.handle(), kRows, [](int i) {
     return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + " Some Title.mp3";
   });
@@ -123,10 +124,7 @@ BENCHMARK(BM_ViewQuery)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qapp(argc, argv);
-  bench_common::InterleavedArgs args(argc, argv, 5);
-  benchmark::Initialize(&args.argc, args.argv);
+  bench::WidgetBench widgets(argc, argv, 5);
   if (!makeLibrary()) return 1;
   auto* list = new browser::ReportListView;
   modListview::setListView(list);

@@ -5,9 +5,11 @@
 // benchmark runs several times with the repetitions interleaved; the medians count.
 
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/SilentDialogs.h"
+#include "bench/common/WidgetBench.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
@@ -50,11 +52,7 @@ bool makeLibrary() {
   QDir().mkpath(music);
   QDir().mkpath(root + QStringLiteral("templates"));
   QDir().mkpath(root + QStringLiteral("out"));
-  for (int f = 0; f < kFiles; ++f) {
-    QFile file(music + QStringLiteral("%1 Some Title.mp3").arg(f));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QByteArray(4096 + f, 'x'));
-  }
+  if (!bench::writeStandInFiles(music, kFiles)) return false;
   QFile page(root + QStringLiteral("templates/6.htm"));
   if (!page.open(QIODevice::WriteOnly)) return false;
   page.write("<html><body><h1>$currentuser $date</h1><table><COMMENT>STARTROW</COMMENT>\r\n"
@@ -64,8 +62,7 @@ bool makeLibrary() {
   page.close();
   QDir().mkpath(root + QStringLiteral("db"));
   const QString path = root + QStringLiteral("db/vexodb.mdb");
-  if (!bench::copyTemplate(path)) return false;
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
   sqlite3* h = modDB::MusicDB.handle();
   const std::string folder = music.toStdString();
   bench::insertTracks(h, kRows, [&](int i) { return folder + std::to_string(i % kFiles) + " Some Title.mp3"; });
@@ -174,9 +171,7 @@ void registerBenchmarks() {
 int main(int argc, char** argv) {
   // Before the application object, which keeps argc and argv.
   bench_common::interleavedRepetitions(argc, argv, 7);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench::WidgetBench widgets(argc, argv);
   SilentDialogs dialogs;
   ui::setDialogs(&dialogs);
   if (!makeLibrary()) return 1;

@@ -2,10 +2,12 @@
 // and row updates) beside the tag rewrites alone (Set_Id3Field) on copies of the same files.
 // One run each; prints both times and their ratio (goal: at most 1.3x).
 
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedMusic.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/SilentDialogs.h"
+#include "bench/common/WidgetBench.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
@@ -36,9 +38,7 @@ bool setUp() {
   workDir = new QTemporaryDir;
   app::RootFolder = workDir->path() + u'/';
   const QString library = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!bench::copyTemplate(library)) return false;
-  app::UserName = QStringLiteral("bench");
-  if (!modDB::Open_Database(library) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(library)) return false;
   modDB::Create_Relationship(app::UserName);
   if (!modDB::Init_UserTable()) return false;
   batchFiles = bench::writeGeneratedMusic(workDir->filePath(QStringLiteral("batch/")), kFiles);
@@ -78,9 +78,7 @@ BENCHMARK(BM_SetId3FieldAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
   // Before the application object, which keeps argc and argv.
   bench_common::interleavedRepetitions(argc, argv, 3);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench::WidgetBench widgets(argc, argv);
   SilentDialogs dialogs;
   ui::setDialogs(&dialogs);
   if (!setUp()) return 1;

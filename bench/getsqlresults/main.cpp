@@ -6,6 +6,7 @@
 #include "core/AppGlobals.h"
 #include "library/modDB.h"
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
 
@@ -30,9 +31,7 @@ QTemporaryDir* workDir = nullptr;
 bool makeLibrary() {
   workDir = new QTemporaryDir;
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!bench::copyTemplate(path)) return false;
-  app::UserName = QStringLiteral("bench");
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
   modDB::Create_Relationship(app::UserName);
 
   sqlite3* h = modDB::MusicDB.handle();

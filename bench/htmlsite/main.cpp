@@ -5,9 +5,11 @@
 // run several times with the repetitions interleaved; the medians count.
 
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/SilentDialogs.h"
+#include "bench/common/WidgetBench.h"
 #include "core/AppGlobals.h"
 #include "exports/modExport.h"
 #include "library/modDB.h"
@@ -51,8 +53,7 @@ bool makeLibrary() {
     QFile::copy(QStringLiteral(VEXO_TEMPLATES "/") + name, root + QStringLiteral("templates/") + name);
   QDir().mkpath(root + QStringLiteral("db"));
   const QString path = root + QStringLiteral("db/vexodb.mdb");
-  if (!bench::copyTemplate(path)) return false;
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
   sqlite3* h = modDB::MusicDB.handle();
   bench::insertTracks(h, kRows, [](int i) { return "/music/" + std::to_string(i) + " Some Title.mp3"; });
   sqlite3_exec(h,
@@ -196,9 +197,7 @@ int pageCount() { return int(QDir(root + QStringLiteral("temp")).entryList({QStr
 int main(int argc, char** argv) {
   // Before the application object, which keeps argc and argv.
   bench_common::interleavedRepetitions(argc, argv, 5);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench::WidgetBench widgets(argc, argv);
   bench::SilentDialogs dialogs;
   ui::setDialogs(&dialogs);
   NoBrowser browser;

@@ -4,16 +4,17 @@
 // Closes with the ratio of the medians of the query with its fill and the bare read (goal: at
 // most 1.5).
 
-#include "platform/ui/ImageList.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/UiHooks.h"
 #include "library/modDB.h"
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
-#include "platform/ui/StatusPanels.h"
+#include "bench/common/ShownList.h"
+#include "bench/common/WidgetBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,32 +36,16 @@ constexpr int kFiles = 1000;  // the rows share these files; their keys differ b
 const char* const kViewText = "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ";
 const QString kView = QString::fromLatin1(kViewText);
 
-struct StatusBarHooks : app::MainWindowHooks {
-  ui::StatusPanels bar{5};
-  void setStatusText(int panel, const QString& text) override { bar.setPanelText(panel, text); }
-  void setSplashStatus(const QString&) override {}
-  void showPercent(const QString&) override {}
-  void unloadAndEnd() override {}
-};
-
 QTemporaryDir* workDir = nullptr;
-browser::ImageList* images = nullptr;
 browser::ReportListView* list = nullptr;
-StatusBarHooks* hooks = nullptr;
 
 bool makeLibrary() {
   workDir = new QTemporaryDir;
   const QString music = workDir->filePath(QStringLiteral("music/"));
   QDir().mkpath(music);
-  for (int f = 0; f < kFiles; ++f) {
-    QFile file(music + QStringLiteral("%1 Some Title.mp3").arg(f));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QByteArray(4096 + f, 'x'));
-  }
+  if (!bench::writeStandInFiles(music, kFiles)) return false;
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!bench::copyTemplate(path)) return false;
-  app::UserName = QStringLiteral("bench");
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
 
   sqlite3* h = modDB::MusicDB.handle();
   const std::string folder = music.toStdString();
@@ -110,20 +95,10 @@ BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMicrosecond)->Iterations(50);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qapp(argc, argv);
-  bench_common::InterleavedArgs args(argc, argv, 7);
-  benchmark::Initialize(&args.argc, args.argv);
+  bench::WidgetBench widgets(argc, argv, 7);
   if (!makeLibrary()) return 1;
   app::MainWindowLoaded = true;
-  hooks = new StatusBarHooks;
-  app::setHooks(hooks);
-  images = new browser::ImageList;
-  list = new browser::ReportListView;
-  list->setImageList(images);
-  list->resize(900, 600);
-  list->show();
-  modListview::setListView(list);
+  list = bench::showResultList();
 
   bench_common::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

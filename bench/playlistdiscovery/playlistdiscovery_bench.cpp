@@ -4,6 +4,7 @@
 // ending in ".m3u". Prints each time and the ratio nookjuke / bare (goal: at most 1.5).
 
 #include "bench/common/RatioReporter.h"
+#include "bench/common/WidgetBench.h"
 #include "nookjuke/frmMain.h"
 #include "nookjuke/modGeneral.h"
 #include "nookjuke/modSort.h"
@@ -106,9 +107,7 @@ BENCHMARK(BM_Bare_RecursiveWalk)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   // Before the application object, which keeps argc and argv.
   bench_common::interleavedRepetitions(argc, argv, 7);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  bench::WidgetBench widgets(argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Warm cache: one walk of each before timing.
   if (discover() != kPlaylists || bareWalk() != kPlaylists) {

@@ -7,8 +7,10 @@
 // real and in CPU time. Every benchmark runs several times with the repetitions interleaved;
 // the medians count (goal: at most 2x each).
 
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/SilentDialogs.h"
 #include "core/AppGlobals.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
@@ -39,16 +41,6 @@ QStringList libraryPaths{QString()};  // slot 0 empty, as the listed paths
 QString playlistFolder;
 QVector<QByteArray> playlistBytes;  // each playlist as it is before the update
 
-// Every box answered OK at once.
-class SilentDialogs : public ui::Dialogs {
-public:
-  ui::Answer message(const QString&, const QString&, ui::Buttons, ui::Icon) override { return ui::Answer::OK; }
-  int choose(const QString&, const QString&, const QStringList&, ui::Icon) override { return 0; }
-  QString input(const QString&, const QString&, const QString&) override { return {}; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  QString pickFolder(const QString&, const QString&) override { return {}; }
-};
 
 std::string trackFile(int i) {
   return "/music/Artist " + std::to_string(i % 997) + "/Album " + std::to_string(i % 4001) + "/" + std::to_string(i) +
@@ -58,9 +50,7 @@ std::string trackFile(int i) {
 bool makeLibrary() {
   workDir = new QTemporaryDir;
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!bench::copyTemplate(path)) return false;
-  app::UserName = QStringLiteral("bench");
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
   modDB::Create_Relationship(app::UserName);
   sqlite3* h = modDB::MusicDB.handle();
   bench::insertTracks(h, kRows, trackFile);
@@ -234,7 +224,7 @@ BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 int main(int argc, char** argv) {
   bench_common::interleavedRepetitions(argc, argv, 7);
   benchmark::Initialize(&argc, argv);
-  SilentDialogs dialogs;
+  bench::SilentDialogs dialogs(ui::Answer::OK);  // every box answered OK at once
   ui::setDialogs(&dialogs);
   if (!makeLibrary()) return 1;
   makePlaylists();

@@ -3,8 +3,10 @@
 // bare-SQLite query of its statistics row, the two interleaved over several repetitions. Closes
 // with the ratio of their medians (goal: at most 2).
 
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/WidgetBench.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
@@ -58,14 +60,9 @@ bool makeLibrary() {
   if (!testing_support::writeMp3(clickedFile, t)) return false;
 
   const QString music = app::RootFolder + QStringLiteral("music/");
-  for (int f = 0; f < kFiles; ++f) {
-    QFile file(music + QStringLiteral("%1 Some Title.mp3").arg(f));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QByteArray(4096 + f, 'x'));
-  }
+  if (!bench::writeStandInFiles(music, kFiles)) return false;
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!bench::copyTemplate(path)) return false;
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
   const std::string clicked = clickedFile.toStdString();
   const std::string folder = music.toStdString();
   bench::insertTracks(modDB::MusicDB.handle(), kRows, [&](int i) {
@@ -108,10 +105,7 @@ BENCHMARK(BM_TagReadAndStatsQuery)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qapp(argc, argv);
-  bench_common::InterleavedArgs args(argc, argv, 9);
-  benchmark::Initialize(&args.argc, args.argv);
+  bench::WidgetBench widgets(argc, argv, 9);
   if (!makeLibrary()) return 1;
   window = new frmMain;
   MainWindowShell shell(window);

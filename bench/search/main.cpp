@@ -5,9 +5,11 @@
 // SQLite API into memory. Prints both and the ratio (goal: at most 1.5x).
 
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
-#include "platform/ui/ImageList.h"
+#include "bench/common/ShownList.h"
+#include "bench/common/WidgetBench.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
@@ -15,7 +17,6 @@
 #include "dialogs/frmFind.h"
 #include "library/modDB.h"
 #include "platform/db/JetSql.h"
-#include "platform/ui/StatusPanels.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,14 +35,6 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kFiles = 1000;  // the rows share these files, so the list shows every row
 
-struct StatusBarHooks : app::MainWindowHooks {
-  ui::StatusPanels bar{5};
-  void setStatusText(int panel, const QString& text) override { bar.setPanelText(panel, text); }
-  void setSplashStatus(const QString&) override {}
-  void showPercent(const QString&) override {}
-  void unloadAndEnd() override {}
-};
-
 QTemporaryDir* workDir = nullptr;
 browser::ReportListView* list = nullptr;
 int expectedRows = 0;
@@ -51,16 +44,10 @@ bool makeLibrary() {
   workDir = new QTemporaryDir;
   const QString music = workDir->filePath(QStringLiteral("music/"));
   QDir().mkpath(music);
-  for (int f = 0; f < kFiles; ++f) {
-    QFile file(music + QStringLiteral("%1 Some Title.mp3").arg(f));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QByteArray(4096 + f, 'x'));
-  }
+  if (!bench::writeStandInFiles(music, kFiles)) return false;
   app::RootFolder = workDir->path() + QStringLiteral("/");
   const QString path = workDir->filePath(QStringLiteral("vexodb.mdb"));
-  if (!bench::copyTemplate(path)) return false;
-  app::UserName = QStringLiteral("bench");
-  if (!modDB::Open_Database(path) || !modDB::Create_UserTable(app::UserName)) return false;
+  if (!bench::openBenchLibrary(path)) return false;
   sqlite3* h = modDB::MusicDB.handle();
   const std::string folder = music.toStdString();
   bench::insertTracks(h, kRows, [&](int i) { return folder + std::to_string(i % kFiles) + " Some Title.mp3"; });
@@ -109,20 +96,10 @@ BENCHMARK(BM_BareSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qapp(argc, argv);
-  bench_common::InterleavedArgs args(argc, argv, 7);
-  benchmark::Initialize(&args.argc, args.argv);
+  bench::WidgetBench widgets(argc, argv, 7);
   if (!makeLibrary()) return 1;
-  auto* hooks = new StatusBarHooks;
-  app::setHooks(hooks);
   app::settings.AutoSavePlaylistsEnabled = false;  // no playlist: no preset is listed either
-  auto* images = new browser::ImageList;
-  list = new browser::ReportListView;
-  list->setImageList(images);
-  list->resize(900, 600);
-  list->show();
-  modListview::setListView(list);
+  list = bench::showResultList();
 
   frmFind& w = frmFind::Get();
   setRows(w);
