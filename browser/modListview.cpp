@@ -406,10 +406,12 @@ int Get_SelectedID() {
   }
 }
 
-QString Get_SelectedFile() {
+QString Get_SelectedFile() { return Get_SelectedFile(Get_SelectedFiles()); }
+
+QString Get_SelectedFile(int count) {
   try {
     browser::ReportListView& lv = theList();
-    if (Get_SelectedFiles() != 1) return QString();
+    if (count != 1) return QString();
     const int sel = lv.selectedItem();
     if (sel == 0) vb::raise(vb::ErrObjectNotSet);
     return keyPath(lv.itemKey(sel));

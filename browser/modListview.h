@@ -43,6 +43,9 @@ void Add_ListViewItem(const RecordInfo& record, int icon = 59, bool blankZeroPla
 void Show_FileCount(int count);
 int Get_SelectedID();
 QString Get_SelectedFile();
+// The same, for a selection Get_SelectedFiles has just counted (count) and that has not changed
+// since: the selection is not gathered a second time.
+QString Get_SelectedFile(int count);
 int Get_SelectedFiles();
 QString Get_ListViewFile(int index);
 void Deselect_ListviewItems();

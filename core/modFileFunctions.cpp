@@ -146,16 +146,20 @@ QString findMissingIgnoringCase(const QString& path) {
   const QString name = bare.mid(slash + 1);
   if (name.isEmpty()) return {};
   QString folder = slash < 0 ? QString() : bare.left(slash + 1);
-  if (!folder.isEmpty() && !existsAsWritten(folder)) {
+  // Names only, unsorted and straight from the directory: a look-up must not cost a look at
+  // every file of a large folder (a row click asks for several). The listing's own look at the
+  // folder tells whether it is there as written; only a folder that is not is looked for
+  // ignoring case.
+  auto entries = listFolder(folder.isEmpty() ? QStringLiteral(".") : folder);
+  if (!entries && !folder.isEmpty() && !existsAsWritten(folder)) {
     folder = findMissingIgnoringCase(folder);
     if (folder.isEmpty()) return {};
     if (!folder.endsWith(u'/')) folder += u'/';
+    entries = listFolder(folder);
   }
-  // Names only, unsorted and straight from the directory: a look-up must not cost a look at
-  // every file of a large folder (a row click asks for several). Of two entries that differ only
-  // in case, the first by name wins, as in a sorted listing.
+  // Of two entries that differ only in case, the first by name wins, as in a sorted listing.
   QString found;
-  if (const auto entries = listFolder(folder.isEmpty() ? QStringLiteral(".") : folder))
+  if (entries)
     for (const FolderEntry& entry : *entries)
       if (entry.name.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry.name < found))
         found = entry.name;

@@ -4,8 +4,10 @@
 #include "core/IniFile.h"
 #include "core/modFileFunctions.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <ctime>
 
 namespace modGeneral {
 
@@ -30,16 +32,18 @@ QString Get_LyricFile(const QString& mp3Path, const QString& folder) {
 }
 
 QString VersepadLyricFolder() {
-  // Read again only when the file changed: a rescan asks once per track.
+  // Read again only when the file changed: a rescan asks once per track. One plain look at the
+  // file: its time is compared as the system gives it, with no turn through local time.
   thread_local QString file, folder;
-  thread_local QDateTime modified;
+  thread_local timespec modified{};
   thread_local qint64 size = -1;
   const QString current = app::RootFolder + QStringLiteral("vexolyriceditor.ini");
-  const QFileInfo info(current);
-  const bool exists = info.exists();  // asked once: a missing file is looked for at every ask
-  const QDateTime stamp = exists ? info.lastModified() : QDateTime();
-  const qint64 bytes = exists ? info.size() : -1;
-  if (current != file || stamp != modified || bytes != size) {
+  // Asked once: a missing file is looked for at every ask.
+  struct stat info {};
+  const bool exists = ::stat(QFile::encodeName(current).constData(), &info) == 0;
+  const timespec stamp = exists ? info.st_mtim : timespec{};
+  const qint64 bytes = exists ? static_cast<qint64>(info.st_size) : -1;
+  if (current != file || stamp.tv_sec != modified.tv_sec || stamp.tv_nsec != modified.tv_nsec || bytes != size) {
     file = current;
     modified = stamp;
     size = bytes;

@@ -27,6 +27,7 @@
 #include "platform/ui/ReportListView.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -43,9 +44,35 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <ctime>
 #include <utility>
 
 namespace {
+
+// The local calendar day of a time in seconds since 1970, by the time zone the process has
+// loaded: QDateTime's local time looks at the zone file again at every conversion, a row click
+// need not. An invalid date when the time cannot be converted.
+QDate localDate(qint64 secs) {
+  const std::time_t time = static_cast<std::time_t>(secs);
+  std::tm parts{};
+  if (!::localtime_r(&time, &parts)) return {};
+  return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+// A day as the panel shows it. The files of one album mostly share their day, so the text of the
+// last day asked for is kept for the locale it was made in.
+QString dayText(const QDate& date) {
+  thread_local QDate lastDate;
+  thread_local QLocale lastLocale;
+  thread_local QString lastText;
+  const QLocale locale;
+  if (date != lastDate || locale != lastLocale) {
+    lastText = locale.toString(date, QStringLiteral("dd MMM yy"));
+    lastDate = date;
+    lastLocale = locale;
+  }
+  return lastText;
+}
 
 // The panel's boxes for the tag glue; lives as long as the window.
 class WindowTagPanel : public QObject, public modID3v2Tags::TagPanel {
@@ -286,19 +313,22 @@ void frmMain::ListView1_ItemClick() {
     const bool ctrl = keys.testFlag(Qt::ControlModifier);
     const bool shift = keys.testFlag(Qt::ShiftModifier);
     const int count = modListview::Get_SelectedFiles();
+    bool deselected = false;
     if (count > 1 && !shift) {
       if (ctrl) {
         modListview::Get_SelectedFiles();
         return;
       }
       modListview::Deselect_ListviewItems();
+      deselected = true;
     }
     if (ctrl || shift) {
       modListview::Get_SelectedFiles();
       return;
     }
     const int id = modListview::Get_SelectedID();
-    const QString file = modListview::Get_SelectedFile();
+    // The selection counted above still holds unless it was just cleared.
+    const QString file = deselected ? modListview::Get_SelectedFile() : modListview::Get_SelectedFile(count);
     // A file that has gone (or is empty) leaves the panel as it was. The one look at the file
     // also gives the panel its size and date.
     const QFileInfo info(file);
@@ -375,7 +405,8 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
   cboMood->setCurrentIndex(mood);
   modGeneral::Show_MoodIcons(mood);
   lblFileSize->setText(modFileFunctions::Get_FileSize2(static_cast<double>(info.size())));
-  lblFileDate->setText(QLocale().toString(info.lastModified(), QStringLiteral("dd MMM yy")));
+  const QDate date = opened.isOpen() ? localDate(opened.modifiedSecs()) : QDate();
+  lblFileDate->setText(date.isValid() ? dayText(date) : dayText(info.lastModified().date()));
   Mp3HeaderInfo mp3;
   try {
     if (!opened.isOpen()) vb::raise(vb::ErrFileNotFound, QString(), file);

@@ -52,6 +52,7 @@ bool FileSource::open(const QString& path) {
   }
   fd_ = fd;
   size_ = info.st_size;
+  modified_ = info.st_mtim.tv_sec;
   head_ = readAt(fd_, 0, std::min<qint64>(size_, kHeadBytes));
   return true;
 }

@@ -43,6 +43,8 @@ public:
   bool open(const QString& path);
   bool isOpen() const { return fd_ >= 0; }
   qint64 size() const override { return size_; }
+  // The file's modification time in whole seconds since 1970 (UTC), from the look at the open file.
+  qint64 modifiedSecs() const { return modified_; }
   QByteArray read(qint64 offset, qint64 len) override;
 
 private:
@@ -50,5 +52,6 @@ private:
 
   int fd_ = -1;
   qint64 size_ = 0;
+  qint64 modified_ = 0;
   QByteArray head_;
 };

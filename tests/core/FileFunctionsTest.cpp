@@ -158,6 +158,8 @@ TEST_F(RootTest, FindsNamesWhateverTheirCase) {
   EXPECT_EQ(findIgnoringCase(root.file("music/abba/waterloo.mp3")), real);
   EXPECT_EQ(findIgnoringCase(root.file("MUSIC/abba/")), root.file("Music/ABBA/"));
   EXPECT_EQ(findIgnoringCase(root.file("music/abba/other.mp3")), QString());
+  EXPECT_EQ(findIgnoringCase(real + QStringLiteral("/inside.lrc")), QString());  // a file is no folder
+  EXPECT_EQ(findIgnoringCase(root.file("music/ABBA/")), root.file("Music/ABBA/"));
   EXPECT_EQ(findIgnoringCase(QString()), QString());
 }
 
