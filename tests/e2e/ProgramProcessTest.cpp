@@ -121,19 +121,8 @@ TEST(ProgramProcess, FirstStartOnAFreshDataFolderBuildsTheLibraryAndTheNextOpens
   const QString runtime = temp.filePath(QStringLiteral("runtime"));
   ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(runtime));
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  for (int i = 1; i <= kTracks; ++i) {
-    testing_support::Mp3Tags tags;
-    tags.title = QStringLiteral("Song %1").arg(i);
-    tags.artist = QStringLiteral("Artist %1").arg(i % 4);
-    tags.album = QStringLiteral("Album %1").arg(i % 3);
-    tags.year = QStringLiteral("1999");
-    tags.frames = 40;
-    const QString folder = music + QStringLiteral("cd%1/").arg(i % 3);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile f(folder + QStringLiteral("%1.mp3").arg(i, 2, 10, QChar(u'0')));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(testing_support::makeMp3(tags));
-  }
+  for (int i = 1; i <= kTracks; ++i)
+    ASSERT_NO_FATAL_FAILURE(writeTrack(music + QStringLiteral("cd%1/%2.mp3").arg(i % 3).arg(i, 2, 10, QChar(u'0')), i));
   {
     QFile ini(data + QStringLiteral("/vexo.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
