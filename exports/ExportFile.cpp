@@ -27,11 +27,16 @@ bool readOnly(const QFileInfo& info) {
 }
 
 // QSaveFile renames over a read-only file without a word; the user made it read-only to keep it.
-QString readOnlyTarget(const QString& path) {
+// A folder in writableFolders was found writable before and is not looked at again; one found
+// writable now is added.
+QString readOnlyTarget(const QString& path, QSet<QString>* writableFolders = nullptr) {
   const QFileInfo info(path);
   if (info.exists() && readOnly(info)) return QStringLiteral("The file is read-only.");
-  const QFileInfo folder(info.absolutePath());
+  const QString folderPath = info.absolutePath();
+  if (writableFolders && writableFolders->contains(folderPath)) return QString();
+  const QFileInfo folder(folderPath);
   if (folder.isDir() && readOnly(folder)) return QStringLiteral("The folder is read-only.");
+  if (writableFolders && folder.isDir()) writableFolders->insert(folderPath);
   return QString();
 }
 
@@ -44,12 +49,12 @@ bool writeExportFile(const QString& path, const QByteArray& bytes) {
   return set.commit();
 }
 
-bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* reason) {
+bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* reason, QSet<QString>* writableFolders) {
   auto fail = [&](const QString& why) {
     if (reason) *reason = why;
     return false;
   };
-  const QString readOnly = readOnlyTarget(path);
+  const QString readOnly = readOnlyTarget(path, writableFolders);
   if (!readOnly.isEmpty()) return fail(readOnly);
   const QString temp = path + QStringLiteral(".part");  // one left by a run that was killed is overwritten
   QFile f(temp);

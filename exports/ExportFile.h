@@ -4,6 +4,7 @@
 // the old file as it was, tells the user, and answers false.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -20,7 +21,10 @@ bool writeExportFile(const QString& path, const QByteArray& bytes);
 // come by the thousand): the bytes still go to a temporary file renamed over the target, so a
 // page is never seen half-written and a failure leaves the old one, but nothing waits for the
 // disk to confirm each file. False with the reason when it failed; the caller tells the user.
-bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+// writableFolders, when given, holds the folders already found writable by earlier files of the
+// same job: the folder is looked at once for all of them.
+bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr,
+                         QSet<QString>* writableFolders = nullptr);
 
 // Several files that are replaced together: each is written to its own temporary file, and the
 // targets are replaced only when every one of them was written whole.

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 struct RecordInfo;
 
 namespace modExport::detail {
@@ -18,6 +20,20 @@ struct PageFlags {
   bool LinkYear = false;
   bool LinkGenre = false;
   bool RemoveAtoZ = false;
+};
+
+// What the pages of one run share, read or looked up once instead of for each page: the
+// templates as read and prepared, the cover folders that exist, the links already made, the
+// folders already found writable and the style sheets already copied. A run takes seconds; a
+// template or folder changed while it runs is seen by the next run.
+class PageRun {
+public:
+  PageRun();
+  ~PageRun();
+  PageRun(const PageRun&) = delete;
+  PageRun& operator=(const PageRun&) = delete;
+  struct Data;
+  const std::unique_ptr<Data> data;
 };
 
 // The pages the site holds, so that a page links only those. A value whose page the site does not
@@ -40,8 +56,8 @@ struct SiteLinks {
     QString path, reason;
   };
   Failure* failure = nullptr;
-  // The style sheets already copied beside the pages during this run, copied once only.
-  QSet<QString>* copiedStyles = nullptr;
+  // The run the page belongs to (none: a page of its own, everything looked up for it).
+  PageRun* run = nullptr;
 };
 
 // The pages the families write from the library and value lists as they are now.

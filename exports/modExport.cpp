@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <optional>
+
 namespace modExport {
 
 namespace {
@@ -38,9 +40,28 @@ QString html(const QString& text) {
 }
 
 // A link target for a local file: a file URL with everything but letters, digits, "-._~" and
-// "/" percent-encoded (UTF-8), so that no character of a name can end the attribute.
+// "/" percent-encoded (UTF-8, capital hex digits), so that no character of a name can end the
+// attribute. Made in one buffer: a page of the site links a file on every row.
 QString fileUrl(const QString& path) {
-  return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr QLatin1String kScheme("file://");
+  const QByteArray utf8 = path.toUtf8();
+  QString out(kScheme.size() + utf8.size() * 3, Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  for (char c : kScheme) *d++ = char16_t(c);
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+        b == '_' || b == '~' || b == '/') {
+      *d++ = char16_t(b);
+    } else {
+      *d++ = u'%';
+      *d++ = char16_t(kHex[b >> 4]);
+      *d++ = char16_t(kHex[b & 15]);
+    }
+  }
+  out.truncate(d - reinterpret_cast<const char16_t*>(out.constData()));
+  return out;
 }
 
 // The text linked to the page of the families named after pageValue: its safe name,
@@ -128,6 +149,18 @@ private:
   std::vector<int> slots_;
 };
 
+// The row tokens of a page, in the order of writePage's values, then the page tokens (as
+// pageTokens gives them).
+const std::vector<QLatin1String>& pageRowNames() {
+  static const std::vector<QLatin1String> names{
+      QLatin1String("$num$"),       QLatin1String("$file$"),      QLatin1String("$artist$"),
+      QLatin1String("$track$"),     QLatin1String("$album$"),     QLatin1String("$genre$"),
+      QLatin1String("$year$"),      QLatin1String("$playcount$"), QLatin1String("$rating$"),
+      QLatin1String("$numtrack$"),  QLatin1String("$currentuser"), QLatin1String("$date"),
+      QLatin1String("$totalsongs"), QLatin1String("$letter")};
+  return names;
+}
+
 std::vector<Token> pageTokens(int total, const QString& letter) {
   return {{QLatin1String("$currentuser"), html(app::UserName)},
           {QLatin1String("$date"), html(QLocale().toString(app::today(), QLocale::ShortFormat))},
@@ -188,20 +221,33 @@ QString Make_HTMLLink(const QString& target, const QString& text) {
 
 QString Make_ImageTag(const QString& path) { return QStringLiteral("<img src=\"") + path + QStringLiteral("\">"); }
 
-QString Find_AlbumCover(const QString& album, const QString& artist) {
+namespace {
+
+// The user's covers in the data folder, then any shipped beside the program.
+QStringList coverFolders() {
   const QString covers = QStringLiteral("templates/album_covers/");
+  return {app::RootFolder + covers, app::programFolder() + covers};
+}
+
+QString findCoverIn(const QString& album, const QString& artist, const QStringList& folders) {
+  if (folders.isEmpty()) return QString();
   const QString names[] = {album + QStringLiteral(".jpg"), artist + QStringLiteral("-") + album + QStringLiteral(".jpg"),
                            artist + QStringLiteral(".jpg")};
   for (const QString& name : names) {
     const QString safe = modFileFunctions::safeName(name, false);
     if (safe.isEmpty()) continue;
-    // The user's covers in the data folder, then any shipped beside the program.
-    for (const QString& folder : {app::RootFolder + covers, app::programFolder() + covers}) {
+    for (const QString& folder : folders) {
       const QString found = modFileFunctions::findIgnoringCase(folder + safe);
       if (!found.isEmpty() && modFileFunctions::FileExists(found)) return found;
     }
   }
   return QString();
+}
+
+}  // namespace
+
+QString Find_AlbumCover(const QString& album, const QString& artist) {
+  return findCoverIn(album, artist, coverFolders());
 }
 
 QString Remove_AtoZTable(QString& text) {
@@ -313,35 +359,74 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
 
 namespace detail {
 
+struct PageRun::Data {
+  struct Template {
+    QString text;   // as read
+    QString block;  // the row block; empty when there is none
+    FilledText rowText;
+    // The text with its A-to-Z table handled, by how it was handled.
+    QHash<QString, QString> prepared;
+  };
+  QHash<QString, Template> templates;       // by name
+  std::optional<QStringList> coverFolders;  // those that exist (in any case)
+  // Values linked to their pages, as siteLink and valueLink link them.
+  QHash<QString, QString> artistLinks, albumLinks, genreLinks;
+  QHash<int, QString> yearLinks;
+  QSet<QString> writableFolders;
+  QSet<QString> copiedStyles;
+};
+
+PageRun::PageRun() : data(std::make_unique<Data>()) {}
+PageRun::~PageRun() = default;
+
 bool writePage(const QString& templateName, const QString& outPath, const QVector<RecordInfo>& records,
                const PageFlags& flags, const SiteLinks& links) {
   const auto [LinkArtist, LinkAlbum, ShowAlbumPicture, LinkYear, LinkGenre, RemoveAtoZ] = flags;
   try {
-    const QString file = templatePath(templateName);
-    if (!modFileFunctions::FileExists(file)) {
-      ui::msgBox(QStringLiteral("Template not Found."), QString(), ui::Icon::Warning);
-      return false;
+    PageRun::Data* run = links.run ? links.run->data.get() : nullptr;
+    // The template, read once a run.
+    std::optional<PageRun::Data::Template> own;
+    PageRun::Data::Template* page = nullptr;
+    if (run) {
+      const auto known = run->templates.find(templateName);
+      if (known != run->templates.end()) page = &*known;
     }
-    if (!modFileFunctions::Read_FileText(file)) return false;
-    QString text = modFileFunctions::FileText;
-    modFileFunctions::FileText.clear();
-    QString block;
-    findRowBlock(text, block);  // a template without a usable row block is written without rows
+    if (!page) {
+      const QString file = templatePath(templateName);
+      if (!modFileFunctions::FileExists(file)) {
+        ui::msgBox(QStringLiteral("Template not Found."), QString(), ui::Icon::Warning);
+        return false;
+      }
+      if (!modFileFunctions::Read_FileText(file)) return false;
+      QString text = modFileFunctions::FileText;
+      modFileFunctions::FileText.clear();
+      QString block;
+      findRowBlock(text, block);  // a template without a usable row block is written without rows
+      FilledText rowText(block, pageRowNames());
+      PageRun::Data::Template read{std::move(text), std::move(block), std::move(rowText), {}};
+      page = run ? &*run->templates.insert(templateName, std::move(read)) : &own.emplace(std::move(read));
+    }
+    const QString& block = page->block;
 
     const int n = static_cast<int>(records.size()) - 1;
     const RecordInfo* first = n >= 1 ? &records[1] : nullptr;
-    const std::vector<Token> page = pageTokens(std::max(n, 0), first ? first->artist.left(1) : QString());
+    const std::vector<Token> pageValues = pageTokens(std::max(n, 0), first ? first->artist.left(1) : QString());
     enum { Num, File, Artist, Track, Album, Genre, Year, Playcount, Rating, NumTrack };
-    std::vector<QLatin1String> names{QLatin1String("$num$"),       QLatin1String("$file$"),   QLatin1String("$artist$"),
-                                     QLatin1String("$track$"),     QLatin1String("$album$"),  QLatin1String("$genre$"),
-                                     QLatin1String("$year$"),      QLatin1String("$playcount$"),
-                                     QLatin1String("$rating$"),    QLatin1String("$numtrack$")};
-    std::vector<QString> values(names.size());
-    for (const Token& t : page) {
-      names.push_back(t.name);
-      values.push_back(t.value);
-    }
-    const FilledText rowText(block, names);
+    std::vector<QString> values(size_t(NumTrack) + 1);
+    for (const Token& t : pageValues) values.push_back(t.value);
+    // A value linked as siteLink links it, once a run.
+    auto linked = [&](QHash<QString, QString>* made, const QHash<QString, QString>& pages, const QString& value) {
+      if (!made) return siteLink(links, pages, value);
+      auto it = made->constFind(value);
+      if (it == made->cend()) it = made->insert(value, siteLink(links, pages, value));
+      return *it;
+    };
+    auto yearLink = [&](int year) {
+      if (!run) return valueLink(QString::number(year));
+      auto it = run->yearLinks.constFind(year);
+      if (it == run->yearLinks.cend()) it = run->yearLinks.insert(year, valueLink(QString::number(year)));
+      return *it;
+    };
     QByteArray rowsText;
     for (int i = 1; i <= n && !block.isEmpty(); ++i) {
       const RecordInfo& r = records[i];
@@ -350,39 +435,62 @@ bool writePage(const QString& templateName, const QString& outPath, const QVecto
       values[Num] = QString::number(i);
       values[File] = Make_HTMLLink(fileUrl(r.file), html(modFileFunctions::Get_FileName(r.file)));
       values[Artist] = LinkArtist && !(links.unlinkUncounted && r.playcount == 0)
-                           ? siteLink(links, links.artists, r.artist) : html(r.artist);
+                           ? linked(run ? &run->artistLinks : nullptr, links.artists, r.artist) : html(r.artist);
       values[Track] = html(r.track);
-      values[Album] = LinkAlbum ? siteLink(links, links.albums, r.album) : html(r.album);
-      values[Genre] = LinkGenre ? siteLink(links, links.genres, r.genre) : html(r.genre);
+      values[Album] = LinkAlbum ? linked(run ? &run->albumLinks : nullptr, links.albums, r.album) : html(r.album);
+      values[Genre] = LinkGenre ? linked(run ? &run->genreLinks : nullptr, links.genres, r.genre) : html(r.genre);
       // Year 0 is a track without a year: no page of it unless the site has one.
-      values[Year] = LinkYear && (links.known ? links.years.contains(r.year) : r.year != 0)
-                         ? valueLink(QString::number(r.year)) : QString::number(r.year);
+      values[Year] = LinkYear && (links.known ? links.years.contains(r.year) : r.year != 0) ? yearLink(r.year)
+                                                                                            : QString::number(r.year);
       values[Playcount] = QString::number(r.playcount);
       values[Rating] = html(rating);
       values[NumTrack] = QString::number(r.playcount);
-      rowText.append(rowsText, values);
+      page->rowText.append(rowsText, values);
       app::handlePendingEvents();
     }
-    if (ShowAlbumPicture && first) {
-      const QString cover = Find_AlbumCover(first->album, first->artist);
-      if (!cover.isEmpty()) text.replace(kAlbumPic, Make_ImageTag(fileUrl(cover)));
+    QString cover;  // looked for only where the template has a place for it
+    if (ShowAlbumPicture && first && page->text.contains(kAlbumPic)) {
+      if (run && !run->coverFolders) {
+        QStringList found;
+        for (const QString& folder : coverFolders())
+          if (!modFileFunctions::findIgnoringCase(folder).isEmpty()) found << folder;
+        run->coverFolders = found;
+      }
+      cover = findCoverIn(first->album, first->artist, run ? *run->coverFolders : coverFolders());
     }
-    if (RemoveAtoZ) Remove_AtoZTable(text);
-    else if (links.known) unlinkAtoZ(text, links.letters);
+    // The template with its cover and its A-to-Z table; without a cover the same for every page
+    // of the run, so made once.
+    auto prepare = [&](QString text) {
+      if (!cover.isEmpty()) text.replace(kAlbumPic, Make_ImageTag(fileUrl(cover)));
+      if (RemoveAtoZ) Remove_AtoZTable(text);
+      else if (links.known) unlinkAtoZ(text, links.letters);
+      return text;
+    };
+    QString made;
+    const QString* text = &made;
+    if (run && cover.isEmpty()) {
+      const QString how = RemoveAtoZ ? QStringLiteral("-") : links.known ? QStringLiteral("+") + links.letters : QString();
+      auto it = page->prepared.constFind(how);
+      if (it == page->prepared.cend()) it = page->prepared.insert(how, prepare(page->text));
+      text = &*it;
+    } else {
+      made = prepare(page->text);
+    }
     QString reason;
-    if (!exports::writeRemakeableFile(outPath, assemblePage(text, block, rowsText, page), &reason)) {
+    if (!exports::writeRemakeableFile(outPath, assemblePage(*text, block, rowsText, pageValues), &reason,
+                                      run ? &run->writableFolders : nullptr)) {
       if (!links.failure) exports::reportWriteFailure(outPath, reason);
       else if (links.failure->path.isEmpty()) *links.failure = {outPath, reason};
       return false;
     }
 
-    const QString style = app::runtimeFile(QStringLiteral("templates/style") + templateName + QStringLiteral(".css"));
     const QString styleCopy =
         modFileFunctions::Get_FolderPath(outPath) + QStringLiteral("style") + templateName + QStringLiteral(".css");
-    if (links.copiedStyles && links.copiedStyles->contains(styleCopy)) return true;
+    if (run && run->copiedStyles.contains(styleCopy)) return true;
+    const QString style = app::runtimeFile(QStringLiteral("templates/style") + templateName + QStringLiteral(".css"));
     QFile css(style);
-    if (css.open(QIODevice::ReadOnly) && exports::writeRemakeableFile(styleCopy, css.readAll()) && links.copiedStyles)
-      links.copiedStyles->insert(styleCopy);
+    if (css.open(QIODevice::ReadOnly) && exports::writeRemakeableFile(styleCopy, css.readAll()) && run)
+      run->copiedStyles.insert(styleCopy);
     return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Write_HTMLPage"), kModule);

@@ -34,6 +34,7 @@ namespace modExport {
 namespace {
 
 using detail::PageFlags;
+using detail::PageRun;
 using detail::SiteLinks;
 
 // One family runs at a time: a second start while one runs (events run between its pages)
@@ -132,11 +133,11 @@ void runFamily(const QString& doneText, const std::function<void(SiteLinks&, con
   base::ScopedFlag busy(familyBusy);
   if (!busy.taken()) return;
   SiteLinks::Failure failure;
-  QSet<QString> copiedStyles;
+  PageRun pages;
   try {
     SiteLinks run;
     run.failure = &failure;
-    run.copiedStyles = &copiedStyles;
+    run.run = &pages;
     app::EscWatch esc;
     QDir().mkpath(tempFolder());
     body(run, esc);

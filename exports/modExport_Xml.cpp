@@ -192,17 +192,19 @@ struct BackupColumns {
         lastplay(rs.fieldIndex(QStringLiteral("lastplay"))),
         fav(rs.fieldIndex(QStringLiteral("fav"))) {}
 
-  template <class Rows>
-  RecordInfo read(const Rows& rs) const {
+  // A Null leaves the field as it is; text and whole numbers come straight from the statement,
+  // other cells as their value converts.
+  RecordInfo read(const db::RowCursor& rs) const {
     RecordInfo r;
     auto text = [&](int c, QString& into) {
-      if (c >= 0) {
-        const QVariant v = rs.value(c);
-        if (v.isValid()) into = v.toString();
-      }
+      if (c >= 0 && !rs.isNull(c)) into = rs.text(c);
     };
     auto number = [&](int c, int& into) {
-      if (c >= 0) {
+      if (c < 0) return;
+      qint64 n = 0;
+      if (rs.integer(c, n)) {
+        into = int(n);
+      } else {
         const QVariant v = rs.value(c);
         if (v.isValid()) into = v.toInt();
       }

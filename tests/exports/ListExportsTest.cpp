@@ -174,6 +174,27 @@ TEST_F(ListExportsTest, RendererLinksValuesShowsTheCoverAndLeavesTheRecordsAlone
                                "NotRated;9<COMMENT>ENDROW</COMMENT>\r\n"));
 }
 
+TEST_F(ListExportsTest, FileLinksArePercentEncodedAsUrls) {
+  templateFile(QStringLiteral("7"), QStringLiteral("<COMMENT>STARTROW</COMMENT>$file$|<COMMENT>ENDROW</COMMENT>"));
+  const QString paths[] = {
+      QStringLiteral("/m/plain-name_1.2~.mp3"),
+      QStringLiteral("/m/a b%c#d?e&f+g=h;i:j@k,l'm(n)o[p]q{r}s!t$u*v\\w\"x<y>z|`^.mp3"),
+      QStringLiteral("/m/\u00c4rzte/\u00df \u20ac \u65e5\u672c/\U0001F3B5.mp3"),
+      QStringLiteral("/m/\t\u007f\u0080.mp3"),
+  };
+  for (const QString& path : paths) {
+    QVector<RecordInfo> records(2);
+    records[1].file = path;
+    ASSERT_TRUE(modExport::Write_HTMLPage(QStringLiteral("7"), root.file(QStringLiteral("f.htm")), records, false,
+                                          false, false, false, false, false));
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    EXPECT_EQ(page(QStringLiteral("f.htm")),
+              QStringLiteral("<COMMENT>STARTROW</COMMENT><a href=\"file://") + QUrl::toPercentEncoding(path, "/") +
+                  QStringLiteral("\"> ") + name.toHtmlEscaped() + QStringLiteral("</a>|<COMMENT>ENDROW</COMMENT>\r\n"))
+        << path.toStdString();
+  }
+}
+
 TEST_F(ListExportsTest, CoverLookupOrderPassesOverEmptyFiles) {
   const QString covers = QStringLiteral("templates/album_covers/");
   root.write(covers + QStringLiteral("Album.jpg"), "");

@@ -164,6 +164,11 @@ TEST_F(PageFamiliesTest, PagesEqualThoseOfOneQueryPerValue) {
   addTrack({"/m/9.mp3", "o'brien", "Street", "Irish Songs", 1999, "folk"});
   // Value lists as a user's may hold them: a year with blanks and leading zero, a text year.
   root.write(QStringLiteral("dat/year.dat"), "1999\r\n 01992 \r\nabc\r\n1980\r\n");
+  // One album with a cover, the others without; the album template with a place for it.
+  root.write(QStringLiteral("templates/album_covers/gold.JPG"), "jpeg");
+  root.write(QStringLiteral("templates/11.htm"),
+             root.read(QStringLiteral("templates/11.htm"))
+                 .replace("<COMMENT>STARTROW</COMMENT>", "<COMMENT>ALBUMPIC</COMMENT><COMMENT>STARTROW</COMMENT>"));
 
   const QString joined = QStringLiteral("select * from mytable INNER JOIN ") + app::UserName +
                          QStringLiteral("_StatsTable ON mytable.id = ") + app::UserName + QStringLiteral("_StatsTable.ID ");
