@@ -120,12 +120,12 @@ void applyPicture(const QString& name, const QPixmap& picture) {
     setBackground(control(QStringLiteral("picId3")), picture);
     setBackground(control(QStringLiteral("picLyrics")), picture);
   } else if (name == QLatin1String("searchbackground.jpg")) {
-    // Asking for the windows loads them (hidden) when they are not loaded yet.
-    setBackground(app::skinTarget(QStringLiteral("frmFind")), picture);
-    if (QWidget* picture1 = app::skinTarget(QStringLiteral("frmRandomize"))) {
-      setBackground(picture1->window(), picture);
-      setBackground(picture1, picture);
-    }
+    // The search and random windows take it now when they are loaded, else when they load.
+    app::setSkinDressing(QStringLiteral("frmFind"), [picture](QWidget* target) { setBackground(target, picture); });
+    app::setSkinDressing(QStringLiteral("frmRandomize"), [picture](QWidget* target) {
+      setBackground(target->window(), picture);
+      setBackground(target, picture);
+    });
   }
   // "cdbackground.jpg" and "backgroundbig.jpg" belong to a skin but show nowhere.
 }
@@ -169,6 +169,8 @@ void Load_Skin(const QString& folder) {
     static const QStringList pictures = {QStringLiteral("background.jpg"),       QStringLiteral("cdbackground.jpg"),
                                          QStringLiteral("header.jpg"),           QStringLiteral("id3.jpg"),
                                          QStringLiteral("searchbackground.jpg"), QStringLiteral("backgroundbig.jpg")};
+    // A skin without a search picture gives the windows that load later none.
+    for (const char* window : {"frmFind", "frmRandomize"}) app::setSkinDressing(QString::fromLatin1(window), {});
     for (const QString& name : pictures) {
       const QString file = folder + name;
       if (!modFileFunctions::FileExists(file)) continue;
