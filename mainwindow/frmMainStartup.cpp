@@ -233,7 +233,6 @@ void frmMain::Form_Load() {
     });
     library::setScanBars({&bars->main, &bars->splash});
 
-    Fill_GenreCombo();
     modBrowseFolder2Xp::BrowseStartFolder = app::RootFolder;
 
     splashText(QStringLiteral("Loading Settings"));
@@ -297,6 +296,9 @@ void frmMain::Form_Load() {
     // A skin folder deleted since the last run gives the default skin.
     modSkins::Load_Skin(!savedSkin.isEmpty() && modFileFunctions::FolderExists(savedSkin) ? savedSkin
                                                                                          : modSkins::DefaultSkin());
+    // Filled after the skin's font: a font change lays out the list of a box's drop-down at
+    // once, while items added later wait until the list is first shown.
+    Fill_GenreCombo();
 
     Setup_Bookmarks();
     // The tree's set-up has just looked for the portable player (and named it on its button).

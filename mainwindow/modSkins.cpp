@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cctype>
+#include <exception>
 #include <cmath>
 #include <unistd.h>
 
@@ -69,17 +70,13 @@ const QStringList& id3ColourControls() {
   return names;
 }
 
-void setFontName(QWidget* w, const QString& name) {
-  if (!w) return;
+// The family and the size (0: left as it is) in one change of the font: each change makes the
+// control and its children measure and lay out again.
+void setFont(QWidget* w, const QString& family, double points) {
+  if (!w || (family.isEmpty() && points <= 0)) return;
   QFont f = w->font();
-  f.setFamily(name);
-  w->setFont(f);
-}
-
-void setFontSize(QWidget* w, double points) {
-  if (!w) return;
-  QFont f = w->font();
-  f.setPointSizeF(points);
+  if (!family.isEmpty()) f.setFamily(family);
+  if (points > 0) f.setPointSizeF(points);
   w->setFont(f);
 }
 
@@ -106,6 +103,17 @@ double fontSize(const QString& value) {
   const double points = vb::CDbl(value);
   if (!(points > 0) || !std::isfinite(points)) vb::raise(vb::ErrIllegalCall);
   return points;
+}
+
+// fontSize's answer, or 0 with the failure kept in failure to be raised once the family is set.
+double fontSizeOrFailure(const QString& value, std::exception_ptr& failure) {
+  if (value.isEmpty()) return 0;
+  try {
+    return fontSize(value);
+  } catch (...) {
+    failure = std::current_exception();
+    return 0;
+  }
 }
 
 void applyPicture(const QString& name, const QPixmap& picture) {
@@ -212,12 +220,14 @@ void Setup_SkinFonts(const QString& folder) {
                               {"id3tag", &id3FontControls(), &id3SizeControls(), &id3ColourControls()}};
     for (const Target& t : targets) {
       const QString font = entry(t.section, "font");
-      if (!font.isEmpty()) each(*t.fontNames, [&](QWidget* w) { setFontName(w, font); });
-      const QString size = entry(t.section, "size");
-      if (!size.isEmpty()) {
-        const double points = fontSize(size);
-        each(*t.sizes, [&](QWidget* w) { setFontSize(w, points); });
-      }
+      // A bad size stops the style file after the family has been set.
+      std::exception_ptr badSize;
+      const double points = fontSizeOrFailure(entry(t.section, "size"), badSize);
+      for (const QString& name : *t.fontNames)
+        setFont(control(name), font, t.sizes->contains(name) ? points : 0);
+      for (const QString& name : *t.sizes)
+        if (!t.fontNames->contains(name)) setFont(control(name), QString(), points);
+      if (badSize) std::rethrow_exception(badSize);
       const QString colour = entry(t.section, "colour");
       if (!colour.isEmpty()) {
         const QColor c = skinColour(colour);
