@@ -37,7 +37,8 @@ public:
   void setTheTextbox(QLineEdit* box) { theTextbox_ = box; }
   QLineEdit* theTextbox() const { return theTextbox_; }
 
-  // Opens the database and reads the values; failures show "Unexpected Error #...".
+  // Opens the database (the values are read at the first completion); failures show
+  // "Unexpected Error #...".
   void Init();
 
   void setFieldName(const QString& name) { fieldName_ = name; }

@@ -2,10 +2,15 @@
 
 #include "platform/base/TextFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QSet>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace ini {
 
@@ -43,10 +48,73 @@ QString cleanValue(const QString& raw) {
   return v;
 }
 
+// What a file looked like when its lines were read: a file that still looks the same holds the
+// same lines. Every write replaces the file by a new one (a new inode and change time), so a
+// write by this or another program is always seen.
+struct Look {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const Look& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+bool lookOf(const QString& file, Look& look) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  look = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return true;
+}
+
+// Two seconds: the coarsest file times in use (FAT) step by that much.
+bool settled(const Look& look) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return look.modified.tv_sec + 2 < now.tv_sec && look.changed.tv_sec + 2 < now.tv_sec;
+}
+
+// The lines of the files read lately, so that a start asking for a hundred settings reads and
+// decodes its settings file once rather than a hundred times.
+struct ReadLines {
+  Look look;
+  QStringList lines;
+};
+QMutex readLinesMutex;
+QHash<QString, ReadLines>& readLinesCache() {
+  static QHash<QString, ReadLines> cache;
+  return cache;
+}
+
 QStringList readLinesOrEmpty(const QString& file) {
+  Look before;
+  const bool looked = lookOf(file, before);
+  if (looked) {
+    QMutexLocker lock(&readLinesMutex);
+    const auto it = readLinesCache().constFind(file);
+    if (it != readLinesCache().constEnd() && it->look == before) return it->lines;
+  }
   QStringList lines;
   if (!textfile::readLines(file, lines)) lines.clear();
+  // Kept only when the file did not change while it was read, and only once its times are
+  // older than the file system's clock steps: a file changed in place within the same step
+  // would look the same. Large files (the artists' genre lists) are read when asked for.
+  constexpr off_t kLargestKept = 64 * 1024;
+  Look after;
+  QMutexLocker lock(&readLinesMutex);
+  if (looked && before.size <= kLargestKept && settled(before) && lookOf(file, after) && after == before)
+    readLinesCache().insert(file, {before, lines});
+  else
+    readLinesCache().remove(file);
   return lines;
+}
+
+void forgetReadLines(const QString& file) {
+  QMutexLocker lock(&readLinesMutex);
+  readLinesCache().remove(file);
 }
 
 // Index range [begin, end) of the first section with that name; begin = -1 when missing.
@@ -128,6 +196,7 @@ bool update(const QString& file, Change change) {
   textfile::LineFile text;
   if (QFileInfo::exists(file) && !text.read(file)) return false;
   change(text.lines);
+  forgetReadLines(file);
   return text.write(file);
 }
 

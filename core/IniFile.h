@@ -2,8 +2,9 @@
 // INI files with the Windows profile rules: section and key names match without regard to case
 // or surrounding blanks; values come back trimmed, without one pair of enclosing quotes; a write
 // replaces the key in place, appends it to its section or appends the section, creating the
-// file when missing; only removeKey deletes a line. Every call reads the file afresh, so another
-// program's writes are seen; writes are atomic and serialised across processes by a lock file.
+// file when missing; only removeKey deletes a line. Every call looks at the file afresh, so another
+// program's writes are seen (lines already read are reused while the file's inode, size and times
+// stay the same); writes are atomic and serialised across processes by a lock file.
 
 #include <QString>
 #include <QStringList>

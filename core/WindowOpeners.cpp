@@ -16,6 +16,10 @@ QHash<QString, std::function<QWidget*()>>& skinTargets() {
   static QHash<QString, std::function<QWidget*()>> map;
   return map;
 }
+QHash<QString, SkinDressing>& skinDressings() {
+  static QHash<QString, SkinDressing> map;
+  return map;
+}
 struct Listener {
   QPointer<QObject> context;
   std::function<void(const QString&)> call;
@@ -53,13 +57,27 @@ bool openWindow(const QString& name, QWidget* owner) {
   return true;
 }
 
-void registerSkinTarget(const QString& window, std::function<QWidget*()> load) {
-  skinTargets().insert(window, std::move(load));
+void registerSkinTarget(const QString& window, std::function<QWidget*()> loaded) {
+  skinTargets().insert(window, std::move(loaded));
 }
 
 QWidget* skinTarget(const QString& window) {
   const auto it = skinTargets().constFind(window);
   return it == skinTargets().constEnd() || !*it ? nullptr : (*it)();
+}
+
+void setSkinDressing(const QString& window, SkinDressing dressing) {
+  if (!dressing) {
+    skinDressings().remove(window);
+    return;
+  }
+  skinDressings().insert(window, dressing);
+  if (QWidget* target = skinTarget(window)) dressing(target);
+}
+
+void skinTargetLoaded(const QString& window, QWidget* target) {
+  const auto it = skinDressings().constFind(window);
+  if (target && it != skinDressings().constEnd()) (*it)(target);
 }
 
 }  // namespace app

@@ -25,9 +25,15 @@ void onWindowOpenerRegistered(QObject* context, std::function<void(const QString
 // False, and nothing opened, when no window is registered under the name.
 bool openWindow(const QString& name, QWidget* owner);
 
-// Loads the window of the name without showing it (running its load when it was not loaded)
-// and answers the widget that carries its skin background ("frmFind", "frmRandomize").
-void registerSkinTarget(const QString& window, std::function<QWidget*()> load);
+// The widget that carries the skin background of a secondary window ("frmFind",
+// "frmRandomize") while that window is loaded, nullptr while it is not: a skin never loads a
+// window the user has not opened.
+void registerSkinTarget(const QString& window, std::function<QWidget*()> loaded);
 QWidget* skinTarget(const QString& window);
+// What the current skin does to that widget: done at once when the window is loaded, and by the
+// window itself each time it loads (skinTargetLoaded). An empty dressing withdraws it.
+using SkinDressing = std::function<void(QWidget* target)>;
+void setSkinDressing(const QString& window, SkinDressing dressing);
+void skinTargetLoaded(const QString& window, QWidget* target);
 
 }  // namespace app

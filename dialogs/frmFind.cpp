@@ -5,6 +5,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "core/WindowOpeners.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PresetNames.h"
 #include "library/modDB.h"
@@ -56,6 +57,7 @@ frmFind& frmFind::Get() {
   if (!instance_) {
     instance_ = new frmFind(ownerWindow());
     instance_->Form_Load();
+    app::skinTargetLoaded(QStringLiteral("frmFind"), instance_->picSearch);
   }
   return *instance_;
 }

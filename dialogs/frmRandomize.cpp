@@ -5,6 +5,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "core/WindowOpeners.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/PresetNames.h"
 #include "library/modDB.h"
@@ -67,6 +68,7 @@ frmRandomize& frmRandomize::Get() {
   if (!instance_) {
     instance_ = new frmRandomize();
     instance_->Form_Load();
+    app::skinTargetLoaded(QStringLiteral("frmRandomize"), instance_->Picture1);
   }
   return *instance_;
 }

@@ -118,8 +118,11 @@ void frmMain::createDialogMenus() {
     window.show();
     window.raise();
   });
-  app::registerSkinTarget(QStringLiteral("frmFind"), [] { return frmFind::Get().picSearch; });
-  app::registerSkinTarget(QStringLiteral("frmRandomize"), [] { return frmRandomize::Get().Picture1; });
+  app::registerSkinTarget(QStringLiteral("frmFind"),
+                          []() -> QWidget* { return frmFind::IsLoaded() ? frmFind::Get().picSearch : nullptr; });
+  app::registerSkinTarget(QStringLiteral("frmRandomize"), []() -> QWidget* {
+    return frmRandomize::IsLoaded() ? frmRandomize::Get().Picture1 : nullptr;
+  });
 }
 
 void frmMain::mnuProgramOptions_Click() { app::openWindow(QStringLiteral("options"), this); }

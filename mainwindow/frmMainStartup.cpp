@@ -155,13 +155,16 @@ void frmMain::Fill_GenreCombo() {
   struct Entry {
     QString name;
     int id;
+    QString key;  // the name without hyphens, case folded: made once, not at every comparison
+  };
+  const auto entry = [](const QString& name, int id) {
+    return Entry{name, id, QString(name).remove(u'-').toCaseFolded()};
   };
   QVector<Entry> sorted;
-  for (int i = 0; i < tagNames.size(); ++i) sorted.append({tagNames[i], i});
-  sorted.append({QStringLiteral("Unknown"), genres::GenreUnknown});
-  auto sortKey = [](QString name) { return name.remove(u'-').toCaseFolded(); };
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [&](const Entry& a, const Entry& b) { return sortKey(a.name) < sortKey(b.name); });
+  sorted.reserve(tagNames.size() + 1);
+  for (int i = 0; i < tagNames.size(); ++i) sorted.append(entry(tagNames[i], i));
+  sorted.append(entry(QStringLiteral("Unknown"), genres::GenreUnknown));
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   cboGenre->clear();
   for (const Entry& e : sorted) cboGenre->addItem(e.name, e.id);
   const QStringList list = genres::GenreList().split(u'|');
@@ -230,7 +233,6 @@ void frmMain::Form_Load() {
     });
     library::setScanBars({&bars->main, &bars->splash});
 
-    Fill_GenreCombo();
     modBrowseFolder2Xp::BrowseStartFolder = app::RootFolder;
 
     splashText(QStringLiteral("Loading Settings"));
@@ -294,10 +296,13 @@ void frmMain::Form_Load() {
     // A skin folder deleted since the last run gives the default skin.
     modSkins::Load_Skin(!savedSkin.isEmpty() && modFileFunctions::FolderExists(savedSkin) ? savedSkin
                                                                                          : modSkins::DefaultSkin());
+    // Filled after the skin's font: a font change lays out the list of a box's drop-down at
+    // once, while items added later wait until the list is first shown.
+    Fill_GenreCombo();
 
     Setup_Bookmarks();
+    // The tree's set-up has just looked for the portable player (and named it on its button).
     splashText(QStringLiteral("Setting up Mp3 Devices"));
-    modGeneral::Get_Mp3DeviceLetter();
     Setup_Playlists();
     Setup_Filter();
 

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cctype>
+#include <exception>
 #include <cmath>
 #include <unistd.h>
 
@@ -69,17 +70,13 @@ const QStringList& id3ColourControls() {
   return names;
 }
 
-void setFontName(QWidget* w, const QString& name) {
-  if (!w) return;
+// The family and the size (0: left as it is) in one change of the font: each change makes the
+// control and its children measure and lay out again.
+void setFont(QWidget* w, const QString& family, double points) {
+  if (!w || (family.isEmpty() && points <= 0)) return;
   QFont f = w->font();
-  f.setFamily(name);
-  w->setFont(f);
-}
-
-void setFontSize(QWidget* w, double points) {
-  if (!w) return;
-  QFont f = w->font();
-  f.setPointSizeF(points);
+  if (!family.isEmpty()) f.setFamily(family);
+  if (points > 0) f.setPointSizeF(points);
   w->setFont(f);
 }
 
@@ -108,6 +105,17 @@ double fontSize(const QString& value) {
   return points;
 }
 
+// fontSize's answer, or 0 with the failure kept in failure to be raised once the family is set.
+double fontSizeOrFailure(const QString& value, std::exception_ptr& failure) {
+  if (value.isEmpty()) return 0;
+  try {
+    return fontSize(value);
+  } catch (...) {
+    failure = std::current_exception();
+    return 0;
+  }
+}
+
 void applyPicture(const QString& name, const QPixmap& picture) {
   if (name == QLatin1String("background.jpg")) {
     QWidget* list = control(QStringLiteral("ListView1"));
@@ -120,12 +128,12 @@ void applyPicture(const QString& name, const QPixmap& picture) {
     setBackground(control(QStringLiteral("picId3")), picture);
     setBackground(control(QStringLiteral("picLyrics")), picture);
   } else if (name == QLatin1String("searchbackground.jpg")) {
-    // Asking for the windows loads them (hidden) when they are not loaded yet.
-    setBackground(app::skinTarget(QStringLiteral("frmFind")), picture);
-    if (QWidget* picture1 = app::skinTarget(QStringLiteral("frmRandomize"))) {
-      setBackground(picture1->window(), picture);
-      setBackground(picture1, picture);
-    }
+    // The search and random windows take it now when they are loaded, else when they load.
+    app::setSkinDressing(QStringLiteral("frmFind"), [picture](QWidget* target) { setBackground(target, picture); });
+    app::setSkinDressing(QStringLiteral("frmRandomize"), [picture](QWidget* target) {
+      setBackground(target->window(), picture);
+      setBackground(target, picture);
+    });
   }
   // "cdbackground.jpg" and "backgroundbig.jpg" belong to a skin but show nowhere.
 }
@@ -169,6 +177,8 @@ void Load_Skin(const QString& folder) {
     static const QStringList pictures = {QStringLiteral("background.jpg"),       QStringLiteral("cdbackground.jpg"),
                                          QStringLiteral("header.jpg"),           QStringLiteral("id3.jpg"),
                                          QStringLiteral("searchbackground.jpg"), QStringLiteral("backgroundbig.jpg")};
+    // A skin without a search picture gives the windows that load later none.
+    for (const char* window : {"frmFind", "frmRandomize"}) app::setSkinDressing(QString::fromLatin1(window), {});
     for (const QString& name : pictures) {
       const QString file = folder + name;
       if (!modFileFunctions::FileExists(file)) continue;
@@ -210,12 +220,14 @@ void Setup_SkinFonts(const QString& folder) {
                               {"id3tag", &id3FontControls(), &id3SizeControls(), &id3ColourControls()}};
     for (const Target& t : targets) {
       const QString font = entry(t.section, "font");
-      if (!font.isEmpty()) each(*t.fontNames, [&](QWidget* w) { setFontName(w, font); });
-      const QString size = entry(t.section, "size");
-      if (!size.isEmpty()) {
-        const double points = fontSize(size);
-        each(*t.sizes, [&](QWidget* w) { setFontSize(w, points); });
-      }
+      // A bad size stops the style file after the family has been set.
+      std::exception_ptr badSize;
+      const double points = fontSizeOrFailure(entry(t.section, "size"), badSize);
+      for (const QString& name : *t.fontNames)
+        setFont(control(name), font, t.sizes->contains(name) ? points : 0);
+      for (const QString& name : *t.sizes)
+        if (!t.fontNames->contains(name)) setFont(control(name), QString(), points);
+      if (badSize) std::rethrow_exception(badSize);
       const QString colour = entry(t.section, "colour");
       if (!colour.isEmpty()) {
         const QColor c = skinColour(colour);

@@ -11,6 +11,22 @@ namespace browser {
 namespace {
 constexpr int KeyRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
+
+// A node whose picture is taken from the image list only when something asks for it (the view
+// drawing the node, or a caller reading its icon): most nodes start in closed branches, and
+// drawing their letter tiles up front would delay every start.
+class CategoryItem : public QTreeWidgetItem {
+public:
+  explicit CategoryItem(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
+
+  QVariant data(int column, int role) const override {
+    QVariant value = QTreeWidgetItem::data(column, role);
+    if (column != 0 || role != Qt::DecorationRole || value.isValid()) return value;
+    const auto* tree = qobject_cast<const CategoryTree*>(treeWidget());
+    if (!tree || !tree->imageList()) return value;
+    return tree->imageList()->icon(QTreeWidgetItem::data(0, ImageRole).toInt());
+  }
+};
 }  // namespace
 
 CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
@@ -29,10 +45,9 @@ bool CategoryTree::addNode(const QString& parentKey, const QString& key, const Q
     parent = node(parentKey);
     if (!parent) return false;
   }
-  auto* item = new QTreeWidgetItem(QStringList{text});
+  auto* item = new CategoryItem(text);
   item->setData(0, KeyRole, key);
   item->setData(0, ImageRole, image);
-  if (images_) item->setIcon(0, images_->icon(image));
   if (parent)
     parent->addChild(item);
   else

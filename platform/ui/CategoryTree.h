@@ -15,7 +15,9 @@ class CategoryTree : public QTreeWidget {
 public:
   explicit CategoryTree(QWidget* parent = nullptr);
 
+  // The pictures of the nodes, by their picture numbers.
   void setImageList(const ImageList* images) { images_ = images; }
+  const ImageList* imageList() const { return images_; }
 
   // Adds a node as the last child of parentKey, or as the last root when parentKey is empty.
   // Nothing is added, and false returned, when the key is empty or in use or the parent is

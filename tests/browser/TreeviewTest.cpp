@@ -84,6 +84,8 @@ TEST_F(TreeviewTest, FixedBranchesComeInOrderWithTheirKeysTextsAndPictures) {
     EXPECT_EQ(c->child(25)->text(0), "Z");
     EXPECT_EQ(CategoryTree::keyOf(c->child(26)), QString(cat) + "\\#");  // everything else, after Z
     EXPECT_EQ(CategoryTree::imageOf(c->child(26)), 1);
+    // A node in a closed branch still shows its number's picture when drawn.
+    EXPECT_EQ(c->child(25)->icon(0).cacheKey(), images.icon(51).cacheKey()) << cat;
   }
   EXPECT_EQ(tree.node("Genre")->childCount(), 0);
   EXPECT_EQ(tree.node("All")->childCount(), 0);

@@ -178,6 +178,22 @@ TEST_F(RootTest, IniSeesAnotherProcessAndTwoWritersLoseNothing) {
   EXPECT_EQ(ini::read(f, "s", "first"), "1");
 }
 
+TEST_F(RootTest, IniSeesAFileChangedInPlaceRightAfterARead) {
+  // An editor that rewrites the file in place keeps its inode and size, and may land within
+  // the same step of the file times as the read before.
+  const QString f = root.write("edited.ini", "[s]\r\nk=1\r\n");
+  EXPECT_EQ(ini::read(f, "s", "k"), "1");
+  QFile file(f);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(7));
+  ASSERT_EQ(file.write("2"), 1);
+  file.close();
+  EXPECT_EQ(ini::read(f, "s", "k"), "2");
+  // A write through this module is seen at once as well.
+  ASSERT_TRUE(ini::write(f, "s", "k", "3"));
+  EXPECT_EQ(ini::read(f, "s", "k"), "3");
+}
+
 TEST_F(RootTest, IniWriteAllEqualsOneWriteAfterAnother) {
   const QByteArray start = "[B]\r\ng=Pop\r\n\r\n[a]\r\nx=1\r\n";
   const QList<ini::Entry> entries = {

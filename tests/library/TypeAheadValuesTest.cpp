@@ -52,6 +52,16 @@ TEST_F(QueryTest, TypeAheadFindsTheFirstValueBeginningWithTheTypedText) {
   }
 }
 
+TEST_F(QueryTest, TypeAheadReadsItsValuesAtTheFirstLookUp) {
+  library::TypeAheadValues values;
+  values.open(modDB::DatabasePath, "mytable", "artist");
+  // Added after the open but before anything was typed: the first look-up reads it.
+  insert({41000, "/music/new.mp3", "Zappa", "Peaches", "Hot Rats", 1969, "Rock"});
+  QString value;
+  EXPECT_TRUE(values.findFirst("zap", value));
+  EXPECT_EQ(value, "Zappa");
+}
+
 TEST(TypeAheadValues, UnreadValuesRaise) {
   library::TypeAheadValues values;
   QString value;

@@ -273,11 +273,11 @@ TEST_F(RandomPickerTest, ToolbarAndSkinLoaderReachTheWindowsThroughTheRegistry) 
   ASSERT_TRUE(frmRandomize::IsLoaded());
   EXPECT_TRUE(frmRandomize::Get().isVisible());
   EXPECT_FALSE(frmRandomize::Get().isModal());
-  // The skin loader's reference loads the search window without showing it.
+  // The skin loader reaches the search window only while it is loaded: asking never loads it.
   EXPECT_FALSE(frmFind::IsLoaded());
-  QWidget* background = app::skinTarget("frmFind");
-  ASSERT_TRUE(frmFind::IsLoaded());
-  EXPECT_EQ(background, frmFind::Get().picSearch);
+  EXPECT_EQ(app::skinTarget("frmFind"), nullptr);
+  EXPECT_FALSE(frmFind::IsLoaded());
+  EXPECT_EQ(app::skinTarget("frmFind"), frmFind::Get().picSearch);
   EXPECT_FALSE(frmFind::Get().isVisible());
   EXPECT_TRUE(app::MainWindowLoaded);
   frmFind::Unload();

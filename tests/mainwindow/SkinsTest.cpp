@@ -2,6 +2,7 @@
 // (and a bad one stops those after it), pictures become backgrounds, the chosen folder is
 // remembered, and the shipped skins load cleanly.
 
+#include "core/WindowOpeners.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "dialogs/frmFind.h"
@@ -189,6 +190,36 @@ TEST_F(SkinsTest, StyleWithoutShownPicturesIsStillApplied) {
     EXPECT_EQ(modIni::GetINI(QStringLiteral("Skin"), QStringLiteral("path")), folder);
     TearDown();
   }
+}
+
+TEST_F(SkinsTest, TheSearchPictureDressesTheSearchAndRandomWindowsWhenTheyLoad) {
+  // As the main window registers them: reachable only while loaded.
+  app::registerSkinTarget(QStringLiteral("frmFind"),
+                          []() -> QWidget* { return frmFind::IsLoaded() ? frmFind::Get().picSearch : nullptr; });
+  app::registerSkinTarget(QStringLiteral("frmRandomize"), []() -> QWidget* {
+    return frmRandomize::IsLoaded() ? frmRandomize::Get().Picture1 : nullptr;
+  });
+  const QString search = skin(QStringLiteral("search"), {"searchbackground.jpg"});
+  const QString plain = skin(QStringLiteral("plain"), {"header.jpg"});
+
+  modSkins::Load_Skin(search);
+  EXPECT_FALSE(frmFind::IsLoaded());  // a skin loads no window
+  EXPECT_FALSE(frmRandomize::IsLoaded());
+  EXPECT_TRUE(hasPicture(frmFind::Get().picSearch));
+  EXPECT_TRUE(hasPicture(frmRandomize::Get().Picture1));
+  EXPECT_TRUE(hasPicture(&frmRandomize::Get()));
+  // Closed and opened again, the window is dressed again.
+  frmFind::Unload();
+  EXPECT_TRUE(hasPicture(frmFind::Get().picSearch));
+
+  // A skin without the picture dresses no window that loads after it; a loaded window takes a
+  // new skin's picture at once.
+  modSkins::Load_Skin(plain);
+  frmFind::Unload();
+  EXPECT_FALSE(hasPicture(frmFind::Get().picSearch));
+  modSkins::Load_Skin(search);
+  EXPECT_TRUE(hasPicture(frmFind::Get().picSearch));
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(SkinsTest, AnUnreadablePictureStopsTheSkinAndKeepsTheOldPath) {
