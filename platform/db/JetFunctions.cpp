@@ -279,37 +279,77 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+constexpr const char* kMismatch = "jet:3464:Data type mismatch in criteria expression.";
+constexpr const char* kDivisionByZero = "jet:11:Division by zero";
+constexpr const char* kOverflow = "jet:6:Overflow";
+
 // An operand of "\" and Mod as Jet takes it: a number rounded to a whole one (halves to the
-// even neighbour); false for a text that is no number.
-bool wholeNumber(sqlite3_value* v, sqlite3_int64& out) {
+// even neighbour). A text that is no number is a mismatch; a number no 64-bit integer holds
+// overflows (converting it would be undefined). Returns the failure, or null.
+const char* wholeNumber(sqlite3_value* v, sqlite3_int64& out) {
   switch (sqlite3_value_numeric_type(v)) {
-    case SQLITE_INTEGER: out = sqlite3_value_int64(v); return true;
-    case SQLITE_FLOAT: out = static_cast<sqlite3_int64>(std::nearbyint(sqlite3_value_double(v))); return true;
-    default: return false;
+    case SQLITE_INTEGER: out = sqlite3_value_int64(v); return nullptr;
+    case SQLITE_FLOAT: {
+      const double rounded = std::nearbyint(sqlite3_value_double(v));
+      // -2^63 and 2^63 are exact doubles; NaN fails both tests.
+      if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) return kOverflow;
+      out = static_cast<sqlite3_int64>(rounded);
+      return nullptr;
+    }
+    default: return kMismatch;
   }
 }
 
-// Jet's "\" (mod false) and Mod (mod true): Null when an operand is Null; the quotient cut
-// towards zero, the remainder with the dividend's sign.
+// Jet's operators give Null when an operand is Null, before any other test.
+bool nullOperand(sqlite3_context* ctx, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_type(argv[1]) != SQLITE_NULL) return false;
+  sqlite3_result_null(ctx);
+  return true;
+}
+
+// Jet's "\" (mod false) and Mod (mod true): the quotient cut towards zero, the remainder with
+// the dividend's sign.
 void integerDivision(sqlite3_context* ctx, sqlite3_value** argv, bool mod) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-    sqlite3_result_null(ctx);
-    return;
-  }
+  if (nullOperand(ctx, argv)) return;
   sqlite3_int64 a = 0, b = 0;
-  if (!wholeNumber(argv[0], a) || !wholeNumber(argv[1], b)) {
-    sqlite3_result_error(ctx, "jet:3464:Data type mismatch in criteria expression.", -1);
+  const char* failure = wholeNumber(argv[0], a);
+  if (!failure) failure = wholeNumber(argv[1], b);
+  if (!failure && b == 0) failure = kDivisionByZero;
+  if (!failure && !mod && b == -1 && a == INT64_MIN) failure = kOverflow;  // 2^63 is no 64-bit integer
+  if (failure) {
+    sqlite3_result_error(ctx, failure, -1);
     return;
   }
-  if (b == 0) {
-    sqlite3_result_error(ctx, "jet:11:Division by zero", -1);
-    return;
-  }
-  if (b == -1) {  // the one quotient that can overflow
-    sqlite3_result_int64(ctx, mod ? 0 : (a == INT64_MIN ? a : -a));
+  if (b == -1) {  // INT64_MIN % -1 is undefined in C++
+    sqlite3_result_int64(ctx, mod ? 0 : -a);
     return;
   }
   sqlite3_result_int64(ctx, mod ? a % b : a / b);
+}
+
+// Jet's "/": floating point, with an error where SQLite would give Null (a zero divisor) or an
+// infinity.
+void divFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (nullOperand(ctx, argv)) return;
+  auto number = [](sqlite3_value* v) {
+    const int type = sqlite3_value_numeric_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+  };
+  if (!number(argv[0]) || !number(argv[1])) {
+    sqlite3_result_error(ctx, kMismatch, -1);
+    return;
+  }
+  const double b = sqlite3_value_double(argv[1]);
+  if (b == 0) {
+    sqlite3_result_error(ctx, kDivisionByZero, -1);
+    return;
+  }
+  const double quotient = sqlite3_value_double(argv[0]) / b;
+  if (!std::isfinite(quotient)) {
+    sqlite3_result_error(ctx, kOverflow, -1);
+    return;
+  }
+  sqlite3_result_double(ctx, quotient);
 }
 
 void intDivFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { integerDivision(ctx, argv, false); }
@@ -358,6 +398,8 @@ void registerJetFunctions(sqlite3* handle) {
   if (sqlite3_create_function(handle, "jet_concat", -1, flags, nullptr, concatFunction, nullptr, nullptr) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));
   if (sqlite3_create_function(handle, "jet_intdiv", 2, flags, nullptr, intDivFunction, nullptr, nullptr) != SQLITE_OK)
+    raiseSqlite(handle, sqlite3_errcode(handle));
+  if (sqlite3_create_function(handle, "jet_div", 2, flags, nullptr, divFunction, nullptr, nullptr) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));
   if (sqlite3_create_function(handle, "jet_mod", 2, flags, nullptr, modFunction, nullptr, nullptr) != SQLITE_OK)
     raiseSqlite(handle, sqlite3_errcode(handle));

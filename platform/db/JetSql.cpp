@@ -65,7 +65,7 @@ QString dateLiteral(const QString& inner) {
 //   a & b & c        ->  jet_concat(a, b, c)  (Null counts as "", operands as wide as "+" binds)
 //   x = True         ->  (x) IN (-1, 1)       (Jet's True is -1, SQLite's comparisons give 1)
 //   top n [percent]  ->  a LIMIT that keeps the rows tied with the last one under the ORDER BY
-//   a / b            ->  a / CAST(b AS REAL)  (Jet divides as floating point)
+//   a / b            ->  jet_div(a, b)  (floating point; a zero divisor raises Division by zero)
 //   a \ b, a Mod b   ->  jet_intdiv(a, b), jet_mod(a, b)  (operands rounded to whole numbers)
 //   x = 'abc'        ->  x = 'abc' COLLATE NOCASE  when neither side is a column (a column
 //                        compares by its own collation, which keeps its index usable)
@@ -345,16 +345,21 @@ int productEnd(const Items& items, int at) {
 
 void ExpressionReader::divisions(Items& items) {
   for (int i = 0; i < items.size(); ++i) {
-    if (!isOperatorItem(items, i, QStringLiteral("/")) || !isKind(items, i - 1, Item::Operand)) continue;
+    if (!isOperatorItem(items, i, QStringLiteral("/"))) continue;
+    const int start = productStart(items, i);
     int last = i + 1;
     while (isSign(items, last)) ++last;
-    if (!isKind(items, last, Item::Operand)) continue;
-    Item divisor;
-    divisor.kind = Item::Operand;
-    divisor.space = items[i + 1].space;
-    divisor.text = QStringLiteral("CAST(") + renderTrimmed(items, i + 1, last + 1) + QStringLiteral(" AS REAL)");
-    items.remove(i + 1, last - i);
-    items.insert(i + 1, divisor);
+    if (start < 0 || !isKind(items, last, Item::Operand)) continue;
+    // "/" binds left to right with "*": the left operand is the product before it, the right
+    // one only the (signed) operand after it.
+    Item call;
+    call.kind = Item::Operand;
+    call.space = items[start].space;
+    call.text = QStringLiteral("jet_div(") + renderTrimmed(items, start, i) + QStringLiteral(", ") +
+                renderTrimmed(items, i + 1, last + 1) + u')';
+    items.remove(start, last - start + 1);
+    items.insert(start, call);
+    i = start;
   }
 }
 

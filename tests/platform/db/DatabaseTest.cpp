@@ -329,6 +329,70 @@ TEST_F(DatabaseTest, JetOperatorsKeepTheirMeaning) {
   }
 }
 
+TEST_F(DatabaseTest, DivisionOperatorsRaiseJetsErrorsAtTheEdges) {
+  sqlite3* h = lib.handle();
+  ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE n (id INTEGER PRIMARY KEY, x INTEGER); INSERT INTO n VALUES (1, 0), (2, 4);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  struct Case {
+    const char* name;
+    const char* expression;
+    const char* value;  // the text of the result, or nullptr when error is raised
+    int error;
+  };
+  const Case cases[] = {
+      {"\\ in range", "7 \\ 2", "3", 0},
+      {"\\ negative dividend", "-7 \\ 2", "-3", 0},
+      {"\\ negative divisor", "7 \\ -2", "-3", 0},
+      {"\\ rounds halves to even", "6.5 \\ 2.5", "3", 0},
+      {"Mod keeps the dividend's sign", "-7 Mod 2", "-1", 0},
+      {"Mod by a negative", "7 Mod -2", "1", 0},
+      {"\\ largest integer", "9223372036854775807 \\ 1", "9223372036854775807", 0},
+      {"Mod largest integer", "9223372036854775807 Mod 10", "7", 0},
+      {"\\ smallest integer", "-9223372036854775808 \\ 2", "-4611686018427387904", 0},
+      {"\\ smallest by -1", "-9223372036854775808 \\ -1", nullptr, 6},
+      {"Mod smallest by -1", "-9223372036854775808 Mod -1", "0", 0},
+      {"\\ largest double in range", "9.2e18 \\ 2", "4600000000000000000", 0},
+      {"\\ 2^63", "9223372036854775808 \\ 1", nullptr, 6},
+      {"\\ beyond 64 bits", "1e300 \\ 2", nullptr, 6},
+      {"Mod beyond 64 bits", "9.3e18 Mod 7", nullptr, 6},
+      {"Mod negative beyond 64 bits", "-9.3e18 Mod 7", nullptr, 6},
+      {"\\ divisor beyond 64 bits", "7 \\ 1e19", nullptr, 6},
+      {"Mod divisor beyond 64 bits", "7 Mod -1e300", nullptr, 6},
+      {"\\ by zero", "7 \\ 0", nullptr, 11},
+      {"\\ by a fraction that rounds to zero", "7 \\ 0.4", nullptr, 11},
+      {"Mod by zero", "-7 Mod 0", nullptr, 11},
+      {"\\ Null", "Null \\ 0", "<null>", 0},
+      {"/ in range", "7 / 2", "3.5", 0},
+      {"/ negative", "-7 / 2", "-3.5", 0},
+      {"/ left to right with *", "1 / 4 * 2", "0.5", 0},
+      {"/ of a product", "2 * 3 / -4", "-1.5", 0},
+      {"/ by zero", "7 / 0", nullptr, 11},
+      {"/ negative by zero", "-7 / 0", nullptr, 11},
+      {"/ zero by zero", "0 / 0", nullptr, 11},
+      {"/ by a real zero", "7 / 0.0", nullptr, 11},
+      {"/ by a zero column", "10 / (select x from n where id = 1)", nullptr, 11},
+      {"/ Null by zero", "Null / 0", "<null>", 0},
+      {"/ beyond a double", "1e300 / 1e-300", nullptr, 6},
+      {"/ text that is no number", "'abc' / 2", nullptr, 3464},
+  };
+  for (const Case& c : cases) {
+    const QString sql = QStringLiteral("select ") + QString::fromUtf8(c.expression);
+    if (c.value) {
+      try {
+        EXPECT_EQ(column(sql), QStringList{QString::fromUtf8(c.value)}) << c.name;
+      } catch (const vb::VbError& e) {
+        ADD_FAILURE() << c.name << ": " << e.description().toStdString();
+      }
+    } else {
+      expectError(c.error, [&] { column(sql); }, c.name);
+    }
+  }
+  // A zero divisor in a criterion fails the query instead of leaving its rows out.
+  expectError(11, [&] { column(QStringLiteral("select id from n where 8 / x > 1")); }, "criterion");
+  EXPECT_EQ(column(QStringLiteral("select id from n where x <> 0 and 8 / x > 1")), QStringList{QStringLiteral("2")});
+}
+
 TEST_F(DatabaseTest, FindFirstSearchesTheSnapshot) {
   for (const char* a : {"Beatles", "ABBA", "abc", "Zappa"}) addTrack(QStringLiteral("/x.mp3"), QString::fromUtf8(a));
   db::Recordset rs = lib.openRecordset(QStringLiteral("Select Distinct artist from mytable"), db::RecordsetType::Snapshot);
