@@ -359,8 +359,11 @@ public:
     // and nothing follows them: a frame among them may run on past the tag, as it did before.
     qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
     if (keepUnparsed) {
-      frames += unparsedToWrite(old_);
-      padding = 0;
+      const QByteArray unparsed = unparsedToWrite(old_);
+      if (staysUnread(frames + unparsed)) {
+        frames += unparsed;
+        padding = 0;
+      }
     }
     const qint64 size = qint64(frames.size()) + padding;
     if (size > MaxTagSize) tooLarge();
@@ -380,6 +383,19 @@ private:
   }
 
   qsizetype pendingIndex(const QByteArray& id) const { return ids_.indexOf(id); }
+
+  // Kept bytes must stay bytes the reader steps over. In 2.4 the reader takes the frame sizes as
+  // plain numbers when a walk with syncsafe sizes stops short and a plain walk gets through; the
+  // frames written here can make a plain walk get through the kept bytes and read frames out of
+  // them (an older title), so there the kept bytes are left out: the values saved win over bytes
+  // no reader could make sense of before.
+  bool staysUnread(const QByteArray& body) const {
+    if (major_ < 4) return true;
+    Tag probe;
+    probe.majorVersion = major_;
+    walkFrames(probe, body);
+    return !probe.plainSizes;
+  }
 
   bool same(TagField field) const { return values_[field] == onDisk_[field]; }
 
@@ -424,6 +440,7 @@ private:
       // managed value so the reader does not find an older date there.
       if (const auto alias = yearAlias(f.id, major_)) {
         const QString value = values_[*alias];
+        if (!framePayload(old_, f) && value == onDisk_[*alias]) return std::nullopt;  // undecodable, unchanged
         if (readerValue(old_, f, *alias) == value) return std::nullopt;
         return value.isEmpty() ? QByteArray() : frame(f.id, textBody(value, major_), major_);
       }
@@ -432,6 +449,10 @@ private:
     // A value the user did not change keeps its frames byte for byte: no new encoding, and a
     // frame of several values (two composers) keeps them all.
     if (untouched_.contains(f.id)) return std::nullopt;
+    // A frame the reader cannot decode (encrypted, or compressed data that does not inflate) gave
+    // no value, so an unchanged value does not tell whether it came from there: it is kept byte for
+    // byte, as an unknown frame is, unless the user changed the value.
+    if (!framePayload(old_, f) && unchanged(*m)) return std::nullopt;
     if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
       if (!readerValue(old_, f, m->field)) return std::nullopt;  // has a description
       return rewriteOnce(f.id, *m, index);

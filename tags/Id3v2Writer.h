@@ -4,8 +4,10 @@
 // The old frames are walked in their order. A managed frame is rewritten in its place with the
 // value it stands for (an empty value removes it); a frame the object does not manage is kept
 // byte for byte (a 2.4 frame only loses its unsynchronisation), and so is a managed frame whose
-// value did not change; the managed frames that were not met follow the old ones, then the bytes
-// of the old tag that could not be parsed, unchanged. The padding is reused, or 2048 bytes when
+// value did not change, or that the reader cannot decode (encrypted, not inflating) while its value
+// did not change; the managed frames that were not met follow the old ones, then the bytes of the
+// old tag that could not be parsed, unchanged (in 2.4 left out where they would make the reader
+// take the new tag's sizes as plain numbers). The padding is reused, or 2048 bytes when
 // the old tag had none (and none after unparsed bytes). The
 // version found in the file is kept (2.3 for a file without a tag); the header carries no flags.
 //

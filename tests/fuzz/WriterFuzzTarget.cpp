@@ -1,8 +1,10 @@
-// The tag writer on arbitrary files: each input is saved with new values the way the tag panel
-// saves them (the tag object's own road, in memory), and the result must hold them: the new
-// values read back, every other value reads as before, the audio bytes are unchanged, the frames
-// the writer does not manage and the bytes it could not parse are byte for byte the same, and a
-// second save of the same values gives the same file. A broken promise aborts with its name.
+// The tag writer on arbitrary files: each input is saved twice the way the tag panel saves (the
+// tag object's own road, in memory), once with new values for the common fields and once with a
+// new title only, and each result must hold them: the new values read back, every other value
+// reads as before, the audio bytes are unchanged, the frames the writer does not manage, the
+// frames the reader cannot decode of the fields not saved and the bytes it could not parse are
+// byte for byte the same, and a second save of the same values gives the same file. A broken
+// promise aborts with its name.
 
 #include "WriterChecks.h"
 #include "platform/base/VbError.h"
@@ -14,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include <QSet>
 
 namespace {
 
@@ -28,23 +32,39 @@ void expect(bool kept, const char* promise) {
 
 // The fields a save sets. A long title (for odd-sized inputs) takes the Lyrics3 road as well.
 struct NewValues {
-  QString title, artist, album, comments, year, track;
-  QString url = QStringLiteral("http://example.org/fuzz");
+  bool onlyTitle = false;
+  QString title, artist, album, comments, year, track, url;
+  QSet<QByteArray> ids;  // the frames (2.3/2.4 IDs) these values may change
 };
 
-NewValues newValues(size_t size) {
+QString titleFor(size_t size) {
+  return size % 2 ? QStringLiteral("A title longer than the thirty of ID3v1") : QStringLiteral("Fuzzed title");
+}
+
+NewValues commonValues(size_t size) {
   NewValues v;
-  v.title = size % 2 ? QStringLiteral("A title longer than the thirty of ID3v1") : QStringLiteral("Fuzzed title");
+  v.title = titleFor(size);
   v.artist = QString::fromUtf8("\xC3\x84rtist \xEF\xBC\xB6\xEF\xBC\xB3\xE5\xAF\xBE\xE6\xB1\xBA");  // "Ärtist ＶＳ対決"
   v.album = QStringLiteral("Album");
   v.comments = QStringLiteral("comment");
   v.year = QStringLiteral("1999");
   v.track = QStringLiteral("5");
+  v.url = QStringLiteral("http://example.org/fuzz");
+  v.ids = {"TIT2", "TPE1", "TALB", "COMM", "TYER", "TDRC", "TRCK", "WOAR"};
+  return v;
+}
+
+NewValues titleOnly(size_t size) {
+  NewValues v;
+  v.onlyTitle = true;
+  v.title = titleFor(size);
+  v.ids = {"TIT2"};
   return v;
 }
 
 void apply(clsID3& tag, const NewValues& v) {
   tag.Title(v.title);
+  if (v.onlyTitle) return;
   tag.Artist(v.artist);
   tag.Album(v.album);
   tag.Comments(v.comments);
@@ -59,8 +79,9 @@ QStringList items(const MultiFrameData& list) {
   return out;
 }
 
-// The fields a save does not set and that every version can hold.
-bool sameOtherValues(const clsID3& before, const clsID3& after) {
+// The fields a save does not set and that every version can hold; after a title-only save,
+// every field but the title.
+bool sameOtherValues(const clsID3& before, const clsID3& after, const NewValues& values) {
   static const TagField untouched[] = {
     TagField::BeatsPerMinute, TagField::Composer, TagField::Copyright, TagField::EncodedBy, TagField::Lyricist,
     TagField::InitialKey, TagField::Languages, TagField::OriginalAlbum, TagField::OriginalFileName,
@@ -70,6 +91,11 @@ bool sameOtherValues(const clsID3& before, const clsID3& after) {
     TagField::AudioSourceURL, TagField::PublisherURL};
   for (TagField f : untouched)
     if (before.Values()[f] != after.Values()[f]) return false;
+  if (values.onlyTitle) {
+    for (TagField f : {TagField::Artist, TagField::Album, TagField::Comments, TagField::Year, TagField::TrackNumber})
+      if (before.Values()[f] != after.Values()[f]) return false;
+    if (items(*before.ArtistURL()) != items(*after.ArtistURL())) return false;
+  }
   return items(*before.CommercialInfo()) == items(*after.CommercialInfo()) &&
          items(*before.AttachedPictures()) == items(*after.AttachedPictures());
 }
@@ -82,17 +108,14 @@ QByteArray save(const QByteArray& file, const NewValues& values, clsID3& tag) {
   return tagfile::assemble(source, tag.UpdateLayout(source));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-  const NewValues values = newValues(size);
+// One save of the input with these values and the promises it keeps.
+void saveAndCheck(const QByteArray& input, const NewValues& values) {
   clsID3 before;
   QByteArray saved;
   try {
     saved = save(input, values, before);
   } catch (const vb::VbError&) {
-    return 0;  // tags too large for their format: the save refuses, nothing is written
+    return;  // tags too large for their format: the save refuses, nothing is written
   }
 
   clsID3 after;
@@ -102,21 +125,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     after.readFrom(source);
   }
   expect(after.Title() == values.title, "the title reads back");
-  expect(after.Artist() == values.artist, "the artist reads back");
-  expect(after.Album() == values.album, "the album reads back");
-  expect(after.Comments() == values.comments, "the comment reads back");
-  expect(after.Year() == values.year, "the year reads back");
-  expect(after.TrackNumber() == values.track, "the track reads back");
-  expect(items(*after.ArtistURL()) == items(*before.ArtistURL()), "the artist URLs read back");
-  expect(sameOtherValues(before, after), "the values not set read as before");
+  if (!values.onlyTitle) {
+    expect(after.Artist() == values.artist, "the artist reads back");
+    expect(after.Album() == values.album, "the album reads back");
+    expect(after.Comments() == values.comments, "the comment reads back");
+    expect(after.Year() == values.year, "the year reads back");
+    expect(after.TrackNumber() == values.track, "the track reads back");
+    expect(items(*after.ArtistURL()) == items(*before.ArtistURL()), "the artist URLs read back");
+  }
+  expect(sameOtherValues(before, after, values), "the values not set read as before");
 
   const id3v2::Tag oldTag = before.ID3v2Tag();
   const id3v2::Tag newTag = after.ID3v2Tag();
+  expect(!newTag.plainSizes, "the saved tag reads with the syncsafe sizes it was written with");
   expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
-  expect(writer_checks::unmanagedFrames(newTag) == writer_checks::unmanagedFrames(oldTag),
-         "the frames the writer does not manage are unchanged");
+  expect(writer_checks::keptFrames(newTag, values.ids) == writer_checks::keptFrames(oldTag, values.ids),
+         "the frames the writer does not manage, and the undecodable ones of fields not saved, are unchanged");
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);
-  expect(unparsed.isEmpty() || newTag.unparsed == unparsed, "the bytes the walk could not parse are kept");
+  expect(unparsed.isEmpty() || newTag.unparsed == unparsed ||
+             (newTag.unparsed.isEmpty() && writer_checks::unparsedWouldBeRead(saved, newTag, unparsed)),
+         "the bytes the walk could not parse are kept");
   expect(again == saved, "a second save gives the same file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  saveAndCheck(input, commonValues(size));
+  saveAndCheck(input, titleOnly(size));
   return 0;
 }

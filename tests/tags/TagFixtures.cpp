@@ -158,6 +158,25 @@ QVector<QByteArray> seedFiles() {
   seeds << tag(3, frame23("TIT2", latin1Body("T")) + QByteArray("PRIV\0\0\1\0\0\0cut", 13)) + audio;
   seeds << audio + lyrics3v2({{"IND", "10"}, {"EAL", "First"}}) + lyrics3v2({{"IND", "10"}, {"ETT", "Second"}}) + v1;
   seeds << audio + QByteArray("LYRICSBEGININD0000210EAR00099short") + "000034LYRICS200" + v1;
+  // Managed frames the reader cannot decode (encrypted, compressed data that does not inflate)
+  // beside an ID3v1 tag.
+  seeds << tag(3, frame23("TIT2", latin1Body("Clear")) + frame23("TPE1", QByteArray("\x80secret", 7), 0, 0x40) +
+                      frame23("TCOM", QByteArray("\x81hidden", 7), 0, 0x40) + frame23("TALB", be32(40) + "not zlib", 0, 0x80),
+               0, 16) + audio + v1;
+  seeds << tag(4, frame24("TIT2", latin1Body("Clear")) + frame24("TPE1", QByteArray("\x80secret", 7), 0, 0x04) +
+                      frame24("TCOM", syncsafe(20) + "not zlib", 0, 0x09),
+               0, 16) + audio + v1;
+  // Chapter frames holding their own titles, whole and behind a first frame whose size reads
+  // differently as syncsafe and as plain, then damage.
+  const QByteArray chapters = frame24("CTOC", QByteArray("toc\0\3\2ch1\0ch2\0", 14) + frame24("TIT2", latin1Body("Contents"))) +
+                              frame24("CHAP", QByteArray("ch1\0", 4) + be32(0) + be32(5000) + be32(0xFFFFFFFF) +
+                                                  be32(0xFFFFFFFF) + frame24("TIT2", latin1Body("Chapter one"))) +
+                              frame24("CHAP", QByteArray("ch2\0", 4) + be32(5000) + be32(9000) + be32(0xFFFFFFFF) +
+                                                  be32(0xFFFFFFFF) + frame24("TIT2", latin1Body("Chapter two")));
+  seeds << tag(4, frame24("TIT2", latin1Body("Book")) + chapters + frame24("TPE1", latin1Body("Reader")), 0, 32) + audio;
+  seeds << tag(4, frame24("TXXX", QByteArray("\0desc\0", 6) + QByteArray(150, 'v')) + "bad!" + QByteArray(6, '\x01') +
+                      chapters + frame24("TIT2", latin1Body("Old title")) + frame24("TPE1", latin1Body("Reader")))
+        + audio;
   return seeds;
 }
 

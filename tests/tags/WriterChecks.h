@@ -22,18 +22,45 @@ inline QSet<QByteArray> managedIds(int major) {
   return ids;
 }
 
-// The frames the writer does not manage, as ID, flags and content, in their order. A 2.4 frame
-// is taken as written back: its unsynchronisation undone.
+// A frame as a save writes it back when it keeps it: ID, flags and content; a 2.4 frame with its
+// unsynchronisation undone.
+inline QByteArray keptForm(const id3v2::Tag& tag, const id3v2::Frame& f) {
+  quint8 format = f.formatFlags;
+  if (tag.majorVersion > 3 && ((format & 0x02) || tag.unsynchronised)) format &= ~0x02;
+  return f.id + char(f.statusFlags) + char(format) + id3v2::plainRaw(tag, f);
+}
+
+// The frames the writer does not manage, as ID, flags and content, in their order.
 inline QVector<QByteArray> unmanagedFrames(const id3v2::Tag& tag) {
   const QSet<QByteArray> ids = managedIds(tag.majorVersion);
   QVector<QByteArray> frames;
+  for (const id3v2::Frame& f : tag.frames)
+    if (!ids.contains(f.id)) frames << keptForm(tag, f);
+  return frames;
+}
+
+// The frames a save keeps byte for byte: those the writer does not manage, and the managed ones
+// the reader cannot decode (encrypted, compressed data that does not inflate) unless their ID
+// (2.3/2.4 spelling) is among those the save's values may change.
+inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArray>& mayChange) {
+  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
+  QVector<QByteArray> frames;
   for (const id3v2::Frame& f : tag.frames) {
-    if (ids.contains(f.id)) continue;
-    quint8 format = f.formatFlags;
-    if (tag.majorVersion > 3 && ((format & 0x02) || tag.unsynchronised)) format &= ~0x02;
-    frames << f.id + char(f.statusFlags) + char(format) + id3v2::plainRaw(tag, f);
+    const QByteArray id = tag.majorVersion < 3 ? id3v2::longId(f.id) : f.id;
+    if (!ids.contains(f.id) || (!id3v2::framePayload(tag, f) && !mayChange.contains(id))) frames << keptForm(tag, f);
   }
   return frames;
+}
+
+// True when these bytes, kept after the frames of the saved tag, would make the reader take its
+// sizes as plain numbers: the writer leaves them out then.
+inline bool unparsedWouldBeRead(const QByteArray& saved, const id3v2::Tag& savedTag, const QByteArray& unparsed) {
+  if (savedTag.majorVersion < 4) return false;
+  const QByteArray body = saved.mid(10, savedTag.size);
+  id3v2::Tag probe;
+  probe.majorVersion = savedTag.majorVersion;
+  id3v2::walkFrames(probe, body.left(body.size() - savedTag.paddingSize) + unparsed);
+  return probe.plainSizes;
 }
 
 // The tag's bytes that the walk could not parse, as a save must keep them; empty when there are

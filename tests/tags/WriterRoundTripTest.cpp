@@ -1,6 +1,7 @@
 // Saving tags that other taggers wrote beside the standard, and values the user did not touch:
 // nothing of the file is lost or re-encoded, and a second save changes no byte.
 
+#include "SecondReader.h"
 #include "WriterChecks.h"
 #include "WriterFixtures.h"
 
@@ -174,6 +175,72 @@ TEST(WriterRoundTrip, StackedAndBrokenLyrics3BlocksSettleInOneSave) {
     check.FileName(path);
     EXPECT_EQ(check.Title(), row.title);
   }
+}
+
+TEST(WriterRoundTrip, FramesTheReaderCannotDecodeStayUnlessTheirFieldChanges) {
+  for (int major : {3, 4}) {
+    SCOPED_TRACE(major);
+    const quint8 encrypted = major == 3 ? 0x40 : 0x04;
+    const QByteArray artist = frame(major, "TPE1", bytes("\x80secret artist"), 0, encrypted);
+    const QByteArray composer = frame(major, "TCOM", bytes("\x81secret composer"), 0, encrypted);
+    // Compressed, but no zlib data: a 2.3 decompressed size, a 2.4 data-length indicator.
+    const QByteArray album = major == 3 ? frame(3, "TALB", fx::be32(30) + "not zlib", 0, 0x80)
+                                        : frame(4, "TALB", fx::syncsafe(30) + "not zlib", 0, 0x09);
+    const QByteArray v1 = fx::id3v1("", "V1 artist", "", "", "", -1, 255);
+    Folder dir;
+    const QString path = dir.write("a.mp3", tag(major, text(major, "TIT2", "Old") + artist + composer + album, 20) + kAudio + v1);
+
+    QByteArray out = save(path, [](clsID3& t) { t.Title("New"); });
+    for (const QByteArray& kept : {artist, composer, album}) EXPECT_EQ(tagOf(out).count(kept), 1);
+    clsID3 check;
+    check.FileName(path);
+    EXPECT_EQ(check.Title(), "New");
+    EXPECT_EQ(check.Artist(), "V1 artist");  // as before: the ID3v1 value shows through
+    EXPECT_EQ(check.Composer(), "");
+    EXPECT_EQ(save(path, [](clsID3& t) { t.Title("New"); }), out);
+
+    // A value the user changes replaces the frame it could not read.
+    out = save(path, [](clsID3& t) { t.Composer("Ann"); });
+    EXPECT_EQ(tagOf(out).count(composer), 0);
+    EXPECT_EQ(tagOf(out).count(artist), 1);
+    check.FileName(path);
+    EXPECT_EQ(check.Composer(), "Ann");
+    EXPECT_EQ(check.Title(), "New");
+
+    if (second_reader::python().isEmpty()) GTEST_SKIP() << "python3-mutagen is not installed: the second reader is not checked";
+    const QMap<QString, QString> theirs = second_reader::frames({path}).value(path);
+    EXPECT_EQ(theirs.value("TIT2"), "New");
+    EXPECT_EQ(theirs.value("TCOM"), "Ann");
+  }
+}
+
+// A 2.4 tag whose first frame's size reads differently as syncsafe (156) and as plain (284),
+// then damage, then frames a plain walk would reach once the new frames stand before them.
+TEST(WriterRoundTrip, KeptDamageNeverMakesTheNextReadTakeOldFrames) {
+  const QByteArray first = frame(4, "TXXX", bytes("\0desc\0") + QByteArray(150, 'v'));
+  // The save puts a genre and the title (30 bytes) before the damage; 128 bytes past the first
+  // frame's end a plain walk then meets the old title.
+  const QByteArray damage = bytes("bad!\x01\x01\x01\x01\x01\x01") + QByteArray(88, 'z') + text(4, "TIT2", "Old title") +
+                            text(4, "TPE1", "Reader");
+  Folder dir;
+  const QString path = dir.write("a.mp3", tag(4, first + damage, 0) + kAudio);
+  const id3v2::Tag before = readTag(tag(4, first + damage, 0));
+  EXPECT_FALSE(before.plainSizes);
+  EXPECT_EQ(before.unparsed, damage);
+
+  const QByteArray out = save(path, [](clsID3& t) { t.Title("New"); });
+  EXPECT_FALSE(readTag(out).plainSizes);
+  EXPECT_EQ(out.mid(tagOf(out).size(), kAudio.size()), kAudio);
+  EXPECT_EQ(tagOf(out).count(first), 1);
+  clsID3 check;
+  check.FileName(path);
+  EXPECT_EQ(check.Title(), "New");
+  EXPECT_EQ(check.Artist(), "");
+  EXPECT_EQ(save(path, [](clsID3& t) { t.Title("New"); }), out);
+
+  if (second_reader::python().isEmpty()) GTEST_SKIP() << "python3-mutagen is not installed: the second reader is not checked";
+  const QMap<QString, QString> theirs = second_reader::frames({path}).value(path);
+  EXPECT_EQ(theirs.value("TIT2"), "New");
 }
 
 }  // namespace
