@@ -139,12 +139,14 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   const id3v2::Tag newTag = after.ID3v2Tag();
   expect(!newTag.plainSizes, "the saved tag reads with the syncsafe sizes it was written with");
   expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
-  expect(writer_checks::keptFrames(newTag, values.ids) == writer_checks::keptFrames(oldTag, values.ids),
-         "the frames the writer does not manage, and the undecodable ones of fields not saved, are unchanged");
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);
-  expect(unparsed.isEmpty() || newTag.unparsed == unparsed ||
-             (newTag.unparsed.isEmpty() && writer_checks::unparsedWouldBeRead(saved, newTag, unparsed)),
-         "the bytes the walk could not parse are kept");
+  const bool leftOut = !unparsed.isEmpty() && newTag.unparsed.isEmpty() &&
+                       writer_checks::unparsedWouldBeRead(saved, newTag, unparsed);
+  expect(unparsed.isEmpty() || newTag.unparsed == unparsed || leftOut, "the bytes the walk could not parse are kept");
+  QVector<QByteArray> kept = writer_checks::keptFrames(oldTag, values.ids);
+  if (leftOut && !oldTag.frames.isEmpty() && oldTag.frames.last().truncated) kept.removeLast();  // the frame cut short began those bytes
+  expect(writer_checks::keptFrames(newTag, values.ids) == kept,
+         "the frames the writer does not manage, and the undecodable ones of fields not saved, are unchanged");
   expect(again == saved, "a second save gives the same file");
 }
 
