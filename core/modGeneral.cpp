@@ -82,11 +82,29 @@ void Report_Error(const QString& text, bool count) {
   }
 
   ui::dialogs().message(text, QStringLiteral("ERROR:"), ui::Buttons::OK, ui::Icon::Critical);
+  logError(text);
+}
+
+void logError(const QString& text) {
   const QDateTime now = QDateTime::currentDateTime();
   const QLocale locale = QLocale::system();
   modLog::Write_ErrorLog(locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
                          locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral(" | ") + app::UserName +
                          QStringLiteral(" | ") + text);
+}
+
+void tellJobFailure(const QString& text, const QString& status, ui::Icon icon) {
+  Set_StatusText(status);
+  logError(text);
+  ui::msgBox(text, QString(), icon);
+}
+
+void tellJobFailure(const QString& lead, const QString& status, const QString& procedure, const QString& owner,
+                    bool isForm) {
+  vb::captureCurrentException();
+  const QString text = lead + QStringLiteral("\r\n\r\n") + vb::errorText(procedure, owner, isForm);
+  vb::Err().Clear();
+  tellJobFailure(text, status);
 }
 
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm, bool count) {

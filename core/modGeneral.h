@@ -3,6 +3,7 @@
 // texts, the progress bar, file dialogs, random names and numbers, the time text.
 
 #include "core/UiHooks.h"
+#include "platform/base/Dialogs.h"
 
 #include <QString>
 
@@ -25,6 +26,19 @@ void Report_Error(const QString& text, bool count = false);
 // For a procedure's failure block: call inside a catch; builds "Error N (...) in procedure P of
 // Module M" from the exception in flight, reports it and clears the pending failure.
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);
+
+// Appends "<date> <time> | <user> | text" to the error log, whatever "showerrors" says.
+void logError(const QString& text);
+
+// A job the user asked for (an export, the backup, a restore) that failed: whatever
+// "showerrors" says, the text goes into a box and the error log and status into the status
+// bar, so nobody takes a missing file for a written one. Silence stays with the procedures
+// that run without being asked.
+void tellJobFailure(const QString& text, const QString& status, ui::Icon icon = ui::Icon::Critical);
+// The same from a failure block (inside a catch): the text is lead, an empty line and "Error N
+// (...) in procedure P of Module M" for the exception in flight, which is then cleared.
+void tellJobFailure(const QString& lead, const QString& status, const QString& procedure, const QString& owner,
+                    bool isForm = false);
 
 // A companion's error box: the text in a critical box with the program's title, shown only
 // while a failure is pending (vb::Err()); no log, no count.

@@ -1,5 +1,6 @@
 #include "exports/ExportFile.h"
 
+#include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
 
 #include <QFileInfo>
@@ -12,8 +13,13 @@
 namespace exports {
 
 void reportWriteFailure(const QString& path, const QString& reason) {
-  ui::msgBox(QStringLiteral("Could not write the file:\r\n") + path + QStringLiteral("\r\n\r\n") + reason,
-             QString(), ui::Icon::Critical);
+  modGeneral::tellJobFailure(QStringLiteral("Could not write the file:\r\n") + path + QStringLiteral("\r\n\r\n") + reason,
+                             QStringLiteral("Could not write ") + path);
+}
+
+void tellListNotExported(const QString& procedure) {
+  const QString lead = QStringLiteral("The list was not exported.");
+  modGeneral::tellJobFailure(lead, lead, procedure, QStringLiteral("modExport"));
 }
 
 namespace {

@@ -75,7 +75,12 @@ private:
   int index_;
 };
 
-// "Could not write <path>." with the reason, as a box with the critical icon.
+// "Could not write the file:" with the path and the reason, in a box with the critical icon,
+// the status bar and the error log.
 void reportWriteFailure(const QString& path, const QString& reason);
+
+// The failure block of a list export (call inside a catch): "The list was not exported." with
+// the error, in a box, the status bar and the error log.
+void tellListNotExported(const QString& procedure);
 
 }  // namespace exports

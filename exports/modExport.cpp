@@ -11,6 +11,7 @@
 #include "core/modGeneral.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
 
 #include <QFile>
 #include <QLocale>
@@ -272,7 +273,7 @@ bool ExportListingToTextFile(const QString& path) {
     for (const QString& line : lines) out += line.toUtf8() + "\r\n";
     return exports::writeExportFile(path, out);
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("ExportListingToTextFile"), kModule);
+    exports::tellListNotExported(QStringLiteral("ExportListingToTextFile"));
     return false;
   }
 }
@@ -281,19 +282,21 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
   try {
     const QString file = templatePath(templateName);
     if (!modFileFunctions::FileExists(file)) {
-      ui::msgBox(QStringLiteral("Template not Foound."), QString(), ui::Icon::Warning);
+      modGeneral::tellJobFailure(QStringLiteral("Template not Foound."), QStringLiteral("Template not Foound."), ui::Icon::Warning);
       return false;
     }
     if (!modFileFunctions::Read_FileText(file)) {
-      ui::msgBox(QStringLiteral("The template could not be read:\r\n") + file, QString(), ui::Icon::Warning);
+      modGeneral::tellJobFailure(QStringLiteral("The template could not be read:\r\n") + file,
+                                 QStringLiteral("The template could not be read."), ui::Icon::Warning);
       return false;
     }
     const QString text = modFileFunctions::FileText;
     modFileFunctions::FileText.clear();
     QString block;
     if (findRowBlock(text, block) == RowBlock::EndFirst) {
-      ui::msgBox(QStringLiteral("The template's end-of-rows marker comes before its start-of-rows marker:\r\n") + file,
-                 QString(), ui::Icon::Warning);
+      modGeneral::tellJobFailure(
+          QStringLiteral("The template's end-of-rows marker comes before its start-of-rows marker:\r\n") + file,
+          QStringLiteral("The template could not be used."), ui::Icon::Warning);
       return false;
     }
     const QVector<exports::ListRow> rows = exports::listRows();
@@ -345,7 +348,7 @@ bool ExportToHTML(const QString& templateName, const QString& path) {
     pageFile.flush();
     return out.commit();
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("ExportToHTML"), kModule);
+    exports::tellListNotExported(QStringLiteral("ExportToHTML"));
     return false;
   }
 }
@@ -394,7 +397,7 @@ bool writePage(const QString& templateName, const QString& outPath, const QVecto
     if (!page) {
       const QString file = templatePath(templateName);
       if (!modFileFunctions::FileExists(file)) {
-        ui::msgBox(QStringLiteral("Template not Found."), QString(), ui::Icon::Warning);
+        modGeneral::tellJobFailure(QStringLiteral("Template not Found."), QStringLiteral("Template not Found."), ui::Icon::Warning);
         return false;
       }
       if (!modFileFunctions::Read_FileText(file)) return false;
@@ -493,7 +496,16 @@ bool writePage(const QString& templateName, const QString& outPath, const QVecto
       run->copiedStyles.insert(styleCopy);
     return true;
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Write_HTMLPage"), kModule);
+    if (links.failure) {
+      // A page of a run: the run tells its first failure once, at its end.
+      vb::captureCurrentException();
+      if (links.failure->path.isEmpty())
+        *links.failure = {outPath, vb::errorText(QStringLiteral("Write_HTMLPage"), kModule)};
+      vb::Err().Clear();
+    } else {
+      modGeneral::tellJobFailure(QStringLiteral("Could not write the file:\r\n") + outPath,
+                                 QStringLiteral("Could not write ") + outPath, QStringLiteral("Write_HTMLPage"), kModule);
+    }
     return false;
   }
 }

@@ -215,7 +215,8 @@ QStringView nameOf(QStringView path) { return path.sliced(path.lastIndexOf(u'/')
 // name needs no other check.
 class LibraryIndex {
 public:
-  LibraryIndex() {
+  // The paths of tracks without a CRC whose file cannot be read go to notRead.
+  explicit LibraryIndex(QStringList& notRead) {
     sqlite3* h = modDB::MusicDB.handle();
     {
       Statement rs(h, QStringLiteral("select id, file, crc from mytable"));
@@ -232,7 +233,16 @@ public:
       Row& row = rows_[size_t(index)];
       // A track without its CRC gets it now, so that a line can still find it by CRC.
       if (row.crc.second == 0) {
-        const QString crc = modCRC::fileCRCText(file(row));
+        // One file this user may not read leaves its track without a CRC, not the restore
+        // undone: lines still find it by its path.
+        QString crc;
+        try {
+          crc = modCRC::fileCRCText(file(row));
+        } catch (const vb::VbError& e) {
+          notRead << file(row);
+          modGeneral::logError(QStringLiteral("Restore User Settings: could not read ") + file(row) +
+                               QStringLiteral(" (") + e.description() + QStringLiteral(")."));
+        }
         if (!crc.isEmpty()) {
           modDB::Update_Record(row.id, QStringLiteral("crc"), crc);
           row.crc = keep(crc.toUtf8());
@@ -402,6 +412,19 @@ bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
 
 bool restoreBusy = false;
 
+QString notRestored() { return QStringLiteral("The User Settings could not be restored: the library is as it was."); }
+
+// The count of paths with what they are and the first few of them, for the closing box.
+QString namedPaths(const QStringList& paths, const QString& one, const QString& several) {
+  if (paths.isEmpty()) return QString();
+  constexpr int kShown = 10;
+  const qsizetype n = paths.size();
+  QString text = QStringLiteral("\r\n\r\n") + QString::number(n) + (n == 1 ? one : several);
+  for (qsizetype i = 0; i < std::min<qsizetype>(n, kShown); ++i) text += QStringLiteral("\r\n") + paths[i];
+  if (n > kShown) text += QStringLiteral("\r\n... and ") + QString::number(n - kShown) + QStringLiteral(" more.");
+  return text;
+}
+
 }  // namespace
 
 void setMountPointSource(std::function<QStringList()> source) { mountSource() = std::move(source); }
@@ -438,16 +461,23 @@ RestoreResult Restore_UserSettings() {
   if (!busy.taken()) return result;
   const QString file = modExport::statsFilePath();
   textfile::ByteLines lines;
-  if (!QFileInfo(file).isFile() || !lines.read(file)) {
-    ui::msgBox(QStringLiteral("No User Settings to Restore: the file\r\n") + file +
-                   QStringLiteral("\r\nwas not found. Back up the Music Library first."),
-               QString(), ui::Icon::Warning);
+  if (!QFileInfo(file).isFile()) {
+    modGeneral::tellJobFailure(QStringLiteral("No User Settings to Restore: the file\r\n") + file +
+                                   QStringLiteral("\r\nwas not found. Back up the Music Library first."),
+                               QStringLiteral("No User Settings to Restore."), ui::Icon::Warning);
+    return result;
+  }
+  if (!lines.read(file)) {
+    const QString lead = notRestored();
+    modGeneral::tellJobFailure(lead + QStringLiteral("\r\n\r\nThe file\r\n") + file +
+                                   QStringLiteral("\r\ncould not be read."),
+                               lead);
     return result;
   }
   result.ran = true;
   try {
     const QString user = modDB::userTableStem(app::UserName);
-    LibraryIndex library;
+    LibraryIndex library(result.filesNotRead);
     QSet<int> given;  // tracks given their statistics row by this restore
     const VolumeTails volumes(mountPoints());
 
@@ -470,7 +500,10 @@ RestoreResult Restore_UserSettings() {
         }
       }
       const int id = library.match(volumes.tail(s.path), s.crc);
-      if (id == 0) continue;
+      if (id == 0) {
+        result.unmatched << s.path;
+        continue;
+      }
       moodUpdate.run({s.mood, id});
       statsUpdate.run({s.fav, s.playcount, s.rating, id});
       // A track without a statistics row for this user (the update found none) gets one.
@@ -492,9 +525,8 @@ RestoreResult Restore_UserSettings() {
     }
     transaction.commit();
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Restore_UserSettings"), kModule);
-    ui::msgBox(QStringLiteral("The User Settings could not be restored: the library is as it was."), QString(),
-               ui::Icon::Critical);
+    const QString lead = notRestored();
+    modGeneral::tellJobFailure(lead, lead, QStringLiteral("Restore_UserSettings"), kModule);
     result.applied = 0;
     return result;
   }
@@ -504,6 +536,10 @@ RestoreResult Restore_UserSettings() {
   if (result.unreadable > 0)
     text += QStringLiteral("\r\n") + QString::number(result.unreadable) +
             QStringLiteral(" lines could not be read and were skipped.");
+  text += namedPaths(result.unmatched, QStringLiteral(" line matched no track of the library, or several:"),
+                     QStringLiteral(" lines matched no track of the library, or several:"));
+  text += namedPaths(result.filesNotRead, QStringLiteral(" file could not be read (its CRC is unknown):"),
+                     QStringLiteral(" files could not be read (their CRCs are unknown):"));
   if (result.stopped) text += QStringLiteral("\r\nStopped: the rest of the file was not read.");
   ui::msgBox(text, QString(), ui::Icon::Information);
   return result;

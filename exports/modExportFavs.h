@@ -34,9 +34,12 @@ struct RestoreResult {
   int applied = 0;       // lines whose values are in the library
   int unreadable = 0;    // lines skipped because they could not be read
   bool stopped = false;  // the user pressed Esc
+  QStringList unmatched;  // the paths of lines that found no track (or several)
+  QStringList filesNotRead;  // tracks whose file could not be read for its CRC
 };
 
-// Reads the statistics file into the library and tells the user how many lines were applied.
+// Reads the statistics file into the library and tells the user how many lines were applied,
+// and which lines matched no track and which tracks' files could not be read.
 RestoreResult Restore_UserSettings();
 
 }  // namespace modExportFavs

@@ -133,6 +133,7 @@ void runFamily(const QString& doneText, const std::function<void(SiteLinks&, con
   base::ScopedFlag busy(familyBusy);
   if (!busy.taken()) return;
   SiteLinks::Failure failure;
+  QString error;
   PageRun pages;
   try {
     SiteLinks run;
@@ -142,10 +143,16 @@ void runFamily(const QString& doneText, const std::function<void(SiteLinks&, con
     QDir().mkpath(tempFolder());
     body(run, esc);
   } catch (...) {
+    vb::captureCurrentException();
+    error = vb::Err().Description;
     vb::Err().Clear();
   }
-  if (!failure.path.isEmpty()) exports::reportWriteFailure(failure.path, failure.reason);
   modGeneral::Set_StatusText(doneText);
+  if (!failure.path.isEmpty()) exports::reportWriteFailure(failure.path, failure.reason);
+  if (!error.isEmpty()) {
+    const QString lead = QStringLiteral("The pages were not all written; those written stay.");
+    modGeneral::tellJobFailure(lead + QStringLiteral("\r\n\r\n") + error, lead);
+  }
 }
 
 // What sets the families with a value list apart.

@@ -1,5 +1,6 @@
 // The result list as a spreadsheet.
 
+#include "exports/ExportFile.h"
 #include "exports/clsExcel.h"
 #include "exports/modExport.h"
 
@@ -44,7 +45,7 @@ bool ExcelExport(const QString& path) {
                  QString(), ui::Icon::Warning);
     return true;
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("ExcelExport"), QStringLiteral("modExport"));
+    exports::tellListNotExported(QStringLiteral("ExcelExport"));
     return false;
   }
 }

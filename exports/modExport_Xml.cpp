@@ -47,6 +47,8 @@ void appendElement(QByteArray& out, const char* name, const QString& value) {
 
 bool backupBusy = false;
 
+QString backupNotWritten() { return QStringLiteral("The XML backup was not written."); }
+
 }  // namespace
 
 QString Escape_XML(const QString& text, bool toEntities) {
@@ -162,7 +164,7 @@ bool Export_XML(const QString& path) {
     file.flush();
     return files.commit();
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Export_XML"), kModule);
+    exports::tellListNotExported(QStringLiteral("Export_XML"));
     return false;
   }
 }
@@ -259,8 +261,8 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
       n = count.eof() ? 0 : count.value(0).toInt();
       rows.emplace(modDB::MusicDB.readRows(sql));
     } catch (const vb::VbError& e) {
-      ui::msgBox(QStringLiteral("Could not read the Music Library:\r\n") + e.description(), QString(),
-                 ui::Icon::Critical);
+      modGeneral::tellJobFailure(QStringLiteral("Could not read the Music Library:\r\n") + e.description(),
+                                 backupNotWritten());
       return false;
     }
     if (n == 0) {
@@ -283,6 +285,7 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
     xml += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n";
     modGeneral::Set_StatusText(QStringLiteral("Exporting to XML File"));
     library::BatchWrites crcWrites(modDB::MusicDB, QStringLiteral("Export_XMLBackup"), kModule);
+    int unreadable = 0;
     for (int i = 1; rs.next(); ++i) {
       RecordInfo r = columns.read(rs);
       const QString file = r.file;
@@ -290,7 +293,15 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
       const bool hasStats = r.rating != 0 || r.mood != 0 || r.fav != 0;
       if (hasStats) {
         if (r.crc.isEmpty()) {
-          r.crc = modCRC::fileCRCText(file);
+          // A file this user may not read keeps its empty CRC: its statistics line is written
+          // all the same, and the closing box counts it.
+          try {
+            r.crc = modCRC::fileCRCText(file);
+          } catch (const vb::VbError& e) {
+            ++unreadable;
+            modGeneral::logError(QStringLiteral("Back Up Music Library: could not read ") + file + QStringLiteral(" (") +
+                                 e.description() + QStringLiteral("): its CRC is left empty."));
+          }
           if (!r.crc.isEmpty()) {
             crcWrites.beforeRow();
             modDB::Update_Record(r.id, QStringLiteral("crc"), r.crc);
@@ -332,14 +343,21 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
     xmlFile.flush();
     statsFile.flush();
     if (!files.commit()) {
-      modGeneral::Set_StatusText(QStringLiteral("The XML backup was not written."));
+      modGeneral::Set_StatusText(backupNotWritten());
       return false;
     }
     modGeneral::Set_StatusText(QStringLiteral("Exported to Xml Successfully."));
-    ui::msgBox(QStringLiteral("Exported to Xml Successfully.\r\n") + path, QString(), ui::Icon::Information);
+    QString text = QStringLiteral("Exported to Xml Successfully.\r\n") + path;
+    if (unreadable > 0)
+      text += QStringLiteral("\r\n\r\n") +
+              (unreadable == 1 ? QStringLiteral("1 file could not be read: its CRC is left empty.")
+                               : QString::number(unreadable) +
+                                     QStringLiteral(" files could not be read: their CRCs are left empty.")) +
+              QStringLiteral(" The error log names them.");
+    ui::msgBox(text, QString(), unreadable > 0 ? ui::Icon::Warning : ui::Icon::Information);
     return true;
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Export_XMLBackup"), kModule);
+    modGeneral::tellJobFailure(backupNotWritten(), backupNotWritten(), QStringLiteral("Export_XMLBackup"), kModule);
     return false;
   }
 }
@@ -372,7 +390,8 @@ bool Export_VirtualDJDatabase(const QString& path, bool append) {
                ui::Icon::Information);
     return true;
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Export_VirtualDJDatabase"), kModule);
+    const QString lead = QStringLiteral("The VirtualDJ database file was not written.");
+    modGeneral::tellJobFailure(lead, lead, QStringLiteral("Export_VirtualDJDatabase"), kModule);
     return false;
   }
 }

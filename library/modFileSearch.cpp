@@ -68,11 +68,7 @@ void tellScanNotice(const QString& text) {
   } else {
     startupNotices.append(text);
   }
-  const QDateTime now = QDateTime::currentDateTime();
-  const QLocale locale = QLocale::system();
-  modLog::Write_ErrorLog(locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
-                         locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral(" | ") + app::UserName +
-                         QStringLiteral(" | ") + text);
+  modGeneral::logError(text);
 }
 
 // Tells how many files of the music folder were skipped for their names, with the folders that

@@ -37,7 +37,8 @@ void frmMain::mnuXmlBackUp_Click() {
   try {
     modExport::Export_XMLBackup(modExport::backupFilePath(), modExport::backupSql());
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuXmlBackUp_Click"), QStringLiteral("frmMain"), true);
+    const QString lead = QStringLiteral("The XML backup was not written.");
+    modGeneral::tellJobFailure(lead, lead, QStringLiteral("mnuXmlBackUp_Click"), QStringLiteral("frmMain"), true);
   }
 }
 
@@ -45,7 +46,8 @@ void frmMain::mnuRestoreUserSettings_Click() {
   try {
     modExportFavs::confirmAndRestore();
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuRestoreUserSettings_Click"), QStringLiteral("frmMain"), true);
+    const QString lead = QStringLiteral("The User Settings could not be restored: the library is as it was.");
+    modGeneral::tellJobFailure(lead, lead, QStringLiteral("mnuRestoreUserSettings_Click"), QStringLiteral("frmMain"), true);
   }
 }
 
@@ -56,6 +58,7 @@ void frmMain::mnuVirtualDj_Click() {
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     modExport::Export_VirtualDJDatabase(folder + QStringLiteral("mp3database.txt"), false);
   } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("mnuVirtualDj_Click"), QStringLiteral("frmMain"), true);
+    const QString lead = QStringLiteral("The VirtualDJ database file was not written.");
+    modGeneral::tellJobFailure(lead, lead, QStringLiteral("mnuVirtualDj_Click"), QStringLiteral("frmMain"), true);
   }
 }

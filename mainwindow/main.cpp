@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
   const bool runCommands = ui::testCommandsRequested();
   const bool quitWhenLoaded = runCommands || !qEnvironmentVariableIsEmpty("VEXO_QUIT_WHEN_LOADED");
   if (quitWhenLoaded) {
-    QTimer::singleShot(0, &window, [&window, runCommands] {
+    QTimer::singleShot(0, &window, [&window, &shell, runCommands] {
       std::printf("vexo2: %d files listed\n", window.ListView1->itemCount());
       std::fflush(stdout);
       if (!runCommands) {
@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
         return;
       }
       if (window.ListView1->itemCount() > 0) window.ListView1->setSelected(1, true);
-      ui::runTestCommands(&window);
+      ui::runTestCommands(&window, [&shell] { shell.flushStatusTexts(); });
     });
   }
   int rc = QApplication::exec();

@@ -1,4 +1,5 @@
 #include "platform/ui/TestCommands.h"
+#include "platform/ui/StatusPanels.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,11 +23,15 @@ void say(const QString& line) {
 
 bool testCommandsRequested() { return !commandList().isEmpty(); }
 
-void runTestCommands(QWidget* window) {
+void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
   for (const QString& name : commandList().split(u',', Qt::SkipEmptyParts)) {
     if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
     else if (auto* button = window->findChild<QAbstractButton*>(name.trimmed())) button->click();
     else say(QStringLiteral("no command %1").arg(name));
+    if (const auto* bar = window->findChild<StatusPanels*>(); bar && bar->panelCount() > 0) {
+      if (showStatus) showStatus();
+      say(name.trimmed() + QStringLiteral(" status: ") + bar->panelText(1));
+    }
   }
   QApplication::processEvents();
   for (QWidget* other : QApplication::topLevelWidgets()) {

@@ -1,8 +1,12 @@
 #pragma once
 // Tests that start a program of the suite as its own process name the commands to run once its
 // window is shown (VEXO_TEST_COMMANDS: objectNames of menu commands or buttons, comma-separated);
-// they run in that order, the texts of the other windows then open go to the standard output,
-// and the window closes. Paired with VEXO_DIALOG_LOG, whose answers say what each box gets.
+// they run in that order, each followed by a line "<command> status: <text>" with the first
+// panel of the window's status bar; the texts of the other windows then open go to the standard
+// output, and the window closes. Paired with VEXO_DIALOG_LOG, whose answers say what each box
+// gets.
+
+#include <functional>
 
 class QWidget;
 
@@ -10,7 +14,8 @@ namespace ui {
 
 // Whether the environment names commands to run.
 bool testCommandsRequested();
-// Runs them on window, prints what the other open windows say, and closes window.
-void runTestCommands(QWidget* window);
+// Runs them on window, prints what the other open windows say, and closes window. showStatus,
+// when given, puts status texts still held back on the bar before it is read.
+void runTestCommands(QWidget* window, const std::function<void()>& showStatus = {});
 
 }  // namespace ui

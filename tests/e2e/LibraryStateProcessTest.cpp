@@ -2,9 +2,7 @@
 // to a file (VEXO_DIALOG_LOG) instead of shown: a login name that begins with a digit, a library
 // that cannot be written, and a library on a full disk.
 
-#include "tests/e2e/LibraryFile.h"
-#include "tests/library/GeneratedMp3.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/e2e/ProgramAsUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,95 +18,11 @@ using testing_support::libraryCount;
 
 namespace {
 
-constexpr int kTracks = 30;
-constexpr int kTimeoutMs = 60000;
-constexpr int kNobody = 65534;
+using testing_support::ProgramAsUser;
+using testing_support::kNobody;
+using testing_support::kTracks;
+using Outcome = testing_support::UserOutcome;
 const QString kListed = QStringLiteral("vexo2: %1 files listed").arg(kTracks);
-
-struct Outcome : testing_support::ProcessOutcome {
-  QString boxes;  // the boxes vexo2 showed
-};
-
-// A data folder (VEXO_ROOT) apart from the program, a music folder of generated files, and a home
-// for the user who runs vexo2. The last view is "All", so a start lists every track.
-class ProgramAsUser : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start vexo2 as another user (setpriv)";
-    ASSERT_TRUE(temp.isValid());
-    base = temp.path() + u'/';
-    QFile::setPermissions(base, QFile::permissions(base) | QFile::ExeOther | QFile::ReadOther);
-    for (const char* folder : {"data", "music", "home"}) ASSERT_TRUE(QDir().mkpath(base + folder));
-    for (int i = 1; i <= kTracks; ++i) {
-      testing_support::Mp3Tags tags;
-      tags.title = QStringLiteral("Song %1").arg(i);
-      tags.artist = QStringLiteral("Artist %1").arg(i % 4);
-      QFile f(base + QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(testing_support::makeMp3(tags));
-    }
-    QFile ini(base + QStringLiteral("data/vexo.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
-  }
-
-  QString library() const { return base + QStringLiteral("data/db/vexodb.mdb"); }
-
-  void giveTo(int uid, const QString& path) {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(uid), path}), 0);
-  }
-
-  // Starts vexo2 as uid, with the login name user when given, through wrapper (a command that
-  // runs its last arguments) when given; the output and the boxes of this start only.
-  Outcome start(int uid, const QString& user = QString(), const QStringList& wrapper = {}) {
-    giveTo(uid, base + QStringLiteral("home"));
-    QFile::setPermissions(base + QStringLiteral("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString boxes = base + QStringLiteral("boxes.txt");
-    QFile::remove(boxes);
-    QFile log(boxes);
-    log.open(QIODevice::WriteOnly);
-    log.setPermissions(QFile::permissions(boxes) | QFile::WriteOther | QFile::ReadOther);
-    log.close();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VEXO_ROOT"), base + QStringLiteral("data"));
-    env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
-    env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
-    env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
-    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    env.remove(QStringLiteral("XDG_DATA_HOME"));
-    if (!user.isEmpty()) {
-      env.insert(QStringLiteral("USER"), user);
-      env.insert(QStringLiteral("LOGNAME"), user);
-    }
-    QStringList command = wrapper;
-    command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
-            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM);
-    const QString program = command.takeFirst();
-    Outcome run;
-    static_cast<testing_support::ProcessOutcome&>(run) = testing_support::runToEnd(program, command, env, kTimeoutMs);
-    run.boxes = fileText(boxes);
-    return run;
-  }
-
-  // The first start, as uid, builds the library of every track.
-  void buildLibrary(int uid) {
-    giveTo(uid, base + QStringLiteral("data"));
-    const Outcome first = start(uid);
-    ASSERT_TRUE(first.finished) << qPrintable(first.output);
-    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.output) << qPrintable(first.boxes);
-    ASSERT_EQ(libraryCount(library()), kTracks);
-  }
-
-  QStringList libraryCompanions() const {
-    return QDir(base + QStringLiteral("data/db")).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files);
-  }
-
-  QTemporaryDir temp;
-  QString base;
-};
 
 // The state of a library every program has closed: its log written back, no "-wal" or "-shm"
 // beside it.

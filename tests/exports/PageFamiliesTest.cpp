@@ -277,7 +277,10 @@ TEST_F(PageFamiliesTest, PagesThatCannotBeWrittenAreToldOnce) {
   EXPECT_EQ(criticalPrompts(dialogs), 1);
   EXPECT_EQ(readBytes(old), QByteArray("old"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"O'Brien.htm"}));
-  EXPECT_EQ(hooks.status.last(), QStringLiteral("Done Export of Artist HTML"));
+  // The run ends, then says what it could not write.
+  ASSERT_GE(hooks.status.size(), 2);
+  EXPECT_EQ(hooks.status[hooks.status.size() - 2], QStringLiteral("Done Export of Artist HTML"));
+  EXPECT_TRUE(hooks.status.last().startsWith(QStringLiteral("Could not write ") + folder)) << qPrintable(hooks.status.last());
 }
 
 TEST(LinkCheckerTest, FindsBrokenRelativeLinksOnly) {

@@ -94,7 +94,9 @@ TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
   EXPECT_EQ(statsOf(byCrc), (std::vector<int>{1, 0, 5, 2}));
   EXPECT_EQ(statsOf(noStats), (std::vector<int>{1, 3, 2, 8}));
   EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 4 User Settings Imported\r\n"
-                                      "2 lines could not be read and were skipped."));
+                                      "2 lines could not be read and were skipped.\r\n\r\n"
+                                      "2 lines matched no track of the library, or several:\r\n") +
+                          old + QStringLiteral("x/twin.mp3\r\n") + old + QStringLiteral("gone.mp3"));
 
   // A second run changes nothing more.
   const std::vector<int> before = statsOf(moved);

@@ -1,0 +1,118 @@
+#pragma once
+// The built vexo2 started as its own process by a normal user (setpriv), with its boxes written
+// to a file (VEXO_DIALOG_LOG) instead of shown, on a data folder of its own and a music folder
+// of generated files. The test itself runs as root: only then can it become another user.
+
+#include "tests/e2e/LibraryFile.h"
+#include "tests/library/GeneratedMp3.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+constexpr int kTracks = 30;
+constexpr int kNobody = 65534;
+
+struct UserOutcome : ProcessOutcome {
+  QString boxes;  // the boxes vexo2 showed
+};
+
+// A data folder (VEXO_ROOT) apart from the program, a music folder of generated files
+// (music/01.mp3 to music/30.mp3), and a home for the user who runs vexo2. The last view is
+// "All", so a start lists every track.
+class ProgramAsUser : public ::testing::Test {
+protected:
+  static constexpr int kTimeoutMs = 60000;
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start vexo2 as another user (setpriv)";
+    ASSERT_TRUE(temp.isValid());
+    base = temp.path() + u'/';
+    QFile::setPermissions(base, QFile::permissions(base) | QFile::ExeOther | QFile::ReadOther);
+    for (const char* folder : {"data", "music", "home"}) ASSERT_TRUE(QDir().mkpath(base + folder));
+    for (int i = 1; i <= kTracks; ++i) {
+      Mp3Tags tags;
+      tags.title = QStringLiteral("Song %1").arg(i);
+      tags.artist = QStringLiteral("Artist %1").arg(i % 4);
+      QFile f(track(i));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(makeMp3(tags));
+    }
+    QFile ini(base + QStringLiteral("data/vexo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
+  }
+
+  QString library() const { return base + QStringLiteral("data/db/vexodb.mdb"); }
+  QString track(int i) const { return base + QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')); }
+
+  void giveTo(int uid, const QString& path) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(uid), path}), 0);
+  }
+
+  // Starts vexo2 as uid, with the login name user when given, through wrapper (a command that
+  // runs its last arguments) when given; the output and the boxes of this start only. With
+  // commands (objectNames, comma-separated), they run once the window is loaded, each box or
+  // question taking the next of answers.
+  UserOutcome start(int uid, const QString& user = QString(), const QStringList& wrapper = {},
+                    const QString& commands = QString(), const QStringList& answers = {}) {
+    giveTo(uid, base + QStringLiteral("home"));
+    QFile::setPermissions(base + QStringLiteral("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString boxes = base + QStringLiteral("boxes.txt");
+    QFile::remove(boxes);
+    QFile log(boxes);
+    log.open(QIODevice::WriteOnly);
+    log.setPermissions(QFile::permissions(boxes) | QFile::WriteOther | QFile::ReadOther);
+    log.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VEXO_ROOT"), base + QStringLiteral("data"));
+    env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
+    if (!commands.isEmpty()) {
+      env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), commands);
+      env.insert(QStringLiteral("VEXO_DIALOG_ANSWERS"), answers.join(u'\n'));
+    }
+    env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    if (!user.isEmpty()) {
+      env.insert(QStringLiteral("USER"), user);
+      env.insert(QStringLiteral("LOGNAME"), user);
+    }
+    QStringList command = wrapper;
+    command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
+            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM);
+    const QString program = command.takeFirst();
+    UserOutcome run;
+    static_cast<ProcessOutcome&>(run) = runToEnd(program, command, env, kTimeoutMs);
+    run.boxes = fileText(boxes);
+    return run;
+  }
+
+  // The first start, as uid, builds the library of every track.
+  void buildLibrary(int uid) {
+    giveTo(uid, base + QStringLiteral("data"));
+    const UserOutcome first = start(uid);
+    ASSERT_TRUE(first.finished) << qPrintable(first.output);
+    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.output) << qPrintable(first.boxes);
+    ASSERT_EQ(libraryCount(library()), kTracks);
+  }
+
+  QStringList libraryCompanions() const {
+    return QDir(base + QStringLiteral("data/db")).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files);
+  }
+
+  QTemporaryDir temp;
+  QString base;
+};
+
+}  // namespace testing_support
