@@ -41,7 +41,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -426,8 +429,19 @@ TEST_F(RealDisplayTest, CheckBoxesShowOnASkinAndATickedRowWithNoneHighlightedIsN
   EXPECT_GT(ticked.base, 20) << "the ticked box is not drawn on the base colour";
   EXPECT_LT(ticked.dark, 60) << "the ticked box is drawn black";
 
-  clickAt(nodeCentre(QStringLiteral("All")));
-  ASSERT_TRUE(waitFor([&] { return caption() == QStringLiteral("All"); }));
+  // A click on the tree (a root that keeps the list as it is), and one on a toolbar button,
+  // which gathers the selection first.
+  clickAt(nodeCentre(QStringLiteral("Year")));
+  ASSERT_TRUE(waitFor([&] { return caption() == QStringLiteral("Year"); }));
+  EXPECT_TRUE(window->ListView1->isChecked(1));
+  auto* minus = window->Toolbar1->findChild<QToolButton*>(QStringLiteral("minus"));
+  ASSERT_NE(minus, nullptr);
+  clickAt(minus->mapToGlobal(minus->rect().center()));
+  const auto said = [&](const QString& text) {
+    return std::any_of(boxes.prompts().begin(), boxes.prompts().end(),
+                       [&](const testing_support::Prompt& p) { return p.text == text; });
+  };
+  EXPECT_TRUE(waitFor([&] { return said(QStringLiteral("No PlayList Selected.")); }));
   QMenu* file = window->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
   ASSERT_NE(file, nullptr);
   QAction* exit = file->findChild<QAction*>(QStringLiteral("mnuExit"));
@@ -435,9 +449,10 @@ TEST_F(RealDisplayTest, CheckBoxesShowOnASkinAndATickedRowWithNoneHighlightedIsN
   clickAt(window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(file->menuAction()).center()));
   clickMenuItem(file, exit);
   EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }, 3000)) << "File > Exit left the window open";
-  QStringList shown;
-  for (const auto& prompt : boxes.prompts()) shown << prompt.text;
-  EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+  QStringList errors;
+  for (const auto& prompt : boxes.prompts())
+    if (prompt.text.startsWith(QStringLiteral("Error"))) errors << prompt.text;
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 // The parent: a display with a window manager, and the scenarios above run on it.
