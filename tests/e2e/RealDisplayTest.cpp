@@ -1,8 +1,9 @@
 // The main window on a real X server with a window manager (Xvfb and openbox), driven by real
 // clicks and keys (xdotool) as a user drives it: a file deleted from the list's popup and with
 // the Delete key, its question answered with the mouse and with the keyboard, or declined; a
-// skin chosen from Options > Skins; Alt+A. Offscreen windows have no stacking, focus or window
-// manager, so what a real screen shows over what cannot be seen there.
+// skin chosen from Options > Skins; Alt+A; the tree's views from the arrow keys, Enter and Space;
+// the rows' check boxes on a skin. Offscreen windows have no stacking, focus or window manager,
+// so what a real screen shows over what cannot be seen there.
 //
 // The scenarios run in a child test process on that display (the test programs themselves run
 // offscreen); the parent starts the display and the window manager and skips when either cannot
