@@ -342,6 +342,9 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
         }
         if (watch && watch->stopRequested()) {
           lv.addSourceItems(source, shown, 59);
+          // The box is answered like any other: the watch lets go of the keyboard and the mouse
+          // before it opens.
+          watch.reset();
           ui::msgBox(QStringLiteral("There are too many Files to Load, perhaps refine your search."),
                      modGeneral::ProgramTitle(), ui::Icon::Information);
           break;
@@ -412,8 +415,10 @@ QString Get_SelectedFile(int count) {
   try {
     browser::ReportListView& lv = theList();
     if (count != 1) return QString();
+    // In check-box mode the one ticked row need not be a highlighted one: with no row
+    // highlighted there is no single selected file.
     const int sel = lv.selectedItem();
-    if (sel == 0) vb::raise(vb::ErrObjectNotSet);
+    if (sel == 0) return QString();
     return keyPath(lv.itemKey(sel));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_SelectedFile"), QStringLiteral("modListview"));

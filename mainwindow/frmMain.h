@@ -19,6 +19,7 @@ class QProgressBar;
 class QResizeEvent;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QVBoxLayout;
 class frmSplash;
@@ -570,8 +571,11 @@ protected:
 private:
   // The tree, the path label and the result list in the window's body, with their popups.
   void createBrowserControls();
-  // A click on a tree node shows the node's view.
+  // A click on a tree node, or a node chosen from the keyboard, shows the node's view.
   void connectTreeClicks();
+  // A node the keys moved to shows its view once the keys rest (see connectTreeClicks).
+  QTimer* treeKeyRest_ = nullptr;
+  QString keyedNode_;
   // Builds the tag panel and registers it with the tag glue.
   void createTagPanel();
   // Fills the panel for the file of the track with that id (0: a file not in the library); info

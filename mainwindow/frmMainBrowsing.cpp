@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -307,6 +308,7 @@ void frmMain::cmdRemoveBookMark_Click() {
 }
 
 void frmMain::showNodeOf(const QString& key) {
+  if (treeKeyRest_) treeKeyRest_->stop();  // the node the keys had reached is left
   Use_Treeview(key);
   const qsizetype cut = key.lastIndexOf(u'\\');
   modTreeview::Populate_Node(cut < 0 ? QString() : key.left(cut));

@@ -23,11 +23,15 @@
 #include "playback/modPlaylist_MyPlaylist.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QRegularExpression>
 
 namespace {
 
 const QChar kSep = u'\\';
+
+// How long the keys rest on a tree node before its view is shown.
+constexpr int kTreeKeyRestMs = 250;
 
 QString sqlDate(const QDate& d) { return modDB::Format_SQLDate(d); }
 
@@ -60,8 +64,31 @@ void showTopList(const QString& sql, int limit) {
 }  // namespace
 
 void frmMain::connectTreeClicks() {
-  connect(TreeView1, &QTreeWidget::itemClicked, this,
-          [this](QTreeWidgetItem* node) { TreeView1_NodeClick(browser::CategoryTree::keyOf(node)); });
+  // Arrow keys held down pass over many nodes, and a view of the whole library or a letter's
+  // thousands of values takes a while to fill: a node the keys move to shows its view once no
+  // key has come for a moment. Enter and Space show the selected node's view at once, as a click
+  // does. A mouse click or a selection the program makes (the last view, a bookmark) drops a
+  // view still waiting, so no view is shown twice.
+  treeKeyRest_ = new QTimer(this);
+  treeKeyRest_->setSingleShot(true);
+  treeKeyRest_->setInterval(kTreeKeyRestMs);
+  connect(treeKeyRest_, &QTimer::timeout, this, [this] {
+    const QTreeWidgetItem* node = TreeView1->currentItem();
+    if (node && browser::CategoryTree::keyOf(node) == keyedNode_) TreeView1_NodeClick(keyedNode_);
+  });
+  connect(TreeView1, &browser::CategoryTree::nodeKeyed, this, [this](QTreeWidgetItem* node, bool entered) {
+    keyedNode_ = browser::CategoryTree::keyOf(node);
+    if (!entered) {
+      treeKeyRest_->start();
+      return;
+    }
+    treeKeyRest_->stop();
+    TreeView1_NodeClick(keyedNode_);
+  });
+  connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
+    treeKeyRest_->stop();
+    TreeView1_NodeClick(browser::CategoryTree::keyOf(node));
+  });
 }
 
 void frmMain::TreeView1_NodeClick(const QString& key) {

@@ -4,6 +4,7 @@
 #include "platform/ui/ReportListView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace browser {
@@ -96,6 +97,16 @@ void CategoryTree::mousePressEvent(QMouseEvent* event) {
   // not on the one under the pointer.
   if (event->button() != Qt::RightButton) QTreeWidget::mousePressEvent(event);
   Q_EMIT mouseDown(mouseButtonCode(event->button()), shiftState(event->modifiers()), event->globalPosition().toPoint());
+}
+
+void CategoryTree::keyPressEvent(QKeyEvent* event) {
+  const QTreeWidgetItem* before = currentItem();
+  QTreeWidget::keyPressEvent(event);
+  QTreeWidgetItem* now = currentItem();
+  if (!now) return;
+  const int key = event->key();
+  const bool entered = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+  if (now != before || entered) Q_EMIT nodeKeyed(now, entered && now == before);
 }
 
 }  // namespace browser

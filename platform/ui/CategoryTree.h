@@ -38,9 +38,14 @@ public:
 Q_SIGNALS:
   // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; after the press is handled.
   void mouseDown(int button, int shift, const QPoint& globalPos);
+  // The keyboard chose a node: moved the selection onto it (arrows, page keys, Home, End, typed
+  // letters), or Enter or Space on the selected node (entered). Selection changes made by the
+  // program or the mouse are not announced here.
+  void nodeKeyed(QTreeWidgetItem* node, bool entered);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   static QString fold(const QString& key) { return key.toCaseFolded(); }

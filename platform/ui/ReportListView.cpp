@@ -5,10 +5,12 @@
 #include "platform/ui/Twips.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -184,8 +186,29 @@ private:
   ReportListView* view_;
 };
 
+namespace {
+
+// The style draws a row's check box on the base colour of the list's palette. A skin lays a
+// picture there instead, which has no colour of its own: the box came out as a black square.
+// Boxes are drawn on the base colour every list of the program has.
+class RowDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if ((option->features & QStyleOptionViewItem::HasCheckIndicator) &&
+        option->palette.base().style() != Qt::SolidPattern)
+      option->palette.setBrush(QPalette::Base, QApplication::palette(option->widget).base());
+  }
+};
+
+}  // namespace
+
 ReportListView::ReportListView(QWidget* parent) : QTreeView(parent), model_(new ListItemsModel(this)) {
   setModel(model_);
+  setItemDelegate(new RowDelegate(this));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);

@@ -32,6 +32,21 @@ inline QString fileText(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A key of a settings file, read plainly from outside the program (section and key without
+// regard to case; the last value wins, as keys are replaced in place); empty when missing.
+inline QString iniValue(const QString& ini, const QString& section, const QString& key) {
+  QString value;
+  bool inSection = false;
+  for (const QString& raw : fileText(ini).split(u'\n')) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'['))
+      inSection = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
+    else if (inSection && line.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+      value = line.section(u'=', 1).trimmed();
+  }
+  return value;
+}
+
 // How a program's run ended: whether it ended by itself within the time allowed, its exit code
 // and what it printed.
 struct ProcessOutcome {

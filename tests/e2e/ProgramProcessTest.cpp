@@ -63,20 +63,6 @@ ProgramRun startVexo2(const QString& display, const QString& dataFolder, const Q
   return run;
 }
 
-// [options] "database" of a settings file, read plainly (the last value wins, as keys are
-// replaced in place).
-QString modIniValue(const QString& ini) {
-  QString value;
-  bool options = false;
-  for (const QString& raw : fileText(ini).split(u'\n')) {
-    const QString line = raw.trimmed();
-    if (line.startsWith(u'[')) options = line.compare(QStringLiteral("[options]"), Qt::CaseInsensitive) == 0;
-    else if (options && line.section(u'=', 0, 0).trimmed().compare(QStringLiteral("database"), Qt::CaseInsensitive) == 0)
-      value = line.section(u'=', 1).trimmed();
-  }
-  return value;
-}
-
 void writeTrack(const QString& file, int i) {
   testing_support::Mp3Tags tags;
   tags.title = QStringLiteral("Song %1").arg(i);
@@ -172,7 +158,8 @@ TEST(ProgramProcess, ACopiedOrMovedDataFolderKeepsOneLibraryForVexo2AndDisctally
                                                    << qPrintable(fileText(data + QStringLiteral("/logs/errorlog.txt")));
   };
   auto database = [](const QString& data) {
-    return modIniValue(data + QStringLiteral("/vexo.ini"));
+    return testing_support::iniValue(data + QStringLiteral("/vexo.ini"), QStringLiteral("options"),
+                                     QStringLiteral("database"));
   };
   start(first);
   ASSERT_EQ(testing_support::libraryCount(first + QStringLiteral("/db/vexodb.mdb")), tracks);

@@ -1,14 +1,16 @@
 // The main window on a real X server with a window manager (Xvfb and openbox), driven by real
 // clicks and keys (xdotool) as a user drives it: a file deleted from the list's popup and with
 // the Delete key, its question answered with the mouse and with the keyboard, or declined; a
-// skin chosen from Options > Skins; Alt+A. Offscreen windows have no stacking, focus or window
-// manager, so what a real screen shows over what cannot be seen there.
+// skin chosen from Options > Skins; Alt+A; the tree's views from the arrow keys, Enter and Space;
+// the rows' check boxes on a skin. Offscreen windows have no stacking, focus or window manager,
+// so what a real screen shows over what cannot be seen there.
 //
 // The scenarios run in a child test process on that display (the test programs themselves run
 // offscreen); the parent starts the display and the window manager and skips when either cannot
 // run. With VEXO_SCREENSHOTS naming a folder, the screen is saved there while each question is
 // open.
 
+#include "platform/ui/CategoryTree.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "platform/system/ShellFileOperation.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/QtDialogs.h"
 #include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <QAction>
@@ -39,7 +42,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -144,11 +150,14 @@ protected:
     if (qEnvironmentVariableIsSet(kChildVariable)) fileops::setProgressFactory(previousProgress);
   }
 
-  void load(const QStringList& names) {
-    for (const QString& name : names) {
+  // The files with their years (none when not given).
+  void load(const QStringList& names, const QStringList& years = {}) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      const QString& name = names[i];
       testing_support::Mp3Tags tags;
       tags.title = QFileInfo(name).completeBaseName();
       tags.artist = QStringLiteral("Band");
+      tags.year = years.value(i);
       ASSERT_TRUE(testing_support::writeMp3(root.file(QStringLiteral("Music/") + name), tags));
     }
     loadWindow(static_cast<int>(names.size()));
@@ -179,6 +188,23 @@ protected:
   void clickMenuItem(QMenu* menu, QAction* item) {
     ASSERT_TRUE(waitFor([&] { return menu->isVisible(); })) << menu->objectName().toStdString() << " did not open";
     clickAt(menu->mapToGlobal(menu->actionGeometry(item).center()));
+  }
+  // The node of the tree, scrolled into view, on the screen.
+  QPoint nodeCentre(const QString& key) {
+    QTreeWidgetItem* node = window->TreeView1->node(key);
+    EXPECT_NE(node, nullptr) << key.toStdString();
+    if (!node) return {};
+    window->TreeView1->scrollToItem(node);
+    return window->TreeView1->viewport()->mapToGlobal(window->TreeView1->visualItemRect(node).center());
+  }
+  QString caption() const { return window->lblTreeviewPath->text(); }
+  QString lastView() const { return modIni::GetINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode")); }
+  QStringList listed() {
+    window->ListView1->flush();
+    QStringList names;
+    for (int i = 1; i <= window->ListView1->itemCount(); ++i) names << window->ListView1->item(i).text;
+    names.sort();
+    return names;
   }
   QString trashed(const QString& name) const {
     return root.file(QStringLiteral("xdg-data/Trash/files/")) + name;
@@ -307,53 +333,148 @@ TEST_F(RealDisplayTest, AltAOpensTheAboutMenu) {
   EXPECT_TRUE(QDir(root.file(QStringLiteral("temp"))).entryList({QStringLiteral("vexoplayall_*")}).isEmpty());
 }
 
+// How many views since the start ran this query.
+int timesShown(const QString& sql) {
+  int n = 0;
+  for (const ViewHistoryEntry& entry : modDB::ViewHistory) n += entry.sql == sql ? 1 : 0;
+  return n;
+}
+
+void pressKeyList(const QStringList& keys) { xdotool(QStringList{QStringLiteral("key")} + keys); }
+
+TEST_F(RealDisplayTest, KeysInTheTreeShowTheViewOfTheNodeTheyReachAndNoViewIsShownTwice) {
+  const QString y1995 = QStringLiteral("Year\\90's\\1995");
+  // The previous run ended on 1995.
+  modIni::WriteINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode"), y1995);
+  load({QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3"), QStringLiteral("d.mp3")},
+       {QStringLiteral("1996"), QStringLiteral("1996"), QStringLiteral("1995"), QStringLiteral("2001")});
+  EXPECT_EQ(browser::CategoryTree::keyOf(window->TreeView1->currentItem()), y1995);
+
+  // From 1990 down to 1996 with the arrow key, quickly as a key held down.
+  clickAt(nodeCentre(QStringLiteral("Year\\90's\\1990")));
+  ASSERT_TRUE(waitFor([&] { return caption() == QStringLiteral("Year - 90's - 1990"); })) << caption().toStdString();
+  pressKeyList(QStringList(6, QStringLiteral("Down")));
+  ASSERT_TRUE(waitFor([&] { return caption() == QStringLiteral("Year - 90's - 1996"); }))
+      << "the keys showed no view: " << caption().toStdString();
+  EXPECT_EQ(listed(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+  EXPECT_EQ(lastView(), QStringLiteral("Year\\90's\\1996"));
+  const QString view1996 = modDB::ViewHistory.last().sql;
+  saveScreen(QStringLiteral("tree-keys-1996"));
+
+  // A click moves the selection too; the view is shown once all the same.
+  clickAt(nodeCentre(y1995));
+  ASSERT_TRUE(waitFor([&] { return caption() == QStringLiteral("Year - 90's - 1995"); })) << caption().toStdString();
+  QTest::qWait(600);
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("c.mp3")});
+  const QString view1995 = modDB::ViewHistory.last().sql;
+  EXPECT_EQ(timesShown(view1995), 2) << "once at the start (selecting the node showed nothing more), once by the click";
+  EXPECT_EQ(timesShown(view1996), 1);
+
+  // Enter and Space show the selected node's view again, as a click on it does.
+  pressKeys(QStringLiteral("Return"));
+  EXPECT_TRUE(waitFor([&] { return timesShown(view1995) == 3; }));
+  pressKeys(QStringLiteral("space"));
+  EXPECT_TRUE(waitFor([&] { return timesShown(view1995) == 4; }));
+  QTest::qWait(600);
+  EXPECT_EQ(timesShown(view1995), 4);
+}
+
+// What the screen shows at the left end of a row (its check box): how many pixels are near
+// black and how many near the application's base colour.
+struct BoxPixels {
+  int dark = 0;
+  int base = 0;
+};
+BoxPixels boxPixels(frmMain& window, int row) {
+  const QModelIndex index = window.ListView1->model()->index(row - 1, 0);
+  const QRect cell = window.ListView1->visualRect(index);
+  const QPoint topLeft = window.ListView1->viewport()->mapToGlobal(cell.topLeft());
+  const QImage shot =
+      QGuiApplication::primaryScreen()->grabWindow(0, topLeft.x(), topLeft.y(), cell.height() + 6, cell.height()).toImage();
+  const QColor base = QApplication::palette(window.ListView1).color(QPalette::Base);
+  BoxPixels counted;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() < 60 && c.green() < 60 && c.blue() < 60) ++counted.dark;
+      if (near(c, base)) ++counted.base;
+    }
+  return counted;
+}
+
+TEST_F(RealDisplayTest, CheckBoxesShowOnASkinAndATickedRowWithNoneHighlightedIsNoError) {
+  // The skin a first start puts on, in a dark red.
+  const QString folder = root.file(QStringLiteral("skins/clouds/"));
+  QDir().mkpath(folder);
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(QColor(150, 20, 30));
+  ASSERT_TRUE(image.save(folder + QStringLiteral("background.jpg"), "JPG"));
+  root.write(QStringLiteral("skins/clouds/style.ini"), "[listview]\nsize=10\n");
+  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("UseCheckBoxes"), QStringLiteral("1"));
+  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("showerrors"), QStringLiteral("1"));
+  load({QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")});
+  ASSERT_TRUE(window->ListView1->checkboxes());
+  testing_support::ScriptedDialogs boxes;
+  boxes.setAutoOk(true);
+
+  // One row ticked, none highlighted.
+  window->ListView1->setChecked(1, true);
+  window->ListView1->clearSelection();
+  ASSERT_TRUE(waitFor([&] { return near(listBackground(*window), QColor(150, 20, 30)); })) << "the skin is not on";
+  QTest::qWait(300);
+  saveScreen(QStringLiteral("check-boxes"));
+  const BoxPixels ticked = boxPixels(*window, 1);
+  const BoxPixels unticked = boxPixels(*window, 2);
+  EXPECT_GT(unticked.base, 40) << "the box is not drawn on the base colour";
+  EXPECT_LT(unticked.dark, 30) << "the box is drawn black";
+  EXPECT_GT(ticked.base, 20) << "the ticked box is not drawn on the base colour";
+  EXPECT_LT(ticked.dark, 60) << "the ticked box is drawn black";
+
+  // A click on the tree (a root that keeps the list as it is), and one on a toolbar button,
+  // which gathers the selection first.
+  clickAt(nodeCentre(QStringLiteral("Year")));
+  ASSERT_TRUE(waitFor([&] { return caption() == QStringLiteral("Year"); }));
+  EXPECT_TRUE(window->ListView1->isChecked(1));
+  auto* minus = window->Toolbar1->findChild<QToolButton*>(QStringLiteral("minus"));
+  ASSERT_NE(minus, nullptr);
+  clickAt(minus->mapToGlobal(minus->rect().center()));
+  const auto said = [&](const QString& text) {
+    return std::any_of(boxes.prompts().begin(), boxes.prompts().end(),
+                       [&](const testing_support::Prompt& p) { return p.text == text; });
+  };
+  EXPECT_TRUE(waitFor([&] { return said(QStringLiteral("No PlayList Selected.")); }));
+  QMenu* file = window->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
+  ASSERT_NE(file, nullptr);
+  QAction* exit = file->findChild<QAction*>(QStringLiteral("mnuExit"));
+  ASSERT_NE(exit, nullptr);
+  clickAt(window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(file->menuAction()).center()));
+  clickMenuItem(file, exit);
+  EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }, 3000)) << "File > Exit left the window open";
+  QStringList errors;
+  for (const auto& prompt : boxes.prompts())
+    if (prompt.text.startsWith(QStringLiteral("Error"))) errors << prompt.text;
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 // The parent: a display with a window manager, and the scenarios above run on it.
 TEST(RealDisplay, Scenarios) {
   if (qEnvironmentVariableIsSet(kChildVariable)) GTEST_SKIP() << "this is the child";
-  for (const char* program : {"Xvfb", "openbox", "xdotool"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-      GTEST_SKIP() << program << " is not installed (scripts/install-deps installs it)";
-  testing_support::VirtualDisplay x;
-  if (x.display().isEmpty()) GTEST_SKIP() << "Xvfb did not start: " << x.errors().toStdString();
-  QTemporaryDir session;
-  ASSERT_TRUE(session.isValid());
-  const QString runtime = session.filePath(QStringLiteral("runtime"));
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), x.display());
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-  // The window manager keeps its settings and cache in the session's folder.
-  QProcessEnvironment wmEnv = env;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-    wmEnv.insert(QString::fromLatin1(variable), session.path());
-
-  const QString ready = session.filePath(QStringLiteral("wm-ready"));
-  QProcess wm;
-  testing_support::dieWithParent(wm);
-  wm.setProcessEnvironment(wmEnv);
-  wm.setProcessChannelMode(QProcess::MergedChannels);
-  wm.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-  if (!wm.waitForStarted(5000)) GTEST_SKIP() << "openbox did not start";
-  if (!waitFor([&] { return QFileInfo::exists(ready) || wm.state() != QProcess::Running; }, 20000) ||
-      !QFileInfo::exists(ready))
-    GTEST_SKIP() << "openbox did not come up: " << wm.readAll().toStdString();
+  testing_support::Desktop desktop;
+  if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
+  QProcessEnvironment env = desktop.environment();
 
   QProcess child;
   testing_support::dieWithParent(child);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RealDisplayTest.*")});
   const bool ended = child.waitForFinished(300000);
   const QString output = QString::fromLocal8Bit(child.readAll());
-  wm.kill();
-  wm.waitForFinished(5000);
   ASSERT_TRUE(ended) << "the scenarios did not end\n" << output.toStdString();
   if (output.contains(QStringLiteral("[  SKIPPED ]"))) GTEST_SKIP() << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 5 tests"))) << output.toStdString();
 }
 
 }  // namespace

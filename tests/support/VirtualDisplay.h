@@ -4,9 +4,15 @@
 // or crashed test leaves no display or program behind.
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -44,6 +50,79 @@ public:
 private:
   QProcess server_;
   QString display_;
+};
+
+// A desktop for one test: a display of its own with a window manager (openbox) on it, so windows
+// get frames, focus and stacking as on a user's screen, and xdotool to drive it. When any of it
+// cannot run, whyNot() says why (the test skips with that reason).
+class Desktop {
+public:
+  Desktop() {
+    for (const char* program : {"Xvfb", "openbox", "xdotool"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+        whyNot_ = QString::fromLatin1(program) + QStringLiteral(" is not installed (scripts/install-deps installs it)");
+        return;
+      }
+    if (x_.display().isEmpty()) {
+      whyNot_ = QStringLiteral("Xvfb did not start: ") + x_.errors();
+      return;
+    }
+    if (!session_.isValid()) {
+      whyNot_ = QStringLiteral("no temporary folder for the session");
+      return;
+    }
+    const QString runtime = session_.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert(QStringLiteral("DISPLAY"), x_.display());
+    env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // The window manager keeps its settings and cache in the session's folder.
+    QProcessEnvironment wmEnv = env_;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+      wmEnv.insert(QString::fromLatin1(variable), session_.path());
+    const QString ready = session_.filePath(QStringLiteral("wm-ready"));
+    dieWithParent(wm_);
+    wm_.setProcessEnvironment(wmEnv);
+    wm_.setProcessChannelMode(QProcess::MergedChannels);
+    wm_.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+    if (!wm_.waitForStarted(5000)) {
+      whyNot_ = QStringLiteral("openbox did not start");
+      return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(ready) && wm_.state() == QProcess::Running && waited.elapsed() < 20000)
+      QThread::msleep(50);
+    if (!QFileInfo::exists(ready)) whyNot_ = QStringLiteral("openbox did not come up: ") + QString::fromLocal8Bit(wm_.readAll());
+    env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  }
+  ~Desktop() {
+    wm_.kill();
+    wm_.waitForFinished(5000);
+  }
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // Empty when the desktop is up.
+  QString whyNot() const { return whyNot_; }
+  // The environment of a program on this desktop (its display, a runtime folder, Qt on X).
+  QProcessEnvironment environment() const { return env_; }
+  // Runs xdotool with these arguments against the desktop; its standard output, trimmed.
+  QString xdotool(const QStringList& arguments) const {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start(QStringLiteral("xdotool"), arguments);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+  }
+
+private:
+  VirtualDisplay x_;
+  QTemporaryDir session_;
+  QProcessEnvironment env_;
+  QProcess wm_;
+  QString whyNot_;
 };
 
 }  // namespace testing_support
