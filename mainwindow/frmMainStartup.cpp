@@ -88,9 +88,9 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     QStringList names;
     for (const db::ForeignCompanion& c : db::foreignCompanions(app::libraryPath()))
       names << u'"' + QDir::toNativeSeparators(c.path) + u'"';
-    advice = QStringLiteral("They were left by vexo2 (or another program of the suite) run as that user, and may hold "
-                            "changes not yet written into the library: do not delete them. Give them back to the "
-                            "user who runs vexo2, as root (for example: sudo chown ") +
+    advice = QStringLiteral("A program run as that user left them, and they may hold changes not yet written into "
+                            "the library: do not delete them. Give them back to the user who runs vexo2, as root "
+                            "(for example: sudo chown ") +
              currentOwner() + u' ' + names.join(u' ') + QStringLiteral("), then start vexo2 again.");
   } else if (number == db::ErrReadOnly) {
     const QFileInfo file(app::libraryPath());

@@ -94,7 +94,7 @@ TEST_F(DataFolderTest, LibraryRuleOpensANamedLibraryAndACopiedOrMovedDataFolderI
   for (const auto& r : rows) {
     QFile::remove(own);
     if (r.ownLibrary) touch(own);
-    EXPECT_EQ(app::libraryPathFrom(r.stored, data, r.writtenIn), r.expected) << r.name;
+    EXPECT_EQ(app::libraryPathFrom(r.stored, data, r.writtenIn).toStdString(), r.expected.toStdString()) << r.name;
   }
 
   EXPECT_EQ(app::libraryStoredValue(own, data), QStringLiteral("db/vexodb.mdb"));

@@ -115,8 +115,8 @@ TEST_F(ConfigHome, AutostartEntryWithTheDataFolderStartsTheProgramWhateverItsPat
     const QString pair = QStringLiteral("VEXO_ROOT=") + r.data;
     QString error;
     ASSERT_TRUE(sys::autostart::write(id, QStringLiteral("nookjuke"), program, true, &error, {pair})) << qPrintable(error);
-    EXPECT_EQ(sys::autostart::read(id), program) << "Run at Start up would show unticked";
-    EXPECT_EQ(sys::autostart::readEnvironment(id), QStringList{pair});
+    EXPECT_EQ(sys::autostart::read(id).toStdString(), program.toStdString()) << "Run at Start up would show unticked";
+    EXPECT_EQ(sys::autostart::readEnvironment(id).join(u'|').toStdString(), pair.toStdString());
 
     if (gio.isEmpty()) continue;
     QFile::remove(out);
@@ -130,7 +130,8 @@ TEST_F(ConfigHome, AutostartEntryWithTheDataFolderStartsTheProgramWhateverItsPat
     ASSERT_TRUE(launcher.waitForFinished(10000));
     EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAll().constData();
     for (int waited = 0; !QFile::exists(out) && waited < 5000; waited += 20) QThread::msleep(20);
-    EXPECT_EQ(QString::fromUtf8(readAll(out)), program + u'\n' + r.data + u'\n') << "the entry started something else";
+    EXPECT_EQ(readAll(out).toStdString(), (program + u'\n' + r.data + u'\n').toStdString())
+        << "the entry started something else";
   }
   if (gio.isEmpty()) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed: the entries were read back, not started";
 }
