@@ -188,7 +188,8 @@ ExecParts execParts(const QString& id) {
   if (parts.command.value(0) != QStringLiteral("env")) return parts;
   parts.command.removeFirst();
   while (!parts.command.isEmpty() && parts.command.first().indexOf(u'=') > 0) parts.environment << parts.command.takeFirst();
-  // Entries written before the shell came in name the program straight after the pairs.
+  // The shell only starts the program; entries written without it name the program straight
+  // after the pairs.
   if (parts.command.mid(0, 4) == shellHop()) parts.command.remove(0, 4);
   return parts;
 }
