@@ -55,15 +55,23 @@ QString programFile(const QString& name) { return programFolder() + name; }
 
 QString defaultLibraryPath(const QString& dataFolder) { return withSlash(dataFolder) + QStringLiteral("db/vexodb.mdb"); }
 
-QString libraryPathFrom(const QString& stored, const QString& dataFolder) {
+QString libraryFolderKey() { return QStringLiteral("datafolder"); }
+
+QString libraryPathFrom(const QString& stored, const QString& dataFolder, const QString& writtenIn) {
   const QString value = stored.trimmed();
   if (value.isEmpty()) return defaultLibraryPath(dataFolder);
   if (QDir::isRelativePath(value)) return QDir::cleanPath(withSlash(dataFolder) + value);
-  if (!below(value, dataFolder).isEmpty()) return QDir::cleanPath(value);
-  // A library kept elsewhere on purpose is used until the data folder has one of its own; a
-  // copied or moved data folder that still names its old place has one, and that one is its.
-  const QString own = defaultLibraryPath(dataFolder);
-  return holdsLibrary(own) ? own : QDir::cleanPath(value);
+  const QString named = QDir::cleanPath(value);
+  if (!below(named, dataFolder).isEmpty()) return named;
+  QString origin = writtenIn.trimmed();
+  const QString legacyTail = QStringLiteral("/db/vexodb.mdb");
+  if (origin.isEmpty() && named.endsWith(legacyTail)) origin = named.chopped(legacyTail.size() - 1);
+  const bool moved = !origin.isEmpty() && QDir::cleanPath(origin) != QDir::cleanPath(dataFolder);
+  const QString tail = moved ? below(named, origin) : QString();
+  if (tail.isEmpty()) return named;
+  // The data folder's own copy of what the old one held; the old one only when this has none.
+  const QString own = QDir::cleanPath(withSlash(dataFolder) + tail);
+  return holdsLibrary(own) || !holdsLibrary(named) ? own : named;
 }
 
 QString libraryStoredValue(const QString& path, const QString& dataFolder) {
@@ -72,9 +80,9 @@ QString libraryStoredValue(const QString& path, const QString& dataFolder) {
 }
 
 QString libraryPath() {
-  const QString stored = ini::read(RootFolder + QStringLiteral("vexo.ini"), QStringLiteral("options"),
-                                   QStringLiteral("database"));
-  return libraryPathFrom(stored, RootFolder);
+  const QString settings = RootFolder + QStringLiteral("vexo.ini");
+  return libraryPathFrom(ini::read(settings, QStringLiteral("options"), QStringLiteral("database")), RootFolder,
+                         ini::read(settings, QStringLiteral("options"), libraryFolderKey()));
 }
 
 }  // namespace app

@@ -23,15 +23,23 @@ QString runtimeFile(const QString& relative);
 QString programFile(const QString& name);
 
 // The library both vexo2 and disctally open: the path under [options] "database" of RootFolder's
-// "vexo.ini", read by libraryPathFrom.
+// "vexo.ini", read by libraryPathFrom with the data folder it was written in (libraryFolderKey).
 QString libraryPath();
-// The library named by the stored value, RootFolder being dataFolder (with a trailing "/"):
+// The [options] key beside "database" that holds the data folder the value was written in, so a
+// data folder copied or moved elsewhere can tell its old place from a library named on purpose.
+QString libraryFolderKey();
+// The library named by the stored value, RootFolder being dataFolder (with a trailing "/") and
+// writtenIn the data folder the value was written in (empty for settings of older versions):
 // - empty: "db/vexodb.mdb" in the data folder;
 // - relative: below the data folder;
 // - absolute inside the data folder: that file;
-// - absolute elsewhere: that file while the data folder holds no library of its own; once it
-//   does (the data folder was copied or moved and still names the old one), the data folder's.
-QString libraryPathFrom(const QString& stored, const QString& dataFolder);
+// - absolute below the data folder it was written in, when that is another one (the data folder
+//   was copied or moved): the same file below this data folder while it holds one, else the
+//   old one while that still exists. Settings of older versions wrote no folder, only
+//   "<data folder>/db/vexodb.mdb", so that folder is taken from the value itself;
+// - any other absolute path: that file, the library the user named, whatever the data folder
+//   holds.
+QString libraryPathFrom(const QString& stored, const QString& dataFolder, const QString& writtenIn = QString());
 // The value to store for a library path: relative to the data folder when inside it, so a data
 // folder that is copied or moved keeps naming its own library; absolute otherwise.
 QString libraryStoredValue(const QString& path, const QString& dataFolder);

@@ -162,6 +162,9 @@ QString Get_WindowsUserName() {
   if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) name = QString::fromLocal8Bit(pw->pw_name);
   if (name.isEmpty()) name = qEnvironmentVariable("USER");
   name.remove(u'\'');
+  // A uid the system has no name for (a container run with an arbitrary uid) still needs one:
+  // it names the user's tables and playlist folder. The uid gives the same one at every start.
+  if (name.isEmpty()) name = QStringLiteral("user") + QString::number(geteuid());
   return name;
 }
 

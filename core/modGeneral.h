@@ -51,6 +51,8 @@ void Set_StatusText(const QString& text, int panel = 1);
 void Set_SplashStatus(const QString& text);
 void Progress_Bar(qint64 value, qint64 maximum, app::ProgressTarget& bar);
 
+// The login name: the system's name for the uid, else $USER, apostrophes removed; "user" followed
+// by the uid when neither gives one.
 QString Get_WindowsUserName();
 // The user name made safe for table, folder and section names: blanks become "_",
 // apostrophes go, and any other character outside A-Z, a-z, 0-9 and "_" becomes "_". Every

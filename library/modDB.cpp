@@ -73,12 +73,15 @@ QString libraryTemplate() {
   return found;
 }
 
-// Stores the library's path the shared way (relative inside the data folder), unless it
-// already stands so.
+// Stores the library's path the shared way (relative inside the data folder) with the data
+// folder it was written in, unless they already stand so.
 void storeLibraryPath(const QString& library) {
+  const QString section = QStringLiteral("options");
   const QString value = app::libraryStoredValue(library, app::RootFolder);
-  if (modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")) != value)
-    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), value);
+  if (modIni::GetINI(section, QStringLiteral("database")) != value)
+    modIni::WriteINI(section, QStringLiteral("database"), value);
+  if (modIni::GetINI(section, app::libraryFolderKey()) != app::RootFolder)
+    modIni::WriteINI(section, app::libraryFolderKey(), app::RootFolder);
 }
 
 // A whole number as an int; nothing when it does not fit.
@@ -331,8 +334,10 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
       Backup_Database(configured);
     }
     modGeneral::Set_SplashStatus(QStringLiteral("Opening DB"));
-    openOrRaise(configured);
+    // Stored before opening: a library that is refused (newer, read-only) leaves settings in
+    // which a library the user names next is told apart from this data folder's old place.
     storeLibraryPath(configured);
+    openOrRaise(configured);
     n = countRowsOrRaise();
     if (Create_UserTable(user)) newUserTables();
   } else {

@@ -36,6 +36,7 @@
 #include "mainwindow/modSkins.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
+#include "platform/db/Database.h"
 #include "platform/db/JetError.h"
 #include "platform/ui/ProgressBarTarget.h"
 #include "platform/ui/QtDialogs.h"
@@ -55,11 +56,21 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <cstdio>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
 
 void splashText(const QString& text) { modGeneral::Set_SplashStatus(text); }
+
+// The running user and group as chown takes them: by name where the system has one.
+QString currentOwner() {
+  const passwd* pw = ::getpwuid(::geteuid());
+  const group* gr = ::getgrgid(::getegid());
+  return (pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid())) + u':' +
+         (gr && gr->gr_name ? QString::fromLocal8Bit(gr->gr_name) : QString::number(::getegid()));
+}
 
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
 // library was being made or opened; logged: the error reached the error log.
@@ -72,6 +83,15 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
              QStringLiteral(" is full. Free some space on it, then start vexo2 again. The library is not damaged: "
                             "leave it where it is.");
+  } else if (number == db::ErrReadOnly && !db::foreignCompanions(app::libraryPath()).isEmpty()) {
+    // chmod cannot help with files of another user, and deleting them could lose changes.
+    QStringList names;
+    for (const db::ForeignCompanion& c : db::foreignCompanions(app::libraryPath()))
+      names << u'"' + QDir::toNativeSeparators(c.path) + u'"';
+    advice = QStringLiteral("A program run as that user left them, and they may hold changes not yet written into "
+                            "the library: do not delete them. Give them back to the user who runs vexo2, as root "
+                            "(for example: sudo chown ") +
+             currentOwner() + u' ' + names.join(u' ') + QStringLiteral("), then start vexo2 again.");
   } else if (number == db::ErrReadOnly) {
     const QFileInfo file(app::libraryPath());
     advice = QStringLiteral("The library ") + library +

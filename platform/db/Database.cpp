@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -156,6 +157,24 @@ int waitForLock(void* connection, int attempt) {
   return 1;
 }
 
+}  // namespace
+
+QVector<ForeignCompanion> foreignCompanions(const QString& library) {
+  QVector<ForeignCompanion> found;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const QString companion = library + QLatin1String(suffix);
+    const QByteArray name = QFile::encodeName(companion);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || st.st_uid == ::geteuid() || ::access(name.constData(), W_OK) == 0) continue;
+    const passwd* pw = ::getpwuid(st.st_uid);
+    found.append({companion, pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name)
+                                              : QStringLiteral("uid %1").arg(st.st_uid)});
+  }
+  return found;
+}
+
+namespace {
+
 // SQLite opens a file it may not write read-only without a word, and then makes its "-wal" and
 // "-shm" companions with the file's own mode: read-only companions that keep the library
 // unreadable even after the file is made writable again. So a library that cannot be written
@@ -168,6 +187,18 @@ void requireWritable(const QString& path) {
     vb::raise(ErrReadOnly, QStringLiteral("The library file %1 is read-only.").arg(path));
   if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
     vb::raise(ErrReadOnly, QStringLiteral("The folder %1 that holds the library is read-only.").arg(folder));
+  if (const QVector<ForeignCompanion> foreign = foreignCompanions(path); !foreign.isEmpty()) {
+    QStringList names, owners;
+    for (const ForeignCompanion& c : foreign) {
+      names << c.path;
+      if (!owners.contains(c.owner)) owners << c.owner;
+    }
+    const bool one = foreign.size() == 1;
+    vb::raise(ErrReadOnly, QStringLiteral("The library's %1 %2 %3 to %4, another user, and this user cannot write %5.")
+                               .arg(one ? QStringLiteral("file") : QStringLiteral("files"), names.join(QStringLiteral(" and ")),
+                                    one ? QStringLiteral("belongs") : QStringLiteral("belong"),
+                                    owners.join(QStringLiteral(" and ")), one ? QStringLiteral("it") : QStringLiteral("them")));
+  }
   for (const char* suffix : {"-wal", "-shm"}) {
     const QString companion = path + QLatin1String(suffix);
     const QByteArray name = QFile::encodeName(companion);

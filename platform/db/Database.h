@@ -72,6 +72,15 @@ struct Relation {
   int attributes = 0;
 };
 
+// A "-wal" or "-shm" file beside a library that this user can neither write nor give write
+// permission to, because another user owns it (vexo2 once run as root leaves such files). They
+// may hold changes not yet written into the library, so they are given back, never deleted.
+struct ForeignCompanion {
+  QString path;
+  QString owner;  // the owner's login name, else "uid <n>"
+};
+QVector<ForeignCompanion> foreignCompanions(const QString& library);
+
 class Database {
 public:
   Database();

@@ -45,6 +45,12 @@ QString unescapeString(const QString& value) {
   return out;
 }
 
+// env takes every argument that holds "=" for one more variable, so a program whose path holds
+// one (an install folder "tools=2") would never run. Behind env the program therefore goes to a
+// shell as an argument, never as part of the shell's text: sh -c 'exec "$@"' sh <program>.
+const QString kShellScript = QStringLiteral("exec \"$@\"");
+QStringList shellHop() { return {QStringLiteral("sh"), QStringLiteral("-c"), kShellScript, QStringLiteral("sh")}; }
+
 struct Entry {
   QStringList lines;  // the file's lines, kept for a rewrite
   QString exec;
@@ -136,6 +142,7 @@ bool write(const QString& id, const QString& name, const QString& program, bool 
     QStringList exec;
     if (!environment.isEmpty()) exec << QStringLiteral("env");
     for (const QString& pair : environment) exec << execArgument(pair);
+    if (!environment.isEmpty()) exec << QStringLiteral("sh -c") << execArgument(kShellScript) << QStringLiteral("sh");
     exec << execArgument(program);
     lines = {QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
              QStringLiteral("Name=") + escapeString(name), QStringLiteral("Exec=") + exec.join(u' '),
@@ -181,6 +188,9 @@ ExecParts execParts(const QString& id) {
   if (parts.command.value(0) != QStringLiteral("env")) return parts;
   parts.command.removeFirst();
   while (!parts.command.isEmpty() && parts.command.first().indexOf(u'=') > 0) parts.environment << parts.command.takeFirst();
+  // The shell only starts the program; entries written without it name the program straight
+  // after the pairs.
+  if (parts.command.mid(0, 4) == shellHop()) parts.command.remove(0, 4);
   return parts;
 }
 

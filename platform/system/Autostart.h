@@ -22,7 +22,8 @@ QStringList parseExec(const QString& value);
 // when missing) or off (an existing entry rewritten with Hidden=true; a missing one stays
 // missing). The file is replaced whole. False, with error set, when it could not be written.
 // environment ("NAME=value" each) is given to the program through "env", each pair one quoted
-// argument before the program's; nothing is added when it is empty.
+// argument, and env starts the program through "sh -c 'exec "$@"' sh", so a program whose path
+// holds "=" is not taken for one more pair; nothing is added when it is empty.
 bool write(const QString& id, const QString& name, const QString& program, bool enabled, QString* error = nullptr,
            const QStringList& environment = {});
 // The program the entry starts: its first Exec argument after an "env" and its "NAME=value"

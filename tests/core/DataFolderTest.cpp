@@ -55,28 +55,50 @@ TEST_F(DataFolderTest, ProgramsAreOnlyEverBesideTheProgram) {
   EXPECT_EQ(app::programFile(QStringLiteral("lame")), programFile(QStringLiteral("lame")));
 }
 
-TEST_F(DataFolderTest, LibraryRuleStoresInsidePathsRelativeAndFollowsAMovedDataFolder) {
+// The data folder holds a library of its own (every first start makes one) unless a row says
+// otherwise; "old" is the folder it was copied from, which still holds its library, "gone" one
+// it was moved from.
+TEST_F(DataFolderTest, LibraryRuleOpensANamedLibraryAndACopiedOrMovedDataFolderItsOwn) {
   const QString data = root.path();
   const QString own = data + QStringLiteral("db/vexodb.mdb");
   QTemporaryDir elsewhere;
-  const QString other = elsewhere.path() + QStringLiteral("/db/vexodb.mdb");
-  touch(other);  // the old data folder still holds its library (a copy, not a move)
-  const QString gone = elsewhere.path() + QStringLiteral("/moved-away/db/vexodb.mdb");
-
-  // The data folder holds no library yet.
-  EXPECT_EQ(app::libraryPathFrom(QString(), data), own);
-  EXPECT_EQ(app::libraryPathFrom(QStringLiteral("db/vexodb.mdb"), data), own);
-  EXPECT_EQ(app::libraryPathFrom(own, data), own) << "an old absolute value inside the data folder";
-  EXPECT_EQ(app::libraryPathFrom(other, data), other) << "a library kept elsewhere is used while the data folder has none";
-  EXPECT_EQ(app::libraryPathFrom(gone, data), gone) << "nothing better to offer: the start-up makes one";
-
-  touch(own);  // now it has one of its own
-  EXPECT_EQ(app::libraryPathFrom(other, data), own) << "a copied data folder opens its own library";
-  EXPECT_EQ(app::libraryPathFrom(gone, data), own) << "a moved data folder opens its own library";
-  EXPECT_EQ(app::libraryPathFrom(QStringLiteral("db/other.mdb"), data), data + QStringLiteral("db/other.mdb"));
+  const QString old = elsewhere.path() + QStringLiteral("/old/");
+  const QString gone = elsewhere.path() + QStringLiteral("/gone/");
+  const QString disk = elsewhere.path() + QStringLiteral("/disk2/music.mdb");
+  const QString otherInstall = elsewhere.path() + QStringLiteral("/other/db/vexodb.mdb");
+  for (const QString& f : {old + QStringLiteral("db/vexodb.mdb"), old + QStringLiteral("db/more.mdb"), disk, otherInstall})
+    touch(f);
+  touch(data + QStringLiteral("db/more.mdb"));
+  const struct {
+    const char* name;
+    QString stored;
+    QString writtenIn;  // empty: settings of an older version
+    bool ownLibrary;
+    QString expected;
+  } rows[] = {
+      {"nothing stored", QString(), data, true, own},
+      {"relative", QStringLiteral("db/vexodb.mdb"), data, true, own},
+      {"absolute inside", own, QString(), true, own},
+      {"named on another disk", disk, data, true, disk},
+      {"named on another disk, older settings", disk, QString(), true, disk},
+      {"named: another install's library", otherInstall, data, true, otherInstall},
+      {"named, data folder without a library", disk, data, false, disk},
+      {"copied", old + QStringLiteral("db/vexodb.mdb"), old, true, own},
+      {"copied, older settings", old + QStringLiteral("db/vexodb.mdb"), QString(), true, own},
+      {"copied, another library of it", old + QStringLiteral("db/more.mdb"), old, true, data + QStringLiteral("db/more.mdb")},
+      {"copied without its library", old + QStringLiteral("db/vexodb.mdb"), old, false, old + QStringLiteral("db/vexodb.mdb")},
+      {"moved", gone + QStringLiteral("db/vexodb.mdb"), gone, true, own},
+      {"moved, older settings", gone + QStringLiteral("db/vexodb.mdb"), QString(), true, own},
+      {"moved, nothing anywhere: the start makes one", gone + QStringLiteral("db/vexodb.mdb"), gone, false, own},
+  };
+  for (const auto& r : rows) {
+    QFile::remove(own);
+    if (r.ownLibrary) touch(own);
+    EXPECT_EQ(app::libraryPathFrom(r.stored, data, r.writtenIn).toStdString(), r.expected.toStdString()) << r.name;
+  }
 
   EXPECT_EQ(app::libraryStoredValue(own, data), QStringLiteral("db/vexodb.mdb"));
-  EXPECT_EQ(app::libraryStoredValue(other, data), other);
+  EXPECT_EQ(app::libraryStoredValue(disk, data), disk);
   // A folder whose name merely begins like the data folder's is outside it.
   const QString sibling = data.chopped(1) + QStringLiteral("-old/db/vexodb.mdb");
   EXPECT_EQ(app::libraryStoredValue(sibling, data), sibling);
@@ -86,6 +108,12 @@ TEST_F(DataFolderTest, LibraryPathReadsTheSharedSettingsFile) {
   EXPECT_EQ(app::libraryPath(), root.file(QStringLiteral("db/vexodb.mdb")));
   root.write(QStringLiteral("vexo.ini"), "[options]\ndatabase=db/mine.mdb\n");
   EXPECT_EQ(app::libraryPath(), root.file(QStringLiteral("db/mine.mdb")));
+  // The data folder the value was written in is read with it.
+  root.write(QStringLiteral("db/vexodb.mdb"), "x");
+  root.write(QStringLiteral("vexo.ini"), "[options]\ndatabase=/old/db/vexodb.mdb\ndatafolder=/old/\n");
+  EXPECT_EQ(app::libraryPath(), root.file(QStringLiteral("db/vexodb.mdb")));
+  root.write(QStringLiteral("vexo.ini"), "[options]\ndatabase=/old/db/vexodb.mdb\ndatafolder=" + root.path().toUtf8() + "\n");
+  EXPECT_EQ(app::libraryPath(), QStringLiteral("/old/db/vexodb.mdb"));
 }
 
 }  // namespace

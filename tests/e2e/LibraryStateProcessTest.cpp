@@ -1,6 +1,8 @@
 // The built vexo2 started as its own process by a normal user (setpriv), with its boxes written
-// to a file (VEXO_DIALOG_LOG) instead of shown: a login name that begins with a digit, a library
-// that cannot be written, and a library on a full disk.
+// to a file (VEXO_DIALOG_LOG) instead of shown: a login name that begins with a digit, a uid with
+// no name at all, a library that cannot be written or whose "-wal" and "-shm" another user left,
+// a library on a full disk, one of a newer version, one named on another folder, and a data
+// folder copied or moved.
 
 #include "tests/e2e/ProgramAsUser.h"
 
@@ -58,6 +60,25 @@ TEST_F(ProgramAsUser, ALoginNameBeginningWithADigitGetsAWorkingStatisticsTable) 
   EXPECT_EQ(libraryCount(library(), "select count(*) from [_1abc_statstable]"), kTracks);
   EXPECT_TRUE(QFileInfo(base + QStringLiteral("data/playlists/1abc")).isDir());
   EXPECT_EQ(fileText(base + QStringLiteral("data/logs/errorlog.txt")), QString());
+}
+
+// A container run with an arbitrary uid: no passwd entry and no USER. The uid gives the name.
+TEST_F(ProgramAsUser, AUidWithNoNameAndNoUserGetsANameFromTheUidAndAWorkingLibrary) {
+  const int uid = unnamedUid();
+  ASSERT_GT(uid, 0);
+  giveTo(uid, data);
+  const QString name = QStringLiteral("user%1").arg(uid);
+  for (const char* which : {"first start", "second start"}) {
+    const Outcome run = start(uid);
+    ASSERT_TRUE(run.finished) << which << qPrintable(run.output);
+    EXPECT_EQ(run.exitCode, 0) << which << qPrintable(run.output) << qPrintable(run.boxes);
+    EXPECT_TRUE(run.output.contains(kListed)) << which << ": \"All\" lists every track\n" << qPrintable(run.output);
+    EXPECT_EQ(run.boxes, QString()) << which;
+  }
+  EXPECT_EQ(libraryCount(library(), qPrintable(QStringLiteral("select count(*) from [%1_statstable]").arg(name))), kTracks);
+  EXPECT_TRUE(QFileInfo(data + QStringLiteral("/playlists/") + name + QStringLiteral("/myplaylist")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/playlists/myplaylist"))) << "the user's folders at the top";
+  EXPECT_EQ(fileText(data + QStringLiteral("/logs/errorlog.txt")), QString());
 }
 
 TEST_F(ProgramAsUser, ALibraryThatCannotBeWrittenIsRefusedWithWhatToDoAndLeavesNothingBehind) {
@@ -180,4 +201,160 @@ TEST_F(ProgramAsUser, ALibraryOfANewerVersionIsRefusedAndLeftByteForByte) {
   EXPECT_EQ(libraryCompanions(), QStringList()) << "files made beside the library";
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll() == before) << "the library was changed";
+}
+
+// The statistics table a start under the user name `user` (vexo2's first argument) made in
+// file: a mark of which library that start opened (-1: none, the start did not open file).
+int statsRows(const QString& file, const QString& user) {
+  return libraryCount(file, qPrintable(QStringLiteral("select count(*) from [%1_statstable]").arg(user)));
+}
+
+// A copy of a library every program has closed, given to the user who runs vexo2.
+void copyLibrary(const QString& from, const QString& to) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(to).absolutePath()));
+  ASSERT_TRUE(QFile::copy(from, to));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kNobody),
+                                                        QFileInfo(to).absolutePath()}),
+            0);
+}
+
+// A user who keeps the library on another folder on purpose, while the data folder holds the one
+// its first start made.
+TEST_F(ProgramAsUser, ALibraryNamedOnAnotherFolderIsTheOneOpened) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  const QString other = base + QStringLiteral("other disk/music.mdb");
+  copyLibrary(library(), other);
+  nameLibrary(other);
+  const Outcome run = start(kNobody, {}, {}, {}, {}, {QStringLiteral("named")});
+  ASSERT_TRUE(run.finished) << qPrintable(run.output);
+  EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
+  EXPECT_TRUE(run.output.contains(kListed)) << qPrintable(run.output);
+  EXPECT_EQ(statsRows(other, QStringLiteral("named")), kTracks) << "the named library was not opened";
+  EXPECT_EQ(statsRows(library(), QStringLiteral("named")), -1) << "the data folder's own was opened";
+  EXPECT_EQ(ini::read(data + QStringLiteral("/vexo.ini"), QStringLiteral("options"), QStringLiteral("database")), other);
+}
+
+// The box of a library of a newer version advises naming another library by "database"; a user
+// who does so gets that library, and the newer one stays as it was.
+TEST_F(ProgramAsUser, TheNewerLibraryBoxsAdviceToNameAnotherLibraryWorks) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  const QString older = base + QStringLiteral("older/vexodb.mdb");
+  copyLibrary(library(), older);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto bytes = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray newer = bytes(library());
+  const Outcome refused = start(kNobody);
+  ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
+  ASSERT_EQ(refused.exitCode, 1) << qPrintable(refused.output);
+  ASSERT_TRUE(refused.boxes.contains(QStringLiteral("name another library by \"database\" under [options] in")))
+      << qPrintable(refused.boxes);
+
+  nameLibrary(older);
+  const Outcome run = start(kNobody, {}, {}, {}, {}, {QStringLiteral("advised")});
+  ASSERT_TRUE(run.finished) << qPrintable(run.output);
+  EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
+  EXPECT_TRUE(run.output.contains(kListed)) << qPrintable(run.output);
+  EXPECT_EQ(run.boxes, QString()) << "the newer library was refused again";
+  EXPECT_EQ(statsRows(older, QStringLiteral("advised")), kTracks);
+  EXPECT_TRUE(bytes(library()) == newer) << "the newer library was changed";
+}
+
+// A data folder copied or moved elsewhere keeps naming its old place; it opens the library it
+// holds itself, whether its settings were written by this version (a path relative to the data
+// folder) or by an older one (the old folder's absolute path).
+TEST_F(ProgramAsUser, ACopiedOrMovedDataFolderStillFindsItsOwnLibrary) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  const QString built = data;
+  const struct {
+    const char* name;
+    bool copied;
+    bool olderSettings;
+  } rows[] = {
+      {"copied", true, false},
+      {"copied, older settings", true, true},
+      {"moved", false, false},
+      {"moved, older settings", false, true},
+  };
+  int i = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString from = base + QStringLiteral("from%1").arg(i);
+    const QString to = base + QStringLiteral("to%1").arg(i);
+    const QString user = QStringLiteral("row%1").arg(i++);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), built, from}), 0);
+    const QString settings = from + QStringLiteral("/vexo.ini");
+    if (r.olderSettings) {
+      ASSERT_TRUE(ini::write(settings, QStringLiteral("options"), QStringLiteral("database"), from + QStringLiteral("/db/vexodb.mdb")));
+      ASSERT_TRUE(ini::removeKey(settings, QStringLiteral("options"), QStringLiteral("datafolder")));
+    } else {
+      ASSERT_EQ(ini::read(settings, QStringLiteral("options"), QStringLiteral("database")), QStringLiteral("db/vexodb.mdb"));
+    }
+    if (r.copied)
+      ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}), 0);
+    else
+      ASSERT_TRUE(QDir().rename(from, to));
+    data = to;
+    giveTo(kNobody, data);
+    const Outcome run = start(kNobody, {}, {}, {}, {}, {user});
+    ASSERT_TRUE(run.finished) << qPrintable(run.output);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
+    EXPECT_TRUE(run.output.contains(kListed)) << qPrintable(run.output);
+    EXPECT_EQ(statsRows(to + QStringLiteral("/db/vexodb.mdb"), user), kTracks) << "its own library was not opened";
+    if (r.copied) EXPECT_EQ(statsRows(from + QStringLiteral("/db/vexodb.mdb"), user), -1) << "the old folder's was opened";
+  }
+}
+
+// A program run as root left the library's "-wal" and "-shm" behind, with a change committed
+// only to the "-wal". The box names both files and their owner and says how to give them back,
+// never to delete them; done as it says, the next start shows the library with that change.
+TEST_F(ProgramAsUser, AnotherUsersWalAndShmAreNamedWithTheirOwnerAndGivenBack) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "update mytable set track = 'Committed by root' where id = 1", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  const QString wal = library() + QStringLiteral("-wal");
+  const QString shm = library() + QStringLiteral("-shm");
+  ASSERT_EQ(libraryCompanions(), (QStringList{QStringLiteral("vexodb.mdb-shm"), QStringLiteral("vexodb.mdb-wal")}));
+  // SQLite run as root gives the files the library's owner; other programs (a copy, a restore,
+  // another SQLite) leave them root's.
+  ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("0:0"), wal, shm}), 0);
+  ASSERT_TRUE(QFile::setPermissions(wal, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  ASSERT_TRUE(QFile::setPermissions(shm, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+  const Outcome refused = start(kNobody);
+  ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
+  EXPECT_NE(refused.exitCode, 0) << qPrintable(refused.output);
+  for (const QString& said : {wal, shm, QStringLiteral("belong to root"), QStringLiteral("do not delete them"),
+                              QStringLiteral("chown nobody:")})
+    EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("chmod"))) << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
+
+  // The advice's command, run as it stands (this test runs as root).
+  const qsizetype from = refused.boxes.indexOf(QStringLiteral("sudo "));
+  ASSERT_GE(from, 0);
+  const QString command = refused.boxes.mid(from + 5, refused.boxes.indexOf(u')', from) - from - 5);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0) << qPrintable(command);
+  const Outcome given = start(kNobody);
+  EXPECT_EQ(given.exitCode, 0) << qPrintable(given.output) << qPrintable(given.boxes);
+  EXPECT_TRUE(given.output.contains(kListed)) << qPrintable(given.output);
+  EXPECT_EQ(libraryCount(library(), "select count(*) from mytable where track = 'Committed by root'"), 1);
 }

@@ -3,6 +3,7 @@
 // to a file (VEXO_DIALOG_LOG) instead of shown, on a data folder of its own and a music folder
 // of generated files. The test itself runs as root: only then can it become another user.
 
+#include "core/IniFile.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
 
@@ -34,6 +35,7 @@ protected:
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to start vexo2 as another user (setpriv)";
     ASSERT_TRUE(temp.isValid());
     base = temp.path() + u'/';
+    data = base + QStringLiteral("data");
     QFile::setPermissions(base, QFile::permissions(base) | QFile::ExeOther | QFile::ReadOther);
     for (const char* folder : {"data", "music", "home"}) ASSERT_TRUE(QDir().mkpath(base + folder));
     for (int i = 1; i <= kTracks; ++i) {
@@ -49,19 +51,21 @@ protected:
     ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
   }
 
-  QString library() const { return base + QStringLiteral("data/db/vexodb.mdb"); }
+  QString library() const { return data + QStringLiteral("/db/vexodb.mdb"); }
   QString track(int i) const { return base + QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')); }
 
   void giveTo(int uid, const QString& path) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(uid), path}), 0);
   }
 
-  // Starts vexo2 as uid, with the login name user when given, through wrapper (a command that
-  // runs its last arguments) when given; the output and the boxes of this start only. With
-  // commands (objectNames, comma-separated), they run once the window is loaded, each box or
-  // question taking the next of answers.
+  // Starts vexo2 on data as uid, with the login name user when given (else none: USER and LOGNAME
+  // unset), through wrapper (a command that runs its last arguments) when given, with vexo2's own
+  // arguments; the output and the boxes of this start only. With commands (objectNames,
+  // comma-separated), they run once the window is loaded, each box or question taking the next
+  // of answers.
   UserOutcome start(int uid, const QString& user = QString(), const QStringList& wrapper = {},
-                    const QString& commands = QString(), const QStringList& answers = {}) {
+                    const QString& commands = QString(), const QStringList& answers = {},
+                    const QStringList& arguments = {}) {
     giveTo(uid, base + QStringLiteral("home"));
     QFile::setPermissions(base + QStringLiteral("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString boxes = base + QStringLiteral("boxes.txt");
@@ -73,7 +77,7 @@ protected:
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VEXO_ROOT"), base + QStringLiteral("data"));
+    env.insert(QStringLiteral("VEXO_ROOT"), data);
     env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
     env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
     if (!commands.isEmpty()) {
@@ -84,13 +88,15 @@ protected:
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("USER"));
+    env.remove(QStringLiteral("LOGNAME"));
     if (!user.isEmpty()) {
       env.insert(QStringLiteral("USER"), user);
       env.insert(QStringLiteral("LOGNAME"), user);
     }
     QStringList command = wrapper;
     command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
-            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM);
+            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM) << arguments;
     const QString program = command.takeFirst();
     UserOutcome run;
     static_cast<ProcessOutcome&>(run) = runToEnd(program, command, env, kTimeoutMs);
@@ -100,7 +106,7 @@ protected:
 
   // The first start, as uid, builds the library of every track.
   void buildLibrary(int uid) {
-    giveTo(uid, base + QStringLiteral("data"));
+    giveTo(uid, data);
     const UserOutcome first = start(uid);
     ASSERT_TRUE(first.finished) << qPrintable(first.output);
     ASSERT_EQ(first.exitCode, 0) << qPrintable(first.output) << qPrintable(first.boxes);
@@ -108,11 +114,18 @@ protected:
   }
 
   QStringList libraryCompanions() const {
-    return QDir(base + QStringLiteral("data/db")).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files);
+    return QDir(data + QStringLiteral("/db")).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files);
+  }
+
+  // Names a library by "database" under [options] in the data folder's vexo.ini, as a user does.
+  void nameLibrary(const QString& path) {
+    ASSERT_TRUE(ini::write(data + QStringLiteral("/vexo.ini"), QStringLiteral("options"), QStringLiteral("database"), path));
+    giveTo(kNobody, data);
   }
 
   QTemporaryDir temp;
   QString base;
+  QString data;  // the data folder vexo2 starts on
 };
 
 }  // namespace testing_support

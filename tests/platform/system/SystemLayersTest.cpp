@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -64,7 +67,7 @@ TEST_F(ConfigHome, AutostartEntryCarriesTheEnvironmentThroughEnv) {
   const QString data = QStringLiteral("VEXO_ROOT=/home/a b/it's $HOME 100%/data/");
   ASSERT_TRUE(sys::autostart::write(id, QStringLiteral("nookjuke"), program, true, nullptr, {data}));
   const QByteArray text = readAll(sys::autostart::entryPath(id));
-  EXPECT_TRUE(text.contains(R"(Exec=env "VEXO_ROOT=/home/a b/it's \\$HOME 100%%/data/" "/opt/vexo bin/nookjuke")" "\n"))
+  EXPECT_TRUE(text.contains(R"(Exec=env "VEXO_ROOT=/home/a b/it's \\$HOME 100%%/data/" sh -c "exec \\"\\$@\\"" sh "/opt/vexo bin/nookjuke")" "\n"))
       << text.constData();
   EXPECT_EQ(sys::autostart::read(id), program);
   EXPECT_EQ(sys::autostart::readEnvironment(id), QStringList{data});
@@ -74,6 +77,63 @@ TEST_F(ConfigHome, AutostartEntryCarriesTheEnvironmentThroughEnv) {
   EXPECT_FALSE(readAll(sys::autostart::entryPath(id)).contains("env"));
   EXPECT_EQ(sys::autostart::read(id), program);
   EXPECT_TRUE(sys::autostart::readEnvironment(id).isEmpty());
+}
+
+// Each row's program lies in a folder of the test whose name holds the row's characters; the
+// entry must read back as written, and started by GLib's own desktop-entry launcher (gio) it must
+// run exactly that program with exactly that data folder.
+TEST_F(ConfigHome, AutostartEntryWithTheDataFolderStartsTheProgramWhateverItsPathHolds) {
+  const struct {
+    const char* name;
+    QString folder;  // below the test's folder
+    QString data;    // the VEXO_ROOT value
+  } rows[] = {
+      {"equals sign", QStringLiteral("tools=2"), QStringLiteral("/srv/data=1/")},
+      {"equals sign first", QStringLiteral("=x/a=b"), QStringLiteral("=/d=")},
+      {"blanks", QStringLiteral("my tools  two"), QStringLiteral("/home/a b/data/")},
+      {"quotes", QStringLiteral("it's \"q\""), QStringLiteral("/d/it's \"q\"/")},
+      {"backslash", QStringLiteral("back\\slash\\"), QStringLiteral("/d\\e\\")},
+      {"dollar and backquote", QStringLiteral("$HOME `id` ${x}"), QStringLiteral("/d/$HOME/`id`")},
+      {"percent", QStringLiteral("100% %f %%u"), QStringLiteral("/d/50%/%U")},
+      {"all at once", QStringLiteral("a=b \"c\" \\d $e %f 'g'"), QStringLiteral("/x=y \"z\" \\ $H %u/")},
+  };
+  const QString id = QStringLiteral("nookjukeTrayApp");
+  const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString folder = dir.path() + QStringLiteral("/programs/") + r.folder;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/nookjuke");
+    const QString out = dir.path() + QStringLiteral("/started.txt");
+    {
+      QFile stub(program);
+      ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+      stub.write("#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$VEXO_ROOT\" > \"$STARTED.new\" && mv \"$STARTED.new\" \"$STARTED\"\n");
+      stub.close();
+      stub.setPermissions(stub.permissions() | QFile::ExeOwner);
+    }
+    const QString pair = QStringLiteral("VEXO_ROOT=") + r.data;
+    QString error;
+    ASSERT_TRUE(sys::autostart::write(id, QStringLiteral("nookjuke"), program, true, &error, {pair})) << qPrintable(error);
+    EXPECT_EQ(sys::autostart::read(id).toStdString(), program.toStdString()) << "Run at Start up would show unticked";
+    EXPECT_EQ(sys::autostart::readEnvironment(id).join(u'|').toStdString(), pair.toStdString());
+
+    if (gio.isEmpty()) continue;
+    QFile::remove(out);
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STARTED"), out);
+    env.remove(QStringLiteral("VEXO_ROOT"));
+    launcher.setProcessEnvironment(env);
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(gio, {QStringLiteral("launch"), sys::autostart::entryPath(id)});
+    ASSERT_TRUE(launcher.waitForFinished(10000));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAll().constData();
+    for (int waited = 0; !QFile::exists(out) && waited < 5000; waited += 20) QThread::msleep(20);
+    EXPECT_EQ(readAll(out).toStdString(), (program + u'\n' + r.data + u'\n').toStdString())
+        << "the entry started something else";
+  }
+  if (gio.isEmpty()) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed: the entries were read back, not started";
 }
 
 TEST_F(ConfigHome, SwitchedOffEntryStaysHidden) {
