@@ -13,6 +13,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/ui/ReportListView.h"
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
 
@@ -32,11 +33,12 @@
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kFiles = 1000;
 QTemporaryDir* fullRoot = nullptr;
 QTemporaryDir* emptyRoot = nullptr;
 
-// A data folder whose settings name its library (db/vexodb.mdb, rows tracks), walk no music
-// folder and open on the all-tracks view; empty when it could not be made.
+// A data folder whose settings name its library (db/vexodb.mdb: rows tracks, their files in music/), walk no
+// music folder and open on the all-tracks view; empty when it could not be made.
 QString makeRoot(QTemporaryDir*& root, int rows) {
   root = new QTemporaryDir;
   const QString base = root->path() + u'/';
@@ -46,7 +48,11 @@ QString makeRoot(QTemporaryDir*& root, int rows) {
   if (rows > 0) {
     sqlite3* h = nullptr;
     if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return {};
-    bench::insertTracks(h, rows, [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
+    // The list shows only rows whose file is there: 1,000 stand-in files, each the file of 100 rows.
+    const QString music = base + QStringLiteral("music/");
+    if (!QDir().mkpath(music) || !bench::writeStandInFiles(music, kFiles)) return {};
+    const std::string folder = music.toStdString();
+    bench::insertTracks(h, rows, [&](int i) { return folder + std::to_string(i % kFiles) + " Some Title.mp3"; });
     sqlite3_close(h);
   }
   QFile ini(base + QStringLiteral("vexo.ini"));
