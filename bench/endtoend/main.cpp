@@ -13,8 +13,9 @@
 //     at most 1.5x).
 // The runs are interleaved in a random order; the program closes with one line per goal, each
 // from the medians of the same run.
-// The music folder (lame-encoded audio, ID3v2.3 tags) is generated once into bench-cache/ under
-// the build folder and reused by later runs.
+// The music folder (lame-encoded audio, ID3v2.3 tags, about 380 MB) is generated into a temporary
+// folder removed when the program ends; with VEXO_BENCH_MUSIC naming a folder it is generated
+// there once and reused by later runs.
 
 #include "bench/common/BareSelect.h"
 #include "bench/common/BareWalk.h"
@@ -43,6 +44,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -281,21 +283,33 @@ struct MusicFolder {
   QString error;
 
   MusicFolder() {
-    const QString cache = QStringLiteral(VEXO_BENCH_CACHE);
-    const QString name = QStringLiteral("/music-%1x%2s").arg(kFiles).arg(kClipSeconds);
-    path = cache + name + u'/';
-    const QString stamp = cache + name + QStringLiteral(".complete");
-    if (!QFile::exists(stamp)) {
-      std::fprintf(stderr, "generating %d MP3 files in %s (once)\n", kFiles, qPrintable(path));
-      QDir(path).removeRecursively();
+    const QString kept = qEnvironmentVariable("VEXO_BENCH_MUSIC");
+    if (kept.isEmpty()) {
+      temporary_ = std::make_unique<QTemporaryDir>();
+      if (!temporary_->isValid()) {
+        error = QStringLiteral("cannot make a temporary folder: ") + temporary_->errorString();
+        return;
+      }
+      path = temporary_->filePath(QStringLiteral("music/"));
+      std::fprintf(stderr, "generating %d MP3 files in %s (removed at the end)\n", kFiles, qPrintable(path));
       if (!generate()) return;
-      QFile(stamp).open(QIODevice::WriteOnly);
+    } else {
+      const QString name = QStringLiteral("/music-%1x%2s").arg(kFiles).arg(kClipSeconds);
+      path = kept + name + u'/';
+      const QString stamp = kept + name + QStringLiteral(".complete");
+      if (!QFile::exists(stamp)) {
+        std::fprintf(stderr, "generating %d MP3 files in %s (kept for later runs)\n", kFiles, qPrintable(path));
+        QDir(path).removeRecursively();
+        if (!generate()) return;
+        QFile(stamp).open(QIODevice::WriteOnly);
+      }
+      incomplete_ = "the kept music folder is incomplete: delete " + stamp + " and run again";
     }
     QDirIterator it(path, {QStringLiteral("*.mp3")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) files.push_back(QFile::encodeName(it.next()).toStdString());
     std::sort(files.begin(), files.end());
     if (files.size() != size_t(kFiles))
-      error = "the cached music folder is incomplete: delete " + stamp + " and run again";
+      error = incomplete_.isEmpty() ? QStringLiteral("the music folder is incomplete") : incomplete_;
     // The cache warm for every side: each file read once.
     for (const std::string& f : files) {
       QFile file(QString::fromStdString(f));
@@ -346,6 +360,10 @@ struct MusicFolder {
     }
     return true;
   }
+
+private:
+  std::unique_ptr<QTemporaryDir> temporary_;  // the folder when none is named to keep it
+  QString incomplete_;
 };
 
 MusicFolder& music() {

@@ -1,8 +1,8 @@
 // vexo2's start-up, from creating the main window to its first paint, warm, each beside its
 // baseline in the same run (interleaved over several repetitions):
-// - on a library of 100,000 tracks (no music folders to walk: "checkfornewfiles" is 0), beside the
-//   rows of the whole library read through the bare SQLite API, the largest single piece of work
-//   a start-up may do (goal: at most 1.5);
+// - on a library of 100,000 tracks (no music folders to walk: "checkfornewfiles" is 0) whose last
+//   view is all tracks, so the start lists every row, beside the same rows read through the bare
+//   SQLite API (goal: at most 1.5);
 // - on an empty library, beside an empty Qt main window created and painted in the same process:
 //   the start's fixed cost inside the program (printed; the whole process beside a plain Qt
 //   program's is a goal of bench_endtoend).
@@ -11,7 +11,9 @@
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ui/ReportListView.h"
 #include "bench/common/BareSelect.h"
+#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
 
@@ -31,11 +33,12 @@
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kFiles = 1000;
 QTemporaryDir* fullRoot = nullptr;
 QTemporaryDir* emptyRoot = nullptr;
 
-// A data folder whose settings name its library (db/vexodb.mdb, rows tracks) and walk no music
-// folder; empty when it could not be made.
+// A data folder whose settings name its library (db/vexodb.mdb: rows tracks, their files in music/), walk no
+// music folder and open on the all-tracks view; empty when it could not be made.
 QString makeRoot(QTemporaryDir*& root, int rows) {
   root = new QTemporaryDir;
   const QString base = root->path() + u'/';
@@ -45,19 +48,24 @@ QString makeRoot(QTemporaryDir*& root, int rows) {
   if (rows > 0) {
     sqlite3* h = nullptr;
     if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return {};
-    bench::insertTracks(h, rows, [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
+    // The list shows only rows whose file is there: 1,000 stand-in files, each the file of 100 rows.
+    const QString music = base + QStringLiteral("music/");
+    if (!QDir().mkpath(music) || !bench::writeStandInFiles(music, kFiles)) return {};
+    const std::string folder = music.toStdString();
+    bench::insertTracks(h, rows, [&](int i) { return folder + std::to_string(i % kFiles) + " Some Title.mp3"; });
     sqlite3_close(h);
   }
   QFile ini(base + QStringLiteral("vexo.ini"));
   if (!ini.open(QIODevice::WriteOnly)) return {};
-  ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n").toUtf8());
+  ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n[lastview]\r\ntreeviewnode=All\r\n").toUtf8());
   return base;
 }
 
 QString fullBase, emptyBase;
 
-// One whole start on the data folder base: created, loaded, shown and painted, then unloaded.
-void startOnce(benchmark::State& state, const QString& base) {
+// One whole start on the data folder base: created, loaded, shown and painted with rows rows
+// listed, then unloaded.
+void startOnce(benchmark::State& state, const QString& base, int rows) {
   qputenv("VEXO_ROOT", base.toUtf8());
   app::MainWindowLoaded = false;
   frmMain window;
@@ -65,18 +73,19 @@ void startOnce(benchmark::State& state, const QString& base) {
   window.Form_Load();
   if (!app::MainWindowLoaded) state.SkipWithError("start-up did not finish");
   window.show();
+  QCoreApplication::processEvents();  // the list shows the rows it was given
   window.repaint();
-  QCoreApplication::processEvents();
+  if (window.ListView1->itemCount() != rows) state.SkipWithError("the start did not list the library");
   window.Form_Unload();
 }
 
 void BM_StartupToMainWindowLoaded(benchmark::State& state) {
-  for (auto _ : state) startOnce(state, fullBase);
+  for (auto _ : state) startOnce(state, fullBase, kRows);
 }
 BENCHMARK(BM_StartupToMainWindowLoaded)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_StartupEmptyLibrary(benchmark::State& state) {
-  for (auto _ : state) startOnce(state, emptyBase);
+  for (auto _ : state) startOnce(state, emptyBase, 0);
 }
 BENCHMARK(BM_StartupEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 

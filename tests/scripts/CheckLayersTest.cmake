@@ -1,10 +1,36 @@
-# Runs scripts/check-layers over one tree and holds its answer: with EXPECT empty the tree must
-# pass (exit 0, nothing printed); else the check must fail (exit 1) and name EXPECT.
-#   cmake -DPYTHON=... -DSCRIPT=... -DTREE=... [-DEXPECT=...] -P CheckLayersTest.cmake
+# Builds one tree of tests/fixtures/layers (or takes a built build folder) and runs
+# scripts/check-layers over it, holding its answer: with EXPECT empty the tree must pass (exit 0,
+# nothing printed); else the check must fail (exit 1) and name EXPECT.
+#   cmake -DPYTHON=... -DSCRIPT=... -DCMAKE=... -DGENERATOR=... -DMAKE_PROGRAM=... [-DEXPECT=...]
+#         (-DTREE=<fixture tree> -DHARNESS=<tests/fixtures/layers> -DWORK=<its build folder>
+#          -DCXX=<compiler> | -DBUILD=<a built build folder>) -P CheckLayersTest.cmake
+# A fixture's build folder is configured once and reused by later runs; the CMake query the check
+# reads is left in it first, so the first configure answers it.
 
 cmake_minimum_required(VERSION 3.25)
 
-execute_process(COMMAND ${PYTHON} ${SCRIPT} ${TREE} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+set(tree_args)
+if(DEFINED TREE)
+  set(BUILD ${WORK})
+  if(NOT EXISTS ${WORK}/CMakeCache.txt)
+    file(WRITE ${WORK}/.cmake/api/v1/query/client-vexo-layers/codemodel-v2 "")
+    execute_process(COMMAND ${CMAKE} -S ${HARNESS} -B ${WORK} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+                            -DCMAKE_CXX_COMPILER=${CXX} -DFIXTURE=${TREE}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      file(REMOVE_RECURSE ${WORK})
+      message(FATAL_ERROR "the fixture tree did not configure:\n${out}${err}")
+    endif()
+  endif()
+  execute_process(COMMAND ${CMAKE} --build ${WORK} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the fixture tree did not build:\n${out}${err}")
+  endif()
+  list(APPEND tree_args --tree ${TREE})
+endif()
+
+execute_process(COMMAND ${PYTHON} ${SCRIPT} --cmake ${CMAKE} ${tree_args} ${BUILD}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 message("${out}${err}")
 if(EXPECT STREQUAL "")
   if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
