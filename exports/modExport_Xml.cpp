@@ -283,6 +283,7 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
     xml += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<mytable>\r\n";
     modGeneral::Set_StatusText(QStringLiteral("Exporting to XML File"));
     library::BatchWrites crcWrites(modDB::MusicDB, QStringLiteral("Export_XMLBackup"), kModule);
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int i = 1; rs.next(); ++i) {
       RecordInfo r = columns.read(rs);
       const QString file = r.file;
@@ -324,7 +325,7 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
       xml += "</record>\r\n";
       xmlFile.filled();
       statsFile.filled();
-      library::showProgress(library::scanBars().mainBar, std::min(i, n), n);
+      job.show(std::min(i, n), n);
       app::handlePendingEvents();
     }
     crcWrites.commit();
