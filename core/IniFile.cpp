@@ -41,6 +41,36 @@ Line classify(const QString& raw) {
   return l;
 }
 
+// The same for a line of ASCII bytes, without decoding it: blanks are the ASCII ones QString
+// trims. The value is left out (read from the line when asked for).
+bool asciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+QByteArrayView asciiTrimmed(QByteArrayView b) {
+  while (!b.isEmpty() && asciiBlank(b.front())) b = b.sliced(1);
+  while (!b.isEmpty() && asciiBlank(b.back())) b.chop(1);
+  return b;
+}
+Line classifyAscii(QByteArrayView raw) {
+  Line l;
+  const QByteArrayView t = asciiTrimmed(raw);
+  if (t.startsWith('[')) {
+    const qsizetype close = t.indexOf(']');
+    l.kind = Line::Section;
+    l.name = QString::fromLatin1(asciiTrimmed(close < 0 ? t.sliced(1) : t.sliced(1, close - 1)));
+    return l;
+  }
+  const qsizetype eq = raw.indexOf('=');
+  if (eq > 0 && !t.startsWith(';')) {
+    l.kind = Line::Key;
+    l.name = QString::fromLatin1(asciiTrimmed(raw.first(eq)));
+  }
+  return l;
+}
+bool isAscii(QByteArrayView b) {
+  for (const char c : b)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString cleanValue(const QString& raw) {
@@ -73,12 +103,18 @@ bool lookOf(const QString& file, Look& look) {
 
 std::atomic<int> clockShift{0};
 
-// Two seconds: the coarsest file times in use (FAT) step by that much.
+// Whether the file's times are older than a step of the file system's clock, so that a change
+// made from now on gives it other times. File systems that keep whole seconds (FAT's times
+// step by two) show no fraction: two seconds. Those that keep fractions step by a tick of the
+// kernel's clock (a few milliseconds): a tenth of a second is well past it.
 bool settled(const Look& look) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  now.tv_sec += clockShift;
-  return look.modified.tv_sec + 2 < now.tv_sec && look.changed.tv_sec + 2 < now.tv_sec;
+  const auto ms = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+  const bool wholeSeconds = look.modified.tv_nsec == 0 && look.changed.tv_nsec == 0;
+  const qint64 step = wholeSeconds ? 2000 : 100;
+  const qint64 at = ms(now) + qint64(clockShift) * 1000;
+  return ms(look.modified) + step < at && ms(look.changed) + step < at;
 }
 
 // No program of the suite writes a value of this length: a longer line is kept byte for byte
@@ -112,9 +148,17 @@ struct Parsed {
         blank.append(false);
         continue;
       }
-      const QString text = bytes.text(i);
-      lines.append(classify(text));
-      blank.append(text.trimmed().isEmpty());
+      const QByteArrayView raw = bytes.bytes(i);
+      if (isAscii(raw)) {
+        lines.append(classifyAscii(raw));
+        blank.append(asciiTrimmed(raw).isEmpty());
+      } else {
+        const QString text = bytes.text(i);
+        Line l = classify(text);
+        l.value.clear();  // read from the line when asked for
+        lines.append(std::move(l));
+        blank.append(text.trimmed().isEmpty());
+      }
       const Line& l = lines.back();
       if (l.kind == Line::Section) {
         if (!sections.isEmpty()) sections.back().end = int(i);
@@ -133,6 +177,8 @@ struct Parsed {
     const auto it = sectionAt.constFind(folded(name));
     return it == sectionAt.constEnd() ? nullptr : &sections[*it];
   }
+  // The value of the key on line `at`, as read() gives it.
+  QString value(int at) const { return cleanValue(classify(bytes.text(at)).value); }
   // The line of the key in the section, or -1.
   int key(const QString& section, const QString& key) const {
     const Section* s = this->section(section);
@@ -216,7 +262,7 @@ void forgetReadFile(const QString& file) {
 QString read(const QString& file, const QString& section, const QString& key) {
   const ParsedFile parsed = parsedFile(file);
   const int at = parsed->key(section, key);
-  return at < 0 ? QString() : cleanValue(parsed->lines[at].value);
+  return at < 0 ? QString() : parsed->value(at);
 }
 
 bool contains(const QString& file, const QString& section, const QString& key) {
@@ -346,7 +392,17 @@ bool update(const QString& file, Change change) {
   Changes lines(std::move(current));
   change(lines);
   forgetReadFile(file);
-  return textfile::writeAtomic(file, lines.bytes());
+  QByteArray bytes = lines.bytes();
+  if (!textfile::writeAtomic(file, bytes)) return false;
+  // The lines just written are known: kept for the next read, which still compares them with
+  // the file (another program may have written it since) until its times have settled.
+  Look written;
+  if (lookOf(file, written)) {
+    auto parsed = std::make_shared<const Parsed>(std::move(bytes));
+    QMutexLocker locked(&readFilesMutex);
+    readFiles().insert(file, {written, std::move(parsed), false});
+  }
+  return true;
 }
 
 }  // namespace
@@ -415,7 +471,7 @@ QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QStrin
     const Parsed::Section& section = parsed->sections[s];
     const QString& name = parsed->lines[section.header].name;
     if (parsed->sectionAt.value(folded(name)) != s) continue;  // the first section of a name counts
-    if (const int at = section.keyAt.value(want, -1); at >= 0) out.append({name, cleanValue(parsed->lines[at].value)});
+    if (const int at = section.keyAt.value(want, -1); at >= 0) out.append({name, parsed->value(at)});
   }
   return out;
 }
