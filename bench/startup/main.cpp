@@ -14,6 +14,7 @@
 #include "bench/common/BareSelect.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/WholeStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,41 +35,14 @@ constexpr int kRows = 100000;
 QTemporaryDir* fullRoot = nullptr;
 QTemporaryDir* emptyRoot = nullptr;
 
-// A data folder whose settings name its library (db/vexodb.mdb, rows tracks) and walk no music
-// folder; empty when it could not be made.
 QString makeRoot(QTemporaryDir*& root, int rows) {
-  root = new QTemporaryDir;
-  const QString base = root->path() + u'/';
-  QDir().mkpath(base + QStringLiteral("db/backup"));
-  const QString db = base + QStringLiteral("db/vexodb.mdb");
-  if (!bench::copyTemplate(base + QStringLiteral("db/backup/vexonewdb.mdb")) || !bench::copyTemplate(db)) return {};
-  if (rows > 0) {
-    sqlite3* h = nullptr;
-    if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return {};
-    bench::insertTracks(h, rows, [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
-    sqlite3_close(h);
-  }
-  QFile ini(base + QStringLiteral("vexo.ini"));
-  if (!ini.open(QIODevice::WriteOnly)) return {};
-  ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n").toUtf8());
-  return base;
+  return bench::makeStartFolder(root, rows,
+                                [](int i) { return "/music/Artist " + std::to_string(i % 997) + "/" + std::to_string(i) + ".mp3"; });
 }
 
 QString fullBase, emptyBase;
 
-// One whole start on the data folder base: created, loaded, shown and painted, then unloaded.
-void startOnce(benchmark::State& state, const QString& base) {
-  qputenv("VEXO_ROOT", base.toUtf8());
-  app::MainWindowLoaded = false;
-  frmMain window;
-  window.CommandLineArguments = {QStringLiteral("bench")};
-  window.Form_Load();
-  if (!app::MainWindowLoaded) state.SkipWithError("start-up did not finish");
-  window.show();
-  window.repaint();
-  QCoreApplication::processEvents();
-  window.Form_Unload();
-}
+using bench::startOnce;
 
 void BM_StartupToMainWindowLoaded(benchmark::State& state) {
   for (auto _ : state) startOnce(state, fullBase);
