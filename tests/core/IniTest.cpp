@@ -154,8 +154,8 @@ TEST_F(RootTest, IniUnreadableFileReadsEmptyAndIsNeverTruncated) {
   EXPECT_FALSE(ini::write(folder, "a", "k", "v"));
   EXPECT_TRUE(QFileInfo(folder).isDir());
 
-  // A file its user may not read, in a folder the user may write (so the lock is taken and the
-  // write gets as far as reading the file). Root reads every file: the reads and writes then run
+  // A file its user may write but not read, in a folder the user may write (so the lock is taken
+  // and the write gets as far as reading the file). Root reads every file: the reads and writes then run
   // in a child process as the user nobody, as setpriv would start them.
   const bool asRoot = geteuid() == 0;
   const uid_t user = asRoot ? kNobody : geteuid();
@@ -165,7 +165,8 @@ TEST_F(RootTest, IniUnreadableFileReadsEmptyAndIsNeverTruncated) {
     ASSERT_EQ(chown(QFile::encodeName(root.file("own")).constData(), user, user), 0);
     ASSERT_EQ(chown(QFile::encodeName(f).constData(), user, user), 0);
   }
-  QFile::setPermissions(f, QFileDevice::Permissions());
+  // Writable but not readable: nothing else stops a write that would lose the file's lines.
+  QFile::setPermissions(f, QFileDevice::WriteOwner);
   // Each failed expectation sets one bit of the answer.
   const auto check = [&f] {
     int failed = 0;
