@@ -132,7 +132,10 @@ struct Parsed {
   struct Section {
     int header;  // line index of "[name]"
     int end;     // one past its last line
-    QHash<QString, int> keyAt;  // folded key name -> line of its first key
+    // Folded key name -> line of its first key; made when the section is first asked for, so
+    // the sections nobody asks for (other programs' leftovers) cost no index.
+    mutable QHash<QString, int> keyAt;
+    mutable bool indexed = false;
   };
   QList<Section> sections;
   QHash<QString, int> sectionAt;  // folded name -> first section of that name
@@ -164,10 +167,7 @@ struct Parsed {
         if (!sections.isEmpty()) sections.back().end = int(i);
         const QString name = folded(l.name);
         if (!sectionAt.contains(name)) sectionAt.insert(name, int(sections.size()));
-        sections.append({int(i), int(n), {}});
-      } else if (l.kind == Line::Key && !sections.isEmpty()) {
-        const QString name = folded(l.name);
-        if (!sections.back().keyAt.contains(name)) sections.back().keyAt.insert(name, int(i));
+        sections.append({int(i), int(n), {}, false});
       }
     }
   }
@@ -179,11 +179,27 @@ struct Parsed {
   }
   // The value of the key on line `at`, as read() gives it.
   QString value(int at) const { return cleanValue(classify(bytes.text(at)).value); }
+  // The line of the key (folded) in the section, or -1.
+  int keyIn(const Section& s, const QString& foldedKey) const {
+    QMutexLocker locked(&indexMutex);
+    if (!s.indexed) {
+      for (int i = s.header + 1; i < s.end; ++i) {
+        if (lines[i].kind != Line::Key) continue;
+        const QString name = folded(lines[i].name);
+        if (!s.keyAt.contains(name)) s.keyAt.insert(name, i);
+      }
+      s.indexed = true;
+    }
+    return s.keyAt.value(foldedKey, -1);
+  }
   // The line of the key in the section, or -1.
   int key(const QString& section, const QString& key) const {
     const Section* s = this->section(section);
-    return s ? s->keyAt.value(folded(key), -1) : -1;
+    return s ? keyIn(*s, folded(key)) : -1;
   }
+
+private:
+  mutable QMutex indexMutex;
 };
 
 using ParsedFile = std::shared_ptr<const Parsed>;
@@ -471,7 +487,7 @@ QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QStrin
     const Parsed::Section& section = parsed->sections[s];
     const QString& name = parsed->lines[section.header].name;
     if (parsed->sectionAt.value(folded(name)) != s) continue;  // the first section of a name counts
-    if (const int at = section.keyAt.value(want, -1); at >= 0) out.append({name, parsed->value(at)});
+    if (const int at = parsed->keyIn(section, want); at >= 0) out.append({name, parsed->value(at)});
   }
   return out;
 }
