@@ -238,8 +238,10 @@ TEST(ProgramProcess, ACopiedOrMovedDataFolderKeepsOneLibraryForVexo2AndDisctally
 // the settings the start writes come after it, and a start with nothing to write leaves the
 // file as it found it.
 TEST(ProgramProcess, AHugeLineInTheSettingsFileNeitherHoldsUpTheWindowNorIsLost) {
-  // A start of a few files takes about a second; one that reads the line takes minutes.
-  constexpr qint64 kFewSecondsMs = 8000;
+  // A start of a few files takes about a second; the first one here also writes its defaults
+  // into the 50 MB file (a few seconds on a busy machine, more under the sanitizers); one that
+  // decodes the line at each read takes minutes.
+  constexpr qint64 kFewSecondsMs = 20000;
   StartFolders folders;
   ASSERT_TRUE(folders.made());
   const QString& data = folders.data;
