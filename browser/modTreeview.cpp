@@ -8,6 +8,7 @@
 #include "core/modGeneralDevices.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "library/ScanProgress.h"
 #include "library/ValueListCaches.h"
 #include "library/modDB.h"
 #include "library/modDB_Categories.h"
@@ -244,6 +245,7 @@ void Populate_Node(const QString& key) {
     rs.moveLast();
     rs.moveFirst();
     const int count = rs.recordCount();
+    library::ProgressJob job(library::barOfTheMoment());
     for (int i = 1; i <= count; ++i, rs.moveNext()) {
       const QVariant& v = rs.value(0);
       if (!v.isValid()) continue;
@@ -252,6 +254,7 @@ void Populate_Node(const QString& key) {
         modGeneral::Set_SplashStatus(QStringLiteral("Please Wait....Writing ") + field + QStringLiteral(" Data: ") +
                                      value + QStringLiteral("\r\n") + QString::number(i) + QStringLiteral(" of ") +
                                      QString::number(count));
+      job.show(i, count);
       value.remove(QChar(0));
       if (value.isEmpty()) continue;
       Add_Child(key, key + KeySeparator + keySegment(value), value, 52);

@@ -7,7 +7,8 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
-#include <QSet>
+#include <atomic>
+#include <memory>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -40,6 +41,36 @@ Line classify(const QString& raw) {
   return l;
 }
 
+// The same for a line of ASCII bytes, without decoding it: blanks are the ASCII ones QString
+// trims. The value is left out (read from the line when asked for).
+bool asciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+QByteArrayView asciiTrimmed(QByteArrayView b) {
+  while (!b.isEmpty() && asciiBlank(b.front())) b = b.sliced(1);
+  while (!b.isEmpty() && asciiBlank(b.back())) b.chop(1);
+  return b;
+}
+Line classifyAscii(QByteArrayView raw) {
+  Line l;
+  const QByteArrayView t = asciiTrimmed(raw);
+  if (t.startsWith('[')) {
+    const qsizetype close = t.indexOf(']');
+    l.kind = Line::Section;
+    l.name = QString::fromLatin1(asciiTrimmed(close < 0 ? t.sliced(1) : t.sliced(1, close - 1)));
+    return l;
+  }
+  const qsizetype eq = raw.indexOf('=');
+  if (eq > 0 && !t.startsWith(';')) {
+    l.kind = Line::Key;
+    l.name = QString::fromLatin1(asciiTrimmed(raw.first(eq)));
+  }
+  return l;
+}
+bool isAscii(QByteArrayView b) {
+  for (const char c : b)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString cleanValue(const QString& raw) {
@@ -70,160 +101,350 @@ bool lookOf(const QString& file, Look& look) {
   return true;
 }
 
-// Two seconds: the coarsest file times in use (FAT) step by that much.
+std::atomic<int> clockShift{0};
+
+// Whether the file's times are older than a step of the file system's clock, so that a change
+// made from now on gives it other times. File systems that keep whole seconds (FAT's times
+// step by two) show no fraction: two seconds. Those that keep fractions step by a tick of the
+// kernel's clock (a few milliseconds): a tenth of a second is well past it.
 bool settled(const Look& look) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return look.modified.tv_sec + 2 < now.tv_sec && look.changed.tv_sec + 2 < now.tv_sec;
+  const auto ms = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+  const bool wholeSeconds = look.modified.tv_nsec == 0 && look.changed.tv_nsec == 0;
+  const qint64 step = wholeSeconds ? 2000 : 100;
+  const qint64 at = ms(now) + qint64(clockShift) * 1000;
+  return ms(look.modified) + step < at && ms(look.changed) + step < at;
 }
 
-// The lines of the files read lately, so that a start asking for a hundred settings reads and
-// decodes its settings file once rather than a hundred times.
-struct ReadLines {
-  Look look;
-  QStringList lines;
+// No program of the suite writes a value of this length: a longer line is kept byte for byte
+// but never decoded, so a damaged file with one huge line costs no more than its bytes.
+constexpr qsizetype kLongestLineRead = qsizetype(1) << 20;
+
+QString folded(const QString& name) { return name.trimmed().toCaseFolded(); }
+
+// A file's lines as read once: its bytes, each line classified, and where each section and key
+// stands, so that a hundred values asked for cost one decoding of the file.
+struct Parsed {
+  textfile::ByteLines bytes;
+  QList<Line> lines;
+  QList<bool> blank;  // the line holds only blanks
+  struct Section {
+    int header;  // line index of "[name]"
+    int end;     // one past its last line
+    // Folded key name -> line of its first key; made when the section is first asked for, so
+    // the sections nobody asks for (other programs' leftovers) cost no index.
+    mutable QHash<QString, int> keyAt;
+    mutable bool indexed = false;
+  };
+  QList<Section> sections;
+  QHash<QString, int> sectionAt;  // folded name -> first section of that name
+
+  explicit Parsed(QByteArray data) {
+    bytes.assign(std::move(data));
+    const qsizetype n = bytes.size();
+    lines.reserve(n);
+    blank.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+      if (bytes.bytes(i).size() > kLongestLineRead) {
+        lines.append(Line{});
+        blank.append(false);
+        continue;
+      }
+      const QByteArrayView raw = bytes.bytes(i);
+      if (isAscii(raw)) {
+        lines.append(classifyAscii(raw));
+        blank.append(asciiTrimmed(raw).isEmpty());
+      } else {
+        const QString text = bytes.text(i);
+        Line l = classify(text);
+        l.value.clear();  // read from the line when asked for
+        lines.append(std::move(l));
+        blank.append(text.trimmed().isEmpty());
+      }
+      const Line& l = lines.back();
+      if (l.kind == Line::Section) {
+        if (!sections.isEmpty()) sections.back().end = int(i);
+        const QString name = folded(l.name);
+        if (!sectionAt.contains(name)) sectionAt.insert(name, int(sections.size()));
+        sections.append({int(i), int(n), {}, false});
+      }
+    }
+  }
+
+  // The first section of that name, or null.
+  const Section* section(const QString& name) const {
+    const auto it = sectionAt.constFind(folded(name));
+    return it == sectionAt.constEnd() ? nullptr : &sections[*it];
+  }
+  // The value of the key on line `at`, as read() gives it.
+  QString value(int at) const { return cleanValue(classify(bytes.text(at)).value); }
+  // The line of the key (folded) in the section, or -1.
+  int keyIn(const Section& s, const QString& foldedKey) const {
+    QMutexLocker locked(&indexMutex);
+    if (!s.indexed) {
+      for (int i = s.header + 1; i < s.end; ++i) {
+        if (lines[i].kind != Line::Key) continue;
+        const QString name = folded(lines[i].name);
+        if (!s.keyAt.contains(name)) s.keyAt.insert(name, i);
+      }
+      s.indexed = true;
+    }
+    return s.keyAt.value(foldedKey, -1);
+  }
+  // The line of the key in the section, or -1.
+  int key(const QString& section, const QString& key) const {
+    const Section* s = this->section(section);
+    return s ? keyIn(*s, folded(key)) : -1;
+  }
+
+private:
+  mutable QMutex indexMutex;
 };
-QMutex readLinesMutex;
-QHash<QString, ReadLines>& readLinesCache() {
-  static QHash<QString, ReadLines> cache;
+
+using ParsedFile = std::shared_ptr<const Parsed>;
+
+// The files read lately, so that a start asking for a hundred settings reads and decodes each
+// settings file once rather than a hundred times.
+struct ReadFile {
+  Look look;
+  ParsedFile parsed;
+  // The bytes were read once the file's times had settled: a file that still looks the same
+  // cannot have changed since. Until then a change in place within the same step of the file
+  // times would look the same, so the bytes are compared again at each read.
+  bool settledWhenRead = false;
+};
+QMutex readFilesMutex;
+QHash<QString, ReadFile>& readFiles() {
+  static QHash<QString, ReadFile> cache;
   return cache;
 }
 
-QStringList readLinesOrEmpty(const QString& file) {
+bool readBytes(const QString& file, QByteArray& bytes) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  bytes = f.readAll();
+  return f.error() == QFileDevice::NoError;
+}
+
+const ParsedFile& emptyFile() {
+  static const ParsedFile empty = std::make_shared<const Parsed>(QByteArray());
+  return empty;
+}
+
+// The file's lines; readable is false (and the lines empty) when the file cannot be read.
+ParsedFile parsedFile(const QString& file, bool* readable = nullptr) {
+  if (readable) *readable = false;
   Look before;
-  const bool looked = lookOf(file, before);
-  if (looked) {
-    QMutexLocker lock(&readLinesMutex);
-    const auto it = readLinesCache().constFind(file);
-    if (it != readLinesCache().constEnd() && it->look == before) return it->lines;
+  if (!lookOf(file, before)) return emptyFile();
+  const bool settledBefore = settled(before);
+  ParsedFile known;
+  {
+    QMutexLocker lock(&readFilesMutex);
+    const auto it = readFiles().constFind(file);
+    if (it != readFiles().constEnd() && it->look == before) {
+      if (it->settledWhenRead) {
+        if (readable) *readable = true;
+        return it->parsed;
+      }
+      known = it->parsed;
+    }
   }
-  QStringList lines;
-  if (!textfile::readLines(file, lines)) lines.clear();
-  // Kept only when the file did not change while it was read, and only once its times are
-  // older than the file system's clock steps: a file changed in place within the same step
-  // would look the same. Large files (the artists' genre lists) are read when asked for.
-  constexpr off_t kLargestKept = 64 * 1024;
+  QByteArray bytes;
+  if (!readBytes(file, bytes)) {
+    QMutexLocker lock(&readFilesMutex);
+    readFiles().remove(file);
+    return emptyFile();
+  }
+  if (readable) *readable = true;
+  ParsedFile parsed = known && known->bytes.data() == bytes ? known : std::make_shared<const Parsed>(std::move(bytes));
+  // Kept only when the file did not change while it was read.
   Look after;
-  QMutexLocker lock(&readLinesMutex);
-  if (looked && before.size <= kLargestKept && settled(before) && lookOf(file, after) && after == before)
-    readLinesCache().insert(file, {before, lines});
+  QMutexLocker lock(&readFilesMutex);
+  if (lookOf(file, after) && after == before)
+    readFiles().insert(file, {before, parsed, settledBefore});
   else
-    readLinesCache().remove(file);
-  return lines;
+    readFiles().remove(file);
+  return parsed;
 }
 
-void forgetReadLines(const QString& file) {
-  QMutexLocker lock(&readLinesMutex);
-  readLinesCache().remove(file);
-}
-
-// Index range [begin, end) of the first section with that name; begin = -1 when missing.
-std::pair<int, int> findSection(const QStringList& lines, const QString& section) {
-  const QString want = section.trimmed();
-  int begin = -1;
-  for (int i = 0; i < lines.size(); ++i) {
-    const Line l = classify(lines[i]);
-    if (l.kind != Line::Section) continue;
-    if (begin >= 0) return {begin, i};
-    if (sameName(l.name, want)) begin = i + 1;
-  }
-  return {begin, static_cast<int>(lines.size())};
-}
-
-int findKey(const QStringList& lines, std::pair<int, int> range, const QString& key) {
-  const QString want = key.trimmed();
-  for (int i = range.first; i < range.second; ++i) {
-    const Line l = classify(lines[i]);
-    if (l.kind == Line::Key && sameName(l.name, want)) return i;
-  }
-  return -1;
+void forgetReadFile(const QString& file) {
+  QMutexLocker lock(&readFilesMutex);
+  readFiles().remove(file);
 }
 
 }  // namespace
 
 QString read(const QString& file, const QString& section, const QString& key) {
-  const QStringList lines = readLinesOrEmpty(file);
-  const auto range = findSection(lines, section);
-  if (range.first < 0) return {};
-  const int at = findKey(lines, range, key);
-  return at < 0 ? QString() : cleanValue(classify(lines[at]).value);
+  const ParsedFile parsed = parsedFile(file);
+  const int at = parsed->key(section, key);
+  return at < 0 ? QString() : parsed->value(at);
 }
 
 bool contains(const QString& file, const QString& section, const QString& key) {
-  const QStringList lines = readLinesOrEmpty(file);
-  const auto range = findSection(lines, section);
-  return range.first >= 0 && findKey(lines, range, key) >= 0;
+  return parsedFile(file)->key(section, key) >= 0;
 }
 
 namespace {
 
+// A file's lines being changed: the lines read keep their bytes unless a change replaces them;
+// new lines are encoded as the file's own.
+class Changes {
+public:
+  explicit Changes(ParsedFile source) : source_(std::move(source)) {
+    rows_.reserve(source_->lines.size());
+    for (int i = 0; i < source_->lines.size(); ++i) rows_.append({i, source_->lines[i], source_->blank[i], {}});
+  }
+
+  int size() const { return int(rows_.size()); }
+  const Line& line(int i) const { return rows_[i].line; }
+  bool blank(int i) const { return rows_[i].blank; }
+
+  // Index range [begin, end) of the first section with that name; begin = -1 when missing.
+  std::pair<int, int> findSection(const QString& section) const {
+    const QString want = section.trimmed();
+    int begin = -1;
+    for (int i = 0; i < size(); ++i) {
+      if (rows_[i].line.kind != Line::Section) continue;
+      if (begin >= 0) return {begin, i};
+      if (sameName(rows_[i].line.name, want)) begin = i + 1;
+    }
+    return {begin, size()};
+  }
+
+  int findKey(std::pair<int, int> range, const QString& key) const {
+    const QString want = key.trimmed();
+    for (int i = range.first; i < range.second; ++i)
+      if (rows_[i].line.kind == Line::Key && sameName(rows_[i].line.name, want)) return i;
+    return -1;
+  }
+
+  // A line that reads as text; one that already reads so keeps its bytes.
+  void replace(int i, const QString& text) {
+    if (textOf(i) != text) rows_[i] = made(text);
+  }
+  void insert(int i, const QString& text) { rows_.insert(i, made(text)); }
+  void append(const QString& text) { rows_.append(made(text)); }
+  void remove(int i) { rows_.removeAt(i); }
+
+  QByteArray bytes() const {
+    const textfile::ByteLines& read = source_->bytes;
+    const bool windows1252 = !read.utf8();
+    QByteArray out;
+    out.reserve(read.data().size() + 256);
+    for (int j = 0; j < size(); ++j) {
+      const Row& row = rows_[j];
+      if (row.from >= 0) {
+        const QByteArrayView raw = read.raw(row.from);
+        out += raw;
+        if (!raw.endsWith('\n') && !raw.endsWith('\r') && j + 1 < size()) out += read.lineBreak();
+        continue;
+      }
+      out += textfile::encodeLine(row.text, windows1252);
+      out += read.lineBreak();
+    }
+    return out;
+  }
+
+private:
+  struct Row {
+    int from;  // the line read, or -1 for a line made here
+    Line line;
+    bool blank;
+    QString text;  // a made line's text
+  };
+  static Row made(const QString& text) { return {-1, classify(text), text.trimmed().isEmpty(), text}; }
+  QString textOf(int i) const {
+    const Row& row = rows_[i];
+    if (row.from < 0) return row.text;
+    // A line too long to read is never the text of a setting.
+    return source_->bytes.bytes(row.from).size() > kLongestLineRead ? QString() : source_->bytes.text(row.from);
+  }
+
+  ParsedFile source_;
+  QList<Row> rows_;
+};
+
 // Sets one value in the section whose lines are [begin, end): the key's line replaced, or a new
 // line after the section's last non-blank one, so the blank line before the next section stays.
 // Answers the section's new end.
-int putKey(QStringList& lines, int begin, int end, const QString& key, const QString& value) {
+int putKey(Changes& lines, int begin, int end, const QString& key, const QString& value) {
   const QString entry = key.trimmed() + u'=' + value;
-  if (const int at = findKey(lines, {begin, end}, key); at >= 0) {
-    lines[at] = entry;
+  if (const int at = lines.findKey({begin, end}, key); at >= 0) {
+    lines.replace(at, entry);
     return end;
   }
   int insertAt = end;
-  while (insertAt > begin && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
+  while (insertAt > begin && lines.blank(insertAt - 1)) --insertAt;
   lines.insert(insertAt, entry);
   return end + 1;
 }
 
 // Appends a section header; answers where its lines begin.
-int appendSection(QStringList& lines, const QString& section) {
-  lines << u'[' + section.trimmed() + u']';
-  return static_cast<int>(lines.size());
+int appendSection(Changes& lines, const QString& section) {
+  lines.append(u'[' + section.trimmed() + u']');
+  return lines.size();
 }
 
 // Sets one value in the file's lines with the profile rules.
-void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) {
-  auto range = findSection(lines, section);
+void setValue(Changes& lines, const QString& section, const QString& key, const QString& value) {
+  auto range = lines.findSection(section);
   if (range.first < 0) range.first = range.second = appendSection(lines, section);
   putKey(lines, range.first, range.second, key, value);
 }
 
 // Read, change and write the file under its lock; an unreadable file is never truncated, and
-// the lines the change leaves alone keep their bytes (an old file's Windows-1252 text).
+// the lines the change leaves alone keep their bytes (an old file's Windows-1252 text, a line
+// too long to read).
 template <typename Change>
 bool update(const QString& file, Change change) {
   QLockFile lock(file + QStringLiteral(".lock"));
   lock.setStaleLockTime(10000);
   // A folder we cannot create a lock in is one we cannot write the file in either.
   if (!lock.tryLock(5000)) return false;
-  textfile::LineFile text;
-  if (QFileInfo::exists(file) && !text.read(file)) return false;
-  change(text.lines);
-  forgetReadLines(file);
-  return text.write(file);
+  bool readable = false;
+  ParsedFile current = parsedFile(file, &readable);
+  if (!readable && QFileInfo::exists(file)) return false;
+  Changes lines(std::move(current));
+  change(lines);
+  forgetReadFile(file);
+  QByteArray bytes = lines.bytes();
+  if (!textfile::writeAtomic(file, bytes)) return false;
+  // The lines just written are known: kept for the next read, which still compares them with
+  // the file (another program may have written it since) until its times have settled.
+  Look written;
+  if (lookOf(file, written)) {
+    auto parsed = std::make_shared<const Parsed>(std::move(bytes));
+    QMutexLocker locked(&readFilesMutex);
+    readFiles().insert(file, {written, std::move(parsed), false});
+  }
+  return true;
 }
 
 }  // namespace
 
 bool write(const QString& file, const QString& section, const QString& key, const QString& value) {
   if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
-  return update(file, [&](QStringList& lines) { setValue(lines, section, key, value); });
+  return update(file, [&](Changes& lines) { setValue(lines, section, key, value); });
 }
 
 bool removeKey(const QString& file, const QString& section, const QString& key) {
   if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
   if (!QFileInfo::exists(file)) return true;
-  return update(file, [&](QStringList& lines) {
-    const auto range = findSection(lines, section);
+  return update(file, [&](Changes& lines) {
+    const auto range = lines.findSection(section);
     if (range.first < 0) return;
-    if (const int at = findKey(lines, range, key); at >= 0) lines.removeAt(at);
+    if (const int at = lines.findKey(range, key); at >= 0) lines.remove(at);
   });
 }
 
 bool writeAll(const QString& file, const QList<Entry>& entries) {
   if (entries.isEmpty()) return true;
-  return update(file, [&](QStringList& lines) {
+  return update(file, [&](Changes& lines) {
     // Where each section starts, found once; entries grouped by section in their order.
     QHash<QString, int> headerAt;
     for (int i = 0; i < lines.size(); ++i) {
-      const Line l = classify(lines[i]);
+      const Line& l = lines.line(i);
       if (l.kind == Line::Section && !headerAt.contains(l.name.toCaseFolded())) headerAt.insert(l.name.toCaseFolded(), i);
     }
     QList<QString> order;
@@ -243,7 +464,7 @@ bool writeAll(const QString& file, const QList<Entry>& entries) {
     for (const QString& s : existing) {
       const int begin = headerAt[s] + 1;
       int end = begin;
-      while (end < lines.size() && classify(lines[end]).kind != Line::Section) ++end;
+      while (end < lines.size() && lines.line(end).kind != Line::Section) ++end;
       for (const Entry* e : bySection[s]) end = putKey(lines, begin, end, e->key, e->value);
     }
     for (const QString& s : order) {
@@ -256,45 +477,35 @@ bool writeAll(const QString& file, const QList<Entry>& entries) {
   });
 }
 
+void shiftClockForTests(int seconds) { clockShift = seconds; }
+
 QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QString& key) {
   QList<std::pair<QString, QString>> out;
-  QSet<QString> seen;
-  QString section;
-  bool inFirst = false;
-  const QString want = key.trimmed();
-  for (const QString& raw : readLinesOrEmpty(file)) {
-    const Line l = classify(raw);
-    if (l.kind == Line::Section) {
-      section = l.name;
-      const QString folded = section.toCaseFolded();
-      inFirst = !seen.contains(folded);
-      seen.insert(folded);
-    } else if (l.kind == Line::Key && inFirst && sameName(l.name, want)) {
-      out.append({section, cleanValue(l.value)});
-      inFirst = false;  // the first key of that name in the section wins
-    }
+  const ParsedFile parsed = parsedFile(file);
+  const QString want = folded(key);
+  for (int s = 0; s < parsed->sections.size(); ++s) {
+    const Parsed::Section& section = parsed->sections[s];
+    const QString& name = parsed->lines[section.header].name;
+    if (parsed->sectionAt.value(folded(name)) != s) continue;  // the first section of a name counts
+    if (const int at = parsed->keyIn(section, want); at >= 0) out.append({name, parsed->value(at)});
   }
   return out;
 }
 
 QStringList keys(const QString& file, const QString& section) {
-  const QStringList lines = readLinesOrEmpty(file);
-  const auto range = findSection(lines, section);
+  const ParsedFile parsed = parsedFile(file);
   QStringList out;
-  if (range.first < 0) return out;
-  for (int i = range.first; i < range.second; ++i) {
-    const Line l = classify(lines[i]);
-    if (l.kind == Line::Key) out << l.name;
-  }
+  const Parsed::Section* s = parsed->section(section);
+  if (!s) return out;
+  for (int i = s->header + 1; i < s->end; ++i)
+    if (parsed->lines[i].kind == Line::Key) out << parsed->lines[i].name;
   return out;
 }
 
 QStringList sections(const QString& file) {
+  const ParsedFile parsed = parsedFile(file);
   QStringList out;
-  for (const QString& raw : readLinesOrEmpty(file)) {
-    const Line l = classify(raw);
-    if (l.kind == Line::Section) out << l.name;
-  }
+  for (const Parsed::Section& s : parsed->sections) out << parsed->lines[s.header].name;
   return out;
 }
 

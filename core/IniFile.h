@@ -3,8 +3,10 @@
 // or surrounding blanks; values come back trimmed, without one pair of enclosing quotes; a write
 // replaces the key in place, appends it to its section or appends the section, creating the
 // file when missing; only removeKey deletes a line. Every call looks at the file afresh, so another
-// program's writes are seen (lines already read are reused while the file's inode, size and times
-// stay the same); writes are atomic and serialised across processes by a lock file.
+// program's writes are seen: a file is decoded once and its lines reused while its inode, size and
+// times stay the same (and, while those times are too recent to tell a change in place, its bytes
+// too). A line longer than any value the programs write (over 1 MB) is kept byte for byte but
+// never read. Writes are atomic and serialised across processes by a lock file.
 
 #include <QString>
 #include <QStringList>
@@ -34,5 +36,9 @@ struct Entry {
 bool writeAll(const QString& file, const QList<Entry>& entries);
 // Every value of one key name, by section name (as the file spells it), first section wins.
 QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QString& key);
+
+// For tests: seconds added to the clock that tells whether a file's times have settled, so a
+// file just written counts as one left alone for a while.
+void shiftClockForTests(int seconds);
 
 }  // namespace ini

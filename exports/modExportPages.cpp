@@ -186,6 +186,7 @@ void runValueFamily(const ValueFamily& family) {
     }
     detail::learnSite(links);
     const int n = int(values->size());
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int k = 1; k <= n; ++k) {
       QString value = vb::Trim(values->at(k - 1));
       if (family.removeNul) value.remove(QChar(u'\0'));
@@ -205,7 +206,7 @@ void runValueFamily(const ValueFamily& family) {
         if (!at.isEmpty() && !page.isEmpty())
           detail::writePage(family.templateName, page, pageRecords(rows, at), family.flags, links);
       }
-      library::showProgress(library::scanBars().mainBar, k, n);
+      job.show(k, n);
       if (!family.status.isEmpty())
         modGeneral::Set_StatusText(family.percent ? family.status + QString::number(qint64(100) * k / n) + QStringLiteral(" %")
                                                   : family.status);
@@ -290,12 +291,13 @@ void Export_LetterPages() {
       if (const char16_t l = letterOf(rows.keys[i].toString())) byLetter[l - u'A'].append(i);
     }
     detail::learnSite(links);
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int n = 1; n <= 26; ++n) {
       app::handlePendingEvents();
       if (!byLetter[n - 1].isEmpty())
         detail::writePage(QStringLiteral("1"), pagePath(QString(QChar(char16_t(64 + n)))), pageRecords(rows, byLetter[n - 1]),
                           {true, true, false, true, true, false}, links);
-      library::showProgress(library::scanBars().mainBar, n, 26);
+      job.show(n, 26);
       if (esc.stopped()) break;
     }
   });
@@ -310,6 +312,7 @@ void Export_StatsPages() {
                  {QLatin1String("playcount"), QLatin1String(" >1  order by playcount DESC")},
                  {QLatin1String("rating"), QLatin1String(" >=1  order by rating desc")}};
     detail::learnSite(links);
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int i = 0; i < 3; ++i) {
       const QString field = pages[i].field;
       const FamilyRows rows = readFamily(
@@ -320,7 +323,7 @@ void Export_StatsPages() {
         if (detail::writePage(QStringLiteral("2"), page, rows.records, {true, true, false, true, true, true}, links))
           modFileFunctions::ExecuteFile(page);
       }
-      library::showProgress(library::scanBars().mainBar, i, 2);
+      job.show(i, 2);
       modGeneral::Set_StatusText(QStringLiteral("Exporting HTML Stats for ") + field);
       if (esc.stopped()) break;
     }

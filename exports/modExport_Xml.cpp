@@ -286,6 +286,7 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
     modGeneral::Set_StatusText(QStringLiteral("Exporting to XML File"));
     library::BatchWrites crcWrites(modDB::MusicDB, QStringLiteral("Export_XMLBackup"), kModule);
     int unreadable = 0;
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int i = 1; rs.next(); ++i) {
       RecordInfo r = columns.read(rs);
       const QString file = r.file;
@@ -335,7 +336,7 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
       xml += "</record>\r\n";
       xmlFile.filled();
       statsFile.filled();
-      library::showProgress(library::scanBars().mainBar, std::min(i, n), n);
+      job.show(std::min(i, n), n);
       app::handlePendingEvents();
     }
     crcWrites.commit();

@@ -1,5 +1,6 @@
 #include "library/ScanProgress.h"
 
+#include "core/AppGlobals.h"
 #include "core/modGeneral.h"
 #include "platform/base/VbConv.h"
 
@@ -14,6 +15,8 @@ ScanBars& scanBars() {
 }
 
 void setScanBars(const ScanBars& bars) { scanBars() = bars; }
+
+app::ProgressTarget* barOfTheMoment() { return app::MainWindowLoaded ? scanBars().mainBar : scanBars().splashBar; }
 
 namespace {
 bool stopRequested = false;
@@ -39,5 +42,17 @@ void showProgress(app::ProgressTarget* bar, qint64 value, qint64 maximum) {
   lastShown.start();
   modGeneral::Progress_Bar(value, maximum, *bar);
 }
+
+namespace {
+void empty(app::ProgressTarget* bar) {
+  if (!bar || bar->value() == 0) return;
+  bar->setValue(0);
+  if (app::MainWindowLoaded) app::hooks().showPercent(QString());
+}
+}  // namespace
+
+ProgressJob::ProgressJob(app::ProgressTarget* bar) : bar_(bar) { empty(bar_); }
+
+ProgressJob::~ProgressJob() { empty(bar_); }
 
 }  // namespace library

@@ -5,6 +5,7 @@
 #include "core/modGeneral.h"
 #include "library/BrowserHooks.h"
 #include "library/modDB.h"
+#include "library/ScanProgress.h"
 #include "library/modDB_Tracks.h"
 #include "platform/db/SqlQuote.h"
 
@@ -52,6 +53,7 @@ void Update_CRCs(bool all) {
     const int cFile = rs.fieldIndex(QStringLiteral("file"));
     const int cId = rs.fieldIndex(QStringLiteral("id"));
     const int cCrc = rs.fieldIndex(QStringLiteral("crc"));
+    library::ProgressJob job(library::barOfTheMoment());
     for (int i = 1; i <= n; ++i) {
       const QString file = rs.field(cFile).text();
       const int id = rs.field(cId).toInt();
@@ -59,6 +61,7 @@ void Update_CRCs(bool all) {
       if (!crc.isValid() || crc.toString().isEmpty() || all) Update_FileCRC(id, file);
       showText(QStringLiteral("Generating CRC of File ") + QString::number(i) + QStringLiteral(" of ") +
                QString::number(n) + QStringLiteral(" (Please Wait)"));
+      job.show(i, n);
       QCoreApplication::processEvents();
       rs.moveNext();
     }

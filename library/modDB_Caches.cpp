@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "library/ScanProgress.h"
 #include "library/ValueListCaches.h"
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
@@ -29,6 +30,7 @@ void Get_TreeviewData() {
       db::Recordset rs = openCounted(QStringLiteral("Select Distinct ") + category.toLower() + QStringLiteral(" from mytable "));
       const int n = rs.recordCount();
       QStringList lines;
+      library::ProgressJob job(library::barOfTheMoment());
       for (int j = 1; j <= n; ++j) {
         const QVariant& v = rs.value(0);
         if (v.isValid()) {
@@ -40,6 +42,7 @@ void Get_TreeviewData() {
           }
           lines << withoutNul(value);
         }
+        job.show(j, n);
         rs.moveNext();
       }
       appendValueListLines(valueListCacheFile(category), lines);

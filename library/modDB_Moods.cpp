@@ -66,6 +66,7 @@ int Get_Mood(int id) {
 void Set_MoodByGenre(bool overwrite) {
   try {
     if (!MoodGenreListFound()) return;
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int i = 1; i <= kMoodCount; ++i) {
       // One statement for all tracks of a genre (the genre compared without regard to case);
       // without overwrite only tracks without a mood yet.
@@ -75,7 +76,7 @@ void Set_MoodByGenre(bool overwrite) {
         if (!overwrite) sql += QStringLiteral(" and (mood Is Null or mood < 1)");
         MusicDB.execute(sql);
       }
-      library::showProgress(library::scanBars().mainBar, i, kMoodCount);
+      job.show(i, kMoodCount);
     }
     modGeneral::Set_StatusText(QStringLiteral("Done Setting Moods."));
   } catch (...) {

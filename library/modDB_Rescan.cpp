@@ -55,6 +55,7 @@ void set_FileTrackNumbers(int mode) {
     const int cId = rs.fieldIndex(QStringLiteral("id"));
     static const QString texts[] = {QString(), QStringLiteral("Updating Tracknumbers "),
                                     QStringLiteral("Updating Genres "), QStringLiteral("Updating Years ")};
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int i = 1; i <= n; ++i) {
       const QString file = rs.field(cFile).text();
       const int id = rs.field(cId).toInt();
@@ -62,7 +63,7 @@ void set_FileTrackNumbers(int mode) {
       if (mode == RescanTrackNumbers) rescanTrackNumber(id, file, ok);
       if (mode == RescanGenres) rescanGenre(id, ok);
       if (mode == RescanYears) rescanYear(id, ok);
-      library::showProgress(library::scanBars().mainBar, i, n);
+      job.show(i, n);
       if (mode >= RescanTrackNumbers && mode <= RescanYears)
         modGeneral::Set_StatusText(texts[mode] + QString::number(i) + QStringLiteral(" of ") + QString::number(n));
       QCoreApplication::processEvents();

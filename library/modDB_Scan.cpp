@@ -84,6 +84,8 @@ void CleanUp_Database() {
   // the rows are looked at first and changed after.
   const int n = static_cast<int>(rows.size());
   library::BatchWrites batch(MusicDB, QStringLiteral("CleanUp_Database"), QStringLiteral("modDB"));
+  // The start-up hides the splash's bar for the clean-up; the loaded window's bar shows it.
+  library::ProgressJob job(app::MainWindowLoaded ? library::scanBars().mainBar : nullptr);
   for (int i = 1; i <= n && !library::scanStopRequested(); ++i) {
     const Row& row = rows[static_cast<std::size_t>(i - 1)];
     if (row.present) {
@@ -110,6 +112,7 @@ void CleanUp_Database() {
                              QString::number(n);
     if (app::MainWindowLoaded) {
       modGeneral::Set_StatusText(progress);
+      job.show(i, n);
     } else if (modGeneral::Get_RandomNumber(60, 1) == 33) {
       modGeneral::Set_SplashStatus(progress);
     }

@@ -261,7 +261,7 @@ int Add_NewFiles(int rows) {
   const int expected = FoundCount - rows;
   const QDateTime start = QDateTime::currentDateTime();
   int added = 0;
-  library::ScanBars& bars = library::scanBars();
+  library::ProgressJob job(app::MainWindowLoaded ? nullptr : library::scanBars().splashBar);
   library::BatchWrites batch(modDB::MusicDB, QStringLiteral("Add_NewFiles"), QStringLiteral("modFileSearch"));
   Pacer pacer(25);
   // The library's paths are read once: one query for the whole pass instead of one per file.
@@ -279,7 +279,7 @@ int Add_NewFiles(int rows) {
     ++added;
     // The bar moves and window events run every 25 ms, not once per file.
     const bool showNow = pacer.due();
-    if (!app::MainWindowLoaded && showNow) library::showProgress(bars.splashBar, j, FoundCount);
+    if (showNow) job.show(j, FoundCount);
 
     RecordInfo& record = modDB::NewFileRecord;
     try {
@@ -297,7 +297,7 @@ int Add_NewFiles(int rows) {
   }
   // The rows of a batch whose COMMIT failed are not in the library: they were not added.
   batch.commit();
-  if (added > 0 && !app::MainWindowLoaded) library::showProgress(bars.splashBar, FoundCount, FoundCount);
+  if (added > 0) job.show(FoundCount, FoundCount);
   return added - batch.lostRows();
 }
 

@@ -71,10 +71,11 @@ void mnuGenerateMoodsonSelectedFiles_Click() {
     if (!modDB::MoodGenreListFound()) return;
     const int n = modListview::Get_SelectedFiles();
     const QStringList moodGenres = modDB::MoodGenreValues();  // one read of the settings for the run
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int i = 1; i <= n; ++i) {
       modDB::Set_MoodByGenreSelected(modListview::SelectedIDs.at(i), true, moodGenres);
       QCoreApplication::processEvents();
-      library::showProgress(library::scanBars().mainBar, i, n);
+      job.show(i, n);
     }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuGenerateMoodsonSelectedFiles_Click"), kForm, true);

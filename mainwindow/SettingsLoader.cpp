@@ -21,6 +21,10 @@ const QString kOptions = QStringLiteral("options");
 
 QString option(const QString& key) { return modIni::GetINI(kOptions, key); }
 
+// The defaults the rows below found missing, written together once the table is read: one
+// rewrite of the settings file instead of one per default.
+QList<ini::Entry> pendingDefaults;
+
 // One row of the loader's table: read the key; when set, apply it; when empty and the row has
 // a default, apply and write the default. A conversion failure is reported and the row counts
 // as missing, so one bad value never switches off the options after it.
@@ -36,7 +40,7 @@ void loadRow(const QString& section, const QString& key, const std::function<voi
       apply(*defaultText);
       // An empty default already written reads as missing too: it is not written at every start.
       if (!defaultText->isEmpty() || !ini::contains(modIni::IniFile, section, key))
-        modIni::WriteINI(section, key, *defaultText);
+        pendingDefaults.append({section, key, *defaultText});
     }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Load_Settings"), QStringLiteral("frmMain"), true);
@@ -86,6 +90,8 @@ WindowSettings Load_Settings() {
   loadRow(kOptions, QStringLiteral("MusicEditor"), text(s.MusicEditorPath), &none);
   loadRow(kOptions, QStringLiteral("myplaylistprefix"), text(s.PlaylistPrefix), &none);
   loadRow(kOptions, QStringLiteral("playnonratedsongs"), flag(s.PlayNonRatedSongsEnabled), &one);
+  if (!pendingDefaults.isEmpty()) ini::writeAll(modIni::IniFile, pendingDefaults);
+  pendingDefaults.clear();
 
   w.playerVisible = s.PlayerMode == 0;
   switch (s.PlayerMode) {

@@ -24,7 +24,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// The width the toolbar needs to show all its buttons, its margins included.
+int toolbarWidth(QToolBar* toolbar) {
+  toolbar->ensurePolished();
+  for (QWidget* button : toolbar->findChildren<QWidget*>()) button->ensurePolished();
+  return toolbar->layout()->sizeHint().width() + toolbar->contentsMargins().left() + toolbar->contentsMargins().right();
+}
+
+}  // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
@@ -101,8 +113,19 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
   }
-  // The first size holds the whole tag panel at the desktop's font.
-  resize(qMax(800, minimumSizeHint().width()), 600);
+  // The first size holds the whole tag panel at the desktop's font, and every toolbar button:
+  // the pictures shrink until the buttons fit its width (a button behind the toolbar's extension
+  // arrow is hard to find, and the arrow's opened row covers the search row), and where even the
+  // smallest do not fit, the window is made wide enough.
+  int width = qMax(800, minimumSizeHint().width());
+  constexpr int kSmallestIcon = 16;
+  QSize icon = Toolbar1->iconSize();
+  while (toolbarWidth(Toolbar1) > width && icon.width() > kSmallestIcon) {
+    icon -= QSize(2, 2);
+    Toolbar1->setIconSize(icon);
+  }
+  width = qMax(width, toolbarWidth(Toolbar1));
+  resize(width, 600);
 }
 
 frmMain::~frmMain() = default;

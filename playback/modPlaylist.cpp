@@ -188,6 +188,7 @@ void Update_PlayLists(const QString& folder) {
     }
     const QStringList found = modFileSearch::FoundFiles;
     QStringList updated, failed;
+    library::ProgressJob job(library::scanBars().mainBar);
     for (int j = 1; j <= count && j < found.size(); ++j) {
       const QString& playlist = found.at(j);
       // Lines left alone keep their bytes (an old playlist's Latin-1 paths).
@@ -213,7 +214,7 @@ void Update_PlayLists(const QString& folder) {
       }
       if (matched) {
         modGeneral::Set_StatusText(QStringLiteral("Processing Playlist ") + QString::number(j));
-        library::showProgress(library::scanBars().mainBar, j, count);
+        job.show(j, count);
         app::handlePendingEvents();
       }
     }

@@ -11,11 +11,10 @@
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "mainwindow/frmMain.h"
-#include "platform/ui/ReportListView.h"
 #include "bench/common/BareSelect.h"
-#include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/WholeStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,47 +36,11 @@ constexpr int kFiles = 1000;
 QTemporaryDir* fullRoot = nullptr;
 QTemporaryDir* emptyRoot = nullptr;
 
-// A data folder whose settings name its library (db/vexodb.mdb: rows tracks, their files in music/), walk no
-// music folder and open on the all-tracks view; empty when it could not be made.
-QString makeRoot(QTemporaryDir*& root, int rows) {
-  root = new QTemporaryDir;
-  const QString base = root->path() + u'/';
-  QDir().mkpath(base + QStringLiteral("db/backup"));
-  const QString db = base + QStringLiteral("db/vexodb.mdb");
-  if (!bench::copyTemplate(base + QStringLiteral("db/backup/vexonewdb.mdb")) || !bench::copyTemplate(db)) return {};
-  if (rows > 0) {
-    sqlite3* h = nullptr;
-    if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return {};
-    // The list shows only rows whose file is there: 1,000 stand-in files, each the file of 100 rows.
-    const QString music = base + QStringLiteral("music/");
-    if (!QDir().mkpath(music) || !bench::writeStandInFiles(music, kFiles)) return {};
-    const std::string folder = music.toStdString();
-    bench::insertTracks(h, rows, [&](int i) { return folder + std::to_string(i % kFiles) + " Some Title.mp3"; });
-    sqlite3_close(h);
-  }
-  QFile ini(base + QStringLiteral("vexo.ini"));
-  if (!ini.open(QIODevice::WriteOnly)) return {};
-  ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n[lastview]\r\ntreeviewnode=All\r\n").toUtf8());
-  return base;
-}
+QString makeRoot(QTemporaryDir*& root, int rows) { return bench::makeStartFolder(root, rows, kFiles); }
 
 QString fullBase, emptyBase;
 
-// One whole start on the data folder base: created, loaded, shown and painted with rows rows
-// listed, then unloaded.
-void startOnce(benchmark::State& state, const QString& base, int rows) {
-  qputenv("VEXO_ROOT", base.toUtf8());
-  app::MainWindowLoaded = false;
-  frmMain window;
-  window.CommandLineArguments = {QStringLiteral("bench")};
-  window.Form_Load();
-  if (!app::MainWindowLoaded) state.SkipWithError("start-up did not finish");
-  window.show();
-  QCoreApplication::processEvents();  // the list shows the rows it was given
-  window.repaint();
-  if (window.ListView1->itemCount() != rows) state.SkipWithError("the start did not list the library");
-  window.Form_Unload();
-}
+using bench::startOnce;
 
 void BM_StartupToMainWindowLoaded(benchmark::State& state) {
   for (auto _ : state) startOnce(state, fullBase, kRows);

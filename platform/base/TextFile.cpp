@@ -141,13 +141,30 @@ bool readLines(const QString& path, QStringList& lines) {
 }
 
 bool ByteLines::read(const QString& path) {
+  QByteArray bytes;
+  if (!readAll(path, bytes)) {
+    assign({});
+    return false;
+  }
+  assign(std::move(bytes));
+  return true;
+}
+
+void ByteLines::assign(QByteArray bytes) {
+  data_ = std::move(bytes);
   lines_.clear();
-  if (!readAll(path, data_)) return false;
+  lineBreak_ = QByteArrayLiteral("\r\n");
   const QByteArrayView view = withoutBom(data_);
   const qsizetype skipped = data_.size() - view.size();
   utf8_ = view.isValidUtf8();
-  forEachLine(view, [&](qsizetype start, qsizetype end, qsizetype) { lines_.emplace_back(start + skipped, end + skipped); });
-  return true;
+  bool breakSeen = false;
+  forEachLine(view, [&](qsizetype start, qsizetype end, qsizetype next) {
+    lines_.push_back({start + skipped, end + skipped, next + skipped});
+    if (!breakSeen && next > end) {
+      lineBreak_ = view.sliced(end, next - end).toByteArray();
+      breakSeen = true;
+    }
+  });
 }
 
 QString ByteLines::text(qsizetype i) const {
@@ -253,6 +270,12 @@ bool encodeCp1252(const QString& text, QByteArray& out) {
 
 }  // namespace
 
+QByteArray encodeLine(const QString& text, bool windows1252) {
+  QByteArray encoded;
+  if (!windows1252 || !encodeCp1252(text, encoded)) encoded = text.toUtf8();
+  return encoded;
+}
+
 bool LineFile::read(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
@@ -299,9 +322,7 @@ QByteArray LineFile::bytes() const {
       next = taken + 1;
       continue;
     }
-    QByteArray encoded;
-    if (!legacy_ || !encodeCp1252(line, encoded)) encoded = line.toUtf8();
-    out += encoded;
+    out += encodeLine(line, legacy_);
     out += lineBreak_;
   }
   return out;

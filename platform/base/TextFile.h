@@ -29,18 +29,40 @@ class ByteLines {
 public:
   // False when the file cannot be read (missing, a folder, no permission).
   bool read(const QString& path);
+  // The same for bytes already read.
+  void assign(QByteArray bytes);
   qsizetype size() const { return qsizetype(lines_.size()); }
   // The line's bytes, without its line break (nor the file's BOM).
   QByteArrayView bytes(qsizetype i) const {
-    return QByteArrayView(data_).sliced(lines_[size_t(i)].first, lines_[size_t(i)].second - lines_[size_t(i)].first);
+    return QByteArrayView(data_).sliced(lines_[size_t(i)].start, lines_[size_t(i)].end - lines_[size_t(i)].start);
+  }
+  // The line's bytes as they stand in the file: with its line break, and the first line with
+  // the file's BOM.
+  QByteArrayView raw(qsizetype i) const {
+    const qsizetype from = i == 0 ? 0 : lines_[size_t(i)].start;
+    return QByteArrayView(data_).sliced(from, lines_[size_t(i)].next - from);
   }
   QString text(qsizetype i) const;
+  // The whole file's bytes.
+  const QByteArray& data() const { return data_; }
+  // False when some line is not UTF-8 (an older installation's Windows-1252 text).
+  bool utf8() const { return utf8_; }
+  // The file's first line break, CR LF when it has none.
+  QByteArrayView lineBreak() const { return lineBreak_; }
 
 private:
+  struct Span {
+    qsizetype start, end, next;  // text [start, end), line break [end, next) in data_
+  };
   QByteArray data_;
-  std::vector<std::pair<qsizetype, qsizetype>> lines_;  // [start, end) in data_
-  bool utf8_ = true;                                    // the whole file is UTF-8
+  std::vector<Span> lines_;
+  bool utf8_ = true;  // the whole file is UTF-8
+  QByteArray lineBreak_ = QByteArrayLiteral("\r\n");
 };
+
+// A line's text in a file's own encoding: Windows-1252 when the file holds such lines
+// (windows1252) and the text fits it, else UTF-8.
+QByteArray encodeLine(const QString& text, bool windows1252);
 
 // Writes bytes to a temporary file beside the target and renames it over the target, so a
 // crash or a full disk never leaves half a file. False on any failure (the old file stays).

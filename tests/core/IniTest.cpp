@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using testing_support::RootTest;
 
 namespace {
+constexpr uid_t kNobody = 65534;
 const QByteArray kSample =
     "[Options]\r\n"
     "  ShowErrors = 1 \r\n"
@@ -149,13 +153,47 @@ TEST_F(RootTest, IniUnreadableFileReadsEmptyAndIsNeverTruncated) {
   EXPECT_EQ(ini::read(folder, "a", "k"), QString());
   EXPECT_FALSE(ini::write(folder, "a", "k", "v"));
   EXPECT_TRUE(QFileInfo(folder).isDir());
-  if (geteuid() == 0) return;  // root reads every file: the permission case needs a normal user
-  const QString f = root.write("locked.ini", "[a]\r\nk=1\r\n");
-  QFile::setPermissions(f, QFileDevice::Permissions());
-  EXPECT_EQ(ini::read(f, "a", "k"), QString());
-  EXPECT_FALSE(ini::write(f, "a", "x", "y"));
+
+  // A file its user may write but not read, in a folder the user may write (so the lock is taken
+  // and the write gets as far as reading the file). Root reads every file: the reads and writes then run
+  // in a child process as the user nobody, as setpriv would start them.
+  const bool asRoot = geteuid() == 0;
+  const uid_t user = asRoot ? kNobody : geteuid();
+  const QString f = root.write("own/locked.ini", "[a]\r\nk=1\r\n");
+  if (asRoot) {
+    QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ExeOther);
+    ASSERT_EQ(chown(QFile::encodeName(root.file("own")).constData(), user, user), 0);
+    ASSERT_EQ(chown(QFile::encodeName(f).constData(), user, user), 0);
+  }
+  // Writable but not readable: nothing else stops a write that would lose the file's lines.
+  QFile::setPermissions(f, QFileDevice::WriteOwner);
+  // Each failed expectation sets one bit of the answer.
+  const auto check = [&f] {
+    int failed = 0;
+    if (ini::read(f, "a", "k") != QString()) failed |= 1;
+    if (ini::write(f, "a", "x", "y")) failed |= 2;
+    return failed;
+  };
+  int failed = 0;
+  if (asRoot) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(64);
+      _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 64) << "could not become the user nobody";
+    failed = WEXITSTATUS(status);
+  } else {
+    failed = check();
+  }
+  EXPECT_FALSE(failed & 1) << "an unreadable file read as something";
+  EXPECT_FALSE(failed & 2) << "a write over an unreadable file reported success";
   QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  EXPECT_EQ(root.read("locked.ini"), QByteArray("[a]\r\nk=1\r\n"));
+  EXPECT_EQ(root.read("own/locked.ini"), QByteArray("[a]\r\nk=1\r\n"));
 }
 
 TEST_F(RootTest, IniSeesAnotherProcessAndTwoWritersLoseNothing) {
@@ -192,6 +230,61 @@ TEST_F(RootTest, IniSeesAFileChangedInPlaceRightAfterARead) {
   // A write through this module is seen at once as well.
   ASSERT_TRUE(ini::write(f, "s", "k", "3"));
   EXPECT_EQ(ini::read(f, "s", "k"), "3");
+}
+
+// The lines of a file whose times are older than the file system's clock steps are kept and
+// reused while it looks the same; another program's change must still be seen, whether it
+// replaces the file (a new inode) or patches it in place with the same size.
+TEST_F(RootTest, IniSeesASettledFileChangedByAnotherProgram) {
+  struct ClockShift {
+    ClockShift() { ini::shiftClockForTests(60); }  // the file was written a minute ago
+    ~ClockShift() { ini::shiftClockForTests(0); }
+  } settledFiles;
+  const struct {
+    const char* name;
+    bool inPlace;
+  } rows[] = {{"patched in place", true}, {"replaced by a new file", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString f = root.write(QStringLiteral("settled-%1.ini").arg(r.inPlace), "[s]\r\nk=1\r\nother=a\r\n");
+    EXPECT_EQ(ini::read(f, "s", "k"), "1");
+    EXPECT_EQ(ini::read(f, "s", "other"), "a");  // served from the lines kept
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(f).constData(), &before), 0);
+    if (r.inPlace) {
+      QFile file(f);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.seek(7));
+      ASSERT_EQ(file.write("2"), 1);
+      file.close();
+    } else {
+      const QString fresh = f + ".new";
+      root.write(QFileInfo(fresh).fileName(), "[s]\r\nk=2\r\nother=a\r\n");
+      ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(f).constData()), 0);
+      // The other program kept the old file's times.
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(f).constData(), times, 0), 0);
+    }
+    EXPECT_EQ(QFileInfo(f).size(), before.st_size);
+    EXPECT_EQ(ini::read(f, "s", "k"), "2");
+  }
+}
+
+// A line longer than any value the programs write (a damaged file) is never decoded: it is
+// kept byte for byte through writes, and the settings around it read and write as usual.
+TEST_F(RootTest, IniKeepsAHugeLineByteForByteWithoutReadingIt) {
+  const QByteArray huge = "blob=" + QByteArray(3 << 20, 'x');
+  const QByteArray before = "[options]\r\nshowerrors=1\r\n" + huge + "\r\n[b]\r\nk=2\r\n";
+  root.write("vexo.ini", before);
+  EXPECT_EQ(modIni::GetINI("options", "showerrors"), "1");
+  EXPECT_EQ(modIni::GetINI("options", "blob"), QString());
+  EXPECT_EQ(modIni::GetINI("b", "k"), "2");
+  modIni::WriteINI("options", "UseFilter", "0");
+  modIni::WriteINI("b", "k", "3");
+  EXPECT_EQ(root.read("vexo.ini"),
+            "[options]\r\nshowerrors=1\r\n" + huge + "\r\nUseFilter=0\r\n[b]\r\nk=3\r\n");
+  EXPECT_EQ(modIni::GetINI("options", "usefilter"), "0");
+  EXPECT_EQ(ini::keys(modIni::IniFile, "options"), (QStringList{"showerrors", "UseFilter"}));
 }
 
 TEST_F(RootTest, IniWriteAllEqualsOneWriteAfterAnother) {

@@ -97,16 +97,26 @@ QStringList openLibraries(qint64 pid) {
   return found;
 }
 
+// A temporary folder holding a data folder, a music folder and the runtime folder of a start.
+struct StartFolders {
+  QTemporaryDir temp;
+  QString data = temp.filePath(QStringLiteral("data"));
+  QString music = temp.filePath(QStringLiteral("music")) + u'/';
+  QString runtime = temp.filePath(QStringLiteral("runtime"));
+  bool made() {
+    if (!temp.isValid() || !QDir().mkpath(data) || !QDir().mkpath(runtime)) return false;
+    return QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+};
+
 }  // namespace
 
 TEST(ProgramProcess, FirstStartOnAFreshDataFolderBuildsTheLibraryAndTheNextOpensIt) {
-  QTemporaryDir temp;
-  ASSERT_TRUE(temp.isValid());
-  const QString data = temp.filePath(QStringLiteral("data"));
-  const QString music = temp.filePath(QStringLiteral("music")) + u'/';
-  const QString runtime = temp.filePath(QStringLiteral("runtime"));
-  ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(runtime));
-  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  StartFolders folders;
+  ASSERT_TRUE(folders.made());
+  const QString& data = folders.data;
+  const QString& music = folders.music;
+  const QString& runtime = folders.runtime;
   for (int i = 1; i <= kTracks; ++i)
     ASSERT_NO_FATAL_FAILURE(writeTrack(music + QStringLiteral("cd%1/%2.mp3").arg(i % 3).arg(i, 2, 10, QChar(u'0')), i));
   {
@@ -208,4 +218,56 @@ TEST(ProgramProcess, ACopiedOrMovedDataFolderKeepsOneLibraryForVexo2AndDisctally
   disctally.kill();
   disctally.waitForFinished(5000);
   EXPECT_EQ(open, QStringList{library}) << qPrintable(QString::fromLocal8Bit(disctally.readAll()));
+}
+
+// A settings file damaged into one line of 50 MB (an editor's accident, a runaway script): the
+// line is never decoded, so the window comes up within a few seconds; it is kept byte for byte,
+// the settings the start writes come after it, and a start with nothing to write leaves the
+// file as it found it.
+TEST(ProgramProcess, AHugeLineInTheSettingsFileNeitherHoldsUpTheWindowNorIsLost) {
+  // A start of a few files takes about a second; the first one here also writes its defaults
+  // into the 50 MB file (a few seconds on a busy machine, more under the sanitizers); one that
+  // decodes the line at each read takes minutes.
+  constexpr qint64 kFewSecondsMs = 20000;
+  StartFolders folders;
+  ASSERT_TRUE(folders.made());
+  const QString& data = folders.data;
+  const QString& music = folders.music;
+  const QString& runtime = folders.runtime;
+  constexpr int kFew = 3;
+  for (int i = 1; i <= kFew; ++i) ASSERT_NO_FATAL_FAILURE(writeTrack(music + QStringLiteral("%1.mp3").arg(i), i));
+  const QString settings = data + QStringLiteral("/vexo.ini");
+  const QByteArray damaged = "junk=" + QByteArray(50 << 20, 'x') + "\r\n[lastview]\r\ntreeviewnode=All\r\n" +
+                             "[Musicfolders]\r\nfolder 0=" + music.toUtf8() + "\r\n";
+  {
+    QFile ini(settings);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ASSERT_EQ(ini.write(damaged), damaged.size());
+  }
+  auto settingsBytes = [&settings] {
+    QFile ini(settings);
+    return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+  };
+
+  VirtualDisplay x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << qPrintable(x.errors());
+  // The second start writes the count of the first one's library; the third has nothing to write.
+  QByteArray before;
+  for (const char* start : {"first start", "second start", "third start"}) {
+    SCOPED_TRACE(start);
+    QElapsedTimer took;
+    took.start();
+    const ProgramRun run = startVexo2(x.display(), data, runtime);
+    const qint64 ms = took.elapsed();
+    ASSERT_TRUE(run.finished) << "no window within " << kStartTimeoutMs / 1000 << " s\n" << qPrintable(run.output);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("vexo2: %1 files listed").arg(kFew))) << qPrintable(run.output);
+    EXPECT_LT(ms, kFewSecondsMs) << "the window took " << ms << " ms";
+    const QByteArray now = settingsBytes();
+    // The defaults and the library's path written after the lines that were there.
+    EXPECT_TRUE(now.startsWith(damaged)) << "the settings file lost some of its first " << damaged.size() << " bytes";
+    EXPECT_TRUE(now.contains("\r\ndatabase=db/vexodb.mdb\r\n")) << qPrintable(QString::fromUtf8(now.mid(damaged.size())));
+    if (std::string(start) == "third start") EXPECT_TRUE(now == before) << "a start with nothing to write changed the settings file";
+    before = now;
+  }
 }

@@ -70,6 +70,27 @@ protected:
   testing_support::UrlRecorder urls;
 };
 
+// At the window's first size every button stands on the toolbar itself: none is put behind the
+// extension arrow, whose opened row would cover the search row under the toolbar.
+TEST_F(ToolbarWindowTest, EveryButtonShowsAtTheFirstWidth) {
+  QToolBar* toolbar = window->Toolbar1;
+  const QRect shown = toolbar->rect();
+  for (QToolButton* extension : toolbar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    EXPECT_FALSE(extension->isVisible()) << "the extension arrow shows at a window width of " << window->width();
+  int buttons = 0;
+  for (QAction* action : toolbar->actions()) {
+    QWidget* widget = toolbar->widgetForAction(action);
+    ASSERT_NE(widget, nullptr) << action->objectName().toStdString();
+    if (action->isSeparator()) continue;
+    ++buttons;
+    EXPECT_TRUE(widget->isVisible()) << action->objectName().toStdString();
+    EXPECT_TRUE(shown.contains(widget->geometry())) << action->objectName().toStdString() << " stands at x "
+                                                    << widget->x() << ".." << widget->x() + widget->width()
+                                                    << " of a toolbar " << shown.width() << " wide";
+  }
+  EXPECT_EQ(buttons, 24);
+}
+
 TEST_F(ToolbarWindowTest, TheListAsAWebPageFromTheHtmlDropDown) {
   auto* htmlexport = window->Toolbar1->findChild<QToolButton*>(QStringLiteral("htmlexport"));
   ASSERT_NE(htmlexport, nullptr);

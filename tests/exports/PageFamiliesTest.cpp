@@ -235,7 +235,8 @@ TEST_F(PageFamiliesTest, AlbumStatusAndProgressPerValue) {
   EXPECT_EQ(hooks.status, QStringList({"Please Wait..Processing:Albums 25 %", "Please Wait..Processing:Albums 50 %",
                                        "Please Wait..Processing:Albums 75 %", "Please Wait..Processing:Albums 100 %",
                                        "Done Export of Album HTML"}));
-  EXPECT_EQ(bar.values, QVector<int>({25, 50, 75, 100}));
+  // Emptied once the pages are written, so the next job does not start beside a full bar.
+  EXPECT_EQ(bar.values, QVector<int>({25, 50, 75, 100, 0}));
   EXPECT_EQ(QDir(root.file(QStringLiteral("temp"))).entryList({"*.htm"}).size(), 4);
 
   // Without a value list nothing is written; the end text still shows.

@@ -5,7 +5,10 @@
 #include "core/IniFile.h"
 #include "core/modIni.h"
 #include "core/modLog.h"
+#include "library/ScanProgress.h"
+#include "library/modCRC.h"
 #include "library/modDB_Moods.h"
+#include "library/modDB_Rescan.h"
 #include "library/modDB_Scan.h"
 #include "library/modFileSearch.h"
 #include "tests/library/GeneratedMp3.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +49,37 @@ QStringList cacheLines(const testing_support::TempRoot& root, const QString& nam
   const QString text = QString::fromUtf8(root.read(QStringLiteral("dat/") + name));
   return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
+
+// A bar that notes each value it is set to in the log it shares with the texts shown.
+class LoggedBar : public app::ProgressTarget {
+public:
+  LoggedBar(QStringList& log, const char* name) : log_(log), name_(QString::fromLatin1(name)) {}
+  bool isVisible() const override { return visible_; }
+  void setVisible(bool v) override { visible_ = v; }
+  void setMaximum(int) override {}
+  void setValue(int v) override {
+    if (v == value_) return;
+    value_ = v;
+    log_ << name_ + QStringLiteral(" bar ") + QString::number(v);
+  }
+  int value() const override { return value_; }
+
+private:
+  QStringList& log_;
+  QString name_;
+  bool visible_ = false;
+  int value_ = 0;
+};
+
+// The splash lines and status texts in the order shown, beside the bars' values.
+class LoggedTexts : public ScanRecorder {
+public:
+  void setStatusText(int panel, const QString& text) override {
+    if (panel == 1) log << QStringLiteral("status ") + text;
+  }
+  void setSplashStatus(const QString& text) override { log << QStringLiteral("splash ") + text; }
+  QStringList log;
+};
 
 class FolderScanTest : public LibraryTest {
 protected:
@@ -483,3 +518,60 @@ TEST_F(FolderScanTest, AMissingMusicFolderIsToldAndTheOthersAreScanned) {
 }
 
 }  // namespace
+
+// Each bar shows the job of the texts beside it, from empty, and is empty again once the job has
+// ended: neither the add pass's nor any other job's 100 % stays for the next text.
+TEST_F(FolderScanTest, EachBarShowsItsOwnJobAndEmptiesWhenItEnds) {
+  makeFiles(0, 120, music);
+  LoggedTexts seen;
+  LoggedBar mainBar(seen.log, "main"), splashBar(seen.log, "splash");
+  library::setScanBars({&mainBar, &splashBar});
+  struct Unset {
+    ~Unset() { library::setScanBars({}); }
+  } unset;
+  // The value of the bar (`before` when the log began) when the first text starting with `text`
+  // was shown; -1 when none was.
+  const auto barAt = [&seen](const QString& bar, const QString& text, int before = 0) {
+    int value = before;
+    for (const QString& line : seen.log) {
+      if (line.startsWith(bar + QStringLiteral(" bar "))) value = line.section(u' ', 2).toInt();
+      else if (line.startsWith(text)) return value;
+    }
+    return -1;
+  };
+  const auto rose = [&seen](const QString& bar, const QString& after) {
+    const qsizetype from = seen.log.indexOf(after);
+    for (qsizetype i = from; from >= 0 && i < seen.log.size(); ++i)
+      if (seen.log[i].startsWith(bar + QStringLiteral(" bar ")) && seen.log[i] != bar + QStringLiteral(" bar 0")) return true;
+    return false;
+  };
+
+  // The first scan: the add pass, then the value lists written with their "j of n".
+  startupScan();
+  EXPECT_TRUE(rose("splash", "splash Adding New Files, Please Wait")) << "the add pass showed no progress";
+  EXPECT_EQ(barAt("splash", "splash Adding 120 New Files"), 0) << "the add pass left its bar full";
+  EXPECT_EQ(barAt("splash", "splash Creating New .dat Files"), 0);
+  EXPECT_TRUE(rose("splash", "splash Creating New .dat Files")) << "writing the value lists showed no progress";
+  EXPECT_EQ(splashBar.value(), 0) << seen.log.join(u'\n').toStdString();
+
+  // Jobs of the loaded window on the status bar's bar, each after a job that filled it.
+  app::MainWindowLoaded = true;
+  const struct {
+    const char* name;
+    const char* firstText;
+    std::function<void()> run;
+  } jobs[] = {
+      {"CRCs", "status Generating CRC of File 1 of", [] { modCRC::Update_CRCs(true); }},
+      {"track numbers", "status Updating Tracknumbers 1 of", [] { modDB::set_FileTrackNumbers(modDB::RescanTrackNumbers); }},
+      {"clean-up", "status Checking Files 1 of", [] { modDB::CleanUp_Database(); }},
+  };
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.name);
+    mainBar.setValue(100);
+    seen.log.clear();
+    job.run();
+    EXPECT_LE(barAt("main", QString::fromLatin1(job.firstText), 100), 1) << "the job began beside the last one's full bar";
+    EXPECT_TRUE(seen.log.contains(QStringLiteral("main bar 100"))) << "the job showed no progress";
+    EXPECT_EQ(mainBar.value(), 0) << "the job left its bar full";
+  }
+}

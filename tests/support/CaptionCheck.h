@@ -4,9 +4,15 @@
 // present size, measured with the font the control really uses. With VEXO_CAPTION_SHOTS set to a
 // folder, also saves a picture of the window there (name.png), to look at.
 
-#include "platform/ui/CaptionFit.h"
-
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QtMath>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +26,82 @@
 
 namespace testing_support {
 
-// The width the widget's text needs beyond its own size, in pixels; 0 when it fits. A wrapped
-// label counts when its text runs past its foot.
+// The text as drawn: a single "&" marks the mnemonic, "&&" is one "&".
+inline QString drawnCaption(QString text) {
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(u'&');
+  text.replace(u'\x01', u'&');
+  return text;
+}
+
+// The width of the caption's widest line as drawn.
+inline int widestLine(const QFontMetrics& fm, const QString& caption) {
+  int widest = 0;
+  for (const QString& line : drawnCaption(caption).split(u'\n')) widest = qMax(widest, fm.horizontalAdvance(line));
+  return widest;
+}
+
+// The width the widget's text needs beyond the room the control gives it, in pixels; 0 when it
+// fits. Measured apart from the window fitter: the text's width at the control's own font
+// against the rectangle its style draws the text in. A wrapped label counts when its text runs
+// past its foot.
 inline int missingWidth(const QWidget* w) {
-  if (const auto* label = qobject_cast<const QLabel*>(w); label && label->wordWrap() && !label->text().isEmpty())
-    return label->heightForWidth(label->width()) > label->height() ? 1 : 0;
-  return qMax(0, ui::captionWidth(w) - w->width());
+  if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    if (label->text().isEmpty() || !label->pixmap().isNull()) return 0;
+    if (label->wordWrap()) return label->heightForWidth(label->width()) > label->height() ? 1 : 0;
+    const QFontMetrics fm(label->font());
+    int needed = 0;
+    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+      QTextDocument document;
+      document.setDefaultFont(label->font());
+      document.setDocumentMargin(0);
+      document.setHtml(label->text());
+      needed = qCeil(document.idealWidth());
+    } else {
+      needed = widestLine(fm, label->text());
+    }
+    int indent = label->indent();
+    if (indent < 0) indent = label->frameWidth() > 0 ? fm.horizontalAdvance(u'x') / 2 : 0;
+    const int room = label->contentsRect().width() - 2 * label->margin() - indent;
+    return qMax(0, needed - room);
+  }
+  if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+    if (box->title().isEmpty()) return 0;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const int needed = label.x() + box->fontMetrics().horizontalAdvance(drawnCaption(box->title()));
+    return qMax(0, needed - box->width());
+  }
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+    if (button->text().isEmpty()) return 0;
+    int needed = widestLine(QFontMetrics(button->font()), button->text());
+    QRect room;
+    if (const auto* push = qobject_cast<const QPushButton*>(w)) {
+      QStyleOptionButton option;
+      option.initFrom(push);
+      option.text = push->text();
+      option.icon = push->icon();
+      option.iconSize = push->iconSize();
+      if (!push->icon().isNull()) needed += push->iconSize().width() + 4;
+      room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+    } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const bool check = qobject_cast<const QCheckBox*>(w) != nullptr;
+      room = button->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                             &option, button);
+    } else {
+      return 0;
+    }
+    return qMax(0, needed - room.width());
+  }
+  return 0;
 }
 
 // "name (class) \"text\": n px short" for each cut caption of the window.
