@@ -2,7 +2,8 @@
 // Tests that start a program of the suite as its own process name the commands to run once its
 // window is shown (VEXO_TEST_COMMANDS: objectNames of menu commands or buttons, comma-separated);
 // they run in that order, the texts of the other windows then open go to the standard output,
-// and the window closes. Paired with VEXO_DIALOG_LOG, whose answers say what each box gets.
+// and the window closes (with VEXO_TEST_KEEP_OPEN set it stays, for the test to watch and close).
+// Paired with VEXO_DIALOG_LOG, whose answers say what each box gets.
 
 class QWidget;
 
@@ -10,7 +11,7 @@ namespace ui {
 
 // Whether the environment names commands to run.
 bool testCommandsRequested();
-// Runs them on window, prints what the other open windows say, and closes window.
+// Runs them on window, prints what the other open windows say, and closes window (unless kept open).
 void runTestCommands(QWidget* window);
 
 }  // namespace ui
