@@ -18,7 +18,7 @@
 #include "platform/ui/QtDialogs.h"
 #include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/support/DesktopSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -310,46 +310,18 @@ TEST_F(RealDisplayTest, AltAOpensTheAboutMenu) {
 // The parent: a display with a window manager, and the scenarios above run on it.
 TEST(RealDisplay, Scenarios) {
   if (qEnvironmentVariableIsSet(kChildVariable)) GTEST_SKIP() << "this is the child";
-  for (const char* program : {"Xvfb", "openbox", "xdotool"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-      GTEST_SKIP() << program << " is not installed (scripts/install-deps installs it)";
-  testing_support::VirtualDisplay x;
-  if (x.display().isEmpty()) GTEST_SKIP() << "Xvfb did not start: " << x.errors().toStdString();
-  QTemporaryDir session;
-  ASSERT_TRUE(session.isValid());
-  const QString runtime = session.filePath(QStringLiteral("runtime"));
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), x.display());
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-  // The window manager keeps its settings and cache in the session's folder.
-  QProcessEnvironment wmEnv = env;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-    wmEnv.insert(QString::fromLatin1(variable), session.path());
-
-  const QString ready = session.filePath(QStringLiteral("wm-ready"));
-  QProcess wm;
-  testing_support::dieWithParent(wm);
-  wm.setProcessEnvironment(wmEnv);
-  wm.setProcessChannelMode(QProcess::MergedChannels);
-  wm.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-  if (!wm.waitForStarted(5000)) GTEST_SKIP() << "openbox did not start";
-  if (!waitFor([&] { return QFileInfo::exists(ready) || wm.state() != QProcess::Running; }, 20000) ||
-      !QFileInfo::exists(ready))
-    GTEST_SKIP() << "openbox did not come up: " << wm.readAll().toStdString();
+  testing_support::DesktopSession desktop({QStringLiteral("xdotool")});
+  if (!desktop.skipReason().isEmpty()) GTEST_SKIP() << desktop.skipReason().toStdString();
+  QProcessEnvironment env = desktop.environment();
 
   QProcess child;
   testing_support::dieWithParent(child);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RealDisplayTest.*")});
   const bool ended = child.waitForFinished(300000);
   const QString output = QString::fromLocal8Bit(child.readAll());
-  wm.kill();
-  wm.waitForFinished(5000);
   ASSERT_TRUE(ended) << "the scenarios did not end\n" << output.toStdString();
   if (output.contains(QStringLiteral("[  SKIPPED ]"))) GTEST_SKIP() << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
