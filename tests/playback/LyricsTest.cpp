@@ -255,6 +255,12 @@ TEST_F(PlayerPanelTest, EveryStampIsShownAndSeeksAtTheSameSecond) {
 // piece holds the window for long, while the list (shown) grows to every entry. 400,000 stamped
 // lines, then one line of 1.4 million stamps.
 TEST_F(PlayerPanelTest, AHugeFileLoadsInPiecesWhileTheWindowAnswers) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer makes our code several times slower (freeing a million entries above all).
+  constexpr qint64 kHeldMs = 1500;
+#else
+  constexpr qint64 kHeldMs = 500;
+#endif
   QByteArray many;
   many.reserve(400000 * 45);
   for (int i = 0; i < 400000; ++i)
@@ -278,7 +284,7 @@ TEST_F(PlayerPanelTest, AHugeFileLoadsInPiecesWhileTheWindowAnswers) {
     QElapsedTimer held;
     held.start();
     ASSERT_TRUE(panel.Play(mp3));
-    EXPECT_LT(held.elapsed(), 500);
+    EXPECT_LT(held.elapsed(), kHeldMs);
     EXPECT_TRUE(panel.lyricsLoading());
     qint64 longest = 0;
     QElapsedTimer all;
@@ -288,7 +294,7 @@ TEST_F(PlayerPanelTest, AHugeFileLoadsInPiecesWhileTheWindowAnswers) {
       QCoreApplication::processEvents();
       longest = std::max(longest, held.elapsed());
     }
-    EXPECT_LT(longest, 500);
+    EXPECT_LT(longest, kHeldMs);
     ASSERT_FALSE(panel.lyricsLoading());
     EXPECT_EQ(panel.lstLyrics->model()->rowCount(), file.entries);
     tickAt(3599 * 1000);
