@@ -90,6 +90,9 @@ frmMain::frmMain(media::Player* player, sys::TrayIcon* tray, QWidget* parent)
     file->setVisible(i == 1);
     list->setVisible(i == 1);
   }
+  // Disabled until the recent lists have an entry.
+  mnuRecentFiles->menuAction()->setEnabled(false);
+  mnuRecentPlaylists->menuAction()->setEnabled(false);
   mnuPlayControl = submenu("mnuPlayControl", QStringLiteral("Play Control"));
   mnuNextTrack = action(mnuPlayControl, "mnuNextTrack", QStringLiteral("Next Track"));
   mnuPreviousTrack = action(mnuPlayControl, "mnuPreviousTrack", QStringLiteral("Previous Track"));

@@ -9,6 +9,7 @@
 #include "platform/base/VbError.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
 
 namespace nookjuke::modMRU {
@@ -59,10 +60,13 @@ void setWindow(frmMain* w) { window = w; }
 void GetFileMRU() {
   if (!window) return;
   try {
+    // A menu whose list is empty is disabled: it would open as a blank strip.
     window->FileMRU = load(kFiles);
     if (window->FileMRU.size() > 1) Show_FileMRU();
+    window->mnuRecentFiles->menuAction()->setEnabled(window->FileMRU.size() > 1);
     window->FileMRU2 = load(kPlaylists);
     if (window->FileMRU2.size() > 1) Show_FileMRU2();
+    window->mnuRecentPlaylists->menuAction()->setEnabled(window->FileMRU2.size() > 1);
   } catch (...) {
     vb::captureCurrentException();
   }

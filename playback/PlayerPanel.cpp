@@ -12,7 +12,8 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -31,7 +32,38 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font) {
   return label;
 }
 
+// How long one piece of a lyrics load may hold the window.
+constexpr int kParsePieceMs = 40;
+
 }  // namespace
+
+// The rows of the lyrics list, read straight from the entries. It grows as the entries are parsed.
+class LyricRows : public QAbstractListModel {
+public:
+  LyricRows(const clsLyrics& lyrics, QObject* parent) : QAbstractListModel(parent), lyrics_(lyrics) {}
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : shown_; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shown_) return {};
+    return lyrics_.tags().at(index.row() + 1) + u' ' + lyrics_.texts().at(index.row() + 1);
+  }
+  void clear() {
+    beginResetModel();
+    shown_ = 0;
+    endResetModel();
+  }
+  // Shows the entries parsed since the last call.
+  void grow() {
+    const int count = lyrics_.entryCount();
+    if (count <= shown_) return;
+    beginInsertRows(QModelIndex(), shown_, count - 1);
+    shown_ = count;
+    endInsertRows();
+  }
+
+private:
+  const clsLyrics& lyrics_;
+  int shown_ = 0;
+};
 
 PlayerPanel* panel() { return currentPanel; }
 void setPanel(PlayerPanel* p) { currentPanel = p; }
@@ -67,14 +99,19 @@ PlayerPanel::PlayerPanel(media::Player* player, QWidget* tagPanel, QWidget* pare
   lblLyrics->setMinimumHeight(40);
   lblNextLine = makeLabel(picLyrics, "lblNextLine", bold);
   lblNextLine->setAlignment(Qt::AlignCenter);
-  lstLyrics = new QListWidget(picLyrics);
+  lstLyrics = new QListView(picLyrics);
   lstLyrics->setObjectName(QStringLiteral("lstLyrics"));
   lstLyrics->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
   lstLyrics->setVisible(false);
-  // Rows of one height, laid out in batches: a lyrics file of many thousand lines fills the
-  // list without measuring each row first, and the window keeps answering meanwhile.
+  lstLyrics->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Rows of one height: a list of many thousand rows is laid out without measuring each.
   lstLyrics->setUniformItemSizes(true);
-  lstLyrics->setLayoutMode(QListView::Batched);
+  lyricRows_ = new LyricRows(Lyrics, this);
+  lstLyrics->setModel(lyricRows_);
+  lyricsParser_ = new QTimer(this);
+  lyricsParser_->setSingleShot(true);
+  lyricsParser_->setInterval(0);
+  connect(lyricsParser_, &QTimer::timeout, this, &PlayerPanel::parseLyricsPiece);
   column->addWidget(lblLyrics, 1);
   column->addWidget(lblNextLine);
   column->addWidget(lstLyrics, 1);
@@ -94,7 +131,7 @@ PlayerPanel::PlayerPanel(media::Player* player, QWidget* tagPanel, QWidget* pare
   connect(tmrCountDown, &QTimer::timeout, this, &PlayerPanel::tmrCountDown_Timer);
   connect(cmdLyrics, &QPushButton::clicked, this, &PlayerPanel::cmdLyrics_Click);
   connect(cmdLyricsMode, &QPushButton::clicked, this, &PlayerPanel::cmdLyricsMode_Click);
-  connect(lstLyrics, &QListWidget::itemDoubleClicked, this, [this] { lstLyrics_DblClick(); });
+  connect(lstLyrics, &QAbstractItemView::doubleClicked, this, [this] { lstLyrics_DblClick(); });
   connect(cboPlayList, &QComboBox::activated, this, &PlayerPanel::cboPlayList_Click);
   connect(MediaPlayer1, &MediaPlayerControl::MediaChange, this, &PlayerPanel::MediaPlayer1_MediaChange);
   connect(MediaPlayer1, &MediaPlayerControl::OpenStateChange, this, &PlayerPanel::MediaPlayer1_OpenStateChange);
@@ -145,8 +182,7 @@ void PlayerPanel::cboPlayList_Click(int row) {
 }
 
 void PlayerPanel::MediaPlayer1_MediaChange(const QString& source) {
-  if (Lyrics.Read_Lyrics(source)) {
-    fillLyricsList();
+  if (startLyrics(source)) {
     tmrLyrics->start();
     lblLyrics->clear();
     lblNextLine->clear();
@@ -161,14 +197,23 @@ void PlayerPanel::MediaPlayer1_OpenStateChange(int) {}
 
 void PlayerPanel::MediaPlayer1_EndOfStream(int) {}
 
-void PlayerPanel::fillLyricsList() {
-  lstLyrics->clear();
-  lstLyrics->addItems(Lyrics.rows());
+bool PlayerPanel::startLyrics(const QString& file) {
+  if (!Lyrics.startReading(file)) return false;
+  lyricRows_->clear();
+  parseLyricsPiece();
+  return true;
 }
 
+void PlayerPanel::parseLyricsPiece() {
+  const bool done = Lyrics.parseSome(QDeadlineTimer(kParsePieceMs));
+  lyricRows_->grow();
+  if (!done) lyricsParser_->start();
+}
+
+bool PlayerPanel::lyricsLoading() const { return !Lyrics.parsed(); }
+
 void PlayerPanel::Load_Lyrics(const QString& file) {
-  if (Lyrics.Read_Lyrics(file)) {
-    fillLyricsList();
+  if (startLyrics(file)) {
     tmrLyrics->start();
     picLyrics->setVisible(true);
     picId3->setVisible(false);
@@ -201,7 +246,7 @@ void PlayerPanel::tmrLyrics_Timer() {
   }
   lblLyricCountDown->setText(QString::number(modGeneral::Get_TagSeconds(Lyrics.NextTime) - s));
   tmrCountDown->start();
-  lstLyrics->setCurrentRow(Lyrics.nPos - 1);
+  lstLyrics->setCurrentIndex(lyricRows_->index(Lyrics.nPos - 1));
 }
 
 void PlayerPanel::tmrCountDown_Timer() {
@@ -236,14 +281,12 @@ void PlayerPanel::cmdLyricsMode_Click() {
 }
 
 void PlayerPanel::lstLyrics_DblClick() {
-  const QListWidgetItem* item = lstLyrics->currentItem();
-  if (!item) return;
-  const QString text = item->text();
-  const qsizetype close = text.indexOf(u']');
-  if (close < 0) return;
+  const QModelIndex row = lstLyrics->currentIndex();
+  if (!row.isValid()) return;
+  // The row's tag is the text up to its first "]". Read as the display reads it: a row the
+  // display never shows at a time (a header tag, "[1:05]") seeks nowhere.
   bool ok = false;
-  const int seconds = modGeneral::Get_TagSeconds(text.left(close + 1), &ok);
-  // A row whose tag is no minutes:seconds time (a header tag) seeks nowhere.
+  const int seconds = modGeneral::Get_TagSeconds(Lyrics.tags().value(row.row() + 1), &ok);
   if (!ok) return;
   MediaPlayer1->setCurrentPosition(seconds);
 }

@@ -10,7 +10,7 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QTimer;
 class QWidget;
@@ -22,6 +22,7 @@ class Player;
 namespace playback {
 
 class MediaPlayerControl;
+class LyricRows;
 
 class PlayerPanel : public QObject {
   Q_OBJECT
@@ -39,7 +40,9 @@ public:
   QLabel* lblLyricFilename;
   QLabel* lblLyrics;
   QLabel* lblNextLine;
-  QListWidget* lstLyrics;
+  // The entries as rows ("tag text"), a view over the lyrics: no item is made per row, so a
+  // file of a million stamps shows as fast as a short one.
+  QListView* lstLyrics;
   QPushButton* cmdLyrics;
   QTimer* tmrLyrics;     // 250 ms
   QTimer* tmrCountDown;  // 25 ms
@@ -65,8 +68,17 @@ public:
   void cmdLyricsMode_Click();
   void lstLyrics_DblClick();
 
+  // True while a lyrics file is still being parsed, a piece at a time between window events.
+  bool lyricsLoading() const;
+
 private:
-  void fillLyricsList();
+  // Starts reading the track's lyrics into the display: the first piece at once (the whole of
+  // any usual file), the rest in later pieces. False when the track has none.
+  bool startLyrics(const QString& file);
+  void parseLyricsPiece();
+
+  LyricRows* lyricRows_;
+  QTimer* lyricsParser_;  // the next piece of the file being loaded
 };
 
 // The main window's panel; nullptr while there is none (the play commands then play nothing

@@ -5,7 +5,6 @@
 #include "core/LyricStamps.h"
 #include "core/modGeneralLyrics.h"
 #include "platform/base/TextFile.h"
-#include "platform/base/VbConv.h"
 
 #include <QFileInfo>
 
@@ -21,14 +20,7 @@ QString clsLyrics::getPath(const QString& path) {
   return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-bool clsLyrics::ReadFileContents(const QString& path) {
-  LyricLines.clear();
-  QStringList lines;
-  if (!textfile::readLines(path, lines)) return false;
-  for (const QString& line : std::as_const(lines))
-    if (!line.isEmpty()) LyricLines.append(line);
-  return true;
-}
+bool clsLyrics::ReadFileContents(const QString& path) { return LyricLines.read(path); }
 
 int clsLyrics::SequentialSearchStringArray(const QStringList& list, const QString& text) {
   return int(list.indexOf(text));
@@ -45,38 +37,71 @@ QString clsLyrics::CheckForLyrics(const QString& mp3Path, const QString& folder)
 }
 
 bool clsLyrics::Read_Lyrics(const QString& mediaPath) {
+  if (!startReading(mediaPath)) return false;
+  parseSome();
+  return true;
+}
+
+bool clsLyrics::startReading(const QString& mediaPath) {
   // A source without a folder (a stream's address) has no lyrics beside it.
   if (getPath(mediaPath).isEmpty()) return false;
   const QString file = CheckForLyrics(mediaPath);
   if (file.isEmpty()) return false;
   if (!ReadFileContents(file)) return false;
   currentline = 0;
-  Parse_Lyrics();
+  beginParse();
   return true;
 }
 
 void clsLyrics::Parse_Lyrics() {
+  beginParse();
+  parseSome();
+}
+
+void clsLyrics::beginParse() {
   LyricTags = QStringList{QString()};
   LyricTexts = QStringList{QString()};
-  FirstOfTag.clear();
+  FirstOfSecond.fill(-1, 100 * 60);
   currentline = 0;
-  for (const QString& line : std::as_const(LyricLines)) {
+  parseLine_ = 0;
+  parseFrom_ = 0;
+  parseLineText_.clear();
+  parseText_.clear();
+}
+
+bool clsLyrics::parseSome(QDeadlineTimer deadline) {
+  // The clock is read every so many entries: one line may hold a million stamps.
+  constexpr int kEntriesBetweenLooks = 512;
+  int untilLook = kEntriesBetweenLooks;
+  for (; parseLine_ < LyricLines.size(); ++parseLine_, parseFrom_ = 0) {
+    if (parseFrom_ == 0) {
+      if (LyricLines.bytes(parseLine_).indexOf(']') < 0) continue;
+      parseLineText_ = LyricLines.text(parseLine_);
+    }
+    const QString& line = parseLineText_;
     const qsizetype last = line.lastIndexOf(u']');
     if (last < 0) continue;
-    const QString text = line.mid(last + 1);
-    for (qsizetype from = 0; from <= last;) {
-      const qsizetype close = line.indexOf(u']', from);
-      const QString tag = line.mid(from, close + 1 - from);
-      from = close + 1;
+    if (parseFrom_ == 0) parseText_ = line.mid(last + 1);
+    while (parseFrom_ <= last) {
+      if (--untilLook == 0) {
+        if (deadline.hasExpired()) return false;
+        untilLook = kEntriesBetweenLooks;
+      }
+      const qsizetype close = line.indexOf(u']', parseFrom_);
+      const QString tag = line.mid(parseFrom_, close + 1 - parseFrom_);
+      parseFrom_ = close + 1;
       LyricTags.append(tag);
-      LyricTexts.append(text);
+      LyricTexts.append(parseText_);
       // A stamp with hundredths is due at its whole second, like the stamp without them.
       const auto stamp = lyricstamps::stampAt(tag);
       if (!stamp || stamp->length != tag.size()) continue;
-      const QString key = stamp->length == 7 ? tag : tag.left(6) + u']';
-      if (!FirstOfTag.contains(key)) FirstOfTag.insert(key, int(LyricTags.size() - 1));
+      int& first = FirstOfSecond[stamp->totalSeconds()];
+      if (first < 0) first = int(LyricTags.size() - 1);
     }
   }
+  parseLineText_.clear();
+  parseText_.clear();
+  return true;
 }
 
 QStringList clsLyrics::rows() const {
@@ -87,7 +112,7 @@ QStringList clsLyrics::rows() const {
 }
 
 int clsLyrics::entryOfSecond(int seconds) const {
-  return FirstOfTag.value(u'[' + GetThisTime(seconds) + u']', -1);
+  return seconds >= 0 && seconds < FirstOfSecond.size() ? FirstOfSecond.at(seconds) : -1;
 }
 
 QString clsLyrics::SearchForTime(int seconds) {
@@ -111,26 +136,10 @@ QString clsLyrics::Get_NextLine(int seconds) {
 namespace modGeneral {
 
 int Get_TagSeconds(const QString& tag, bool* ok) {
-  if (const auto stamp = lyricstamps::stampAt(tag); stamp && stamp->length == tag.size()) {
-    if (ok) *ok = true;
-    return stamp->totalSeconds();
-  }
-  QString time = tag;
-  time.remove(u'[');
-  time.remove(u']');
-  const QStringList pieces = time.split(u':');
-  // A negative time, or one no song reaches (a day at most), is no time: not a timed line.
-  constexpr double kDay = 24 * 3600;
-  const auto part = [&](qsizetype i, double scale) -> double {
-    if (pieces.size() < 2) return -1;
-    const auto number = vb::parseNumber(pieces.at(i));
-    return number && *number >= 0 && *number * scale <= kDay ? *number * scale : -1;
-  };
-  const double minutes = part(0, 60), seconds = part(1, 1);
-  const bool valid = minutes >= 0 && seconds >= 0;
+  const auto stamp = lyricstamps::stampAt(tag);
+  const bool valid = stamp && stamp->length == tag.size();
   if (ok) *ok = valid;
-  if (!valid) return 0;
-  return int(vb::roundHalfEven(minutes)) + int(vb::roundHalfEven(seconds));
+  return valid ? stamp->totalSeconds() : 0;
 }
 
 }  // namespace modGeneral

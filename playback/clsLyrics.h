@@ -3,7 +3,10 @@
 // folder, read, and split into entries of one time tag and one text each, which the display
 // searches by the player's position.
 
-#include <QHash>
+#include "platform/base/TextFile.h"
+
+#include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +24,8 @@ public:
   static QString GetFile(const QString& path);
   // The text up to and including the last "/"; empty when there is none.
   static QString getPath(const QString& path);
-  // Reads the non-empty lines of the file; false when it cannot be read.
+  // Reads the lines of the file (kept as bytes, each decoded when parsed: a huge file reads
+  // at once); false when it cannot be read.
   bool ReadFileContents(const QString& path);
   // The index of the first element equal to the text; -1 when none.
   static int SequentialSearchStringArray(const QStringList& list, const QString& text);
@@ -32,7 +36,15 @@ public:
   // Finds, reads and parses the track's lyrics. False when it has none, or they cannot be
   // read: the entries of the previous track then stay.
   bool Read_Lyrics(const QString& mediaPath);
-  // The text of the first entry tagged "[mm:ss]" (or "[mm:ss.xx]") of the seconds; "" when none.
+  // Read_Lyrics in pieces, for a window that must keep answering while a huge file loads:
+  // startReading finds and reads the file and empties the entries (false, the previous entries
+  // kept, when there is none); each parseSome then adds entries until the deadline and answers
+  // whether the whole file is parsed. Searches meanwhile see the entries parsed so far.
+  bool startReading(const QString& mediaPath);
+  bool parseSome(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+  bool parsed() const { return parseLine_ >= LyricLines.size(); }
+  // The text of the first entry stamped with the seconds ("[mm:ss]" or "[mm:ss.xx]", minutes
+  // 00 to 99, so stamps of an hour and more are due at their own time); "" when none.
   QString SearchForTime(int seconds);
   // The first entry tagged with one of the ten seconds from seconds on; "" when none.
   QString Get_NextLine(int seconds);
@@ -43,26 +55,32 @@ public:
   const QStringList& texts() const { return LyricTexts; }
   // Row i - 1 of the lyrics list shows entry i: the tag, one blank, the text.
   QStringList rows() const;
-  const QStringList& lines() const { return LyricLines; }
 
 private:
   void Parse_Lyrics();
-  // The first entry whose stamp is due at the seconds (hours dropped); -1 when none.
+  void beginParse();
+  // The first entry whose stamp is due at the seconds; -1 when none.
   int entryOfSecond(int seconds) const;
 
-  QStringList LyricLines;
+  // The lines of the file; empty ones give no entry.
+  textfile::ByteLines LyricLines;
   QStringList LyricTags{QString()};
   QStringList LyricTexts{QString()};
-  // "[mm:ss]" to the first entry stamped with it, so a search by time does not walk the entries.
-  QHash<QString, int> FirstOfTag;
+  // Second to the first entry stamped with it (-1: none), so a search by time does not walk
+  // the entries. A stamp reaches 99:59.
+  QList<int> FirstOfSecond;
+  // Where parsing goes on: the line, the start of its next tag, the line and its text.
+  qsizetype parseLine_ = 0;
+  qsizetype parseFrom_ = 0;
+  QString parseLineText_;
+  QString parseText_;
 };
 
 namespace modGeneral {
 
-// Seconds of a tag: a stamp "[mm:ss]" or "[mm:ss.xx]" gives its whole seconds; another
-// "[minutes:seconds]" gives minutes times 60 plus seconds, each rounded to a whole number (halves
-// to even). False in ok, and 0, when the tag holds no such time or a negative one or one of more
-// than a day.
+// Seconds of a tag: a stamp "[mm:ss]" or "[mm:ss.xx]" (the display's own reader) gives its whole
+// seconds. Any other tag ("[1:05]", "[01:00:00]", "[00:01.5e3]") is no time: false in ok, and 0,
+// so a row the display never shows at a time never seeks either.
 int Get_TagSeconds(const QString& tag, bool* ok = nullptr);
 
 }  // namespace modGeneral

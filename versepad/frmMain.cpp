@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,17 +29,25 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace versepad {
 
 namespace {
 const QString kForm = QStringLiteral("frmMain");
+// How long one piece of a lyrics load may hold the window, and the most text put in at once.
+constexpr int kLoadPieceMs = 40;
+constexpr qsizetype kLoadPieceChars = 32 * 1024;
 QString options() { return QStringLiteral("options"); }
 
 // Menu texts show "&" as it is.
@@ -109,6 +118,11 @@ frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
   StatusBar1->setPanelText(1, QStringLiteral("Status"));
   setStatusBar(StatusBar1);
 
+  editorLoader_ = new QTimer(this);
+  editorLoader_->setSingleShot(true);
+  editorLoader_->setInterval(0);
+  connect(editorLoader_, &QTimer::timeout, this, &frmMain::loadEditorPiece);
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
@@ -130,6 +144,7 @@ frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+  endReader();
   if (modGeneral::player() == player_) modGeneral::setPlayer(nullptr);
 }
 
@@ -278,23 +293,10 @@ void frmMain::Load_File(const QString& given) {
     setWindowTitle(QStringLiteral("Vexo 2 Lyric Editor ") + path);
     // The text and CurrentFile change together, so Save never writes one song's text as
     // another song's lyrics.
-    const QString lyricFile = ::modGeneral::Get_LyricFile(path, LyricFolder);
-    QString lyrics = lyricFile.isEmpty() ? QString() : modGeneral::Open_Lyrics(lyricFile);
-    // The editor would lay out an over-long line in one go, the window frozen meanwhile: such a
-    // file is left unloaded and untouched.
-    const qsizetype longest = modGeneral::LongestLine(lyrics);
-    refusedLyricFile_.clear();
-    if (longest > modGeneral::MaxLineLength) {
-      lyrics.clear();
-      refusedLyricFile_ = lyricFile;
-    }
     CurrentFile = path;
-    setEditorText(lyrics);
     const QString name = modFileFunctions::Get_FileName(path);
-    Set_StatusText(QStringLiteral("Loaded Mp3 File ") + name);
     lblFilename->setText(name);
-    if (!refusedLyricFile_.isEmpty())
-      ui::msgBox(modGeneral::LineTooLongText(refusedLyricFile_, longest), QStringLiteral("versepad"), ui::Icon::Warning);
+    startEditorLoad(::modGeneral::Get_LyricFile(path, LyricFolder), QStringLiteral("Loaded Mp3 File ") + name);
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("Load_File"), kForm, true);
   }
@@ -312,7 +314,8 @@ void frmMain::Play_File(const QString& path) {
 void frmMain::Set_StatusText(const QString& text, int panel) { StatusBar1->setPanelText(panel, text); }
 
 void frmMain::mnuSave_Click() {
-  if (CurrentFile.isEmpty()) return;
+  // Half a loaded text is never saved as the song's lyrics.
+  if (CurrentFile.isEmpty() || editorLoading()) return;
   QString folder = !LyricFolder.isEmpty() && modFileFunctions::FolderExists(LyricFolder)
                        ? LyricFolder
                        : modFileFunctions::Get_FolderPath(CurrentFile);
@@ -332,6 +335,7 @@ void frmMain::mnuSave_Click() {
 }
 
 void frmMain::mnuSaveAs_Click() {
+  if (editorLoading()) return;
   const QString path = ::modGeneral::CDSave(
       QStringLiteral("Save Lyrics As.."),
       QStringLiteral("Lryic Files (.lrc)|*.lrc|Text File(.txt)|*.txt|Web Page(.htm)|*.htm"), LastDir, QString());
@@ -352,13 +356,118 @@ QString frmMain::editorText() const {
 }
 
 void frmMain::setEditorText(const QString& text) {
+  stopEditorLoad();
   QString plain = text;
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   Text1->setPlainText(plain);
 }
 
-void frmMain::Text1_Change() {
-  const QString text = Text1->toPlainText();
+namespace {
+// A file this big is read away from the window's thread.
+constexpr qint64 kReadAwayBytes = 1 << 20;
+
+// The file's text with its lines ended by "\n", and its longest line: an over-long one (the
+// editor would lay it out in one go, the window frozen meanwhile) leaves the text empty.
+modGeneral::LyricsRead readForEditor(const QString& file, qsizetype& longest) {
+  modGeneral::LyricsRead read = modGeneral::Read_LyricsText(file);
+  longest = modGeneral::LongestLine(read.text);
+  if (longest > modGeneral::MaxLineLength) read.text.clear();
+  read.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  return read;
+}
+}  // namespace
+
+void frmMain::startEditorLoad(const QString& file, const QString& doneStatus) {
+  stopEditorLoad();
+  refusedLyricFile_.clear();
+  loadDoneStatus_ = doneStatus;
+  {
+    // The whole text becomes one step of the history once it is in.
+    const QSignalBlocker quiet(Text1);
+    Text1->clear();
+  }
+  if (file.isEmpty()) {
+    modGeneral::LyricsRead none;
+    none.ok = true;
+    showLoadedText(file, none, 0);
+    return;
+  }
+  if (QFileInfo(file).size() < kReadAwayBytes) {
+    qsizetype longest = 0;
+    modGeneral::LyricsRead read = readForEditor(file, longest);
+    showLoadedText(file, std::move(read), longest);
+    return;
+  }
+  Text1->setReadOnly(true);
+  Set_StatusText(QStringLiteral("Loading Lyrics..."));
+  auto read = std::make_shared<std::pair<modGeneral::LyricsRead, qsizetype>>();
+  reader_ = QThread::create([file, read] { read->first = readForEditor(file, read->second); });
+  reader_->setParent(this);
+  connect(reader_, &QThread::finished, this, [this, file, read, generation = loadGeneration_] {
+    if (generation != loadGeneration_) return;
+    endReader();
+    showLoadedText(file, std::move(read->first), read->second);
+  });
+  reader_->start();
+}
+
+void frmMain::showLoadedText(const QString& file, modGeneral::LyricsRead read, qsizetype longest) {
+  if (!read.ok) modGeneral::Report_OpenFailure(read);
+  if (longest > modGeneral::MaxLineLength) refusedLyricFile_ = file;
+  loadText_ = std::move(read.text);
+  loadFrom_ = 0;
+  Text1->setReadOnly(true);
+  loadEditorPiece();
+  // Such a file is left unloaded and untouched.
+  if (!refusedLyricFile_.isEmpty())
+    ui::msgBox(modGeneral::LineTooLongText(refusedLyricFile_, longest), QStringLiteral("versepad"), ui::Icon::Warning);
+}
+
+void frmMain::loadEditorPiece() {
+  const QDeadlineTimer deadline(kLoadPieceMs);
+  {
+    const QSignalBlocker quiet(Text1);
+    QTextCursor end(Text1->document());
+    end.movePosition(QTextCursor::End);
+    // One change for the editor to take in, not one per line.
+    end.beginEditBlock();
+    while (loadFrom_ < loadText_.size() && !deadline.hasExpired()) {
+      qsizetype to = qMin(loadText_.size(), loadFrom_ + kLoadPieceChars);
+      if (to < loadText_.size() && loadText_.at(to).isLowSurrogate()) ++to;  // a pair stays whole
+      end.insertText(loadText_.mid(loadFrom_, to - loadFrom_));
+      loadFrom_ = to;
+    }
+    end.endEditBlock();
+  }
+  if (editorLoading()) {
+    Set_StatusText(QStringLiteral("Loading Lyrics ") + QString::number(loadFrom_ * 100 / loadText_.size()) + u'%');
+    editorLoader_->start();
+    return;
+  }
+  const QString text = std::move(loadText_);
+  stopEditorLoad();
+  Text1->moveCursor(QTextCursor::Start);
+  recordText(text);
+  Set_StatusText(loadDoneStatus_);
+}
+
+void frmMain::stopEditorLoad() {
+  endReader();
+  editorLoader_->stop();
+  loadText_.clear();
+  loadFrom_ = 0;
+  Text1->setReadOnly(false);
+}
+
+void frmMain::endReader() {
+  ++loadGeneration_;
+  if (!reader_) return;
+  reader_->wait();
+  delete reader_;
+  reader_ = nullptr;
+}
+
+void frmMain::recordText(const QString& text) {
   // Qt also reports changes of format alone; only a new text is a change.
   if (text == lastText_) return;
   lastText_ = text;
@@ -366,7 +475,10 @@ void frmMain::Text1_Change() {
   if (!Replaying) ++HistoryIndex;
 }
 
+void frmMain::Text1_Change() { recordText(Text1->toPlainText()); }
+
 void frmMain::replayHistory(int index) {
+  if (editorLoading()) return;
   Replaying = true;
   HistoryIndex = index;
   Text1->setPlainText(TextHistory.at(HistoryIndex));
@@ -389,6 +501,7 @@ void frmMain::toggleStampMode() {
 }
 
 void frmMain::Test_TimeStamp() {
+  if (editorLoading()) return;
   const QString stamp = modGeneral::TimeStamp();
   QTextCursor cursor = Text1->textCursor();
   cursor.clearSelection();
@@ -400,6 +513,7 @@ void frmMain::Test_TimeStamp() {
 }
 
 void frmMain::Text1_Click() {
+  if (editorLoading()) return;
   try {
     Test_TimeStamp();
     Set_StatusText(QStringLiteral("Added TimeStamp"));

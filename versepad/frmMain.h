@@ -3,6 +3,8 @@
 // with its recent lists, the toolbar, the ID3v1 tag panel (frmMainTag.cpp) and the lyric-site
 // search pane (frmMainSearch.cpp).
 
+#include "versepad/modGeneral.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <QUrl>
@@ -17,6 +19,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QThread;
 class QTimer;
 class QToolBar;
 
@@ -78,7 +81,11 @@ public:
 
   // The editor text with CR LF line ends, as it is saved.
   QString editorText() const;
+  // Replaces the editor text at once (a load still under way stops).
   void setEditorText(const QString& text);
+  // True while a loaded lyrics file is still going into the editor, a piece at a time between
+  // window events; the editor is read-only and nothing saves or stamps the half text meanwhile.
+  bool editorLoading() const { return reader_ != nullptr || loadFrom_ < loadText_.size(); }
 
   // State, public for the modules and tests as the window's fields.
   QString CurrentFile;
@@ -147,12 +154,33 @@ private:
   void setStampMode(bool on);
   void replayHistory(int index);
   void Set_StatusText(const QString& text, int panel = 1);
+  // Puts a lyrics file (none: "") into the editor: a usual file at once; a huge one read on a
+  // thread of its own, then put in a piece at a time. doneStatus goes into panel 1 once all of
+  // it is in.
+  void startEditorLoad(const QString& file, const QString& doneStatus);
+  void showLoadedText(const QString& file, modGeneral::LyricsRead read, qsizetype longest);
+  void loadEditorPiece();
+  void stopEditorLoad();
+  // Waits for a file still being read and lets its text go.
+  void endReader();
+  // A new editor text becomes the next step of the history.
+  void recordText(const QString& text);
+  void WebBrowser1_LoadFinished(const QUrl& address, bool ok);
 
   media::Player* player_;
   QString lastText_;
   // The lyrics file the last load refused for an over-long line; Save leaves it alone.
   QString refusedLyricFile_;
   QGridLayout* searchGrid_ = nullptr;
+  // The text still going into the editor, from loadFrom_ on; the timer brings the next piece.
+  QString loadText_;
+  qsizetype loadFrom_ = 0;
+  QString loadDoneStatus_;
+  QThread* reader_ = nullptr;
+  int loadGeneration_ = 0;
+  QTimer* editorLoader_ = nullptr;
+  // A search's page is on its way: its end is told in the status bar.
+  bool searchPending_ = false;
 };
 
 }  // namespace versepad

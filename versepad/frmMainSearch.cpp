@@ -4,6 +4,7 @@
 #include "versepad/frmMain.h"
 
 #include "core/modIni.h"
+#include "platform/base/Dialogs.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/WebPane.h"
 #include "versepad/modGeneral.h"
@@ -32,6 +33,7 @@ QWidget* frmMain::buildSearchPage(QWidget* parent) {
   WebBrowser1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   connect(WebBrowser1, &ui::WebPane::navigationStarting, this,
           [this](const QUrl&, const QUrl& target) { WebBrowser1_BeforeNavigate2(target); });
+  connect(WebBrowser1, &ui::WebPane::loadFinished, this, &frmMain::WebBrowser1_LoadFinished);
 
   fraSearch = new QGroupBox(QStringLiteral("Search"), page);
   fraSearch->setObjectName(QStringLiteral("fraSearch"));
@@ -103,9 +105,11 @@ void frmMain::Load_LyricSites() {
   cboLyricSites->clear();
   for (const QString& site : LyricSites) cboLyricSites->addItem(site.section(u'|', 0, 0));
   cboLyricSites->setCurrentIndex(0);
+  // A box, not the status bar: the load of a song given at start would write over it at once.
   if (!refused.isEmpty())
-    Set_StatusText(QStringLiteral("Lyric site settings ") + refused.join(QStringLiteral(", ")) +
-                   QStringLiteral(" are not \"label|http address\"; the defaults are used for them."));
+    ui::msgBox(QStringLiteral("Lyric site settings ") + refused.join(QStringLiteral(", ")) +
+                   QStringLiteral(" are not \"label|http address\"; the defaults are used for them."),
+               QStringLiteral("versepad"), ui::Icon::Warning);
 }
 
 void frmMain::cmdSearch_Click() {
@@ -115,10 +119,20 @@ void frmMain::cmdSearch_Click() {
   WebBrowser1->navigate(
       modGeneral::lyricSiteAddress(addressTemplate, txtArtist->text(), txtTrack->text(), txtAlbum->text()));
   StatusBar1->setPanelText(1, QStringLiteral("Searching For Lyrics..."));
+  searchPending_ = true;
+}
+
+void frmMain::WebBrowser1_LoadFinished(const QUrl& address, bool ok) {
+  // Only a search's page says how it ended: the home page and links followed say nothing.
+  if (!searchPending_) return;
+  searchPending_ = false;
+  const QString shown = QString::fromLatin1(address.toEncoded());
+  Set_StatusText(ok ? QStringLiteral("Loaded Lyrics page ") + shown : QStringLiteral("Failed to load Lyrics page ") + shown);
 }
 
 void frmMain::WebBrowser1_BeforeNavigate2(const QUrl& target) {
-  txtAddress->setText(target.toString());
+  // As requested: encoded, so a blank in a searched value shows as the %20 that was sent.
+  txtAddress->setText(QString::fromLatin1(target.toEncoded()));
   txtAddress->setCursorPosition(0);  // a long address shows its host
 }
 

@@ -12,6 +12,7 @@
 int main(int argc, char* argv[]) {
   ui::CompanionStart start{QStringLiteral("versepad"), &versepad::modGeneral::installReporter};
   start.shareOpenGLContexts = true;
+  start.recordableDialogs = true;
   return ui::runCompanion(argc, argv, start, [](ui::QtDialogs& dialogs) {
     media::QtPlayer player;
     const QString webProblem = ui::QtWebPane::startProblem();

@@ -114,17 +114,37 @@ QString withCrLfLines(const QString& text) {
 }
 }  // namespace
 
-QString Open_Lyrics(const QString& path) {
+LyricsRead Read_LyricsText(const QString& path) {
+  LyricsRead read;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    read.number = vb::ErrFileNotFound;
+    read.description = QStringLiteral("Cannot read ") + path;
+    return read;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    read.number = vb::ErrPathFileAccess;
+    read.description = file.errorString();
+    return read;
+  }
+  read.text = withCrLfLines(textfile::decode(bytes));
+  read.ok = true;
+  return read;
+}
+
+void Report_OpenFailure(const LyricsRead& read) {
   try {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) vb::raise(vb::ErrFileNotFound, QStringLiteral("Cannot read ") + path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) vb::raise(vb::ErrPathFileAccess, file.errorString());
-    return withCrLfLines(textfile::decode(bytes));
+    vb::raise(read.number, read.description);
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("Open_Lyrics"), kModule);
-    return {};
   }
+}
+
+QString Open_Lyrics(const QString& path) {
+  LyricsRead read = Read_LyricsText(path);
+  if (!read.ok) Report_OpenFailure(read);
+  return read.text;
 }
 
 qsizetype LongestLine(const QString& text) {

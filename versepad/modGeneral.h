@@ -25,6 +25,16 @@ bool Save_Lyrics(const QString& path, const QString& text);
 // The file's lines, each followed by CR LF (lines may end in CR LF, LF or CR; UTF-8 or
 // Windows-1252). The empty text, after the error box, when it cannot be read.
 QString Open_Lyrics(const QString& path);
+// Open_Lyrics in two halves, so that a huge file can be read away from the window's thread: the
+// reading (no box; on failure the error's number and description), and the error box after.
+struct LyricsRead {
+  bool ok = false;
+  int number = 0;
+  QString description;
+  QString text;
+};
+LyricsRead Read_LyricsText(const QString& path);
+void Report_OpenFailure(const LyricsRead& read);
 // The longest line an editor window lays out without stalling: Qt lays out a paragraph as one
 // piece in the window's thread, so a far longer line would freeze the window for seconds.
 constexpr qsizetype MaxLineLength = 100000;

@@ -18,6 +18,8 @@ public:
 
   // Every address navigated to, oldest first.
   const QList<QUrl>& visited() const { return visited_; }
+  // Ends the load of the current page as the real pane would: loaded or failed.
+  void finishLoading(bool ok) { Q_EMIT loadFinished(current_, ok); }
 
 private:
   QUrl current_;

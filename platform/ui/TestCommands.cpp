@@ -39,7 +39,7 @@ void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
     for (const QLabel* label : other->findChildren<QLabel*>())
       if (!label->text().isEmpty()) say(other->objectName() + QStringLiteral(": ") + label->text());
   }
-  window->close();
+  if (qEnvironmentVariableIsEmpty("VEXO_TEST_KEEP_OPEN")) window->close();
 }
 
 }  // namespace ui

@@ -3,8 +3,8 @@
 // window is shown (VEXO_TEST_COMMANDS: objectNames of menu commands or buttons, comma-separated);
 // they run in that order, each followed by a line "<command> status: <text>" with the first
 // panel of the window's status bar; the texts of the other windows then open go to the standard
-// output, and the window closes. Paired with VEXO_DIALOG_LOG, whose answers say what each box
-// gets.
+// output, and the window closes (with VEXO_TEST_KEEP_OPEN set it stays, for the test to watch and
+// close). Paired with VEXO_DIALOG_LOG, whose answers say what each box gets.
 
 #include <functional>
 
@@ -14,8 +14,8 @@ namespace ui {
 
 // Whether the environment names commands to run.
 bool testCommandsRequested();
-// Runs them on window, prints what the other open windows say, and closes window. showStatus,
-// when given, puts status texts still held back on the bar before it is read.
+// Runs them on window, prints what the other open windows say, and closes window (unless kept
+// open). showStatus, when given, puts status texts still held back on the bar before it is read.
 void runTestCommands(QWidget* window, const std::function<void()>& showStatus = {});
 
 }  // namespace ui

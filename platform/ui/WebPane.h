@@ -22,6 +22,9 @@ Q_SIGNALS:
   // At the start of every navigation of the main page (asked for or followed from a page):
   // leaving is the address shown until then (empty before the first page), target where it goes.
   void navigationStarting(const QUrl& leaving, const QUrl& target);
+  // When a page of the main frame has loaded (ok) or failed to load (the pane shows its own
+  // error page); a load cut short by the next navigation tells nothing.
+  void loadFinished(const QUrl& address, bool ok);
 };
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "nookjuke/modSort.h"
 
 #include <QAction>
+#include <QMenu>
 
 using namespace nookjuke_testing;
 
@@ -144,11 +145,16 @@ TEST_F(RecentTest, AddsMoveUpKeepEightAndDropDeletedFiles) {
   EXPECT_EQ(captions(w->mnuFileMRU), QStringList{QString()});  // empty: item 1 with no caption
   w->mnuFileMRU[1]->trigger();
   EXPECT_TRUE(player.items().isEmpty());
+  // An empty list's menu is disabled, not a blank strip; it opens once the list has an entry.
+  EXPECT_FALSE(w->mnuRecentFiles->menuAction()->isEnabled());
+  EXPECT_FALSE(w->mnuRecentPlaylists->menuAction()->isEnabled());
 
   QStringList tracks;
   for (int i = 1; i <= 9; ++i) tracks.append(track(QStringLiteral("music/t%1.mp3").arg(i)));
   for (int i = 0; i < 8; ++i) nookjuke::modMRU::Add_FileMRU(tracks[i]);
   EXPECT_EQ(captions(w->mnuFileMRU).first(), QStringLiteral("1.)  t8.mp3"));
+  EXPECT_TRUE(w->mnuRecentFiles->menuAction()->isEnabled());
+  EXPECT_FALSE(w->mnuRecentPlaylists->menuAction()->isEnabled());
   nookjuke::modMRU::Add_FileMRU(tracks[2]);  // a replay moves to the top
   EXPECT_EQ(keys(QStringLiteral("MRU Files")).first(), tracks[2]);
   EXPECT_EQ(keys(QStringLiteral("MRU Files")).count(tracks[2]), 1);
@@ -189,13 +195,15 @@ TEST_F(RecentTest, ListsAreSharedLongPathsStayWholeAndTheOtherMenuKeepsItsItems)
   nookjuke::modMRU::Add_FileMRU2(list);
   EXPECT_EQ(captions(w->mnuFileMRU2), (QStringList{QStringLiteral("1.)  a.m3u"), QStringLiteral("2.)  long.m3u")}));
   EXPECT_EQ(w->mnuFileMRU2[2]->data().toString(), longPath);
-  // The other list's menu is left as it was when its list is empty.
+  EXPECT_TRUE(w->mnuRecentPlaylists->menuAction()->isEnabled());
+  // The other list's menu keeps its items when its list is empty, but is disabled.
   QFile::remove(list);
   QFile::remove(longPath);
   const QString t = track(QStringLiteral("music/t.mp3"));
   nookjuke::modMRU::Add_FileMRU(t);
   EXPECT_EQ(captions(w->mnuFileMRU), QStringList{QStringLiteral("1.)  t.mp3")});
   EXPECT_EQ(captions(w->mnuFileMRU2).size(), 2);
+  EXPECT_FALSE(w->mnuRecentPlaylists->menuAction()->isEnabled());
   // The sections belong to no user: another user's start sees them.
   nookjuke::modGeneral::setUserNameForTests(QStringLiteral("bob"));
   const QString fav = root.write(QStringLiteral("lists/fav.m3u"), "#EXTM3U# \r\n");

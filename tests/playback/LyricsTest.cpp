@@ -11,10 +11,15 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -29,15 +34,12 @@ TEST(LyricsTimeTest, TimesAndTags) {
     int seconds;
     bool ok;
   };
-  // Stamps give their whole seconds (hundredths ignored); other minutes:seconds tags are rounded;
-  // a negative time, one of more than a day or one that is no number is no time.
-  for (const Row& row : {Row{"[00:05]", 5, true}, Row{"[01:30]", 90, true}, Row{"[1:05]", 65, true},
-                         Row{"[00:12.50]", 12, true}, Row{"[00:13.99]", 13, true}, Row{"[00:13.5]", 13, true},
-                         Row{"[0.5:00]", 30, true}, Row{"[ar:x]", 0, false}, Row{"[]", 0, false},
-                         Row{"[99999999999:00]", 0, false}, Row{"[00:99999999999]", 0, false},
-                         Row{"[1e300:00]", 0, false}, Row{"[00:1e300]", 0, false}, Row{"[-1:00]", 0, false},
-                         Row{"[00:-5]", 0, false}, Row{"[nan:00]", 0, false}, Row{"[inf:00]", 0, false},
-                         Row{"[1440:00]", 86400, true}, Row{"[1441:00]", 0, false}}) {
+  // Stamps give their whole seconds (hundredths ignored); any other tag is no time.
+  for (const Row& row : {Row{"[00:05]", 5, true}, Row{"[01:30]", 90, true}, Row{"[60:00]", 3600, true},
+                         Row{"[99:59.99]", 5999, true}, Row{"[00:12.50]", 12, true}, Row{"[00:13.99]", 13, true},
+                         Row{"[1:05]", 0, false}, Row{"[0.5:00]", 0, false}, Row{"[ar:x]", 0, false}, Row{"[]", 0, false},
+                         Row{"[00:1e300]", 0, false}, Row{"[-1:00]", 0, false}, Row{"[nan:00]", 0, false},
+                         Row{"[1440:00]", 0, false}, Row{"[00:05] ", 0, false}}) {
     SCOPED_TRACE(row.tag);
     bool ok = !row.ok;
     EXPECT_EQ(modGeneral::Get_TagSeconds(row.tag, &ok), row.seconds);
@@ -67,9 +69,8 @@ TEST_F(LyricsFileTest, ParsesEveryTagAsAnEntryInFileOrder) {
   EXPECT_EQ(lyrics.currentline, 2);
   EXPECT_EQ(lyrics.SearchForTime(40), "Chorus");
   EXPECT_EQ(lyrics.currentline, 3);
-  for (int never : {20, 65, 0}) EXPECT_EQ(lyrics.SearchForTime(never), "") << never;
+  for (int never : {20, 65, 0, 3612}) EXPECT_EQ(lyrics.SearchForTime(never), "") << never;
   EXPECT_EQ(lyrics.currentline, 3);
-  EXPECT_EQ(lyrics.SearchForTime(3612), "Chorus");  // hours are dropped
 
   // No lyrics: false, and the entries of the previous song stay.
   EXPECT_FALSE(lyrics.Read_Lyrics(root.write("music/other.mp3", "x")));
@@ -79,51 +80,6 @@ TEST_F(LyricsFileTest, ParsesEveryTagAsAnEntryInFileOrder) {
   ASSERT_TRUE(lyrics.Read_Lyrics(track("just words\r\nmore words\r\n")));
   EXPECT_EQ(lyrics.entryCount(), 0);
   EXPECT_EQ(lyrics.SearchForTime(0), "");
-}
-
-TEST_F(LyricsFileTest, StampFormsAndWhatTheyAreDueAt) {
-  // Each line's text is due at the second given, or never (-1).
-  const struct {
-    const char* line;
-    int second;
-  } rows[] = {
-    {"[00:07]plain", 7},
-    {"[00:08.25]hundredths", 8},
-    {"[00:09.5]tenths", 9},
-    {"[00:10.123]thousandths", 10},
-    {"[59:59]last of the hour", 3599},
-    {"[00:11.]dot without digits", -1},
-    {"[00:12:50]colon hundredths", -1},
-    {"[1:13]one-digit minutes", -1},
-    {"[00:74]seconds past 59", -1},
-    {"[-1:00]negative", -1},
-    {"[99999999999:00]huge minutes", -1},
-    {"[00:99999999999]huge seconds", -1},
-    {"[1e300:00]exponent", -1},
-    {"[ab:cd]garbage", -1},
-    {"[00:1x]garbage seconds", -1},
-    {"[]empty", -1},
-  };
-  QString file;
-  for (const auto& row : rows) file += QString::fromLatin1(row.line) + QStringLiteral("\r\n");
-  ASSERT_TRUE(lyrics.Read_Lyrics(track(file)));
-  EXPECT_EQ(lyrics.entryCount(), int(std::size(rows)));
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.line);
-    const QString text = QString::fromLatin1(row.line).section(u']', -1);
-    if (row.second >= 0) {
-      EXPECT_EQ(lyrics.SearchForTime(row.second), text);
-      EXPECT_EQ(lyrics.Get_NextLine(row.second), text);
-    }
-    // No second of the first hour brings up a line that is not due.
-    bool ok = true;
-    const int seconds = modGeneral::Get_TagSeconds(QString::fromLatin1(row.line).section(u']', 0, 0) + u']', &ok);
-    if (row.second >= 0) EXPECT_EQ(seconds, row.second);
-  }
-  QStringList shown;
-  for (int s = 0; s < 3600; ++s)
-    if (const QString text = lyrics.SearchForTime(s); !text.isEmpty()) shown << text;
-  EXPECT_EQ(shown, (QStringList{"plain", "hundredths", "tenths", "thousandths", "last of the hour"}));
 }
 
 // A file far larger than any song: read whole and in one pass. 400,000 stamped lines, and one
@@ -202,7 +158,7 @@ TEST_F(PlayerPanelTest, TheTickShowsTheLineTheNextLineAndTheCountdown) {
   EXPECT_FALSE(picId3->isVisible());
   EXPECT_TRUE(panel.tmrLyrics->isActive());
   EXPECT_EQ(panel.lblLyricFilename->text(), "song");
-  EXPECT_EQ(panel.lstLyrics->count(), 2);
+  EXPECT_EQ(panel.lstLyrics->model()->rowCount(), 2);
 
   tickAt(4500);  // rounds to 4: nothing
   EXPECT_EQ(panel.lblLyrics->text(), "");
@@ -211,7 +167,7 @@ TEST_F(PlayerPanelTest, TheTickShowsTheLineTheNextLineAndTheCountdown) {
   EXPECT_EQ(panel.lblNextLine->text(), "World");
   EXPECT_EQ(panel.lblLyricCountDown->text(), "4");
   EXPECT_TRUE(panel.tmrCountDown->isActive());
-  EXPECT_EQ(panel.lstLyrics->currentRow(), 1);
+  EXPECT_EQ(panel.lstLyrics->currentIndex().row(), 1);
   for (int i = 0; i < 4; ++i) panel.tmrCountDown_Timer();
   EXPECT_EQ(panel.lblLyricCountDown->text(), "0");
   panel.tmrCountDown_Timer();
@@ -235,6 +191,117 @@ TEST_F(PlayerPanelTest, TheTickShowsTheLineTheNextLineAndTheCountdown) {
   EXPECT_EQ(panel.lblLyrics->text(), "World");
 }
 
+// One reader for the display and the seek: each row's line is shown at its second and a double
+// click on its row seeks there, or (-1) it is never shown and its row seeks nowhere. Stamps of an
+// hour and more are due at their own time, not again at the same minutes of the first hour.
+TEST_F(PlayerPanelTest, EveryStampIsShownAndSeeksAtTheSameSecond) {
+  const struct {
+    const char* line;
+    int second;
+  } rows[] = {
+      {"[00:05]five", 5},
+      {"[00:08.25]hundredths", 8},
+      {"[00:09.5]tenths", 9},
+      {"[00:10.123]thousandths", 10},
+      {"[59:59]last of the first hour", 3599},
+      {"[60:00]an hour", 3600},
+      {"[60:05]an hour and five", 3605},
+      {"[75:30]later", 4530},
+      {"[99:59.99]last stamp", 5999},
+      {"[00:01.5e3]exponent in the fraction", -1},
+      {"[&O777:00]octal minutes", -1},
+      {"[01:00:00]hours", -1},
+      {"[ 1:00]blank in the minutes", -1},
+      {"[1:13]one-digit minutes", -1},
+      {"[00:11.]dot without digits", -1},
+      {"[00:74]seconds past 59", -1},
+      {"[-1:00]negative", -1},
+      {"[99999999999:00]huge minutes", -1},
+      {"[1e300:00]exponent", -1},
+      {"[ab:cd]garbage", -1},
+      {"[ar:Someone]header", -1},
+      {"[]empty", -1},
+  };
+  QString file;
+  for (const auto& row : rows) file += QString::fromLatin1(row.line) + QStringLiteral("\r\n");
+  const QString mp3 = root.write("music/song.mp3", "x");
+  root.write("music/song.lrc", file.toUtf8());
+  ASSERT_TRUE(panel.Play(mp3));
+  ASSERT_FALSE(panel.lyricsLoading());
+  ASSERT_EQ(panel.lstLyrics->model()->rowCount(), int(std::size(rows)));
+
+  std::map<int, QString> due, shown;
+  for (const auto& row : rows)
+    if (row.second >= 0) due[row.second] = QString::fromLatin1(row.line).section(u']', -1);
+  for (int s = 0; s <= 6100; ++s) {
+    tickAt(s * 1000);
+    if (const QString text = panel.lblLyrics->text(); !text.isEmpty() && (shown.empty() || shown.rbegin()->second != text))
+      shown[s] = text;
+  }
+  EXPECT_EQ(shown, due);
+
+  for (int r = 0; r < int(std::size(rows)); ++r) {
+    SCOPED_TRACE(rows[r].line);
+    EXPECT_EQ(panel.lstLyrics->model()->index(r, 0).data().toString().section(u']', -1).trimmed(),
+              QString::fromLatin1(rows[r].line).section(u']', -1));
+    player.setPosition(7777);
+    panel.lstLyrics->setCurrentIndex(panel.lstLyrics->model()->index(r, 0));
+    panel.lstLyrics_DblClick();
+    EXPECT_EQ(player.position(), rows[r].second >= 0 ? rows[r].second * 1000 : 7777);
+  }
+}
+
+// A huge lyrics file goes into the display a piece at a time: the play returns at once and no
+// piece holds the window for long, while the list (shown) grows to every entry. 400,000 stamped
+// lines, then one line of 1.4 million stamps.
+TEST_F(PlayerPanelTest, AHugeFileLoadsInPiecesWhileTheWindowAnswers) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer makes our code several times slower (freeing a million entries above all).
+  constexpr qint64 kHeldMs = 1500;
+#else
+  constexpr qint64 kHeldMs = 500;
+#endif
+  QByteArray many;
+  many.reserve(400000 * 45);
+  for (int i = 0; i < 400000; ++i)
+    many += (u'[' + clsLyrics::GetThisTime(i % 3600) + QStringLiteral("]Line %1 of a song that never ends\r\n").arg(i))
+                .toLatin1();
+  QByteArray one;
+  one.reserve(1400000 * 7 + 8);
+  for (int i = 0; i < 1400000; ++i) one += (u'[' + clsLyrics::GetThisTime(i % 3600) + u']').toLatin1();
+  one += "la\r\n";
+  panel.cmdLyricsMode_Click();  // the list in view
+  const struct {
+    const char* name;
+    const QByteArray& bytes;
+    int entries;
+    int row3599;  // the row of the first entry due at 59:59
+  } files[] = {{"400,000 lines", many, 400000, 3599}, {"1.4 million stamps on a line", one, 1400000, 3599}};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    const QString mp3 = root.write("music/song.mp3", "x");
+    root.write("music/song.lrc", file.bytes);
+    QElapsedTimer held;
+    held.start();
+    ASSERT_TRUE(panel.Play(mp3));
+    EXPECT_LT(held.elapsed(), kHeldMs);
+    EXPECT_TRUE(panel.lyricsLoading());
+    qint64 longest = 0;
+    QElapsedTimer all;
+    all.start();
+    while (panel.lyricsLoading() && all.elapsed() < 60000) {
+      held.restart();
+      QCoreApplication::processEvents();
+      longest = std::max(longest, held.elapsed());
+    }
+    EXPECT_LT(longest, kHeldMs);
+    ASSERT_FALSE(panel.lyricsLoading());
+    EXPECT_EQ(panel.lstLyrics->model()->rowCount(), file.entries);
+    tickAt(3599 * 1000);
+    EXPECT_EQ(panel.Lyrics.currentline, file.row3599 + 1);
+  }
+}
+
 TEST_F(PlayerPanelTest, TheComboListsThePlayersItemsAndARowPlaysItsItem) {
   const QString a = root.write("music/a.mp3", "x"), b = root.write("music/b b.mp3", "x"),
                 c = root.write("music/c.mp3", "x");
@@ -255,7 +322,7 @@ TEST_F(PlayerPanelTest, TheComboListsThePlayersItemsAndARowPlaysItsItem) {
   EXPECT_EQ(panel.lblLyricFilename->text(), "c.mp3");
   // Seek by a row of the list; a row without a time seeks nowhere.
   player.setPosition(0);
-  panel.lstLyrics->setCurrentRow(0);
+  panel.lstLyrics->setCurrentIndex(panel.lstLyrics->model()->index(0, 0));
   panel.lstLyrics_DblClick();
   EXPECT_EQ(player.position(), 1000);
 

@@ -106,6 +106,8 @@ public:
 
   // Empty when the desktop is up.
   QString whyNot() const { return whyNot_; }
+  // ":N", or empty when the server did not start.
+  QString display() const { return x_.display(); }
   // The environment of a program on this desktop (its display, a runtime folder, Qt on X).
   QProcessEnvironment environment() const { return env_; }
   // Runs xdotool with these arguments against the desktop; its standard output, trimmed.

@@ -3,8 +3,12 @@
 #include "core/modGeneralLyrics.h"
 #include "platform/ui/StatusPanels.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
 
 using namespace versepad_testing;
 using versepad::modGeneral::Open_Lyrics;
@@ -135,10 +139,59 @@ TEST_F(VersepadTest, ALyricsFileWithAnOverLongLineIsLeftUnloadedAndUntouched) {
   const QByteArray limit = QByteArray("[00:02]").repeated(MaxLineLength / 7) + QByteArray(MaxLineLength % 7, 'x');
   root.write(QStringLiteral("music/song.lrc"), limit + "\r\n");
   window->Load_File(mp3);
+  waitForLoad(*window);
   EXPECT_EQ(dialogs.prompts().size(), 2u);
   EXPECT_EQ(window->editorText(), QString::fromLatin1(limit + "\r\n"));
   window->mnuSave_Click();
   EXPECT_EQ(bytes(lrc), limit + "\r\n\r\n");
+  EXPECT_TRUE(errorBoxes().empty());
+}
+
+// 400,000 lines go into the editor a piece at a time: the load returns at once, no piece holds
+// the window for long, and meanwhile the half text is read-only and is neither saved nor stamped.
+// Once all is in, the text is the file's, one step of the history, and the status says loaded.
+TEST_F(VersepadTest, AHugeLyricsFileGoesIntoTheEditorInPieces) {
+  const QString mp3 = track(QStringLiteral("music/song.mp3"));
+  QByteArray lines;
+  lines.reserve(400000 * 45);
+  for (int i = 0; i < 400000; ++i) lines += "[00:01]Line " + QByteArray::number(i) + " of a song that never ends\r\n";
+  const QString lrc = root.write(QStringLiteral("music/song.lrc"), lines);
+  auto window = start();
+  window->show();
+  const int before = window->HistoryIndex;
+  QElapsedTimer held;
+  held.start();
+  window->Load_File(mp3);
+  EXPECT_LT(held.elapsed(), 500);
+  ASSERT_TRUE(window->editorLoading());
+  EXPECT_TRUE(window->Text1->isReadOnly());
+  EXPECT_TRUE(panel(*window, 1).startsWith(QStringLiteral("Loading Lyrics"))) << panel(*window, 1).toStdString();
+  window->mnuSave_Click();
+  window->StampMode = true;
+  window->Text1_Click();
+  EXPECT_EQ(bytes(lrc), lines);
+  qint64 longest = 0;
+  QElapsedTimer all;
+  all.start();
+  while (window->editorLoading() && all.elapsed() < 60000) {
+    held.restart();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, held.elapsed());
+  }
+  EXPECT_LT(longest, 500);
+  ASSERT_FALSE(window->editorLoading());
+  EXPECT_FALSE(window->Text1->isReadOnly());
+  EXPECT_EQ(window->editorText(), QString::fromLatin1(lines));
+  EXPECT_EQ(window->HistoryIndex, before + 1);
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Loaded Mp3 File song.mp3"));
+
+  // A new text while a load is under way stops the load.
+  window->Load_File(mp3);
+  ASSERT_TRUE(window->editorLoading());
+  window->setEditorText(QStringLiteral("typed"));
+  EXPECT_FALSE(window->editorLoading());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->editorText(), QStringLiteral("typed"));
   EXPECT_TRUE(errorBoxes().empty());
 }
 

@@ -70,16 +70,33 @@ TEST_F(VersepadTest, SearchFillsTheSitesAddressWithEncodedValues) {
   EXPECT_EQ(pane->visited().size(), before);
 }
 
-TEST_F(VersepadTest, TheAddressBoxShowsTheAddressOpened) {
+// The address box shows the address as it was requested (encoded); the status bar says how a
+// search's page ended, and says nothing for other pages.
+TEST_F(VersepadTest, TheAddressBoxShowsTheAddressRequestedAndTheStatusHowThePageEnded) {
   online = true;
   auto window = start();
   EXPECT_TRUE(window->txtAddress->isReadOnly());
   EXPECT_EQ(window->txtAddress->text(), ::modGeneral::DefaultWebsite());
-  window->txtArtist->setText(QStringLiteral("Band"));
-  window->txtTrack->setText(QStringLiteral("Song"));
+  window->StatusBar1->setPanelText(1, QStringLiteral("Status"));
+  pane->finishLoading(false);  // the home page: not a search
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Status"));
+
+  window->txtArtist->setText(QStringLiteral("The Band"));
+  window->txtTrack->setText(QStringLiteral("A Song"));
   window->cmdSearch->click();
-  EXPECT_EQ(window->txtAddress->text(), pane->visited().last().toString());
-  EXPECT_TRUE(window->txtAddress->text().contains(QStringLiteral("search=Band-Song"))) << window->txtAddress->text().toStdString();
+  const QString requested = QString::fromLatin1(pane->visited().last().toEncoded());
+  EXPECT_EQ(window->txtAddress->text(), requested);
+  EXPECT_TRUE(window->txtAddress->text().contains(QStringLiteral("search=The%20Band-A%20Song")))
+      << window->txtAddress->text().toStdString();
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Searching For Lyrics..."));
+  pane->finishLoading(false);
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Failed to load Lyrics page ") + requested);
+  pane->finishLoading(true);  // a later load of the same pane (a link followed) says nothing
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Failed to load Lyrics page ") + requested);
+
+  window->cmdSearch->click();
+  pane->finishLoading(true);
+  EXPECT_EQ(panel(*window, 1), QStringLiteral("Loaded Lyrics page ") + requested);
 }
 
 // [lyricsites] site1 to site6 of the settings file name the sites; what is missing, empty or not
@@ -123,10 +140,15 @@ TEST_F(VersepadTest, TheLyricSitesComeFromTheSettingsFile) {
     window->cmdSearch->click();
     EXPECT_EQ(pane->visited().last().toEncoded(), rows[i].searched);
   }
-  // The refused entries are named, so the user knows why the defaults show.
-  auto again = start();
-  EXPECT_TRUE(panel(*again, 1).contains(QStringLiteral("site4, site5, site6"))) << panel(*again, 1).toStdString();
-  EXPECT_TRUE(errorBoxes().empty());
+  // The refused entries are named in a warning box, so the user knows why the defaults show; a
+  // song given at start (as vexo2's Edit Lyrics starts versepad) does not hide it.
+  dialogs.clear();
+  auto again = start({track(QStringLiteral("music/Band - Song.mp3"))});
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts().at(0).icon, ui::Icon::Warning);
+  EXPECT_TRUE(dialogs.prompts().at(0).text.contains(QStringLiteral("site4, site5, site6")))
+      << dialogs.prompts().at(0).text.toStdString();
+  EXPECT_EQ(panel(*again, 1), QStringLiteral("Loaded Mp3 File Band - Song.mp3"));
 }
 
 TEST_F(VersepadTest, HideTogglesTheSearchFrameAndRemembersIt) {

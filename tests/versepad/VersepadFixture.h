@@ -11,6 +11,8 @@
 #include "versepad/frmMain.h"
 #include "versepad/modGeneral.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -40,6 +42,12 @@ protected:
   // A small generated MP3 under the temporary folder; answers its full path.
   QString track(const QString& relative) const {
     return root.write(relative, testing_support::makeMp3(testing_support::Mp3Tags{}));
+  }
+  // Lets window events run until the window's lyrics file is all in the editor.
+  static void waitForLoad(const versepad::frmMain& window) {
+    QElapsedTimer waited;
+    waited.start();
+    while (window.editorLoading() && waited.elapsed() < 60000) QCoreApplication::processEvents();
   }
   QByteArray bytes(const QString& path) const {
     QFile file(path);

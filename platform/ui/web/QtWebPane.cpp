@@ -1,6 +1,7 @@
 #include "platform/ui/web/QtWebPane.h"
 
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -36,6 +37,10 @@ QtWebPane::QtWebPane(QWidget* parent) : WebPane(parent), view_(new QWebEngineVie
   auto* page = new AnnouncingPage([this](const QUrl& target) { Q_EMIT navigationStarting(shown_, target); }, view_);
   view_->setPage(page);
   connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool) { shown_ = page->url(); });
+  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) Q_EMIT loadFinished(info.url(), true);
+    else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) Q_EMIT loadFinished(info.url(), false);
+  });
 }
 
 QtWebPane::~QtWebPane() = default;

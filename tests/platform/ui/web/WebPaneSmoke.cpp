@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,9 @@ TEST(WebPaneSmoke, LoadsALoopbackPage) {
   QList<Navigation> navigations;
   QObject::connect(&pane, &ui::WebPane::navigationStarting, &pane,
                    [&](const QUrl& leaving, const QUrl& target) { navigations.append({leaving, target}); });
+  QList<std::pair<QUrl, bool>> finished;
+  QObject::connect(&pane, &ui::WebPane::loadFinished, &pane,
+                   [&](const QUrl& address, bool ok) { finished.append({address, ok}); });
   pane.resize(800, 600);
   pane.show();
   EXPECT_TRUE(pane.currentAddress().isEmpty());
@@ -76,6 +80,9 @@ TEST(WebPaneSmoke, LoadsALoopbackPage) {
   ASSERT_GE(navigations.size(), 1);
   EXPECT_TRUE(navigations.at(0).leaving.isEmpty());
   EXPECT_EQ(navigations.at(0).target, a);
+
+  ASSERT_FALSE(finished.isEmpty());
+  EXPECT_EQ(finished.last(), std::make_pair(a, true));
 
   pane.navigate(b);
   ASSERT_TRUE(waitForPage(pane, b));
@@ -90,6 +97,19 @@ TEST(WebPaneSmoke, LoadsALoopbackPage) {
   ASSERT_GE(navigations.size(), 3);
   EXPECT_EQ(navigations.at(2).leaving, b);
   EXPECT_EQ(navigations.at(2).target, c);
+
+  // A page that cannot be reached (a port nobody listens on) is told as failed.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QUrl unreachable(QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort()));
+  closed.close();
+  finished.clear();
+  pane.navigate(unreachable);
+  QElapsedTimer waited;
+  waited.start();
+  while (finished.isEmpty() && waited.elapsed() < 30000) QTest::qWait(50);
+  ASSERT_FALSE(finished.isEmpty());
+  EXPECT_EQ(finished.last(), std::make_pair(unreachable, false));
 }
 
 // The engine ends the whole program when the superuser starts it with its sandbox on, so the
