@@ -102,7 +102,7 @@ struct Export {
 
 std::vector<Export>& exportsList() {
   static std::vector<Export> list = {
-      {"Text", QStringLiteral("out/list.txt"), modExport::ExportListingToTextFile},
+      {"Text", QStringLiteral("out/list.txt"), [](const QString& f) { return modExport::ExportListingToTextFile(f); }},
       {"Html", QStringLiteral("out/list.htm"), [](const QString& f) { return modExport::ExportToHTML(QStringLiteral("6"), f); }},
       {"Biff2", QStringLiteral("out/list.xls"), modExport::ExcelExport},
       {"XmlList", QStringLiteral("out/list.xml"), modExport::Export_XML},
