@@ -529,4 +529,10 @@ void Create_ListViewColumns(bool withFolder) {
 
 void Clear_ListViewColumns() { theList().clearColumns(); }
 
+int selectedFilesOrSayNone() {
+  const int n = Get_SelectedFiles();
+  if (n == 0) modGeneral::Set_StatusText(QStringLiteral("No Files Selected."));
+  return n;
+}
+
 }  // namespace modListview

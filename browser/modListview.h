@@ -56,4 +56,9 @@ void Clear_Listview(browser::ReportListView& list);
 void Create_ListViewColumns(bool withFolder = false);
 void Clear_ListViewColumns();
 
+// Get_SelectedFiles for the commands that act on the selection: with nothing chosen it says
+// "No Files Selected." in the status bar (the command then asks and changes nothing) and
+// answers 0.
+int selectedFilesOrSayNone();
+
 }  // namespace modListview

@@ -34,6 +34,7 @@ bool APIFile::Source_Exists(const QString& path) const {
 }
 
 void APIFile::CopyFile(const QString& fileName, const QString& toDir) {
+  done_.clear();
   try {
     const int flags = flagsHonoured(fileops::NoConfirmation | fileops::NoConfirmMkDir | fileops::Silent |
                                     fileops::SimpleProgress);
@@ -41,7 +42,7 @@ void APIFile::CopyFile(const QString& fileName, const QString& toDir) {
       raiseMissing(ErrCopySourceMissing,
                    QStringLiteral("APIFileOperations.CopyFile cannot execute because the file to copy from ("), fileName);
     const QString folder = toDir.endsWith(u'/') ? toDir : toDir + u'/';
-    fileops::run(fileops::Func::Copy, fileops::splitSourceList(fileName), folder, flags);
+    fileops::run(fileops::Func::Copy, fileops::splitSourceList(fileName), folder, flags, &done_);
   } catch (...) {
     vb::captureCurrentException();
     const vb::ErrObject& err = vb::Err();
@@ -52,28 +53,31 @@ void APIFile::CopyFile(const QString& fileName, const QString& toDir) {
 }
 
 void APIFile::DeleteFile(const QString& fileName) {
+  done_.clear();
   // Never past the trash, whatever the properties hold.
   const int flags =
       fileops::AllowUndo | flagsHonoured(fileops::NoConfirmation | fileops::Silent | fileops::SimpleProgress);
   if (!Source_Exists(fileName))
     raiseMissing(ErrDeleteSourceMissing,
                  QStringLiteral("APIFileOperations.DeleteFile cannot execute because the file to be deleted ("), fileName);
-  fileops::run(fileops::Func::Delete, fileops::splitSourceList(fileName), QString(), flags);
+  fileops::run(fileops::Func::Delete, fileops::splitSourceList(fileName), QString(), flags, &done_);
 }
 
 void APIFile::MoveFile(const QString& fileName, const QString& destName) {
+  done_.clear();
   const int flags = flagsHonoured(fileops::NoConfirmation | fileops::NoConfirmMkDir | fileops::RenameOnCollision |
                                   fileops::Silent | fileops::SimpleProgress);
   if (!Source_Exists(fileName))
     raiseMissing(ErrMoveSourceMissing,
                  QStringLiteral("APIFileOperations.MoveFile cannot execute because the file to move ("), fileName);
-  fileops::run(fileops::Func::Move, fileops::splitSourceList(fileName), destName, flags);
+  fileops::run(fileops::Func::Move, fileops::splitSourceList(fileName), destName, flags, &done_);
 }
 
 void APIFile::RenameFile(const QString& fileName, const QString& newName) {
+  done_.clear();
   const int flags = flagsHonoured(fileops::RenameOnCollision | fileops::Silent);
   if (!Source_Exists(fileName))
     raiseMissing(ErrRenameSourceMissing,
                  QStringLiteral("APIFileOperations.CopyFile cannot execute because the file to be renamed ("), fileName);
-  fileops::run(fileops::Func::Rename, fileops::splitSourceList(fileName), newName, flags);
+  fileops::run(fileops::Func::Rename, fileops::splitSourceList(fileName), newName, flags, &done_);
 }

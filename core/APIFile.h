@@ -3,6 +3,9 @@
 // progress view and trash (see ShellFileOperation.h). A list is paths each followed by one NUL;
 // only its first path is tested before the operation runs.
 
+#include "platform/system/ShellFileOperation.h"
+
+#include <QList>
 #include <QString>
 
 class APIFile {
@@ -29,7 +32,13 @@ public:
   // Renames to newName (a full path, or a name in the same folder). Raises when missing.
   void RenameFile(const QString& fileName, const QString& newName);
 
+  // What the last operation really did: each file copied, moved, renamed or deleted, so that a
+  // caller follows the files that moved and not those the user kept or the job never reached.
+  const QList<fileops::Done>& Done() const { return done_; }
+
 private:
+  QList<fileops::Done> done_;
+
   // The flags of the properties that hold True, of those the operation honours.
   int flagsHonoured(int honoured) const;
   // True when the first path of the list is an existing file (empty and hidden files too).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -213,6 +214,25 @@ bool listedBefore(const Entry& a, const Entry& b) {
   return a.raw < b.raw;
 }
 
+// Opens a folder for listing. A path longer than the system's limit cannot be opened whole: it
+// is then opened one folder at a time, so the entries of such a folder can still be told.
+DIR* openFolder(const QByteArray& raw) {
+  if (DIR* dir = ::opendir(raw.constData())) return dir;
+  if (errno != ENAMETOOLONG || !raw.startsWith('/')) return nullptr;
+  int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const QByteArray& part : raw.split('/')) {
+    if (fd < 0) return nullptr;
+    if (part.isEmpty()) continue;
+    const int next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd < 0) return nullptr;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) ::close(fd);
+  return dir;
+}
+
 // Closes the folder listing on every path out of a level.
 struct DirHandle {
   DIR* dir = nullptr;
@@ -349,7 +369,7 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
   // The full listing: every entry, then sorted, so reports and descent share one order.
   // A folder that cannot be read is still visited; it simply has no entries.
   DirHandle listing;
-  listing.dir = ::opendir(rawFolder.constData());
+  listing.dir = openFolder(rawFolder);
   std::vector<Entry> entries;
   std::pair<dev_t, ino_t> identity{};
   if (listing.dir) {
@@ -405,6 +425,10 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
     if (notAttributes_ != 0 && (attributes & notAttributes_) != 0) continue;
     if (!folderIsText || !entry.isText) {
       Q_EMIT UnreadableName(folderPath, rawFolderPath + entry.raw);
+      continue;
+    }
+    if (rawFolderPath.size() + entry.raw.size() >= PATH_MAX) {  // PATH_MAX counts the final NUL
+      Q_EMIT PathTooLong(folderPath, rawFolderPath + entry.raw);
       continue;
     }
     ++fileCount_;

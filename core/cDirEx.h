@@ -88,6 +88,10 @@ Q_SIGNALS:
   // CurrentFile and not counted. FolderPath is the folder as text (with replacement characters
   // where its own name is not valid), RawPath the whole path as the file system's bytes.
   void UnreadableName(const QString& FolderPath, const QByteArray& RawPath);
+  // An entry that would be reported but whose whole path is longer than the system's path limit
+  // (PATH_MAX): no program can open it by its path, so it is told here instead of in CurrentFile
+  // and not counted. A folder deeper than the limit is still listed, so its entries are told too.
+  void PathTooLong(const QString& FolderPath, const QByteArray& RawPath);
 
 private:
   struct Walk;

@@ -60,6 +60,10 @@ struct SiteLinks {
   PageRun* run = nullptr;
 };
 
+// The file name (without ".htm") of the page of a value: safe as a name, without the characters
+// the XML exports drop; empty when the value cannot name a file ("." or "..").
+QString pageName(const QString& value);
+
 // The pages the families write from the library and value lists as they are now.
 SiteLinks currentSiteLinks();
 // The same into links, whose other settings stay.

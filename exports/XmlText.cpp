@@ -9,6 +9,7 @@ namespace exports {
 
 bool isXmlChar(char32_t c) {
   if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  if (c == 0x7F) return false;
   if (c >= 0xD800 && c <= 0xDFFF) return false;
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
@@ -36,7 +37,7 @@ QString dropNonXmlChars(const QString& text) {
   bool clean = true;
   for (QChar c : text) {
     const char16_t u = c.unicode();
-    if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || c.isSurrogate() || u >= 0xFFFE) {
+    if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0x7F || c.isSurrogate() || u >= 0xFFFE) {
       clean = false;
       break;
     }

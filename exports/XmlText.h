@@ -8,9 +8,11 @@
 namespace exports {
 
 // False for the characters XML 1.0 forbids: controls other than tab, CR and LF, lone
-// surrogates, U+FFFE and U+FFFF.
+// surrogates, U+FFFE and U+FFFF; and for DEL (U+007F), a control that XML allows but no list,
+// page or file name of ours should carry.
 bool isXmlChar(char32_t c);
-// The text without the characters XML 1.0 forbids.
+// The text without those characters: the rule of every export that writes tag values (XML,
+// HTML list and site, and the site's page names).
 QString dropNonXmlChars(const QString& text);
 // Escaped text (entities already in place) as ISO-8859-1 bytes: a character beyond that code
 // page, and tab, CR and LF (which a reader would otherwise fold), as a character reference.

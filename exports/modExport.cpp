@@ -32,7 +32,10 @@ const QLatin1String kAtoZEnd("<comment>ATOZTABLEEND</comment>");
 
 QString templatePath(const QString& name) { return app::runtimeFile(QStringLiteral("templates/") + name + QStringLiteral(".htm")); }
 
-QString html(const QString& text) {
+// A tag value as page text: escaped, without the characters the XML exports drop (controls,
+// noncharacters), which a page would otherwise carry raw.
+QString html(const QString& value) {
+  const QString text = exports::dropNonXmlChars(value);
   for (QChar c : text) {
     const char16_t u = c.unicode();
     if (u == '<' || u == '>' || u == '&' || u == '"') return text.toHtmlEscaped();
@@ -68,7 +71,7 @@ QString fileUrl(const QString& path) {
 // The text linked to the page of the families named after pageValue: its safe name,
 // percent-encoded. An empty value (a track without an album, say) has no page, so no link.
 QString pageLink(const QString& pageValue, const QString& text) {
-  const QString name = modFileFunctions::safeName(pageValue, false);
+  const QString name = detail::pageName(pageValue);
   if (name.isEmpty()) return html(text);
   return Make_HTMLLink(QString::fromLatin1(QUrl::toPercentEncoding(name + QStringLiteral(".htm"))), html(text));
 }
@@ -265,10 +268,16 @@ void Remove_Ampersands(exports::ListRow& row) {
     field->remove(QLatin1Char('&'));
 }
 
-bool ExportListingToTextFile(const QString& path) {
+bool ExportListingToTextFile(const QString& path, int* brokenLines) {
   try {
     QStringList lines{QStringLiteral("Vexo 2 - Text Listing"), QString()};
-    for (const exports::ListRow& row : exports::listRows()) lines << row.fileName;
+    for (const exports::ListRow& row : exports::listRows()) {
+      if (row.fileName.contains(u'\n') || row.fileName.contains(u'\r')) {
+        if (brokenLines) ++*brokenLines;
+        continue;
+      }
+      lines << row.fileName;
+    }
     QByteArray out;
     for (const QString& line : lines) out += line.toUtf8() + "\r\n";
     return exports::writeExportFile(path, out);
@@ -361,6 +370,8 @@ bool Write_HTMLPage(const QString& templateName, const QString& outPath, const Q
 }
 
 namespace detail {
+
+QString pageName(const QString& value) { return modFileFunctions::safeName(exports::dropNonXmlChars(value), false); }
 
 struct PageRun::Data {
   struct Template {

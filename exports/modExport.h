@@ -18,8 +18,10 @@ namespace modExport {
 
 // --- text and web pages ------------------------------------------------------------------
 
-// "Vexo 2 - Text Listing", an empty line, then each row's file name.
-bool ExportListingToTextFile(const QString& path);
+// "Vexo 2 - Text Listing", an empty line, then each row's file name. A name holding a line
+// break is left out (its line would name two files that do not exist); with brokenLines, the
+// number left out is added there.
+bool ExportListingToTextFile(const QString& path, int* brokenLines = nullptr);
 // The list page made from RootFolder + "templates/" + templateName + ".htm".
 bool ExportToHTML(const QString& templateName, const QString& path);
 // A page of the page families from records 1..n (slot 0 is not used; the caller's array is

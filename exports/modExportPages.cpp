@@ -53,7 +53,7 @@ QString tempFolder() { return app::RootFolder + QStringLiteral("temp/"); }
 
 // The page of a value; empty when the value cannot name a file ("." or "..").
 QString pagePath(const QString& value) {
-  const QString name = modFileFunctions::safeName(value, false);
+  const QString name = detail::pageName(value);
   return name.isEmpty() ? QString() : tempFolder() + name + QStringLiteral(".htm");
 }
 

@@ -31,6 +31,8 @@
 #include <QSet>
 #include <QTime>
 
+#include <climits>
+
 namespace modFileSearch {
 
 QStringList FoundFiles{QString()};
@@ -56,8 +58,10 @@ private:
   QElapsedTimer since_;
 };
 
-// Files whose names cannot be opened, by the folder that holds them, since the tally was emptied.
+// Files that cannot be opened by their paths, by the folder that holds them, since the tallies
+// were emptied: names that are not valid UTF-8, and paths longer than the system's limit.
 QMap<QString, int> unreadableByFolder;
+QMap<QString, int> tooLongByFolder;
 
 QStringList startupNotices;
 
@@ -71,18 +75,24 @@ void tellScanNotice(const QString& text) {
   modGeneral::logError(text);
 }
 
-// Tells how many files of the music folder were skipped for their names, with the folders that
+// Tells how many files of the music folder were skipped for one reason, with the folders that
 // hold them in the log.
-void tellUnreadableNames(const QString& musicFolder) {
+void tellSkipped(const QMap<QString, int>& byFolder, const QString& musicFolder, const QString& reason) {
   int total = 0;
-  for (auto it = unreadableByFolder.cbegin(); it != unreadableByFolder.cend(); ++it) total += it.value();
+  for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) total += it.value();
   if (total == 0) return;
   SkippedCount += total;
-  for (auto it = unreadableByFolder.cbegin(); it != unreadableByFolder.cend(); ++it)
+  for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it)
     modLog::Write_ErrorLog(QStringLiteral("  ") + QString::number(it.value()) + QStringLiteral(" in ") + it.key());
   tellScanNotice(QString::number(total) + (total == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
-                 QStringLiteral(" skipped in ") + musicFolder +
-                 QStringLiteral(": the name is not valid UTF-8 and cannot be opened"));
+                 QStringLiteral(" skipped in ") + musicFolder + reason);
+}
+
+void tellUnopenableFiles(const QString& musicFolder) {
+  tellSkipped(unreadableByFolder, musicFolder, QStringLiteral(": the name is not valid UTF-8 and cannot be opened"));
+  tellSkipped(tooLongByFolder, musicFolder,
+              QStringLiteral(": the path is longer than the system allows (") + QString::number(PATH_MAX - 1) +
+                  QStringLiteral(" bytes) and cannot be opened"));
 }
 
 void tellOfflineFolders(const QStringList& folders) {
@@ -145,6 +155,7 @@ cDirEx& DirEx() {
     QObject::connect(w, &cDirEx::UnreadableName, [](const QString& folder, const QByteArray&) {
       ++unreadableByFolder[folder];
     });
+    QObject::connect(w, &cDirEx::PathTooLong, [](const QString& folder, const QByteArray&) { ++tooLongByFolder[folder]; });
     return w;
   }();
   return *walker;
@@ -204,8 +215,9 @@ int Get_ExistingFiles(const QStringList& folders) {
     for (const QString& folder : folders) {
       if (library::scanStopRequested()) break;
       unreadableByFolder.clear();
+      tooLongByFolder.clear();
       SearchForFiles(folder, QStringLiteral("*.mp3"));
-      tellUnreadableNames(folder);
+      tellUnopenableFiles(folder);
       if (modGeneral::Get_RandomNumber(20, 1) == 2) {
         modGeneral::Set_SplashStatus(QStringLiteral("Searching Music Folder(s) ") + folder + QStringLiteral("  Found: ") +
                                      QString::number(FoundCount));

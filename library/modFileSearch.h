@@ -15,9 +15,10 @@ namespace modFileSearch {
 // search to the next: a music-folder scan or a search with appendMode empties them first.
 extern QStringList FoundFiles;
 extern int FoundCount;
-// The MP3 files the last music-folder scan skipped because their names are not valid UTF-8
-// (no program can open them by name); each music folder with such files is told in the status
-// bar and the log, with the folders that hold them.
+// The MP3 files the last music-folder scan skipped because their names are not valid UTF-8 or
+// their paths are longer than the system's limit (no program can open them by their paths);
+// each music folder with such files is told in the status bar and the log, with the folders
+// that hold them.
 extern int SkippedCount;
 
 // Notices of a scan that ran before the main window was loaded (folders offline, names skipped):

@@ -58,10 +58,13 @@ void installListSources(browser::ReportListView* list) {
 }
 
 void registerListWriters() {
-  modPlaylist::setListWriter(QStringLiteral("txt"), modExport::ExportListingToTextFile);
-  modPlaylist::setListWriter(QStringLiteral("xls"), modExport::ExcelExport);
-  modPlaylist::setListWriter(QStringLiteral("xml"), modExport::Export_XML);
-  modPlaylist::setListWriter(QStringLiteral("htm"), [](const QString& file) {
+  modPlaylist::setListWriter(QStringLiteral("txt"), [](const QString& file, int& brokenLines) {
+    return modExport::ExportListingToTextFile(file, &brokenLines);
+  });
+  // Their cells and elements hold a line break as it is.
+  modPlaylist::setListWriter(QStringLiteral("xls"), [](const QString& file, int&) { return modExport::ExcelExport(file); });
+  modPlaylist::setListWriter(QStringLiteral("xml"), [](const QString& file, int&) { return modExport::Export_XML(file); });
+  modPlaylist::setListWriter(QStringLiteral("htm"), [](const QString& file, int&) {
     if (!modExport::ExportToHTML(QStringLiteral("7"), file)) return false;
     // The page links its style sheet by name, so it goes beside the page.
     QFile css(app::runtimeFile(QStringLiteral("templates/style7.css")));

@@ -64,12 +64,13 @@ void mnuGenerateMoods_Click() {
 
 void mnuGenerateMoodsonSelectedFiles_Click() {
   try {
+    const int n = modListview::selectedFilesOrSayNone();
+    if (n == 0) return;
     if (!ui::askYesNo(QStringLiteral("This will use info on each Selected file to create the mood. Do you want to "
                                      "continue?"),
                       modGeneral::ProgramTitle()))
       return;
     if (!modDB::MoodGenreListFound()) return;
-    const int n = modListview::Get_SelectedFiles();
     const QStringList moodGenres = modDB::MoodGenreValues();  // one read of the settings for the run
     library::ProgressJob job(library::scanBars().mainBar);
     for (int i = 1; i <= n; ++i) {

@@ -31,6 +31,9 @@ class QFileInfo;
 namespace id3v2 {
 struct Tag;
 }
+namespace fileops {
+struct Done;
+}
 namespace modDB {
 struct TrackStats;
 }
@@ -426,8 +429,9 @@ public:
   void mnuMoveFolder_Click();
   void mnuCopyFolder_Click();
   void Folder_Operation(bool move, const QString& procedure);
-  // Moves source into destination; 0 on success.
-  int PerformShellAction(const QString& source, const QString& destination);
+  // Moves source into destination; 0 on success. With done, each file it really moved is added
+  // there (also when it answers otherwise: a Cancel part-way, a replace refused).
+  int PerformShellAction(const QString& source, const QString& destination, QList<fileops::Done>* done = nullptr);
   // File > Import (shown only in development mode) > "Import TextFile To Rename Files": names
   // the selected files "artist - title - album.mp3" from a track list's section "album".
   QMenu* mnuImport = nullptr;

@@ -250,6 +250,9 @@ void frmMain::mnuTop40ThisMonth_Click() {
 
 void frmMain::findBy(QAction* item, const QString& category, const QString& statusBefore,
                      const QString& statusAfter) {
+  // The values are those of the row the popup was opened on: without a selection now, there is
+  // no track to find others like.
+  if (modListview::selectedFilesOrSayNone() == 0) return;
   QString value = item->data().toString();
   // The genre's value is a name from the genre list; the others come from tag fields, which
   // may be padded with NULs.

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QPushButton>
 
@@ -70,6 +71,33 @@ QString nameFromTag(const clsID3& tag, const QString& folder) {
   name.remove(u'.');
   name += QStringLiteral(".mp3");
   return modFileFunctions::safeName(modGeneral::Clean_FileName(name), modFileFunctions::needsStrictNames(folder));
+}
+
+// Renames the track's file in its folder (the library row follows it there) and, when the
+// file really took the new name, records the old path for the playlists. A name already taken
+// leaves file and row as they were.
+void renameTrack(const QString& file, const QString& name, int id) {
+  if (!modGeneral::Rename_Mp3File(file, name, id)) return;
+  const QString now = modDB::Get_FileFromID(id);
+  if (!now.isEmpty() && now != file) modPlaylist::Add_RenamedFile(id, file);
+}
+
+// Points the rows of the files an operation really moved at their new places and records the
+// old paths for the playlists; rows of files that stayed (refused, cancelled, failed) are left.
+// ids and paths go together. Answers the rows moved.
+int followMoves(const QList<fileops::Done>& done, const QVector<int>& ids, const QStringList& paths) {
+  QHash<QString, QString> movedTo;
+  for (const fileops::Done& d : done)
+    if (!d.to.isEmpty()) movedTo.insert(d.from, d.to);
+  int moved = 0;
+  for (int i = 0; i < ids.size() && i < paths.size(); ++i) {
+    const auto to = movedTo.constFind(paths[i]);
+    if (to == movedTo.constEnd()) continue;
+    modDB::Update_Record(ids[i], QStringLiteral("file"), *to);
+    modPlaylist::Add_RenamedFile(ids[i], paths[i]);
+    ++moved;
+  }
+  return moved;
 }
 
 }  // namespace
@@ -120,11 +148,8 @@ void frmMain::createFileOperationControls() {
 
 void frmMain::File_Operations(FileOp op, const QString& folder) {
   try {
-    const int n = modListview::Get_SelectedFiles();
-    if (n == 0) {  // every operation here works on the selection
-      modGeneral::Set_StatusText(QStringLiteral("No Files Selected."));
-      return;
-    }
+    const int n = modListview::selectedFilesOrSayNone();
+    if (n == 0) return;  // every operation here works on the selection
     const QStringList& files = modListview::SelectedFiles;
     const QVector<int>& ids = modListview::SelectedIDs;
     const QString listText = modListview::Get_ListviewSelectedFilesList();
@@ -161,12 +186,11 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
             continue;
           }
           FileOperations().MoveFile(src, target);
-          if (QFileInfo::exists(target) && !QFileInfo::exists(src)) {
-            modDB::Update_Record(id, QStringLiteral("file"), target);
-            modPlaylist::Add_RenamedFile(id, src);
+          // The row follows the file to where it really went (a name taken meanwhile gives it
+          // another); a file that stayed keeps its row.
+          if (followMoves(FileOperations().Done(), {id}, {src}) > 0)
             modGeneral::Set_StatusText(QStringLiteral("Moving File ") + QString::number(i) + QStringLiteral(" Of ") +
                                        QString::number(n));
-          }
         }
         break;
       }
@@ -287,8 +311,7 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
                                     QStringLiteral("Rename File(s)"), ui::Buttons::YesNo,
                                     ui::Icon::Question) != ui::Answer::Yes)
             continue;
-          if (modGeneral::Rename_Mp3File(file, name, id) && QFileInfo::exists(folder + name))
-            modDB::Update_Record(id, QStringLiteral("file"), folder + name);
+          renameTrack(file, name, id);
         }
         break;
       }
@@ -348,10 +371,8 @@ void frmMain::mnuRename_Click() {
     const QString answer =
         ui::dialogs().input(QStringLiteral("Rename File: ") + name, QStringLiteral("Rename File"), name);
     if (answer.isEmpty()) return;
-    modGeneral::Rename_Mp3File(path, answer, id);
+    renameTrack(path, answer, id);
     modDB::Reload_DisplayedFiles();
-    const QString now = modDB::Get_FileFromID(id);
-    if (!now.isEmpty() && now != path) modPlaylist::Add_RenamedFile(id, path);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuRename_Click"), QStringLiteral("frmMain"), true);
   }
@@ -388,9 +409,7 @@ void frmMain::mnuImportTxtFileToRename_Click() {
                                       QStringLiteral(" to ") + CRLF + CRLF + name,
                                   QStringLiteral("Rename Files"), ui::Buttons::YesNo,
                                   ui::Icon::Question) == ui::Answer::Yes) {
-          const int id = modListview::SelectedIDs.value(j);
-          if (modGeneral::Rename_Mp3File(file, name, id) && QFileInfo::exists(folder + name))
-            modPlaylist::Add_RenamedFile(id, file);
+          renameTrack(file, name, modListview::SelectedIDs.value(j));
         }
       }
     }
@@ -422,7 +441,9 @@ void frmMain::JoinSelectedFiles() {
 
 void frmMain::mnuMusicEditor_Click() {
   try {
-    const QString path = modListview::Get_SelectedFile();
+    const int n = modListview::selectedFilesOrSayNone();
+    if (n == 0) return;
+    const QString path = modListview::Get_SelectedFile(n);
     if (!path.isEmpty())
       modFileFunctions::ExecuteFileinApp(app::settings.MusicEditorPath, path);
     else
@@ -478,17 +499,15 @@ void frmMain::Folder_Operation(bool move, const QString& procedure) {
       }
     }
     if (ids.isEmpty()) return;
-    if (PerformShellAction(src, dst) != 0) return;
-    const QString moved = dst + u'/' + modFileFunctions::Get_LastFolderName(src) + u'/';
+    // Whatever the move answers (a Cancel part-way, a "No" to a replace question), the rows
+    // follow exactly the files it moved; the playlists follow them at their next update.
+    QList<fileops::Done> done;
+    PerformShellAction(src, dst, &done);
+    if (done.isEmpty()) return;
     {
       library::BatchWrites batch(modDB::MusicDB, procedure, QStringLiteral("frmMain"));
-      for (int i = 0; i < ids.size(); ++i) {
-        if (!paths[i].startsWith(prefix)) continue;  // Like ignores case; the path does not
-        batch.beforeRow();
-        modDB::Update_Record(ids[i], QStringLiteral("file"), moved + paths[i].mid(prefix.size()));
-        // As for moved files, the playlists follow at their next update.
-        modPlaylist::Add_RenamedFile(ids[i], paths[i]);
-      }
+      batch.beforeRow();  // the rows in one transaction
+      followMoves(done, ids, paths);
       batch.commit();
     }
     // The list's rows carry the paths: shown again, they point at the files where they are now.
@@ -498,8 +517,8 @@ void frmMain::Folder_Operation(bool move, const QString& procedure) {
   }
 }
 
-int frmMain::PerformShellAction(const QString& source, const QString& destination) {
-  return fileops::run(fileops::Func::Move, {source}, destination + u'/', 0);
+int frmMain::PerformShellAction(const QString& source, const QString& destination, QList<fileops::Done>* done) {
+  return fileops::run(fileops::Func::Move, {source}, destination + u'/', 0, done);
 }
 
 void frmMain::mnuDecodeToWav_Click() {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/CategoryTree.h"
 #include "platform/ui/ReportListView.h"
+#include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
 #include "core/EscWatch.h"
@@ -43,6 +44,7 @@ void frmMain::mnuCreateNewPlaylist_Click() {
 
 void frmMain::mnuNewPlayListFromSelection_Click() {
   try {
+    if (modListview::selectedFilesOrSayNone() == 0) return;
     const QString name = askPlayListName();
     if (name.isEmpty()) return;
     if (!modPlaylist::Create_New_PlayList(name)) return;

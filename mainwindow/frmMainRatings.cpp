@@ -34,9 +34,10 @@ QString moodName(int mood) {
 }
 
 // Stores the rating for every selected track in the library (rows of no track are passed over
-// but counted) and answers the count; with beep, one beep a stored track.
+// but counted) and answers the count; with beep, one beep a stored track. Without a selection
+// it says so and answers 0.
 int storeRating(int rating, bool beep) {
-  const int n = modListview::Get_SelectedFiles();
+  const int n = modListview::selectedFilesOrSayNone();
   for (int i = 1; i <= n; ++i) {
     const int id = modListview::SelectedIDs.value(i);
     if (id == 0) continue;
@@ -136,6 +137,7 @@ void frmMain::Setup_moods() {
 void frmMain::SetRating(int rating) {
   try {
     const int n = storeRating(rating, false);
+    if (n == 0) return;  // nothing rated: the stars keep showing the track on display
     Display_FavorRating(2, false, rating);
     showRatedCount(n, rating);
   } catch (...) {
@@ -145,7 +147,7 @@ void frmMain::SetRating(int rating) {
 
 void frmMain::SetMood(int mood) {
   try {
-    const int n = modListview::Get_SelectedFiles();
+    const int n = modListview::selectedFilesOrSayNone();
     for (int i = 1; i <= n; ++i) {
       const int id = modListview::SelectedIDs.value(i);
       if (id == 0) continue;
@@ -199,7 +201,7 @@ void frmMain::Remove_Favorites() {
 
 void frmMain::imgRating_Click(int index) {
   try {
-    modGeneral::Show_RatingStars(index + 1);
+    // The stars show the new rating once it is stored (SetRating draws them).
     SetRating(index + 1);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("imgRating_Click"), kForm, true);
@@ -214,6 +216,8 @@ void frmMain::imgRating_MouseMove(int index) {
 void frmMain::imgMood_Click(int index) {
   try {
     const int mood = index + 1;
+    // Without a selection the icons keep showing the track on display.
+    if (modListview::selectedFilesOrSayNone() == 0) return;
     const int id = modListview::Get_SelectedID();
     if (modDB::Get_Mood(id) == mood) {
       const ui::Answer answer = ui::dialogs().message(
@@ -243,7 +247,7 @@ void frmMain::mnRateTrack_Click(int index) {
   try {
     // The stars stay as they are: the popup rates the selection, not the track shown.
     const int rating = index + 1;
-    showRatedCount(storeRating(rating, true), rating);
+    if (const int n = storeRating(rating, true); n > 0) showRatedCount(n, rating);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnRateTrack_Click"), kForm, true);
   }

@@ -107,9 +107,8 @@ void File_Operation_CopyFiles(const QString& destFolder, int mode) {
   busy_ = true;
   QPointer<frmTransfer> transfer;
   try {
-    const int n = modListview::Get_SelectedFiles();
+    const int n = modListview::selectedFilesOrSayNone();
     if (n == 0) {
-      modGeneral::Set_StatusText(QStringLiteral("No Files Selected."));
       busy_ = false;
       return;
     }

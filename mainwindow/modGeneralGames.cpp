@@ -105,11 +105,8 @@ void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat) {
     return (found.isEmpty() ? folder + QStringLiteral("cstrike") : found) + QStringLiteral("/userconfig.cfg");
   }();
   try {
-    const int selected = modListview::Get_SelectedFiles();
-    if (selected == 0) {
-      Set_StatusText(QStringLiteral("No Files Selected."));
-      return;
-    }
+    const int selected = modListview::selectedFilesOrSayNone();
+    if (selected == 0) return;
     const QString valve = modFileFunctions::findIgnoringCase(folder + QStringLiteral("valve"));
     if (valve.isEmpty()) vb::raise(vb::ErrPathNotFound, QStringLiteral("Path not found: ") + folder + QStringLiteral("valve"));
     QString music = modFileFunctions::findIgnoringCase(valve + QStringLiteral("/mymp3"));

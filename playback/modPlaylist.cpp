@@ -116,6 +116,10 @@ PlaylistWrite Write_PlayList(const QStringList& paths, const QString& file, cons
   written.reserve(n);
   for (int i = 1; i <= n; ++i) {
     const QString& path = paths.at(i);
+    if (path.contains(u'\n') || path.contains(u'\r')) {
+      ++result.broken;
+      continue;
+    }
     if (filter && (path.isEmpty() || !lookup->keeps(path))) {
       ++result.leftOut;
       continue;
@@ -247,18 +251,25 @@ ListWriter listWriter(const QString& extension) {
   const QString ext = extension.toLower();
   if (ext == QLatin1String("m3u") || ext == QLatin1String("pls")) {
     const PlaylistFormat format = ext == QLatin1String("pls") ? PlaylistFormat::Pls : PlaylistFormat::M3u;
-    return [format](const QString& file) {
+    return [format](const QString& file, int& brokenLines) {
       PlaylistWriteOptions options;
       options.askOverwrite = false;  // the save dialog has asked already
       options.stripDrive = app::settings.StripDriveLetterEnabled;
       options.format = format;
-      return !Write_PlayList(modListview::DisplayedFiles, file, options).file.isEmpty();
+      const PlaylistWrite written = Write_PlayList(modListview::DisplayedFiles, file, options);
+      brokenLines += written.broken;
+      return !written.file.isEmpty();
     };
   }
   return listWriters().value(ext);
 }
 
 QString SavedText() { return QStringLiteral("Saved Files To Playlist."); }
+
+QString BrokenLinesText(int n) {
+  return QString::number(n) + (n == 1 ? QStringLiteral(" track") : QStringLiteral(" tracks")) +
+         QStringLiteral(" left out: a line break in the file name would split the entry.");
+}
 
 QString AllLeftOutText() {
   return QStringLiteral("Nothing to play: the listed tracks are not in the library or are rated Awfull.");
@@ -274,13 +285,14 @@ bool Save_Listed(const QString& file) {
     return false;
   }
   modListview::Get_DisplayedFiles();
-  if (!writer(file)) {
+  int broken = 0;
+  if (!writer(file, broken)) {
     modGeneral::Set_StatusText(QStringLiteral("Could not write ") + file);
     return false;
   }
   if (ext != QLatin1String("htm")) {
     modMRU::Add_FileMRU2(file);
-    modGeneral::Set_StatusText(SavedText());
+    modGeneral::Set_StatusText(broken > 0 ? SavedText() + u' ' + BrokenLinesText(broken) : SavedText());
   }
   return true;
 }

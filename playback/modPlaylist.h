@@ -26,6 +26,7 @@ struct PlaylistWrite {
   QString file;      // the file written; empty when nothing was written
   int entries = 0;   // lines of paths written
   int leftOut = 0;   // entries the filter left out
+  int broken = 0;    // entries left out because a line break in the path would split them
   bool failed = false;  // the file could not be written (the old one, if any, stays)
 };
 
@@ -44,8 +45,9 @@ struct PlaylistWriteOptions {
 // Writes the entries 1 to the list's upper bound (slot 0 is never written) to file, after
 // "#EXTM3U# " (or, for PLS, as [playlist] FileN= lines). The file is written to a temporary
 // file and renamed into place. With "playnonratedsongs" on, entries outside the library and
-// tracks rated 1 ("Awfull") are left out. Nothing is written when the upper bound is 0, when the
-// user declines to replace the file, or when writing fails.
+// tracks rated 1 ("Awfull") are left out. A path holding a line break (CR or LF) is left out
+// too: its line would name two files that do not exist. Nothing is written when the upper bound
+// is 0, when the user declines to replace the file, or when writing fails.
 PlaylistWrite Write_PlayList(const QStringList& paths, const QString& file, const PlaylistWriteOptions& options);
 // The file's name when it was written, else the empty text. askOverwrite: ask before an
 // existing (non-empty) file is replaced. stripDrive: each path relative to its volume's root.
@@ -69,16 +71,18 @@ void Update_PlayLists(const QString& folder);
 // --- Save Listed As Playlist -------------------------------------------------------------------
 
 // A writer of the listed tracks (modListview::DisplayedFiles, refreshed before the call) into a
-// file of one type; true when the file was written. The exports register theirs ("txt", "htm",
-// "xls", "xml"; the web page's writer also copies its style sheet beside the page); "m3u" and
-// "pls" are this module's.
-using ListWriter = std::function<bool(const QString& file)>;
+// file of one type; true when the file was written. A writer of one line per track adds to
+// brokenLines the tracks it left out because a line break in the name would split their line.
+// The exports register theirs ("txt", "htm", "xls", "xml"; the web page's writer also copies its
+// style sheet beside the page); "m3u" and "pls" are this module's.
+using ListWriter = std::function<bool(const QString& file, int& brokenLines)>;
 void setListWriter(const QString& extension, ListWriter writer);
 ListWriter listWriter(const QString& extension);
 
 // Saves the listed tracks (modListview::DisplayedFiles, refreshed here) to file by its
 // extension. After a writer succeeded, the name goes to the recent playlists and the status bar
-// reads "Saved Files To Playlist." (a web page adds neither). A type without a writer, or a
+// reads "Saved Files To Playlist." (a web page adds neither), followed by BrokenLinesText when
+// tracks were left out for a line break in their names. A type without a writer, or a
 // writer that fails, says so in the status bar and records nothing. True when a file was written.
 bool Save_Listed(const QString& file);
 // Saves the selected tracks as a PLS file for ".pls", as M3U content for any other extension;
@@ -88,5 +92,6 @@ bool Save_Selected(const QString& file);
 // The texts of the status bar.
 QString SavedText();          // "Saved Files To Playlist."
 QString AllLeftOutText();     // the list held tracks, but the filter left out every one
+QString BrokenLinesText(int n);  // n tracks left out for a line break in their names
 
 }  // namespace modPlaylist

@@ -268,7 +268,7 @@ struct Export {
 
 std::vector<Export>& exportsList() {
   static std::vector<Export> list = {
-      {"Text", QStringLiteral("out/list.txt"), modExport::ExportListingToTextFile, plainText},
+      {"Text", QStringLiteral("out/list.txt"), [](const QString& f) { return modExport::ExportListingToTextFile(f); }, plainText},
       {"Html", QStringLiteral("out/list.htm"), [](const QString& f) { return modExport::ExportToHTML(QStringLiteral("6"), f); },
        plainHtml},
       {"Biff2", QStringLiteral("out/list.xls"), modExport::ExcelExport, plainSheet},

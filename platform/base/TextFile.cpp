@@ -286,10 +286,14 @@ bool LineFile::read(const QString& path) {
   read_.clear();
   legacy_ = false;
   lineBreak_ = QByteArrayLiteral("\r\n");
+  // The BOM belongs to the file, not to its first line: it stays when that line changes.
+  bom_ = bytes.startsWith("\xEF\xBB\xBF");
+  const qsizetype bomSize = bom_ ? 3 : 0;
   bool breakSeen = false;
   forEachLine(bytes, [&](qsizetype start, qsizetype end, qsizetype next) {
     read_.append(decodeLine(lineContent(bytes, start, end), &legacy_));
-    raw_.append(bytes.mid(start, next - start));
+    const qsizetype from = start == 0 ? bomSize : start;
+    raw_.append(bytes.mid(from, next - from));
     if (!breakSeen && next > end) {
       lineBreak_ = bytes.mid(end, next - end);
       breakSeen = true;
@@ -306,6 +310,7 @@ QByteArray LineFile::bytes() const {
   for (int i = 0; i < read_.size(); ++i) positions[read_[i]].append(i);
   QHash<QString, qsizetype> used;
   QByteArray out;
+  if (bom_) out += "\xEF\xBB\xBF";
   int next = 0;
   for (int j = 0; j < lines.size(); ++j) {
     const QString& line = lines[j];

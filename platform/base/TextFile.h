@@ -103,6 +103,7 @@ private:
   QList<QByteArray> raw_;  // each line as read, its line break included
   QStringList read_;       // each line's text as read
   bool legacy_ = false;    // some line was not UTF-8
+  bool bom_ = false;       // the file starts with a UTF-8 BOM (not part of raw_)
   QByteArray lineBreak_ = QByteArrayLiteral("\r\n");
 };
 

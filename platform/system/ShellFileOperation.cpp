@@ -82,7 +82,7 @@ QString freeName(const QString& path) {
 
 class Operation {
 public:
-  Operation(Func func, int flags) : func_(func), flags_(flags) {}
+  Operation(Func func, int flags, QList<Done>* done) : func_(func), flags_(flags), done_(done) {}
 
   int run(const QStringList& sources, const QString& target) {
     QStringList present;
@@ -139,8 +139,25 @@ private:
     progress().setFile(from, to);
   }
   void advance(qint64 by) {
-    done_ += by;
-    progress().setDone(done_);
+    bytesDone_ += by;
+    progress().setDone(bytesDone_);
+  }
+  void record(const QString& from, const QString& to) {
+    if (done_) done_->append({from, to});
+  }
+  // A file or folder that now stands at dest as a whole: each file inside it counts.
+  void recordTree(const QString& source, const QString& dest) {
+    if (!done_) return;
+    const QFileInfo info(dest);
+    if (!info.isDir() || info.isSymLink()) {
+      record(source, dest);
+      return;
+    }
+    QDirIterator it(dest, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString to = it.next();
+      record(source + to.mid(dest.size()), to);
+    }
   }
 
   // --- copy and move --------------------------------------------------------------------------
@@ -232,6 +249,7 @@ private:
     const int err = renameFunction()(source, dest);
     if (err == 0) {
       advance(size);
+      recordTree(source, dest);
       return;
     }
     if (err != EXDEV) {
@@ -239,7 +257,7 @@ private:
       return;
     }
     // Another file system: copy with the file times, then remove the source once all is there.
-    if (copyTree(source, dest)) removeTree(source);
+    if (copyTree(source, dest) && removeTree(source)) recordTree(source, dest);
   }
 
   bool copyTree(const QString& source, const QString& dest) {
@@ -248,6 +266,7 @@ private:
       QFile::remove(dest);
       const bool ok = QFile::link(info.symLinkTarget(), dest);
       if (!ok) fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("'."), EACCES);
+      else if (func_ == Func::Copy) record(source, dest);
       return ok;
     }
     if (!info.isDir()) return copyFile(source, dest);
@@ -314,13 +333,16 @@ private:
     }
     QFile::setPermissions(dest, in.permissions());
     copyTimes(source, dest);
+    // A move across file systems counts its files once the source is gone.
+    if (func_ == Func::Copy) record(source, dest);
     return true;
   }
 
-  void removeTree(const QString& path) {
+  bool removeTree(const QString& path) {
     const QFileInfo info(path);
     const bool ok = (info.isDir() && !info.isSymLink()) ? QDir(path).removeRecursively() : QFile::remove(path);
     if (!ok) fail(QStringLiteral("Cannot remove '") + path + QStringLiteral("' after moving it."), EACCES);
+    return ok;
   }
 
   // --- delete ---------------------------------------------------------------------------------
@@ -347,22 +369,22 @@ private:
     for (const QString& source : sources) {
       if (stopped()) return;
       showFile(source, QString());
-      if (toTrash) trash(source);
-      else removeTree(source);
+      if (toTrash ? trash(source) : removeTree(source)) record(source, QString());
       advance(1);
     }
   }
 
-  void trash(const QString& path) {
+  bool trash(const QString& path) {
     // Without the data folder Qt puts its "trash" into the current folder; make it first and
     // take a relative trash path as the failure it is.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QString inTrash;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const bool moved = QFile::moveToTrash(absolute, &inTrash);
-    if (moved && QDir::isAbsolutePath(inTrash)) return;
+    if (moved && QDir::isAbsolutePath(inTrash)) return true;
     if (moved) QFile::rename(QDir::current().absoluteFilePath(inTrash), absolute);
     fail(QStringLiteral("Cannot move '") + path + QStringLiteral("' to the Trash."), EACCES);
+    return false;
   }
 
   // --- rename ---------------------------------------------------------------------------------
@@ -386,14 +408,17 @@ private:
     }
     if (const int err = renameFunction()(source, dest); err != 0)
       fail(QStringLiteral("Cannot rename '") + source + QStringLiteral("': ") + QString::fromLocal8Bit(strerror(err)), err);
+    else
+      recordTree(source, dest);
     advance(1);
   }
 
   Func func_;
   int flags_;
   std::unique_ptr<Progress> progress_;
+  QList<Done>* done_;
   int result_ = 0;
-  qint64 done_ = 0;
+  qint64 bytesDone_ = 0;
   bool replaceAll_ = false;
   QString shownFile_;
 };
@@ -419,8 +444,8 @@ QStringList splitSourceList(const QString& list) {
   return paths;
 }
 
-int run(Func func, const QStringList& sources, const QString& target, int flags) {
-  Operation op(func, flags);
+int run(Func func, const QStringList& sources, const QString& target, int flags, QList<Done>* done) {
+  Operation op(func, flags, done);
   return op.run(sources, target);
 }
 

@@ -37,11 +37,21 @@ using ProgressFactory = std::function<std::unique_ptr<Progress>()>;
 // Installs the progress view (none until a program installs one); returns the previous one.
 ProgressFactory setProgressFactory(ProgressFactory factory);
 
+// One file an operation really copied, moved or renamed (from, to), or deleted (to empty).
+// A folder moved or renamed whole is told as each file inside it; a folder deleted whole as the
+// folder's own path.
+struct Done {
+  QString from;
+  QString to;
+};
+
 // Runs one operation. Sources are files or folders. The target of a copy or move is a folder
 // when it exists as one, ends with "/" or there are several sources (missing folders are
 // made); otherwise it is the full new path of the one source. A rename's target without "/"
 // is a new name in the source's folder. Missing sources are reported in a box and skipped.
-int run(Func func, const QStringList& sources, const QString& target, int flags);
+// With done, every file that was handled is added to it, so a caller can follow an operation
+// that was stopped, cancelled or partly refused (a "No" to a replace question).
+int run(Func func, const QStringList& sources, const QString& target, int flags, QList<Done>* done = nullptr);
 
 // Splits a shell source list: paths each followed by one NUL (a single path needs none).
 QStringList splitSourceList(const QString& list);

@@ -213,6 +213,66 @@ TEST_F(FileOpTest, MoveAcrossFileSystemsKeepsTimes) {
   EXPECT_EQ(modified(other.path() + QStringLiteral("/b.mp3")), kOldTime);
 }
 
+// What an operation tells its caller it did: exactly the files that were copied, moved,
+// renamed or deleted, also when a question was answered No or Cancel part-way.
+TEST_F(FileOpTest, DoneListsExactlyTheFilesHandled) {
+  // A move asks about each folder name already there (Yes merges), then each file; a copy
+  // about the top folder only.
+  enum { Yes = 0, No = 2, Cancel = 3 };
+  using Pairs = QList<std::pair<QString, QString>>;
+  struct Case {
+    const char* name;
+    fileops::Func func;
+    QStringList taken;      // names already in dst/album
+    std::vector<int> answers;
+    bool acrossFileSystems;
+    QStringList handled;    // names under src/album that the operation reports
+  };
+  const std::vector<Case> cases{
+      {"move whole", fileops::Func::Move, {}, {}, false, {"a.mp3", "sub/b.mp3", "sub/c.mp3"}},
+      {"move whole to another file system", fileops::Func::Move, {}, {}, true, {"a.mp3", "sub/b.mp3", "sub/c.mp3"}},
+      {"merge, No for one", fileops::Func::Move, {"sub/b.mp3"}, {Yes, Yes, No}, false, {"a.mp3", "sub/c.mp3"}},
+      {"merge, Cancel after the first", fileops::Func::Move, {"sub/b.mp3", "sub/c.mp3"}, {Yes, Yes, Cancel}, false, {"a.mp3"}},
+      {"copy, No for one", fileops::Func::Copy, {"sub/b.mp3"}, {Yes, No}, false, {"a.mp3", "sub/c.mp3"}},
+      {"copy, Cancel after the first", fileops::Func::Copy, {"sub/b.mp3", "sub/c.mp3"}, {Yes, Cancel}, false, {"a.mp3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(root.file("src")).removeRecursively();
+    QDir(root.file("dst")).removeRecursively();
+    for (const char* name : {"a.mp3", "sub/b.mp3", "sub/c.mp3"}) root.write(QStringLiteral("src/album/") + name, name);
+    for (const QString& name : c.taken) root.write("dst/album/" + name, "taken");
+    if (c.acrossFileSystems) fileops::setRenameFunctionForTests([](const QString&, const QString&) { return EXDEV; });
+    ScriptedDialogs dialogs;
+    for (int answer : c.answers) dialogs.answerChoice(answer);
+    QList<fileops::Done> done;
+    fileops::run(c.func, {root.file("src/album")}, root.file("dst/"), 0, &done);
+    fileops::setRenameFunctionForTests({});
+    Pairs got, expected;
+    for (const fileops::Done& d : done) got.append({d.from, d.to});
+    for (const QString& name : c.handled)
+      expected.append({root.file("src/album/" + name), root.file("dst/album/" + name)});
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    for (const auto& [from, to] : std::as_const(expected))
+      EXPECT_EQ(root.read(to.mid(root.path().size())), from.mid(root.file("src/album/").size()).toUtf8());
+  }
+
+  // A rename and a delete tell their one file.
+  const QString d = root.write("r/d.mp3", "d");
+  QList<fileops::Done> done;
+  fileops::run(fileops::Func::Rename, {d}, QStringLiteral("e.mp3"), fileops::Silent, &done);
+  ASSERT_EQ(done.size(), 1);
+  EXPECT_EQ(done[0].from, d);
+  EXPECT_EQ(done[0].to, root.file("r/e.mp3"));
+  done.clear();
+  ScriptedDialogs dialogs;
+  fileops::run(fileops::Func::Delete, {root.file("r/e.mp3")}, QString(), fileops::NoConfirmation, &done);
+  ASSERT_EQ(done.size(), 1);
+  EXPECT_EQ(done[0].from, root.file("r/e.mp3"));
+  EXPECT_TRUE(done[0].to.isEmpty());
+}
+
 TEST_F(FileOpTest, StoppedCopyLeavesNoHalfFile) {
   const QString a = root.write("src/a.mp3", QByteArray(3 << 20, 'a'));
   QDir().mkpath(root.file("dst"));

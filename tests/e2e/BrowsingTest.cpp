@@ -111,6 +111,7 @@ TEST_F(BrowsingWindowTest, BrowsingAndPlaylistsAsAUserWouldUseThem) {
   QTest::mouseClick(w.cmdBack, Qt::LeftButton);
   w.mnuGetTop20->trigger();
   EXPECT_EQ(listedIds(w).first(), 12);
+  w.ListView1->setSelected(1, true);  // the row the popup was opened on
   w.mnuPopup->setFindBy("Beck", "", "", "", "");
   w.mnuPopup->mnuTracksBy->trigger();
   EXPECT_EQ(w.ListView1->itemCount(), 3);

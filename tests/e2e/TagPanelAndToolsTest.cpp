@@ -172,6 +172,7 @@ TEST_F(TagPanelAndToolsTest, ToolsMenuCommandsReachTheirHandlers) {
       {"mnuRescanMp3Genres", "ReScan ID3 Tag Genres", "File Processing", "This will Read the Genre"},
       {"mnuRescanId3TagYears", "ReScan ID3 Tag Years", "File Processing", "This will Read the Year"},
   };
+  window->ListView1->setSelected(1, true);  // the moods of the selection ask only with one
   for (const Asking& a : asking) {
     SCOPED_TRACE(a.name);
     ASSERT_NE(item(a.name), nullptr);

@@ -52,6 +52,34 @@ TEST_F(ListExportsTest, TextListingHasTheTitleThenTheFileNames) {
   expectFailedWritesKeepFiles({path}, [&] { return modExport::ExportListingToTextFile(path); }, dialogs);
 }
 
+TEST_F(ListExportsTest, TextListingLeavesOutNamesWithALineBreak) {
+  setRows({{QStringLiteral("/m/a.mp3"), QStringLiteral("a.mp3")},
+           {QStringLiteral("/m/two\nlines.mp3"), QStringLiteral("two\nlines.mp3")},
+           {QStringLiteral("/m/cr\r.mp3"), QStringLiteral("cr\r.mp3")},
+           {QStringLiteral("/m/b.mp3"), QStringLiteral("b.mp3")}});
+  const QString path = root.file(QStringLiteral("list.txt"));
+  int broken = 0;
+  ASSERT_TRUE(modExport::ExportListingToTextFile(path, &broken));
+  EXPECT_EQ(readBytes(path), QByteArray("Vexo 2 - Text Listing\r\n\r\na.mp3\r\nb.mp3\r\n"));
+  EXPECT_EQ(broken, 2);
+}
+
+// Control characters and noncharacters of tag values never reach a page, as in the XML exports.
+TEST_F(ListExportsTest, ListPageDropsWhatTheXmlExportsDrop) {
+  templateFile(QStringLiteral("7"), kRowTemplate);
+  const QString odd = QStringLiteral("A\u0001B\u001bC\u007fD\uFFFEE\uFFFF");
+  setRows({{QStringLiteral("/m/") + odd + QStringLiteral(".mp3"), odd + QStringLiteral(".mp3"), odd, odd, odd, odd,
+            odd, odd, odd}});
+  ASSERT_TRUE(modExport::ExportToHTML(QStringLiteral("7"), root.file(QStringLiteral("p.htm"))));
+  const QString html = page(QStringLiteral("p.htm"));
+  for (const char16_t c : {u'\u0001', u'\u001b', u'\u007f', u'\uFFFE', u'\uFFFF'})
+    EXPECT_FALSE(html.contains(QChar(c))) << int(c);
+  EXPECT_TRUE(html.contains(QStringLiteral("ABCDE.mp3</a></td><td>ABCDE|ABCDE|ABCDE|ABCDE|ABCDE|ABCDE|ABCDE|")))
+      << html.toStdString();
+  // The link still names the file as it is.
+  EXPECT_TRUE(html.contains(QStringLiteral("file:///m/A%01B%1BC%7FD%EF%BF%BEE%EF%BF%BF.mp3"))) << html.toStdString();
+}
+
 TEST_F(ListExportsTest, ListPageFillsEveryTokenOnceAndEscaped) {
   templateFile(QStringLiteral("7"), kRowTemplate);
   setRows(twoRows());
@@ -187,7 +215,8 @@ TEST_F(ListExportsTest, FileLinksArePercentEncodedAsUrls) {
     records[1].file = path;
     ASSERT_TRUE(modExport::Write_HTMLPage(QStringLiteral("7"), root.file(QStringLiteral("f.htm")), records, false,
                                           false, false, false, false, false));
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    // The link names the file as it is; the text shown has no DEL.
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).remove(QChar(0x7f));
     EXPECT_EQ(page(QStringLiteral("f.htm")),
               QStringLiteral("<COMMENT>STARTROW</COMMENT><a href=\"file://") + QUrl::toPercentEncoding(path, "/") +
                   QStringLiteral("\"> ") + name.toHtmlEscaped() + QStringLiteral("</a>|<COMMENT>ENDROW</COMMENT>\r\n"))

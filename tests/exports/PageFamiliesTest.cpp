@@ -156,6 +156,27 @@ TEST_F(PageFamiliesTest, SiteHasAPagePerValueAndEveryLinkLeadsToAPage) {
   EXPECT_EQ(modDB::ResultRecords[1].id, results[1].id);
 }
 
+// Control characters and noncharacters of tag values reach neither the pages nor their names,
+// and the links still lead to the pages.
+TEST_F(PageFamiliesTest, PagesAndTheirNamesDropWhatTheXmlExportsDrop) {
+  addTrack({"/m/1.mp3", QStringLiteral("Ab\u0001\u001bba\u007f"), QStringLiteral("T\uFFFEitle"),
+            QStringLiteral("Go\uFFFFld"), 1999, QStringLiteral("P\u0001op")});
+  modDB::Get_TreeviewData();
+  buildSite();
+  app::MainWindowLoaded = false;
+  for (const char* page : {"Abba.htm", "Gold.htm", "Pop.htm", "A.htm"})
+    EXPECT_TRUE(QFile::exists(temp(QString::fromUtf8(page)))) << page;
+  for (const QFileInfo& f : QDir(root.file(QStringLiteral("temp"))).entryInfoList(QDir::Files)) {
+    SCOPED_TRACE(f.fileName().toStdString());
+    const QString text = QString::fromUtf8(readBytes(f.filePath())) + f.fileName();
+    for (const char16_t c : {u'\u0001', u'\u001b', u'\u007f', u'\uFFFE', u'\uFFFF'})
+      EXPECT_FALSE(text.contains(QChar(c))) << int(c);
+  }
+  EXPECT_TRUE(tempText(QStringLiteral("Abba.htm")).contains(QStringLiteral("Title"))) << tempText("Abba.htm").toStdString();
+  const QStringList broken = brokenLinks(root.file(QStringLiteral("temp")));
+  EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
+}
+
 // Each page is what a query for that value alone gives, in the family's order with ties in
 // library order: case and accents as the library compares them, years as numbers.
 TEST_F(PageFamiliesTest, PagesEqualThoseOfOneQueryPerValue) {

@@ -20,9 +20,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <functional>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +119,20 @@ protected:
   }
   void makeFiles(int from, int to, const QString& base) {
     for (int i = from; i < to; ++i) ASSERT_TRUE(testing_support::writeMp3(trackPath(i, base), tagsOf(i)));
+  }
+  // The start-up scan with the error log open, for files it cannot open: the others are added,
+  // the skipped ones counted, no box shown. Answers the log.
+  QString scanSkipping(int found, int skipped) {
+    QDir().mkpath(root.file(QStringLiteral("logs")));
+    modLog::OpenErrorLogFile();
+    testing_support::ScriptedDialogs dialogs;
+    ScanRecorder seen;
+    const auto result = startupScan();
+    EXPECT_EQ(result.found, found);
+    EXPECT_EQ(result.added, found);
+    EXPECT_EQ(modFileSearch::SkippedCount, skipped);
+    EXPECT_TRUE(dialogs.prompts().empty());
+    return QString::fromUtf8(root.read(QStringLiteral("logs/errorlog.txt")));
   }
   modFileSearch::StartupScanResult startupScan() {
     return modFileSearch::Run_StartupScan({[] {
@@ -398,6 +414,51 @@ TEST(MusicFolderPresenceTest, FilesBelongToTheirInnermostConfiguredFolder) {
   EXPECT_TRUE(modDB::MusicFolderPresence(folders).offlineFolders().isEmpty());
 }
 
+// Files whose paths pass the system's limit (PATH_MAX) cannot be opened by any program: they
+// are told as names that are not UTF-8 are, also inside a folder that is itself too deep.
+TEST_F(FolderScanTest, PathsLongerThanTheSystemAllowsAreCountedAndTold) {
+  makeFiles(0, 2, music);
+  const QByteArray mp3 = testing_support::makeMp3(tagsOf(1));
+  const QByteArray top = QFile::encodeName(music) + "deep";
+  struct Cleanup {  // rm walks a tree of any depth
+    QString path;
+    ~Cleanup() { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path}); }
+  } cleanup{QFile::decodeName(top)};
+  auto writeAt = [&](int folder, const QByteArray& name) {
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << name.constData();
+    ASSERT_EQ(::write(fd, mp3.constData(), static_cast<size_t>(mp3.size())), mp3.size());
+    ::close(fd);
+  };
+  ASSERT_EQ(::mkdir(top.constData(), 0755), 0);
+  int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY);
+  QByteArray path = top + '/';
+  const QByteArray level(200, 'f');
+  const QByteArray longName = QByteArray(240, 'n') + ".mp3";
+  bool longNamePlaced = false;
+  while (path.size() <= PATH_MAX) {
+    // A long name where the folder's path still fits but the file's does not.
+    if (!longNamePlaced && path.size() + longName.size() >= PATH_MAX) {
+      writeAt(fd, longName);
+      longNamePlaced = true;
+    }
+    ASSERT_EQ(::mkdirat(fd, level.constData(), 0755), 0);
+    const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    path += level + '/';
+  }
+  writeAt(fd, "deepest.mp3");  // in a folder whose own path is too long
+  ::close(fd);
+  ASSERT_TRUE(longNamePlaced);
+  const QString log = scanSkipping(2, 2);
+  const QString told = QStringLiteral("2 files skipped in ") + music +
+                       QStringLiteral(": the path is longer than the system allows (4095 bytes) and cannot be opened");
+  EXPECT_TRUE(log.contains(told)) << log.left(300).toStdString();
+  modLog::CloseErrorLogFile();
+}
+
 TEST_F(FolderScanTest, FileNamesThatAreNotUtf8AreCountedAndTold) {
   makeFiles(0, 3, music);
   // Names made of bytes that are not UTF-8, as an old Latin-1 copy leaves them.
@@ -414,24 +475,15 @@ TEST_F(FolderScanTest, FileNamesThatAreNotUtf8AreCountedAndTold) {
   writeRaw(raw + "notes \xff.txt");
   ASSERT_EQ(::mkdir((raw + "d\xe9mos").constData(), 0755), 0);
   writeRaw(raw + "d\xe9mos/take.mp3");
-  QDir().mkpath(root.file(QStringLiteral("logs")));
-  modLog::OpenErrorLogFile();
-
-  testing_support::ScriptedDialogs dialogs;
-  ScanRecorder seen;
-  const auto result = startupScan();
-  EXPECT_EQ(result.found, 3);
-  EXPECT_EQ(result.added, 3);
-  EXPECT_EQ(modFileSearch::SkippedCount, 3);
-  EXPECT_TRUE(dialogs.prompts().empty());
+  const QString log = scanSkipping(3, 3);
   const QString told = QStringLiteral("3 files skipped in ") + music +
                        QStringLiteral(": the name is not valid UTF-8 and cannot be opened");
-  const QString log = QString::fromUtf8(root.read(QStringLiteral("logs/errorlog.txt")));
   EXPECT_TRUE(log.contains(told)) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("  2 in ") + music + QStringLiteral("\r\n"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("  1 in ") + music + QStringLiteral("d\uFFFDmos/"))) << log.toStdString();
 
   // From the menu the status bar tells it.
+  ScanRecorder seen;
   app::MainWindowLoaded = true;
   modFileSearch::Check_ForNewFiles();
   EXPECT_TRUE(seen.status.contains(told)) << seen.status.join(u'\n').toStdString();

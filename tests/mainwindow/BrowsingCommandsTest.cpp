@@ -101,10 +101,14 @@ TEST_F(BrowsingCommandsTest, FindByTrimsTagPaddingButNotTheGenre) {
   addTrack("Abba", "Gold", "Pop", 1976, 0, 0);
   addTrack("Abbacadabra", "X", "Pop", 1990, 0, 0);
   addTrack("Beck", "Odelay", " Pop", 1996, 0, 0);
+  // The popup's values are those of the row it was opened on.
+  showAll();
+  selectRows({1});
   window.mnuPopup->setFindBy(QStringLiteral("Abbacad") + QChar(0) + QChar(0), "Gold", "1976", "Song 1", " Pop");
   window.mnuTracksBy_Click();
   EXPECT_EQ(listedIds(), QVector<int>{2});
   EXPECT_EQ(status(), "Viewing all Files by the Artist Abbacad");
+  selectRows({1});
   window.mnuGenreBy_Click();
   EXPECT_EQ(listedIds(), QVector<int>{3});
   EXPECT_EQ(status(), "Viewing All Files in the  Pop Genre");
@@ -114,10 +118,13 @@ TEST_F(BrowsingCommandsTest, FindByTakesABackslashAsPartOfTheValue) {
   addTrack("AC\\DC", "Back in Black", "Rock", 1980, 0, 0);
   addTrack("AC\\DC Tribute", "Thunder", "Rock\\Pop", 1999, 0, 0);
   addTrack("DC", "Other", "Rock", 1980, 0, 0);
+  showAll();
+  selectRows({1});
   window.mnuPopup->setFindBy("AC\\DC", "Back in Black", "1980", "Song 1", "Rock\\Pop");
   window.mnuTracksBy_Click();
   EXPECT_EQ(listedSet(), (QSet<int>{1, 2}));  // a prefix, as for any other artist
   EXPECT_EQ(status(), "Viewing all Files by the Artist AC\\DC");
+  selectRows({1});
   window.mnuGenreBy_Click();
   EXPECT_EQ(listedIds(), QVector<int>{2});
 }

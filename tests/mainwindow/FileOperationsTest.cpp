@@ -26,9 +26,11 @@
 #include "tags/modID3v2Tags.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/library/QueryFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -290,6 +292,21 @@ TEST_F(FileOperationsTest, FileNamesFromTags) {
     EXPECT_EQ(column(id, "file"), music(c.expected));
     QFile::remove(music(c.expected));
   }
+
+  // The name taken by another file: the file keeps its name and its row stays with it.
+  window->ListView1->clearItems();
+  const int id = addTrack("old.mp3", {"Waterloo", "Abba"});
+  root.write("music/Abba - Waterloo.mp3", "another file");
+  modPlaylist::RenamedFiles.clear();
+  ScriptedDialogs dialogs;
+  dialogs.answer(ui::Answer::Yes);
+  dialogs.answer(ui::Answer::Yes);
+  run(Op::FileNamesFromTags);
+  EXPECT_EQ(dialogs.prompts().back().text, "File Name Already Exists.");
+  EXPECT_EQ(column(id, "file"), music("old.mp3"));
+  EXPECT_TRUE(QFileInfo::exists(music("old.mp3")));
+  EXPECT_EQ(root.read("music/Abba - Waterloo.mp3"), "another file");
+  EXPECT_TRUE(modPlaylist::RenamedFiles.isEmpty());
 }
 
 TEST_F(FileOperationsTest, RenameOneRowWithAnApostropheRecordsTheOldPath) {
@@ -305,8 +322,9 @@ TEST_F(FileOperationsTest, RenameOneRowWithAnApostropheRecordsTheOldPath) {
 }
 
 // Every command that takes the selection, run after an earlier selection was gathered and
-// then let go: none acts on the earlier one. Questions asked before the selection is looked at
-// get their answers; any other question fails the test, as nothing queued answers it.
+// then let go: none acts on the earlier one. Those that would ask or claim something say "No
+// Files Selected." instead and ask nothing; the others' questions asked before the selection is
+// looked at get their answers, and any other question fails the test, as nothing queued answers it.
 TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection) {
   const int a = addTrack("a.mp3", {"Song", "Abba", "Gold", "1975"});
   const QString dest = root.file("dest/");
@@ -314,63 +332,80 @@ TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection)
   const QString renameList = root.write("gold.txt", "[album]\r\ntracks=1\r\nartist=Abba\r\nalbum=Gold\r\n1=SOS\r\n");
   const QString kRow = "file & '|' & artist & '|' & track & '|' & album & '|' & year & '|' & genre & '|' & mood";
   const QString stateBefore = column(a, kRow);
+  // The moods' genre list in place, so that only the selection can stop that command.
+  root.write(QStringLiteral("vexo_moodgenresettings.ini"), "[Sad]\r\ngenre=Pop,Rock,Blues\r\n");
+  // The popup as it was opened on the row, and the panel showing that row.
+  window->mnuPopup->setFindBy("Abba", "Gold", "1975", "Song", "Pop");
+  const QString viewBefore = modDB::CurrentViewSQL;
+  const QString starsBefore = window->lblRateTrack->text();
+  const QString moodBefore = window->lblMood->text();
+  RecordingWindow statusBar;
+  app::setHooks(&statusBar);
+  const bool savedLoaded = app::MainWindowLoaded;
+  app::MainWindowLoaded = true;
   struct Command {
     const char* name;
+    bool saysNone;
     std::function<void(ScriptedDialogs&)> run;
   };
   const auto op = [this](Op code, const QString& value = QString()) {
     return [this, code, value](ScriptedDialogs&) { run(code, value); };
   };
   const std::vector<Command> commands{
-      {"copy", op(Op::Copy)},
-      {"move", op(Op::Move)},
-      {"delete", op(Op::Delete)},
-      {"remove from the library", op(Op::RemoveFromLibrary)},
-      {"set artist", op(Op::SetArtist, "Other")},
-      {"set album", op(Op::SetAlbum, "Other")},
-      {"set year", op(Op::SetYear, "1999")},
-      {"set genre", op(Op::SetGenre, "17")},
-      {"tags from file names", op(Op::RowsFromFileNames)},
-      {"file names from tags", op(Op::FileNamesFromTags)},
-      {"copy to a folder", [&](ScriptedDialogs&) { modFileOperations::File_Operation_CopyFiles(dest, 2); }},
-      {"rate", [this](ScriptedDialogs&) { window->imgRating_Click(4); }},
-      {"rate from the popup", [this](ScriptedDialogs&) { window->mnRateTrack_Click(4); }},
-      {"mood", [this](ScriptedDialogs&) { window->imgMood_Click(2); }},
-      {"add to favourites", [this](ScriptedDialogs&) { window->Add_Favorites(); }},
-      {"remove from favourites", [this](ScriptedDialogs&) { window->Remove_Favorites(); }},
-      {"moods from genres", [this](ScriptedDialogs& d) {
-         // With the genre list in place, so that only the selection can stop the command.
-         root.write(QStringLiteral("vexo_moodgenresettings.ini"), "[Sad]\r\ngenre=Pop,Rock,Blues\r\n");
-         d.answer(ui::Answer::Yes);
-         window->mnuGenerateMoodsonSelectedFiles_Click();
-       }},
-      {"remove the tag", [this](ScriptedDialogs&) { window->mnuRemoveTag_Click(); }},
-      {"decode to wav", [this](ScriptedDialogs&) { window->mnuDecodeToWav_Click(); }},
-      {"join", [this](ScriptedDialogs& d) {
-         d.answerText(root.file("joined.mp3"));
-         window->mnuJoinSelectedFiles_Click();
-       }},
-      {"names from a list", [&](ScriptedDialogs& d) {
-         d.answerText(renameList);
-         window->mnuImportTxtFileToRename_Click();
-       }},
-      {"play", [](ScriptedDialogs&) { frmMainPlayback::cmdPlaySelected_Click(); }},
-      {"enqueue", [](ScriptedDialogs&) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
-      {"save as a playlist", [this](ScriptedDialogs&) { EXPECT_FALSE(modPlaylist::Save_Selected(root.file("sel.m3u"))); }},
-      {"to my playlist", [](ScriptedDialogs&) { EXPECT_TRUE(modPlaylist::selectedTrackIds().isEmpty()); }},
-      {"counter-strike export", [this](ScriptedDialogs&) {
+      {"copy", true, op(Op::Copy)},
+      {"move", true, op(Op::Move)},
+      {"delete", true, op(Op::Delete)},
+      {"remove from the library", true, op(Op::RemoveFromLibrary)},
+      {"set artist", true, op(Op::SetArtist, "Other")},
+      {"set album", true, op(Op::SetAlbum, "Other")},
+      {"set year", true, op(Op::SetYear, "1999")},
+      {"set genre", true, op(Op::SetGenre, "17")},
+      {"tags from file names", true, op(Op::RowsFromFileNames)},
+      {"file names from tags", true, op(Op::FileNamesFromTags)},
+      {"copy to a folder", true, [&](ScriptedDialogs&) { modFileOperations::File_Operation_CopyFiles(dest, 2); }},
+      {"rate", true, [this](ScriptedDialogs&) { window->imgRating_Click(4); }},
+      {"rate from the popup", true, [this](ScriptedDialogs&) { window->mnRateTrack_Click(4); }},
+      {"mood", true, [this](ScriptedDialogs&) { window->imgMood_Click(2); }},
+      {"moods from genres", true, [this](ScriptedDialogs&) { window->mnuGenerateMoodsonSelectedFiles_Click(); }},
+      {"new playlist from the selection", true, [this](ScriptedDialogs&) { window->mnuNewPlayListFromSelection_Click(); }},
+      {"edit with", true, [this](ScriptedDialogs&) { window->mnuMusicEditor_Click(); }},
+      {"find by artist", true, [this](ScriptedDialogs&) { window->mnuTracksBy_Click(); }},
+      {"find similar", true, [this](ScriptedDialogs&) { window->mnuFindMoreTracks_Click(); }},
+      {"find by genre", true, [this](ScriptedDialogs&) { window->mnuGenreBy_Click(); }},
+      {"counter-strike export", true, [this](ScriptedDialogs&) {
          QDir().mkpath(root.file("cs/valve"));
          modGeneral::ExportToCS(root.file("cs/"), true, false);
        }},
+      {"add to favourites", false, [this](ScriptedDialogs&) { window->Add_Favorites(); }},
+      {"remove from favourites", false, [this](ScriptedDialogs&) { window->Remove_Favorites(); }},
+      {"remove the tag", false, [this](ScriptedDialogs&) { window->mnuRemoveTag_Click(); }},
+      {"decode to wav", false, [this](ScriptedDialogs&) { window->mnuDecodeToWav_Click(); }},
+      {"join", false, [this](ScriptedDialogs& d) {
+         d.answerText(root.file("joined.mp3"));
+         window->mnuJoinSelectedFiles_Click();
+       }},
+      {"names from a list", false, [&](ScriptedDialogs& d) {
+         d.answerText(renameList);
+         window->mnuImportTxtFileToRename_Click();
+       }},
+      {"play", false, [](ScriptedDialogs&) { frmMainPlayback::cmdPlaySelected_Click(); }},
+      {"enqueue", false, [](ScriptedDialogs&) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
+      {"save as a playlist", false, [this](ScriptedDialogs&) { EXPECT_FALSE(modPlaylist::Save_Selected(root.file("sel.m3u"))); }},
+      {"to my playlist", false, [](ScriptedDialogs&) { EXPECT_TRUE(modPlaylist::selectedTrackIds().isEmpty()); }},
   };
   for (const Command& c : commands) {
     SCOPED_TRACE(c.name);
     window->ListView1->setSelected(1, true);
     ASSERT_EQ(modListview::Get_SelectedFiles(), 1);
     window->ListView1->setSelected(1, false);
+    statusBar.panels.clear();
     {
       ScriptedDialogs dialogs;
       c.run(dialogs);
+      if (c.saysNone) {
+        EXPECT_TRUE(dialogs.prompts().empty()) << dialogs.prompts().front().text.toStdString();
+        EXPECT_EQ(statusBar.panels.value(1), "No Files Selected.");
+      }
     }
     EXPECT_EQ(modListview::SelectedFiles, QStringList{QString()});
     EXPECT_EQ(modListview::SelectedIDs, QVector<int>{0});
@@ -378,12 +413,18 @@ TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection)
     EXPECT_EQ(column(a, kRow), stateBefore);
     EXPECT_EQ(tagOf(music("a.mp3")).Artist(), "Abba");
     for (const char* stat : {"rating", "fav", "playcount"}) EXPECT_EQ(modDB::Get_Stat(stat, a), 0) << stat;
+    EXPECT_EQ(modDB::CurrentViewSQL, viewBefore);
+    EXPECT_EQ(window->lblRateTrack->text(), starsBefore);
+    EXPECT_EQ(window->lblMood->text(), moodBefore);
+    EXPECT_EQ(modIni::GetINISection(modPlaylist::PlayListSection()), 0);
     EXPECT_TRUE(QDir(dest).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(root.file("joined.mp3")));
     EXPECT_FALSE(QFileInfo::exists(root.file("sel.m3u")));
     EXPECT_FALSE(QFileInfo::exists(root.file("wav")));
     EXPECT_FALSE(QFileInfo::exists(root.file("cs/valve/mymp3")));
   }
+  app::setHooks(nullptr);
+  app::MainWindowLoaded = savedLoaded;
   ScriptedDialogs dialogs;
   window->mnuRename_Click();  // no box without exactly one row
   EXPECT_TRUE(dialogs.prompts().empty());
@@ -604,6 +645,62 @@ TEST_F(FileOperationsTest, CopyFolderCopiesTheSelectedTracksFolderAndLeavesTheLi
   select({});
   window->mnuPopup->mnuCopyFolder->trigger();
   EXPECT_TRUE(dialogs.prompts().empty()) << "no folder picker without a track";
+}
+
+// Move Folder and Copy Folder into a folder that already holds the folder's name, with the
+// replace questions answered: each row must name its own file where it is now on disk (its
+// statistics stay with it), and a foreign file of the same name is never taken for it.
+TEST_F(FileOperationsTest, FolderMoveAndCopyRowsFollowTheFilesReallyMoved) {
+  enum { Yes = 0, No = 2, Cancel = 3 };
+  struct Case {
+    const char* name;
+    bool move;
+    QStringList foreign;  // files already in the destination's folder of the same name
+    std::vector<int> answers;  // the folder's own name is asked about first (Yes merges)
+    QStringList moved;         // the tracks that end up in the destination
+  };
+  const std::vector<Case> cases{
+      {"move, all moved", true, {}, {}, {"a.mp3", "b.mp3", "c.mp3"}},
+      {"move, No for one", true, {"b.mp3"}, {Yes, No}, {"a.mp3", "c.mp3"}},
+      {"move, Cancel after the first file", true, {"b.mp3", "c.mp3"}, {Yes, Cancel}, {"a.mp3"}},
+      {"copy, all copied", false, {}, {}, {}},
+      {"copy, No for one", false, {"b.mp3"}, {Yes, No}, {}},
+      {"copy, Cancel after the first file", false, {"b.mp3", "c.mp3"}, {Yes, Cancel}, {}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString album = QStringLiteral("album%1").arg(++k);
+    const QString dest = root.file(QStringLiteral("dest%1").arg(k));
+    QMap<int, QString> nameOf;
+    QMap<int, QByteArray> bytesOf;
+    for (const QString name : {"a.mp3", "b.mp3", "c.mp3"}) {
+      const int id = addTrack(album + u'/' + name, {name, "Abba", album});
+      nameOf[id] = name;
+      bytesOf[id] = root.read("music/" + album + u'/' + name);
+      modDB::Set_Stat(QStringLiteral("playcount"), id, id);
+    }
+    for (const QString& name : c.foreign) root.write(QStringLiteral("dest%1/%2/%3").arg(k).arg(album, name), "foreign");
+    QDir().mkpath(dest);
+    select({nameOf.firstKey()});
+    ScriptedDialogs dialogs;
+    dialogs.answerText(dest + u'/');
+    dialogs.answer(ui::Answer::Yes);
+    for (int answer : c.answers) dialogs.answerChoice(answer);
+    if (c.move) window->mnuPopup->mnuMoveFolder->trigger();
+    else window->mnuPopup->mnuCopyFolder->trigger();
+
+    for (auto it = nameOf.cbegin(); it != nameOf.cend(); ++it) {
+      const int id = it.key();
+      const QString where = c.moved.contains(it.value()) ? dest + u'/' + album + u'/' + it.value()
+                                                         : music(album + u'/' + it.value());
+      EXPECT_EQ(column(id, "file"), where) << it.value().toStdString();
+      EXPECT_EQ(root.read(where.mid(root.path().size())), bytesOf[id]) << it.value().toStdString();
+      EXPECT_EQ(modDB::Get_Stat(QStringLiteral("playcount"), id), id);
+    }
+    for (const QString& name : c.foreign)
+      EXPECT_EQ(root.read(QStringLiteral("dest%1/%2/%3").arg(k).arg(album, name)), "foreign") << name.toStdString();
+  }
 }
 
 // The machine's own mount table with a free space the test sets.

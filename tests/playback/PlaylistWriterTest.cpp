@@ -57,6 +57,8 @@ TEST_F(PlaylistWriterTest, WritesExactBytesForEachKindOfList) {
       {"filter: paths differing in case are other files", {"", "/MUSIC/abba/SOS.mp3", "/music/case/song.mp3"}, true,
        kHeader + "/music/case/song.mp3\r\n"},
       {"text outside Latin-1 as UTF-8", {"", "/music/ümlaut/Żółw.mp3"}, false, kHeader + "/music/ümlaut/Żółw.mp3\r\n"},
+      {"a path holding a line break is left out", {"", "/music/two\nlines.mp3", "/music/abba/SOS.mp3", "/music/cr\r.mp3"},
+       false, kHeader + "/music/abba/SOS.mp3\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -163,7 +165,7 @@ TEST_F(PlaylistWriterTest, SaveListedDispatchesByExtensionAndRecordsOnlyWhatWasW
   // A registered writer that fails, then one that succeeds.
   bool succeed = false;
   QString asked;
-  modPlaylist::setListWriter("txt", [&](const QString& file) {
+  modPlaylist::setListWriter("txt", [&](const QString& file, int&) {
     asked = file;
     return succeed && root.write(file.mid(root.path().size()), "text\r\n") == file;
   });
@@ -175,6 +177,25 @@ TEST_F(PlaylistWriterTest, SaveListedDispatchesByExtensionAndRecordsOnlyWhatWasW
   EXPECT_EQ(asked, out("list.TXT"));
   EXPECT_EQ(recent.playlists.value(0), out("list.TXT"));
   EXPECT_EQ(modListview::DisplayedFiles, (QStringList{"", "/music/abba/Dancing Queen.mp3", "/music/abba/SOS.mp3"}));
+}
+
+TEST_F(PlaylistWriterTest, SaveListedLeavesOutPathsWithALineBreakAndSaysHowMany) {
+  listTracks({1});
+  for (const auto& [id, path] : {std::pair{90, "/music/two\nlines.mp3"}, std::pair{91, "/music/cr\r.mp3"}}) {
+    RecordInfo r;
+    r.id = id;
+    r.file = QString::fromUtf8(path);
+    modListview::Add_ListViewItem(r);
+  }
+  listTracks({2});
+  for (const char* name : {"list.m3u", "list.pls"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(modPlaylist::Save_Listed(out(name)));
+    EXPECT_FALSE(bytes(out(name)).contains("lines.mp3"));
+    EXPECT_FALSE(bytes(out(name)).contains("/music/cr"));
+    EXPECT_EQ(status(), "Saved Files To Playlist. 2 tracks left out: a line break in the file name would split the entry.");
+  }
+  EXPECT_EQ(bytes(out("list.m3u")), kHeader + "/music/abba/Dancing Queen.mp3\r\n/music/abba/SOS.mp3\r\n");
 }
 
 TEST_F(PlaylistWriterTest, SaveSelectedWritesM3uWhateverTheExtension) {
@@ -238,6 +259,13 @@ TEST_F(PlaylistWriterTest, UpdateKeepsTheBytesOfTheLinesItLeavesAlone) {
   modPlaylist::Update_PlayLists(folder);
   EXPECT_EQ(bytes(a), "#EXTM3U# \r\n/music/new/Caf\xe9.mp3\r\n/music/b\xe9" "b\xe9.mp3\n/music/abba/SOS.mp3\r\n");
   EXPECT_EQ(bytes(b), "/music/new/Caf\xc3\xa9.mp3\n/music/\xc3\xbc.mp3");
+
+  // A BOM stays when the first line is the one renamed.
+  const QString c = root.write("playlists/tester/c.m3u", "\xEF\xBB\xBF/music/new/Caf\xc3\xa9.mp3\r\n/music/x.mp3\r\n");
+  modPlaylist::Add_RenamedFile(1, QString::fromUtf8("/music/new/Caf\xc3\xa9.mp3"));
+  modDB::MusicDB.execute("update mytable set file = '/music/newer/Cafe.mp3' where id = 1");
+  modPlaylist::Update_PlayLists(folder);
+  EXPECT_EQ(bytes(c), "\xEF\xBB\xBF/music/newer/Cafe.mp3\r\n/music/x.mp3\r\n");
 }
 
 // A read-only playlist among writable ones. Root writes over read-only files, so as root the
