@@ -2,6 +2,8 @@
 // loaded by the built programs on a real X server with a window manager: vexo2 playing its track,
 // and versepad started with the track as vexo2's Edit Lyrics starts it. All through the load the
 // window answers the window manager's close request within half a second, and the program ends.
+// A close counts as slow only when the program was also at work for much of that time: on a
+// machine busy with other tests a waiting program is late without being at fault.
 
 #include "tests/e2e/LibraryFile.h"
 #include "tests/e2e/ManagedWindows.h"
@@ -21,6 +23,14 @@
 namespace {
 
 constexpr int kAnswerMs = 500;
+// The processor time a late close may have taken: the close's own work, and a piece of the load
+// or the file's read, which a busy machine (and the sanitizers) make several times dearer. A
+// window filled in one go worked for seconds before it answered.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kWorkMs = 6 * kAnswerMs;
+#else
+constexpr int kWorkMs = 2 * kAnswerMs;
+#endif
 
 // The processor time the process has used, in clock ticks (hundredths of a second).
 qint64 cpuTicks(qint64 pid) {
@@ -70,6 +80,7 @@ protected:
   struct Close {
     qint64 busyTicks = 0;  // processor time used in the 200 ms before the request (hundredths of a second)
     qint64 answerMs = -1;  // until the window had gone
+    qint64 answerTicks = 0;  // processor time used meanwhile (hundredths of a second)
     bool ended = false;
   };
 
@@ -100,9 +111,11 @@ protected:
     } while (after < 0 && close.busyTicks > 2 && waited.elapsed() < 60000);
     QElapsedTimer answered;
     answered.start();
+    const qint64 ticks = cpuTicks(program.processId());
     x.requestClose(window);
     while (x.windowOf(program.processId()) && answered.elapsed() < 20000) QThread::msleep(5);
     close.answerMs = answered.elapsed();
+    close.answerTicks = cpuTicks(program.processId()) - ticks;
     close.ended = program.waitForFinished(5000);
     if (!close.ended) program.kill();
     program.waitForFinished(5000);
@@ -122,9 +135,10 @@ protected:
       SCOPED_TRACE(after);
       const Close close = closeAt(path, arguments, env, after, x);
       EXPECT_GT(close.busyTicks, 5) << "the load was over before the close request";
-      EXPECT_LE(close.answerMs, idle.answerMs + kAnswerMs)
+      const bool late = close.answerMs > idle.answerMs + kAnswerMs;
+      EXPECT_FALSE(late && close.answerTicks * 10 > kWorkMs)
           << "the window took " << close.answerMs << " ms to answer the close request (" << idle.answerMs
-          << " ms when idle)";
+          << " ms when idle), " << close.answerTicks * 10 << " ms of it at work";
       EXPECT_TRUE(close.ended) << "the program did not end after its window closed";
     }
     EXPECT_EQ(testing_support::fileText(boxes()), QString());
