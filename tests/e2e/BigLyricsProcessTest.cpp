@@ -116,7 +116,8 @@ protected:
     while (x.windowOf(program.processId()) && answered.elapsed() < 20000) QThread::msleep(5);
     close.answerMs = answered.elapsed();
     close.answerTicks = cpuTicks(program.processId()) - ticks;
-    close.ended = program.waitForFinished(5000);
+    // A program may finish reading the file before it ends (the window went at once).
+    close.ended = program.waitForFinished(30000);
     if (!close.ended) program.kill();
     program.waitForFinished(5000);
     return close;
