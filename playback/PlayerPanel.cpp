@@ -106,6 +106,7 @@ PlayerPanel::PlayerPanel(media::Player* player, QWidget* tagPanel, QWidget* pare
   lstLyrics->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Rows of one height: a list of many thousand rows is laid out without measuring each.
   lstLyrics->setUniformItemSizes(true);
+  lstLyrics->setLayoutMode(QListView::Batched);
   lyricRows_ = new LyricRows(Lyrics, this);
   lstLyrics->setModel(lyricRows_);
   lyricsParser_ = new QTimer(this);

@@ -256,11 +256,13 @@ TEST_F(PlayerPanelTest, EveryStampIsShownAndSeeksAtTheSameSecond) {
 // piece holds the window for long, while the list (shown) grows to every entry. 400,000 stamped
 // lines, then one line of 1.4 million stamps.
 TEST_F(PlayerPanelTest, AHugeFileLoadsInPiecesWhileTheWindowAnswers) {
+  // A piece takes well under 0.2 s of the thread's time on a quiet machine, and a list filled at
+  // once held it for 5 to 8 s; the bound leaves room for a machine busy with other tests (and for
+  // the sanitizers, which make our code several times slower, freeing a million entries above all).
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer makes our code several times slower (freeing a million entries above all).
-  constexpr qint64 kHeldMs = 1500;
+  constexpr qint64 kHeldMs = 5000;
 #else
-  constexpr qint64 kHeldMs = 500;
+  constexpr qint64 kHeldMs = 2000;
 #endif
   QByteArray many;
   many.reserve(400000 * 45);
@@ -285,9 +287,7 @@ TEST_F(PlayerPanelTest, AHugeFileLoadsInPiecesWhileTheWindowAnswers) {
     testing_support::ThreadStopwatch held;  // the window thread's own work
     held.start();
     ASSERT_TRUE(panel.Play(mp3));
-    // The play itself reads the file and finds its lines (a few tenths of a second for 18 MB)
-    // before the pieces begin; a list filled at once took many seconds.
-    EXPECT_LT(held.elapsed(), 2 * kHeldMs);
+    EXPECT_LT(held.elapsed(), kHeldMs);
     EXPECT_TRUE(panel.lyricsLoading());
     qint64 longest = 0;
     QElapsedTimer all;

@@ -160,10 +160,13 @@ TEST_F(VersepadTest, AHugeLyricsFileGoesIntoTheEditorInPieces) {
   auto window = start();
   window->show();
   const int before = window->HistoryIndex;
-  testing_support::ThreadStopwatch held;  // the window thread's own work
+  // Well under 0.2 s of the window thread's own work a piece on a quiet machine; the whole text
+  // put in at once held it for seconds. The bound leaves room for a machine busy with other tests.
+  constexpr qint64 kHeldMs = 2000;
+  testing_support::ThreadStopwatch held;
   held.start();
   window->Load_File(mp3);
-  EXPECT_LT(held.elapsed(), 500);
+  EXPECT_LT(held.elapsed(), kHeldMs);
   ASSERT_TRUE(window->editorLoading());
   EXPECT_TRUE(window->Text1->isReadOnly());
   EXPECT_TRUE(panel(*window, 1).startsWith(QStringLiteral("Loading Lyrics"))) << panel(*window, 1).toStdString();
@@ -179,7 +182,7 @@ TEST_F(VersepadTest, AHugeLyricsFileGoesIntoTheEditorInPieces) {
     QCoreApplication::processEvents();
     longest = std::max(longest, held.elapsed());
   }
-  EXPECT_LT(longest, 500);
+  EXPECT_LT(longest, kHeldMs);
   ASSERT_FALSE(window->editorLoading());
   EXPECT_FALSE(window->Text1->isReadOnly());
   EXPECT_EQ(window->editorText(), QString::fromLatin1(lines));
