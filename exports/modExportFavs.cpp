@@ -412,8 +412,6 @@ bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
 
 bool restoreBusy = false;
 
-QString notRestored() { return QStringLiteral("The User Settings could not be restored: the library is as it was."); }
-
 // The count of paths with what they are and the first few of them, for the closing box.
 QString namedPaths(const QStringList& paths, const QString& one, const QString& several) {
   if (paths.isEmpty()) return QString();
@@ -557,5 +555,7 @@ bool confirmAndRestore() {
   if (a != ui::Answer::Yes) return false;
   return Restore_UserSettings().ran;
 }
+
+QString notRestored() { return QStringLiteral("The User Settings could not be restored: the library is as it was."); }
 
 }  // namespace modExportFavs

@@ -49,5 +49,7 @@ namespace modExportFavs {
 // The menu's question ("This will attempt to Restore ..."); Yes runs the restore. Answers
 // whether it ran.
 bool confirmAndRestore();
+// The first line of every box of a restore that failed.
+QString notRestored();
 
 }  // namespace modExportFavs

@@ -46,7 +46,7 @@ void frmMain::mnuRestoreUserSettings_Click() {
   try {
     modExportFavs::confirmAndRestore();
   } catch (...) {
-    const QString lead = QStringLiteral("The User Settings could not be restored: the library is as it was.");
+    const QString lead = modExportFavs::notRestored();
     modGeneral::tellJobFailure(lead, lead, QStringLiteral("mnuRestoreUserSettings_Click"), QStringLiteral("frmMain"), true);
   }
 }

@@ -44,6 +44,16 @@ inline QString makeStartFolder(QTemporaryDir*& root, int rows = 0, int files = 1
   return base;
 }
 
+// A first start on base and its unloading: it makes the statistics tables and writes the settings
+// a start writes, as a user's later starts find them.
+inline void firstStart(const QString& base) {
+  qputenv("VEXO_ROOT", base.toUtf8());
+  frmMain window;
+  window.CommandLineArguments = {QStringLiteral("bench")};
+  window.Form_Load();
+  window.Form_Unload();
+}
+
 // One whole start on the data folder base: created, loaded, shown and painted with its rows
 // listed (rows of them, when given), then unloaded.
 inline void startOnce(benchmark::State& state, const QString& base, int rows = -1) {

@@ -62,13 +62,7 @@ int main(int argc, char** argv) {
   if (plainBase.isEmpty() || bigBase.isEmpty()) return 1;
   // A first start on each writes the settings a start writes (defaults, the library's path and
   // count); the big file then takes the plain one's settings after its 100,000 lines.
-  for (const QString& base : {plainBase, bigBase}) {
-    qputenv("VEXO_ROOT", base.toUtf8());
-    frmMain window;
-    window.CommandLineArguments = {QStringLiteral("bench")};
-    window.Form_Load();
-    window.Form_Unload();
-  }
+  for (const QString& base : {plainBase, bigBase}) bench::firstStart(base);
   {
     QFile plain(plainBase + QStringLiteral("vexo.ini")), big(bigBase + QStringLiteral("vexo.ini"));
     if (!plain.open(QIODevice::ReadOnly) || !big.open(QIODevice::ReadOnly)) return 1;

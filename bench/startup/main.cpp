@@ -86,16 +86,7 @@ int main(int argc, char** argv) {
   fullBase = makeRoot(fullRoot, kRows);
   emptyBase = makeRoot(emptyRoot, 0);
   if (fullBase.isEmpty() || emptyBase.isEmpty()) return 1;
-  {
-    // The statistics tables are made by a first start on each, as a user's second start finds them.
-    for (const QString& base : {fullBase, emptyBase}) {
-      qputenv("VEXO_ROOT", base.toUtf8());
-      frmMain window;
-      window.CommandLineArguments = {QStringLiteral("bench")};
-      window.Form_Load();
-      window.Form_Unload();
-    }
-  }
+  for (const QString& base : {fullBase, emptyBase}) bench::firstStart(base);
   bench_common::InterleavedArgs args(argc, argv, 5);
   benchmark::Initialize(&args.argc, args.argv);
   bench_common::RatioReporter reporter;
