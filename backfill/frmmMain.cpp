@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -107,6 +108,8 @@ void frmmMain::Restore_DB() {
   if (busy_) return;
   const base::ScopedFlag busy(busy_);
   stopRequested_ = false;
+  // A finished or stopped restore leaves an empty bar, so a full one never reads as work in hand.
+  const auto emptyBar = qScopeGuard([this] { ProgressBar1->setValue(0); });
   ui::ProgressBarTarget bar(ProgressBar1);
   QVector<BackupRecord> records;
   const modRestore::Outcome outcome =

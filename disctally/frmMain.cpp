@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -412,6 +413,8 @@ void frmMain::showCurrentCD() {
 void frmMain::Index_CD(const QString& drive) {
   if (busy_) return;
   const base::ScopedFlag busy(busy_);
+  // A finished or stopped job leaves an empty bar, so a full one never reads as work in hand.
+  const auto emptyBar = qScopeGuard([this] { ProgressBar1->setValue(0); });
   try {
     QString id = modGeneral::Get_DriveSerial(drive);
     if (modDB::CD_Exists(id)) {

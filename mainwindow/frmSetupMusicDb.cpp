@@ -77,7 +77,7 @@ frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
   cmdAddFoldersToWMP->setVisible(false);
   connect(cmdAddFoldersToWMP, &QPushButton::clicked, this, &frmSetupMusicDb::cmdAddFoldersToWMP_Click);
 
-  cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+  cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   cmdExit->setGeometry(px(6000), px(4800), px(1215), px(375));
   connect(cmdExit, &QPushButton::clicked, this, &frmSetupMusicDb::cmdExit_Click);

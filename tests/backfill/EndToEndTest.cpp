@@ -27,8 +27,12 @@ TEST_F(BackfillTest, RestoreAndBrowseTheBackupThroughTheWindow) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_FALSE(window->HScroll1->isEnabled());
+  int highest = 0;
+  QObject::connect(window->ProgressBar1, &QProgressBar::valueChanged, [&highest](int v) { highest = qMax(highest, v); });
   QTest::mouseClick(window->cmdRestoreDB, Qt::LeftButton);
-  EXPECT_EQ(window->ProgressBar1->value(), 100);
+  // The bar went to 100 while the restore ran and is empty once it is over.
+  EXPECT_EQ(highest, 100);
+  EXPECT_EQ(window->ProgressBar1->value(), 0);
   EXPECT_EQ(rows(QStringLiteral("select m.file, m.artist, m.crc, s.playcount, s.rating, s.fav from mytable m "
                                 "inner join ") +
                  statsTable() + QStringLiteral(" s on m.id = s.id order by m.id")),

@@ -101,7 +101,7 @@ TEST_F(BackfillTest, RestoresEveryRecordWithItsStatistics) {
   EXPECT_TRUE(info[0].text.contains(u'\n' + empty + QStringLiteral("\r\n") + missing));
   EXPECT_TRUE(boxes(ui::Icon::Critical).empty());
 
-  EXPECT_EQ(window->ProgressBar1->value(), 100);
+  EXPECT_EQ(window->ProgressBar1->value(), 0);  // emptied once the restore is over
   EXPECT_EQ(fileHash(root.file(QStringLiteral("db/vexodb.mdb"))), live);
   EXPECT_FALSE(QFile::exists(output() + QStringLiteral(".restoring")));
 }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QProgressBar>
 
 
 using namespace disctally_testing;
@@ -56,7 +57,12 @@ TEST_F(IndexTest, ADiscRowAndOneRowPerVisibleRegularFile) {
     ASSERT_TRUE(big.resize(3LL * 1024 * 1024 * 1024));  // sparse: no disk used
   }
 
+  int highest = 0;
+  QObject::connect(window->ProgressBar1, &QProgressBar::valueChanged, [&highest](int v) { highest = qMax(highest, v); });
   indexFolder(vol + QStringLiteral("Pics/Summer/"));  // a folder below the root: the whole volume
+  // The bar went to 100 while the volume was indexed and is empty once it is over.
+  EXPECT_EQ(highest, 100);
+  EXPECT_EQ(window->ProgressBar1->value(), 0);
 
   ASSERT_EQ(count(QStringLiteral("select count(*) from cds")), 1);
   EXPECT_EQ(text(QStringLiteral("select cdid from cds")), QStringLiteral("1A2B3C4D"));

@@ -153,6 +153,20 @@ TEST_F(SetupMusicDbTest, TheCloseBoxActsAsExit) {
   EXPECT_TRUE(folderSetting(1).isEmpty());
 }
 
+TEST_F(SetupMusicDbTest, AltXIsExitEvenFromAFolderRow) {
+  ScriptedDialogs dialogs;
+  frmSetupMusicDb window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.txtFolder[0]->setFocus();
+  QTest::keyClick(window.txtFolder[0], Qt::Key_X, Qt::AltModifier);
+  // A button's Alt letter presses it as a click would, a moment later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+  EXPECT_TRUE(window.txtFolder[0]->text().isEmpty());  // no "x" typed into the row
+  EXPECT_EQ(window.cmdExit->text().remove(u'&'), QStringLiteral("Exit"));
+}
+
 TEST_F(SetupMusicDbTest, TheMediaPlayerFeatureSaysWhenThePlayerIsMissing) {
   ScriptedDialogs dialogs;
   frmSetupMusicDb window;
