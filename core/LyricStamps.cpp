@@ -25,4 +25,10 @@ std::optional<Stamp> stampAt(QStringView text, qsizetype pos) {
   return Stamp{m1 * 10 + m2, s1 * 10 + s2, end + 1 - pos};
 }
 
+std::optional<QString> stampOf(qint64 seconds) {
+  if (seconds > kLastStampSecond) return std::nullopt;
+  const qint64 s = qMax<qint64>(seconds, 0);
+  return QStringLiteral("[%1:%2]").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+}
+
 }  // namespace lyricstamps

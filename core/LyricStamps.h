@@ -5,6 +5,7 @@
 // are due at whole seconds. Anything else ("[1:05]", "[-1:00]", "[00:75]", "[ar:Name]", a stamp
 // of eleven digits) is not a stamp.
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -20,5 +21,12 @@ struct Stamp {
 
 // The stamp that starts at text[pos] ("["), or nothing.
 std::optional<Stamp> stampAt(QStringView text, qsizetype pos = 0);
+
+// The last second a stamp can hold: 99:59.
+constexpr qint64 kLastStampSecond = 99 * 60 + 59;
+// The stamp "[mm:ss]" of a second of a song, always 7 characters: minutes run on past the hour
+// (3,605 s is "[60:05]"), so the stamp is read back as the same second; nothing from 100 minutes
+// on, which two digits cannot hold.
+std::optional<QString> stampOf(qint64 seconds);
 
 }  // namespace lyricstamps

@@ -9,6 +9,8 @@
 #include "playback/modMediaPlayerPlaylist.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,8 +18,12 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <utility>
 
 namespace playback {
 
@@ -34,8 +40,33 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font) {
 
 // How long one piece of a lyrics load may hold the window.
 constexpr int kParsePieceMs = 40;
+// A lyrics file this big is read away from the window's thread, a block at a time.
+constexpr qint64 kReadAwayBytes = 1 << 20;
+constexpr qint64 kReadBlockBytes = 1 << 20;
+
+// The file's bytes, read a block at a time; false as soon as stop is set, or when the file
+// cannot be read.
+bool readUnlessStopped(const QString& path, QByteArray& bytes, const std::atomic<bool>& stop) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  bytes.reserve(file.size());
+  while (!stop.load()) {
+    const QByteArray block = file.read(kReadBlockBytes);
+    if (file.error() != QFileDevice::NoError) return false;
+    if (block.isEmpty()) return true;
+    bytes += block;
+  }
+  return false;
+}
 
 }  // namespace
+
+// A huge lyrics file being read on its own thread: the request to stop, and what was read.
+struct PlayerPanel::LyricsRead {
+  std::atomic<bool> stop{false};
+  bool ok = false;
+  textfile::ByteLines lines;
+};
 
 // The rows of the lyrics list, read straight from the entries. It grows as the entries are parsed.
 class LyricRows : public QAbstractListModel {
@@ -141,6 +172,8 @@ PlayerPanel::PlayerPanel(media::Player* player, QWidget* tagPanel, QWidget* pare
           [](const QString& description) { modGeneral::Set_StatusText(description); });
 }
 
+PlayerPanel::~PlayerPanel() { stopReading(); }
+
 bool PlayerPanel::Play(const QString& file) {
   const bool playlist = media::isPlaylist(file);
   if (playlist) {
@@ -183,13 +216,12 @@ void PlayerPanel::cboPlayList_Click(int row) {
 }
 
 void PlayerPanel::MediaPlayer1_MediaChange(const QString& source) {
-  if (startLyrics(source)) {
+  if (startLyrics(source, [this] { noLyrics(false); })) {
     tmrLyrics->start();
     lblLyrics->clear();
     lblNextLine->clear();
   } else {
-    tmrLyrics->stop();
-    lblLyrics->clear();
+    noLyrics(false);
   }
   lblLyricFilename->setText(modFileFunctions::Get_FileName(source));
 }
@@ -198,11 +230,51 @@ void PlayerPanel::MediaPlayer1_OpenStateChange(int) {}
 
 void PlayerPanel::MediaPlayer1_EndOfStream(int) {}
 
-bool PlayerPanel::startLyrics(const QString& file) {
-  if (!Lyrics.startReading(file)) return false;
+bool PlayerPanel::startLyrics(const QString& file, std::function<void()> whenUnread) {
+  stopReading();
+  const QString path = clsLyrics::lyricsFile(file);
+  if (path.isEmpty()) return false;
+  if (QFileInfo(path).size() < kReadAwayBytes) {
+    textfile::ByteLines lines;
+    if (!lines.read(path)) return false;
+    beginLyrics(std::move(lines));
+    return true;
+  }
+  // Not the previous track's lines at this track's times while the file is read.
+  beginLyrics({});
+  auto read = std::make_shared<LyricsRead>();
+  lyricsRead_ = read;
+  lyricsReader_ = QThread::create([path, read] {
+    QByteArray bytes;
+    read->ok = readUnlessStopped(path, bytes, read->stop);
+    if (read->ok) read->lines.assign(std::move(bytes));
+  });
+  connect(lyricsReader_, &QThread::finished, this, [this, read, whenUnread = std::move(whenUnread)] {
+    // A read stopped for another track (or none) is no longer wanted.
+    if (read != lyricsRead_) return;
+    stopReading();
+    if (read->ok) beginLyrics(std::move(read->lines));
+    else whenUnread();
+  });
+  lyricsReader_->start();
+  return true;
+}
+
+void PlayerPanel::stopReading() {
+  if (lyricsRead_) lyricsRead_->stop = true;
+  lyricsRead_.reset();
+  if (!lyricsReader_) return;
+  // The read ends at its next block (or once it has split what it read into lines).
+  QThread* reader = std::exchange(lyricsReader_, nullptr);
+  reader->wait();
+  delete reader;
+}
+
+void PlayerPanel::beginLyrics(textfile::ByteLines lines) {
+  lyricsParser_->stop();
+  Lyrics.takeLines(std::move(lines));
   lyricRows_->clear();
   parseLyricsPiece();
-  return true;
 }
 
 void PlayerPanel::parseLyricsPiece() {
@@ -211,10 +283,19 @@ void PlayerPanel::parseLyricsPiece() {
   if (!done) lyricsParser_->start();
 }
 
-bool PlayerPanel::lyricsLoading() const { return !Lyrics.parsed(); }
+bool PlayerPanel::lyricsLoading() const { return lyricsReader_ || !Lyrics.parsed(); }
+
+void PlayerPanel::noLyrics(bool showTagPanel) {
+  tmrLyrics->stop();
+  lblLyrics->clear();
+  if (!showTagPanel) return;
+  picLyrics->setVisible(false);
+  picId3->setVisible(true);
+  lblLyrics->setVisible(false);
+}
 
 void PlayerPanel::Load_Lyrics(const QString& file) {
-  if (startLyrics(file)) {
+  if (startLyrics(file, [this] { noLyrics(true); })) {
     tmrLyrics->start();
     picLyrics->setVisible(true);
     picId3->setVisible(false);
@@ -223,11 +304,7 @@ void PlayerPanel::Load_Lyrics(const QString& file) {
     const QString name = modFileFunctions::Get_FileName(file);
     lblLyricFilename->setText(name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.')));
   } else {
-    tmrLyrics->stop();
-    lblLyrics->clear();
-    picLyrics->setVisible(false);
-    picId3->setVisible(true);
-    lblLyrics->setVisible(false);
+    noLyrics(true);
   }
 }
 

@@ -8,10 +8,14 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QListView;
 class QPushButton;
+class QThread;
 class QTimer;
 class QWidget;
 
@@ -30,6 +34,8 @@ public:
   // The widgets are made as children of parent; picId3 is the tag panel the lyrics panel
   // stands in for. The player is the caller's and outlives the panel.
   PlayerPanel(media::Player* player, QWidget* picId3, QWidget* parent);
+  // Stops a lyrics file still being read, without waiting for the rest of it.
+  ~PlayerPanel() override;
 
   MediaPlayerControl* MediaPlayer1;
   QComboBox* cboPlayList;  // hidden until the embedded player is first given something
@@ -68,17 +74,28 @@ public:
   void cmdLyricsMode_Click();
   void lstLyrics_DblClick();
 
-  // True while a lyrics file is still being parsed, a piece at a time between window events.
+  // True while a lyrics file is still being read or parsed: a huge file is read on a thread of
+  // its own, then parsed a piece at a time between window events.
   bool lyricsLoading() const;
 
 private:
-  // Starts reading the track's lyrics into the display: the first piece at once (the whole of
-  // any usual file), the rest in later pieces. False when the track has none.
-  bool startLyrics(const QString& file);
+  struct LyricsRead;
+  // Starts reading the track's lyrics into the display: a usual file at once and its first
+  // piece (the whole of it) parsed, a huge one read away from the window's thread with no
+  // entries meanwhile; the rest is parsed in later pieces. False when the track has none;
+  // whenUnread runs when a file read away turns out unreadable.
+  bool startLyrics(const QString& file, std::function<void()> whenUnread);
+  void beginLyrics(textfile::ByteLines lines);
   void parseLyricsPiece();
+  // Ends a read under way: it stops at its next block, and its lines are dropped.
+  void stopReading();
+  // The tick off and the line label empty; with showTagPanel, the tag panel back in place.
+  void noLyrics(bool showTagPanel);
 
   LyricRows* lyricRows_;
   QTimer* lyricsParser_;  // the next piece of the file being loaded
+  QThread* lyricsReader_ = nullptr;
+  std::shared_ptr<LyricsRead> lyricsRead_;
 };
 
 // The main window's panel; nullptr while there is none (the play commands then play nothing

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 QString clsLyrics::GetThisTime(int seconds) { return modGeneral::Get_TimeString(seconds); }
 
 QString clsLyrics::GetFile(const QString& path) {
@@ -43,14 +45,20 @@ bool clsLyrics::Read_Lyrics(const QString& mediaPath) {
 }
 
 bool clsLyrics::startReading(const QString& mediaPath) {
-  // A source without a folder (a stream's address) has no lyrics beside it.
-  if (getPath(mediaPath).isEmpty()) return false;
-  const QString file = CheckForLyrics(mediaPath);
-  if (file.isEmpty()) return false;
-  if (!ReadFileContents(file)) return false;
-  currentline = 0;
+  const QString file = lyricsFile(mediaPath);
+  if (file.isEmpty() || !ReadFileContents(file)) return false;
   beginParse();
   return true;
+}
+
+QString clsLyrics::lyricsFile(const QString& mediaPath) {
+  // A source without a folder (a stream's address) has no lyrics beside it.
+  return getPath(mediaPath).isEmpty() ? QString() : CheckForLyrics(mediaPath);
+}
+
+void clsLyrics::takeLines(textfile::ByteLines lines) {
+  LyricLines = std::move(lines);
+  beginParse();
 }
 
 void clsLyrics::Parse_Lyrics() {

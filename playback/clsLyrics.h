@@ -41,6 +41,11 @@ public:
   // kept, when there is none); each parseSome then adds entries until the deadline and answers
   // whether the whole file is parsed. Searches meanwhile see the entries parsed so far.
   bool startReading(const QString& mediaPath);
+  // startReading in two halves, for a huge file read away from the window's thread: the look-up
+  // (empty when the track has none, also for a source without a folder), then the file's lines,
+  // read elsewhere, taken in with the entries emptied for parseSome.
+  static QString lyricsFile(const QString& mediaPath);
+  void takeLines(textfile::ByteLines lines);
   bool parseSome(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
   bool parsed() const { return parseLine_ >= LyricLines.size(); }
   // The text of the first entry stamped with the seconds ("[mm:ss]" or "[mm:ss.xx]", minutes

@@ -500,23 +500,28 @@ void frmMain::toggleStampMode() {
   QApplication::beep();
 }
 
-void frmMain::Test_TimeStamp() {
-  if (editorLoading()) return;
+QString frmMain::NoTimeStampText() {
+  return QStringLiteral("No TimeStamp added: a time stamp goes up to [99:59], and the song is past it");
+}
+
+bool frmMain::Test_TimeStamp() {
+  if (editorLoading()) return true;
   const QString stamp = modGeneral::TimeStamp();
+  if (stamp.isEmpty()) return false;
   QTextCursor cursor = Text1->textCursor();
   cursor.clearSelection();
   const qsizetype at = modGeneral::StampPosition(Text1->toPlainText(), cursor.position());
-  if (at < 0) return;
+  if (at < 0) return true;
   cursor.setPosition(static_cast<int>(at));
   cursor.insertText(stamp);
   Text1->setTextCursor(cursor);
+  return true;
 }
 
 void frmMain::Text1_Click() {
   if (editorLoading()) return;
   try {
-    Test_TimeStamp();
-    Set_StatusText(QStringLiteral("Added TimeStamp"));
+    Set_StatusText(Test_TimeStamp() ? QStringLiteral("Added TimeStamp") : NoTimeStampText());
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("Text1_Click"), kForm, true);
   }

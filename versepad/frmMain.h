@@ -47,7 +47,11 @@ public:
   // Loads and plays an MP3 with its lyrics; without a path it asks with the open dialog.
   void Load_File(const QString& path = QString());
   void Play_File(const QString& path);
-  void Test_TimeStamp();
+  // Stamps the caret's line with the playing time; false, the text unchanged, when the song is
+  // past the last time a stamp can hold.
+  bool Test_TimeStamp();
+  // What the status bar says then.
+  static QString NoTimeStampText();
   void Text1_Click();
   void mnuSave_Click();
   void mnuSaveAs_Click();

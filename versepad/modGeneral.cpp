@@ -203,9 +203,7 @@ qint64 Get_PlayerPosition() {
   return ms > 0 ? static_cast<qint64>(vb::roundHalfEven(static_cast<double>(ms) / 1000.0)) : 0;
 }
 
-QString TimeStamp() {
-  return u'[' + ::modGeneral::Get_TimeString(Get_PlayerPosition()) + u']';
-}
+QString TimeStamp() { return lyricstamps::stampOf(Get_PlayerPosition()).value_or(QString()); }
 
 qsizetype StampPosition(const QString& text, qsizetype caret) {
   const qsizetype lineBreak = caret > 0 ? text.lastIndexOf(u'\n', caret - 1) : -1;

@@ -54,7 +54,8 @@ void setPlayer(media::Player* player);
 media::Player* player();
 // The position in whole seconds (halves to the even second); 0 without media.
 qint64 Get_PlayerPosition();
-// "[mm:ss]" of the player position.
+// The stamp "[mm:ss]" of the player position, minutes running on past the hour ("[60:05]" at
+// 3,605 s); the empty text from 100 minutes on, which a stamp cannot hold.
 QString TimeStamp();
 
 // Where a stamp goes in text (lines separated by "\n") for the caret at position caret: the

@@ -1,9 +1,11 @@
 // A lyrics file far bigger than any song's (400,000 timed lines, about 18 MB, made at run time)
 // loaded by the built programs on a real X server with a window manager: vexo2 playing its track,
 // and versepad started with the track as vexo2's Edit Lyrics starts it. All through the load the
-// window answers the window manager's close request within half a second, and the program ends.
-// A close counts as slow only when the program was also at work for much of that time: on a
-// machine busy with other tests a waiting program is late without being at fault.
+// window answers the window manager's pings, and a close request during the load ends the
+// program. What is bounded is the program's own processor time: its window thread's while a
+// ping waits for an answer, the whole program's from a close request to its end. A machine busy
+// with other work stretches the wall clock of both without the program being at fault; the wall
+// clock only guards against a program that hangs.
 
 #include "tests/e2e/LibraryFile.h"
 #include "tests/e2e/ManagedWindows.h"
@@ -18,28 +20,59 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-constexpr int kAnswerMs = 500;
-// The processor time a late close may have taken: the close's own work, and a piece of the load
-// or the file's read, which a busy machine (and the sanitizers) make several times dearer. A
-// window filled in one go worked for seconds before it answered.
+// The most work of the window thread a ping may wait through. The longest step of the load (the
+// play command itself, or a piece of the file) takes under half of it; reading the whole file
+// in the window thread took more (0.7 to 0.8 s).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kWorkMs = 6 * kAnswerMs;
+constexpr qint64 kAnswerMs = 1000;  // the sanitizers make every step dearer
 #else
-constexpr int kWorkMs = 2 * kAnswerMs;
+constexpr qint64 kAnswerMs = 500;
 #endif
+// The most work of the whole program from a close request to its end: its own close, and the
+// block of the file being read.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kEndMs = 3000;  // the sanitizers make freeing the entries several times dearer
+#else
+constexpr qint64 kEndMs = 1000;
+#endif
+// A program counts as idle, its load over, once its threads have worked or waited for a
+// processor less than this in each of two half seconds in a row (answering pings included): a
+// program at work asks for many times more, however busy the machine.
+constexpr qint64 kIdleMs = 50;
+// Guards against a program that hangs; never a measure.
+constexpr int kHangMs = 180000;
 
-// The processor time the process has used, in clock ticks (hundredths of a second).
-qint64 cpuTicks(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+// Processor time in milliseconds: of the whole process, or of its window thread alone (the
+// thread whose id is the process's); -1 once the process is gone.
+qint64 cpuMs(qint64 pid, bool windowThread = false) {
+  QFile stat(windowThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
   if (!stat.open(QIODevice::ReadOnly)) return -1;
   const QByteArray line = stat.readAll();
   // The fields after the command's closing parenthesis: utime is field 14, stime 15.
   const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+  if (fields.size() <= 12) return -1;
+  return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+// The time the process's threads have worked or waited for a processor, in milliseconds: a
+// program starved by a busy machine still waits for one, an idle program does not.
+qint64 demandMs(qint64 pid) {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  qint64 ns = 0;
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    if (fields.size() >= 2) ns += fields.at(0).toLongLong() + fields.at(1).toLongLong();
+  }
+  return ns / 1000000;
 }
 
 class BigLyricsProcess : public ::testing::Test {
@@ -77,70 +110,149 @@ protected:
   }
   QString boxes() const { return base + QStringLiteral("boxes.txt"); }
 
-  struct Close {
-    qint64 busyTicks = 0;  // processor time used in the 200 ms before the request (hundredths of a second)
-    qint64 answerMs = -1;  // until the window had gone
-    qint64 answerTicks = 0;  // processor time used meanwhile (hundredths of a second)
-    bool ended = false;
+  struct Started {
+    std::unique_ptr<QProcess> program = std::make_unique<QProcess>();
+    xcb_window_t window = 0;
+    qint64 pid = 0;
+    qint64 shownMs = 0;  // the program's processor time when its window was there
   };
 
-  // Starts the program, waits for its window and then for after ms (or, with after < 0, until
-  // the program is idle), and asks the window to close.
-  Close closeAt(const QString& path, const QStringList& arguments, const QProcessEnvironment& env, int after,
+  // Starts the program and waits for its window (window 0 when none came).
+  Started start(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
                 testing_support::ManagedWindows& x) {
-    Close close;
-    QProcess program;
-    testing_support::dieWithParent(program);
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(path, arguments);
-    if (!program.waitForStarted(10000)) return close;
+    Started s;
+    testing_support::dieWithParent(*s.program);
+    s.program->setProcessEnvironment(env);
+    s.program->setProcessChannelMode(QProcess::MergedChannels);
+    s.program->start(path, arguments);
+    if (!s.program->waitForStarted(10000)) return s;
+    s.pid = s.program->processId();
     QElapsedTimer waited;
     waited.start();
-    xcb_window_t window = 0;
-    while (!window && waited.elapsed() < 60000 && program.state() == QProcess::Running) {
-      window = x.windowOf(program.processId());
-      if (!window) QThread::msleep(10);
+    while (!s.window && waited.elapsed() < kHangMs && s.program->state() == QProcess::Running) {
+      s.window = x.windowOf(s.pid);
+      if (!s.window) QThread::msleep(10);
     }
-    if (!window) return close;
-    QThread::msleep(std::max(after, 0));
-    do {
-      const qint64 before = cpuTicks(program.processId());
-      QThread::msleep(200);
-      close.busyTicks = cpuTicks(program.processId()) - before;
-    } while (after < 0 && close.busyTicks > 2 && waited.elapsed() < 60000);
-    QElapsedTimer answered;
-    answered.start();
-    const qint64 ticks = cpuTicks(program.processId());
-    x.requestClose(window);
-    while (x.windowOf(program.processId()) && answered.elapsed() < 20000) QThread::msleep(5);
-    close.answerMs = answered.elapsed();
-    close.answerTicks = cpuTicks(program.processId()) - ticks;
-    // A program may finish reading the file before it ends (the window went at once).
-    close.ended = program.waitForFinished(30000);
-    if (!close.ended) program.kill();
-    program.waitForFinished(5000);
-    return close;
+    s.shownMs = cpuMs(s.pid);
+    return s;
   }
 
-  // At several moments of the load, once the play or open has started, the program
-  // is at work and its window answers a close request within half a second more than it takes
-  // the idle program to close it; the program ends.
+  // Waits for the program's end; the processor time it used from fromMs (of its own) on, or -1
+  // when it did not end.
+  static qint64 workUntilEnd(Started& s, qint64 fromMs) {
+    qint64 last = fromMs;
+    QElapsedTimer waited;
+    waited.start();
+    while (!s.program->waitForFinished(5)) {
+      last = std::max(last, cpuMs(s.pid));
+      if (waited.elapsed() > kHangMs) {
+        s.program->kill();
+        s.program->waitForFinished(5000);
+        return -1;
+      }
+    }
+    return last - fromMs;
+  }
+
+  struct Watch {
+    int pings = 0;
+    qint64 heldMs = -1;      // the most work of the window thread one ping waited through
+    qint64 heldWallMs = 0;   // that ping's wait on the wall clock
+    qint64 loadMs = 0;       // the program's work from its window's showing until it was idle
+    bool idle = false;
+  };
+
+  // From the window's showing until the program is idle, pings the window one after another and
+  // times each answer; then closes the window and sees the program end.
+  Watch watch(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
+              testing_support::ManagedWindows& x) {
+    Watch w;
+    Started s = start(path, arguments, env, x);
+    if (!s.window) return w;
+    QElapsedTimer watched, sinceCheck;
+    watched.start();
+    sinceCheck.start();
+    qint64 lastDemandMs = demandMs(s.pid), quietFromMs = s.shownMs;
+    int quiet = 0;
+    while (watched.elapsed() < kHangMs) {
+      const qint64 before = cpuMs(s.pid, true);
+      x.ping(s.window, ++serial);
+      QElapsedTimer waited;
+      waited.start();
+      while (!x.pingAnswered(serial) && waited.elapsed() < kHangMs && s.program->state() == QProcess::Running)
+        QThread::msleep(1);
+      const qint64 held = cpuMs(s.pid, true) - before;
+      if (!x.pingAnswered(serial) || before < 0 || held < 0) break;
+      ++w.pings;
+      if (held > w.heldMs) {
+        w.heldMs = held;
+        w.heldWallMs = waited.elapsed();
+      }
+      if (sinceCheck.elapsed() >= 500) {
+        // A thread that ended takes its time with it: that half second counts as at work.
+        const qint64 demand = demandMs(s.pid);
+        const qint64 asked = demand - lastDemandMs;
+        quiet = asked >= 0 && asked < kIdleMs ? quiet + 1 : 0;
+        lastDemandMs = demand;
+        if (quiet == 0) quietFromMs = cpuMs(s.pid);
+        sinceCheck.restart();
+        if (quiet >= 2) {
+          w.idle = true;
+          w.loadMs = quietFromMs - s.shownMs;
+          break;
+        }
+      }
+      QThread::msleep(10);
+    }
+    x.requestClose(s.window);
+    workUntilEnd(s, 0);
+    return w;
+  }
+
+  struct Close {
+    bool loading = false;  // the close came while the program still had load work ahead
+    qint64 endMs = -1;     // the program's work from the close request to its end; -1: no end
+  };
+
+  // Starts the program, lets it do workMs of work after its window showed, and asks the window
+  // to close.
+  Close closeAfter(qint64 workMs, qint64 loadMs, const QString& path, const QStringList& arguments,
+                   const QProcessEnvironment& env, testing_support::ManagedWindows& x) {
+    Close c;
+    Started s = start(path, arguments, env, x);
+    if (!s.window) return c;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 now = s.shownMs;
+    while (now >= 0 && now - s.shownMs < workMs && waited.elapsed() < kHangMs) {
+      QThread::msleep(2);
+      now = cpuMs(s.pid);
+    }
+    c.loading = now >= 0 && now - s.shownMs < loadMs;
+    x.requestClose(s.window);
+    c.endMs = workUntilEnd(s, now);
+    return c;
+  }
+
+  // The window answers every ping through the whole load, and a close request at several
+  // moments of the load ends the program.
   void check(const QString& path, const QStringList& arguments, const QProcessEnvironment& env) {
     testing_support::ManagedWindows x(desktop.display());
     ASSERT_TRUE(x.connected());
-    const Close idle = closeAt(path, arguments, env, -1, x);
-    ASSERT_GE(idle.answerMs, 0) << "no window";
-    ASSERT_TRUE(idle.ended);
-    for (const int after : {300, 550, 800}) {
-      SCOPED_TRACE(after);
-      const Close close = closeAt(path, arguments, env, after, x);
-      EXPECT_GT(close.busyTicks, 5) << "the load was over before the close request";
-      const bool late = close.answerMs > idle.answerMs + kAnswerMs;
-      EXPECT_FALSE(late && close.answerTicks * 10 > kWorkMs)
-          << "the window took " << close.answerMs << " ms to answer the close request (" << idle.answerMs
-          << " ms when idle), " << close.answerTicks * 10 << " ms of it at work";
-      EXPECT_TRUE(close.ended) << "the program did not end after its window closed";
+    const Watch w = watch(path, arguments, env, x);
+    ASSERT_GT(w.pings, 0) << "no window, or it never answered a ping";
+    ASSERT_TRUE(w.idle) << "the program never became idle";
+    EXPECT_LE(w.heldMs, kAnswerMs) << "a ping waited through " << w.heldMs << " ms of the window thread's work ("
+                                   << w.heldWallMs << " ms on the wall clock)";
+    // The close requests come at a tenth (while the file is being read), three tenths and six
+    // tenths of the load's work.
+    for (const int tenths : {1, 3, 6}) {
+      SCOPED_TRACE(tenths);
+      const Close c = closeAfter(w.loadMs * tenths / 10, w.loadMs, path, arguments, env, x);
+      EXPECT_TRUE(c.loading) << "the close request came after the whole load's work";
+      ASSERT_GE(c.endMs, 0) << "the program did not end after its window was asked to close";
+      EXPECT_LE(c.endMs, kEndMs) << "the program worked " << c.endMs << " ms from the close request to its end ("
+                                 << w.loadMs << " ms for the whole load)";
     }
     EXPECT_EQ(testing_support::fileText(boxes()), QString());
   }
@@ -148,6 +260,7 @@ protected:
   testing_support::Desktop desktop;
   QTemporaryDir temp;
   QString base, track;
+  uint32_t serial = 0;
 };
 
 TEST_F(BigLyricsProcess, Vexo2PlayingTheTrackKeepsAnswering) {

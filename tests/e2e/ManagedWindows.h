@@ -1,10 +1,12 @@
 #pragma once
 // The windows a window manager manages, seen through the X server: which one belongs to a
-// process, and the close request the manager sends when the user clicks a window's close
-// button. A program's event loop alone answers that request, so the time until the window
-// goes tells whether the program answers.
+// process, the ping the manager sends to learn whether a window still answers, and the close
+// request it sends when the user clicks a window's close button. A program's event loop alone
+// answers both, so they tell whether the program answers.
 
 #include <QString>
+
+#include <algorithm>
 
 #include <xcb/xcb.h>
 
@@ -26,6 +28,12 @@ public:
     pid_ = atom("_NET_WM_PID");
     type_ = atom("_NET_WM_WINDOW_TYPE");
     normal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    ping_ = atom("_NET_WM_PING");
+    // A window answers a ping by sending it back to the root window, to the window manager and
+    // to whoever watches the root's structure (Qt) or its children (as the standard asks).
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
   }
   ~ManagedWindows() { xcb_disconnect(connection_); }
   ManagedWindows(const ManagedWindows&) = delete;
@@ -45,19 +53,38 @@ public:
   }
 
   // Asks the window to close, as the window manager does for its close button.
-  void requestClose(xcb_window_t window) {
+  void requestClose(xcb_window_t window) { sendProtocol(window, deleteWindow_, XCB_CURRENT_TIME); }
+
+  // Sends the window the window manager's ping, numbered serial.
+  void ping(xcb_window_t window, uint32_t serial) { sendProtocol(window, ping_, serial); }
+
+  // True once the ping numbered serial has come back; reads the events waiting, never blocks.
+  bool pingAnswered(uint32_t serial) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+      if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (message->type == protocols_ && message->data.data32[0] == ping_ && message->window == root_)
+          answered_ = std::max(answered_, message->data.data32[1]);
+      }
+      std::free(event);
+    }
+    return answered_ >= serial;
+  }
+
+private:
+  // A message of the window manager's protocols: the protocol, a time (or serial), the window.
+  void sendProtocol(xcb_window_t window, xcb_atom_t protocol, uint32_t time) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = protocols_;
-    message.data.data32[0] = deleteWindow_;
-    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[0] = protocol;
+    message.data.data32[1] = time;
+    message.data.data32[2] = window;
     xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
   }
-
-private:
   xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
@@ -79,7 +106,8 @@ private:
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
-  xcb_atom_t protocols_ = 0, deleteWindow_ = 0, clientList_ = 0, pid_ = 0, type_ = 0, normal_ = 0;
+  xcb_atom_t protocols_ = 0, deleteWindow_ = 0, clientList_ = 0, pid_ = 0, type_ = 0, normal_ = 0, ping_ = 0;
+  uint32_t answered_ = 0;  // the highest ping serial come back
 };
 
 }  // namespace testing_support

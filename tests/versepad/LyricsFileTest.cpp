@@ -1,5 +1,6 @@
 #include "VersepadFixture.h"
 
+#include "core/LyricStamps.h"
 #include "core/modGeneralLyrics.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/ThreadStopwatch.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -219,18 +221,38 @@ TEST(LongestLineTest, CountsBetweenAnyLineEnds) {
   EXPECT_EQ(LongestLine(QStringLiteral("abcdef\r\n\r\n")), 6);
 }
 
-TEST_F(VersepadTest, StampsWrapAtTheHour) {
+// A stamp is read back as the second it was made at: minutes run on past the hour, and from
+// 100 minutes on, which two digits cannot hold, the line is left unstamped and the status bar
+// says why. Every stamp is 7 characters.
+TEST_F(VersepadTest, StampsRunPastTheHourUpTo99_59) {
   const struct {
     qint64 ms;
-    const char* tag;
-  } rows[] = {{59000, "[00:59]"}, {60000, "[01:00]"}, {3599000, "[59:59]"}, {3600000, "[00:00]"},
-              {3725000, "[02:05]"}, {12500, "[00:12]"}, {13500, "[00:14]"}, {75400, "[01:15]"}};
-  versepad::modGeneral::setPlayer(&player);
-  ASSERT_TRUE(player.open(track(QStringLiteral("t.mp3"))));
+    const char* tag;  // "": no stamp
+  } rows[] = {{0, "[00:00]"},          {59000, "[00:59]"},      {60000, "[01:00]"},      {12500, "[00:12]"},
+              {13500, "[00:14]"},      {3599000, "[59:59]"},    {3600000, "[60:00]"},    {3605000, "[60:05]"},
+              {3725000, "[62:05]"},    {5999000, "[99:59]"},    {5999499, "[99:59]"},    {5999500, ""},
+              {6000000, ""},           {7205000, ""}};
+  auto window = start({track(QStringLiteral("music/song.mp3"))});
+  window->toggleStampMode();
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.ms);
+    const QString tag = QLatin1String(row.tag);
     player.setPosition(row.ms);
-    EXPECT_EQ(versepad::modGeneral::TimeStamp(), QLatin1String(row.tag)) << row.ms;
+    EXPECT_EQ(versepad::modGeneral::TimeStamp(), tag);
+    if (!tag.isEmpty()) {
+      // vexo2's display reads the same second back.
+      const auto read = lyricstamps::stampAt(tag);
+      ASSERT_TRUE(read && read->length == 7);
+      EXPECT_EQ(read->totalSeconds(), versepad::modGeneral::Get_PlayerPosition());
+    }
+    window->setEditorText(QStringLiteral("a\nline"));
+    window->Text1->moveCursor(QTextCursor::End);
+    window->Text1_Click();
+    EXPECT_EQ(window->Text1->toPlainText(), QStringLiteral("a\n") + tag + QStringLiteral("line"));
+    EXPECT_EQ(panel(*window, 1),
+              tag.isEmpty() ? versepad::frmMain::NoTimeStampText() : QStringLiteral("Added TimeStamp"));
   }
+  EXPECT_TRUE(errorBoxes().empty());
   versepad::modGeneral::setPlayer(nullptr);
   EXPECT_EQ(versepad::modGeneral::Get_PlayerPosition(), 0);
 }
