@@ -1,6 +1,7 @@
 #include "core/modFileCopy.h"
 
 #include "core/AppGlobals.h"
+#include "platform/base/FileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ bool Copy_FileChunked(const QString& source, const QString& destination) {
   while (done < length) {
     if (length > ChunkSize) app::handlePendingEvents();
     const QByteArray block = in.read(std::min(ChunkSize, length - done));
-    if (block.isEmpty() || out.write(block) != block.size()) {
+    if (block.isEmpty() || base::writeAll(out, block) != 0) {
       out.cancelWriting();
       return false;
     }

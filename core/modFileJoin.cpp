@@ -4,6 +4,7 @@
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QVector>
+
+#include <cerrno>
 
 namespace modFileJoin {
 
@@ -25,8 +28,8 @@ void copyBytes(QFile& in, QFileDevice& out, qint64 length, qint64 blockSize) {
   while (length > 0) {
     const QByteArray block = in.read(qMin(length, blockSize));
     if (block.isEmpty()) vb::raise(vb::ErrInputPastEnd);  // the file shrank under us
-    if (out.write(block) != block.size())
-      vb::raise(out.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess);
+    if (const int err = base::writeAll(out, block); err != 0)
+      vb::raise(err == ENOSPC ? vb::ErrDiskFull : vb::ErrPathFileAccess, base::errnoText(err));
     length -= block.size();
   }
 }

@@ -121,6 +121,11 @@ const bool platformReportsHere = (vb::setFailureReporter([](const QString& proce
                                   true);
 }  // namespace
 
+void tellWriteFailure(const QString& path, const QString& reason) {
+  tellJobFailure(QStringLiteral("Could not write the file:\r\n") + path + QStringLiteral("\r\n\r\n") + reason,
+                 QStringLiteral("Could not write ") + path);
+}
+
 void showPendingError(const QString& text, const QString& title) {
   if (vb::Err().Number == 0) return;
   ui::dialogs().message(text, title, ui::Buttons::OK, ui::Icon::Critical);

@@ -40,6 +40,10 @@ void tellJobFailure(const QString& text, const QString& status, ui::Icon icon = 
 void tellJobFailure(const QString& lead, const QString& status, const QString& procedure, const QString& owner,
                     bool isForm = false);
 
+// A file the user asked for that could not be written: "Could not write the file:" with the
+// path and the reason, as tellJobFailure tells it.
+void tellWriteFailure(const QString& path, const QString& reason);
+
 // A companion's error box: the text in a critical box with the program's title, shown only
 // while a failure is pending (vb::Err()); no log, no count.
 void showPendingError(const QString& text, const QString& title);

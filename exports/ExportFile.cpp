@@ -2,6 +2,7 @@
 
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,10 +13,7 @@
 
 namespace exports {
 
-void reportWriteFailure(const QString& path, const QString& reason) {
-  modGeneral::tellJobFailure(QStringLiteral("Could not write the file:\r\n") + path + QStringLiteral("\r\n\r\n") + reason,
-                             QStringLiteral("Could not write ") + path);
-}
+void reportWriteFailure(const QString& path, const QString& reason) { modGeneral::tellWriteFailure(path, reason); }
 
 void tellListNotExported(const QString& procedure) {
   const QString lead = QStringLiteral("The list was not exported.");
@@ -65,16 +63,15 @@ bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* 
   const QString temp = path + QStringLiteral(".part");  // one left by a run that was killed is overwritten
   QFile f(temp);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(f.errorString());
-  if (f.write(bytes) != bytes.size() || !f.flush()) {
-    const QString why = f.errorString();
+  if (const int err = base::writeAll(f, bytes); err != 0) {
     f.close();
     QFile::remove(temp);
-    return fail(why);
+    return fail(base::errnoText(err));
   }
   f.close();
   // rename(2) replaces the target in one step; QFile::rename would not overwrite it.
   if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    const QString why = base::errnoText(errno);
     QFile::remove(temp);
     return fail(why);
   }
@@ -103,9 +100,9 @@ int FileSet::open(const QString& path) {
 void FileSet::write(int index, const QByteArray& bytes) {
   if (index < 0 || !failure_.isEmpty()) return;
   QSaveFile& f = *files_[static_cast<size_t>(index)];
-  if (f.write(bytes) != bytes.size()) {
+  if (const int err = base::writeAll(f, bytes); err != 0) {
     failedPath_ = f.fileName();
-    failure_ = f.errorString();
+    failure_ = base::errnoText(err);
   }
 }
 

@@ -48,6 +48,9 @@ struct SiteLinks {
   QSet<qint64> years;
   // The letters (of "A" to "Z") that have a page; the A-to-Z table shows the others unlinked.
   QString letters;
+  // Case-folded value -> the name of its page, for the values whose plain page name (pageName)
+  // is also that of another value: each of them gets a page of its own (see learnSite).
+  QHash<QString, QString> ownNames;
   // A row counting 0 tracks shows its value without a link: that value has no page.
   bool unlinkUncounted = false;
   // Where a page that could not be written is noted (the first one kept) instead of telling
@@ -63,6 +66,10 @@ struct SiteLinks {
 // The file name (without ".htm") of the page of a value: safe as a name, without the characters
 // the XML exports drop; empty when the value cannot name a file ("." or "..").
 QString pageName(const QString& value);
+
+// The file name (without ".htm") of a value's page on the site: its plain name, unless another
+// value's page has that name too.
+QString sitePageName(const SiteLinks& links, const QString& value);
 
 // The pages the families write from the library and value lists as they are now.
 SiteLinks currentSiteLinks();

@@ -70,19 +70,18 @@ QString fileUrl(const QString& path) {
 
 // The text linked to the page of the families named after pageValue: its safe name,
 // percent-encoded. An empty value (a track without an album, say) has no page, so no link.
-QString pageLink(const QString& pageValue, const QString& text) {
-  const QString name = detail::pageName(pageValue);
+QString namedPageLink(const QString& name, const QString& text) {
   if (name.isEmpty()) return html(text);
   return Make_HTMLLink(QString::fromLatin1(QUrl::toPercentEncoding(name + QStringLiteral(".htm"))), html(text));
 }
 
-QString valueLink(const QString& value) { return pageLink(value, value); }
+QString valueLink(const QString& value) { return namedPageLink(detail::pageName(value), value); }
 
 // The value linked to its page when the site has one (every value when the site is not known).
 QString siteLink(const detail::SiteLinks& links, const QHash<QString, QString>& pages, const QString& value) {
   if (!links.known) return valueLink(value);
   const auto it = pages.constFind(value.toCaseFolded());
-  return it == pages.cend() ? html(value) : pageLink(*it, value);
+  return it == pages.cend() ? html(value) : namedPageLink(detail::sitePageName(links, *it), value);
 }
 
 // A token and its (already escaped) value.

@@ -51,9 +51,9 @@ QString joinedSelect() { return QStringLiteral("select * from ") + statsJoin(); 
 
 QString tempFolder() { return app::RootFolder + QStringLiteral("temp/"); }
 
-// The page of a value; empty when the value cannot name a file ("." or "..").
-QString pagePath(const QString& value) {
-  const QString name = detail::pageName(value);
+// The page of a value on the site; empty when the value cannot name a file ("." or "..").
+QString pagePath(const SiteLinks& links, const QString& value) {
+  const QString name = detail::sitePageName(links, value);
   return name.isEmpty() ? QString() : tempFolder() + name + QStringLiteral(".htm");
 }
 
@@ -196,11 +196,11 @@ void runValueFamily(const ValueFamily& family) {
         if (family.yearKeys) {
           if (const auto y = yearOf(value)) {
             at = byYear.value(*y);
-            page = pagePath(QString::number(*y));
+            page = pagePath(links, QString::number(*y));
           }
         } else {
           at = byText.value(textKey(value));
-          page = pagePath(value);
+          page = pagePath(links, value);
         }
         app::handlePendingEvents();
         if (!at.isEmpty() && !page.isEmpty())
@@ -215,9 +215,59 @@ void runValueFamily(const ValueFamily& family) {
   });
 }
 
+
+// Values the library tells apart whose pages would have one name, also where names that differ
+// only in case are one (a copy of the site on such a disk): "AC/DC" and "AC_DC" both make
+// AC_DC.htm. The value whose name needs no clean-up keeps it; the others, ordered by their text,
+// get " (2)", " (3)"... after it, each a name no other page has. The same values always get the
+// same names, whatever the order of the value lists.
+void nameOwnPages(SiteLinks& links) {
+  links.ownNames.clear();
+  QHash<QString, QString> spelling;  // case-folded value -> the value as written
+  for (const QHash<QString, QString>* family : {&links.artists, &links.albums, &links.genres}) {
+    for (auto it = family->cbegin(); it != family->cend(); ++it)
+      if (!spelling.contains(it.key())) spelling.insert(it.key(), it.value());
+  }
+  for (const qint64 year : std::as_const(links.years)) spelling.insert(QString::number(year), QString::number(year));
+  for (const QChar letter : std::as_const(links.letters)) spelling.insert(QString(letter).toCaseFolded(), QString(letter));
+  QHash<QString, QStringList> byName;  // case-folded page name -> the values of that name
+  for (auto it = spelling.cbegin(); it != spelling.cend(); ++it) {
+    const QString name = detail::pageName(it.value());
+    if (!name.isEmpty()) byName[name.toCaseFolded()].append(it.key());
+  }
+  QSet<QString> taken(byName.keyBegin(), byName.keyEnd());
+  for (auto group = byName.begin(); group != byName.end(); ++group) {
+    QStringList& keys = group.value();
+    if (keys.size() < 2) continue;
+    std::sort(keys.begin(), keys.end(), [&spelling](const QString& a, const QString& b) {
+      const QString& va = spelling[a];
+      const QString& vb = spelling[b];
+      const bool plainA = detail::pageName(va) == va;
+      const bool plainB = detail::pageName(vb) == vb;
+      if (plainA != plainB) return plainA;
+      return va != vb ? va < vb : a < b;
+    });
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+      const QString base = detail::pageName(spelling[keys[i]]);
+      for (int n = 2;; ++n) {
+        const QString candidate = base + QStringLiteral(" (%1)").arg(n);
+        if (taken.contains(candidate.toCaseFolded())) continue;
+        taken.insert(candidate.toCaseFolded());
+        links.ownNames.insert(keys[i], candidate);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace detail {
+
+QString sitePageName(const SiteLinks& links, const QString& value) {
+  const auto own = links.ownNames.constFind(value.toCaseFolded());
+  return own != links.ownNames.cend() ? *own : pageName(value);
+}
 
 SiteLinks currentSiteLinks() {
   SiteLinks links;
@@ -253,6 +303,7 @@ void learnSite(SiteLinks& links) {
     vb::Err().Clear();  // no letter pages known: the table shows its letters unlinked
   }
   std::sort(links.letters.begin(), links.letters.end());
+  nameOwnPages(links);
 }
 
 }  // namespace detail
@@ -295,7 +346,7 @@ void Export_LetterPages() {
     for (int n = 1; n <= 26; ++n) {
       app::handlePendingEvents();
       if (!byLetter[n - 1].isEmpty())
-        detail::writePage(QStringLiteral("1"), pagePath(QString(QChar(char16_t(64 + n)))), pageRecords(rows, byLetter[n - 1]),
+        detail::writePage(QStringLiteral("1"), pagePath(links, QString(QChar(char16_t(64 + n)))), pageRecords(rows, byLetter[n - 1]),
                           {true, true, false, true, true, false}, links);
       job.show(n, 26);
       if (esc.stopped()) break;
@@ -319,7 +370,7 @@ void Export_StatsPages() {
           joinedSelect() + QStringLiteral(" where ") + field + pages[i].condition + QStringLiteral(", mytable.ID"), QString());
       app::handlePendingEvents();
       if (rows.records.size() > 1) {
-        const QString page = pagePath(field);
+        const QString page = pagePath(links, field);
         if (detail::writePage(QStringLiteral("2"), page, rows.records, {true, true, false, true, true, true}, links))
           modFileFunctions::ExecuteFile(page);
       }

@@ -3,14 +3,18 @@
 #include "core/AppGlobals.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QWidget>
+
+#include <cerrno>
 
 namespace modScreenshot {
 
@@ -26,8 +30,13 @@ bool Take_Screenshot(QWidget& window) {
     const QString folder = app::RootFolder + QStringLiteral("screenshots/");
     if (!QFileInfo(folder).isDir()) vb::raise(vb::ErrPathNotFound);
     QSaveFile file(folder + QStringLiteral("vexoscreenshot_") + QString::number(n) + QStringLiteral(".bmp"));
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP")) vb::raise(vb::ErrPathFileAccess);
-    if (!file.commit()) vb::raise(file.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) vb::raise(vb::ErrPathFileAccess);
+    if (!file.open(QIODevice::WriteOnly)) vb::raise(vb::ErrPathFileAccess, file.errorString());
+    if (const int err = base::writeAll(file, bytes); err != 0)
+      vb::raise(err == ENOSPC ? vb::ErrDiskFull : vb::ErrPathFileAccess, base::errnoText(err));
+    if (!file.commit()) vb::raise(vb::ErrPathFileAccess, file.errorString());
     modIni::WriteINI(QStringLiteral("screenshot"), QStringLiteral("count"), QString::number(n));
     return true;
   } catch (...) {

@@ -146,8 +146,10 @@ PlaylistWrite Write_PlayList(const QStringList& paths, const QString& file, cons
       bytes += kCrLf;
     }
   }
-  if (!(options.remakeable ? textfile::writeRemakeable(file, bytes) : textfile::writeAtomic(file, bytes))) {
+  if (!(options.remakeable ? textfile::writeRemakeable(file, bytes, &result.reason)
+                            : textfile::writeAtomic(file, bytes, &result.reason))) {
     result.failed = true;
+    if (options.tellFailure) modGeneral::tellWriteFailure(file, result.reason);
     return result;
   }
   result.file = file;
@@ -256,6 +258,7 @@ ListWriter listWriter(const QString& extension) {
       options.askOverwrite = false;  // the save dialog has asked already
       options.stripDrive = app::settings.StripDriveLetterEnabled;
       options.format = format;
+      options.tellFailure = true;
       const PlaylistWrite written = Write_PlayList(modListview::DisplayedFiles, file, options);
       brokenLines += written.broken;
       return !written.file.isEmpty();
@@ -302,6 +305,7 @@ bool Save_Selected(const QString& file) {
   if (modListview::Get_SelectedFiles() == 0) return false;
   PlaylistWriteOptions options;
   options.askOverwrite = false;
+  options.tellFailure = true;
   if (modFileFunctions::Get_FileExt(file) == QLatin1String("pls")) options.format = PlaylistFormat::Pls;
   if (Write_PlayList(modListview::SelectedFiles, file, options).file.isEmpty()) {
     modGeneral::Set_StatusText(QStringLiteral("Could not write ") + file);

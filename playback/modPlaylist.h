@@ -28,6 +28,7 @@ struct PlaylistWrite {
   int leftOut = 0;   // entries the filter left out
   int broken = 0;    // entries left out because a line break in the path would split them
   bool failed = false;  // the file could not be written (the old one, if any, stays)
+  QString reason;       // why, when it failed
 };
 
 struct PlaylistWriteOptions {
@@ -40,6 +41,9 @@ struct PlaylistWriteOptions {
   // A file the program makes again whenever asked (the generated playlists): replaced whole
   // as any other, but not flushed to the disk.
   bool remakeable = false;
+  // A file the user named (Save Listed, Save Selected): a failure is told in a box, the status
+  // bar and the error log, as the exports tell theirs.
+  bool tellFailure = false;
 };
 
 // Writes the entries 1 to the list's upper bound (slot 0 is never written) to file, after

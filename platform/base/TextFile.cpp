@@ -1,10 +1,14 @@
 #include "platform/base/TextFile.h"
 
+#include "platform/base/FileWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <cerrno>
 #include <QStringDecoder>
 
 #include <fcntl.h>
@@ -180,21 +184,27 @@ namespace {
 thread_local int deferredDepth = 0;
 thread_local QString deferredFolder;  // a folder written while the flush was deferred
 
+bool failWith(QString* reason, const QString& why) {
+  if (reason) *reason = why;
+  return false;
+}
+
 // A temporary file beside the target, renamed over it once complete; no flush to the disk.
-bool replaceWithoutSync(const QString& path, const QByteArray& bytes) {
+bool replaceWithoutSync(const QString& path, const QByteArray& bytes, QString* reason) {
   const QString temporary =
       path + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
   QFile f(temporary);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-  if (f.write(bytes) != bytes.size() || !f.flush()) {
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return failWith(reason, f.errorString());
+  if (const int err = base::writeAll(f, bytes); err != 0) {
     f.close();
     QFile::remove(temporary);
-    return false;
+    return failWith(reason, base::errnoText(err));
   }
   f.close();
   if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    const int err = errno;
     QFile::remove(temporary);
-    return false;
+    return failWith(reason, base::errnoText(err));
   }
   return true;
 }
@@ -214,21 +224,23 @@ DeferredSync::~DeferredSync() {
   deferredFolder.clear();
 }
 
-bool writeRemakeable(const QString& path, const QByteArray& bytes) { return replaceWithoutSync(path, bytes); }
+bool writeRemakeable(const QString& path, const QByteArray& bytes, QString* reason) {
+  return replaceWithoutSync(path, bytes, reason);
+}
 
-bool writeAtomic(const QString& path, const QByteArray& bytes) {
+bool writeAtomic(const QString& path, const QByteArray& bytes, QString* reason) {
   if (deferredDepth > 0) {
-    if (!replaceWithoutSync(path, bytes)) return false;
+    if (!replaceWithoutSync(path, bytes, reason)) return false;
     deferredFolder = QFileInfo(path).absolutePath();
     return true;
   }
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
+  if (!f.open(QIODevice::WriteOnly)) return failWith(reason, f.errorString());
+  if (const int err = base::writeAll(f, bytes); err != 0) {
     f.cancelWriting();
-    return false;
+    return failWith(reason, base::errnoText(err));
   }
-  return f.commit();
+  return f.commit() || failWith(reason, f.errorString());
 }
 
 QByteArray joinLines(const QStringList& lines) {
@@ -337,7 +349,7 @@ bool appendLine(const QString& path, const QString& line) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
   const QByteArray bytes = line.toUtf8() + "\r\n";
-  return f.write(bytes) == bytes.size();
+  return base::writeAll(f, bytes) == 0;
 }
 
 }  // namespace textfile

@@ -65,12 +65,13 @@ private:
 QByteArray encodeLine(const QString& text, bool windows1252);
 
 // Writes bytes to a temporary file beside the target and renames it over the target, so a
-// crash or a full disk never leaves half a file. False on any failure (the old file stays).
-bool writeAtomic(const QString& path, const QByteArray& bytes);
+// crash or a full disk never leaves half a file. False on any failure (the old file stays),
+// with the system's reason in reason when given.
+bool writeAtomic(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // The same for files the program makes again whenever asked (generated playlists): still
 // replaced whole, so never seen half-written, but nothing waits for the disk to keep them.
-bool writeRemakeable(const QString& path, const QByteArray& bytes);
+bool writeRemakeable(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // While one lives (on this thread), writeAtomic still replaces each file whole, but leaves the
 // flush to the disk to the end of the scope, once for the batch, instead of once per file: for

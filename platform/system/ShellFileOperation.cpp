@@ -1,6 +1,7 @@
 #include "platform/system/ShellFileOperation.h"
 
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +33,15 @@ int systemRename(const QString& from, const QString& to) {
 RenameFunction& renameFunction() {
   static RenameFunction rename = systemRename;
   return rename;
+}
+
+int systemRemove(const QString& path) {
+  return std::remove(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+}
+
+RemoveFunction& removeFunction() {
+  static RemoveFunction remove = systemRemove;
+  return remove;
 }
 
 QString crlf() { return QStringLiteral("\r\n"); }
@@ -253,11 +263,33 @@ private:
       return;
     }
     if (err != EXDEV) {
-      fail(QStringLiteral("Cannot move '") + source + QStringLiteral("': ") + QString::fromLocal8Bit(strerror(err)), err);
+      fail(QStringLiteral("Cannot move '") + source + QStringLiteral("': ") + base::errnoText(err), err);
       return;
     }
-    // Another file system: copy with the file times, then remove the source once all is there.
-    if (copyTree(source, dest) && removeTree(source)) recordTree(source, dest);
+    // Another file system: each file is copied with its times and then removed from the source,
+    // so every file that left counts as moved whatever happens to the others; a file whose
+    // source stays counts as copied.
+    unremoved_.clear();
+    copyTree(source, dest);
+    if (!unremoved_.isEmpty()) {
+      const Unremoved& first = unremoved_.first();
+      QString text = QStringLiteral("Cannot remove '") + first.path + QStringLiteral("' after copying it: ") +
+                     base::errnoText(first.error);
+      if (unremoved_.size() > 1)
+        text += QStringLiteral(" (and ") + QString::number(unremoved_.size() - 1) + QStringLiteral(" more)");
+      fail(text + QStringLiteral(". What could not be removed stays in both places."), first.error);
+    }
+  }
+
+  // Takes the source of a file or symbolic link that now stands at dest away: the file counts
+  // as moved once it is gone, else as copied (noted for the report).
+  bool removeMoved(const QString& source, const QString& dest) {
+    if (const int err = removeFunction()(source); err != 0) {
+      unremoved_.append({source, err});
+      return false;
+    }
+    record(source, dest);
+    return true;
   }
 
   bool copyTree(const QString& source, const QString& dest) {
@@ -267,9 +299,9 @@ private:
       const bool ok = QFile::link(info.symLinkTarget(), dest);
       if (!ok) fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("'."), EACCES);
       else if (func_ == Func::Copy) record(source, dest);
-      return ok;
+      return ok && (func_ == Func::Copy || removeMoved(source, dest));
     }
-    if (!info.isDir()) return copyFile(source, dest);
+    if (!info.isDir()) return copyFile(source, dest) && (func_ == Func::Copy || removeMoved(source, dest));
     if (!QFileInfo(dest).isDir() && !QDir().mkpath(dest)) {
       fail(QStringLiteral("Cannot create the folder '") + dest + QStringLiteral("'."), EACCES);
       return false;
@@ -290,6 +322,13 @@ private:
       ok = copyTree(from, to) && ok;
     }
     copyTimes(source, dest);
+    // A folder a move emptied goes too.
+    if (func_ == Func::Move && ok) {
+      if (const int err = removeFunction()(source); err != 0) {
+        unremoved_.append({source, err});
+        ok = false;
+      }
+    }
     return ok;
   }
 
@@ -312,12 +351,13 @@ private:
     while (true) {
       const qint64 n = in.read(buffer.data(), buffer.size());
       if (n == 0) break;
-      if (n < 0 || out.write(buffer.constData(), n) != n) {
+      const int err = n < 0 ? EIO : base::writeAll(out, QByteArrayView(buffer.constData(), n));
+      if (err != 0) {
         out.cancelWriting();
         out.commit();
         fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("': ") +
-                 (n < 0 ? in.errorString() : out.errorString()),
-             ENOSPC);
+                 (n < 0 ? in.errorString() : base::errnoText(err)),
+             err);
         return false;
       }
       advance(n);
@@ -328,12 +368,12 @@ private:
       }
     }
     if (!out.commit()) {
-      fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("': ") + out.errorString(), ENOSPC);
+      fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("': ") + out.errorString(), EIO);
       return false;
     }
     QFile::setPermissions(dest, in.permissions());
     copyTimes(source, dest);
-    // A move across file systems counts its files once the source is gone.
+    // A move across file systems counts its files once their sources are gone.
     if (func_ == Func::Copy) record(source, dest);
     return true;
   }
@@ -341,7 +381,7 @@ private:
   bool removeTree(const QString& path) {
     const QFileInfo info(path);
     const bool ok = (info.isDir() && !info.isSymLink()) ? QDir(path).removeRecursively() : QFile::remove(path);
-    if (!ok) fail(QStringLiteral("Cannot remove '") + path + QStringLiteral("' after moving it."), EACCES);
+    if (!ok) fail(QStringLiteral("Cannot delete '") + path + QStringLiteral("'."), EACCES);
     return ok;
   }
 
@@ -407,7 +447,7 @@ private:
       dest = freeName(dest);
     }
     if (const int err = renameFunction()(source, dest); err != 0)
-      fail(QStringLiteral("Cannot rename '") + source + QStringLiteral("': ") + QString::fromLocal8Bit(strerror(err)), err);
+      fail(QStringLiteral("Cannot rename '") + source + QStringLiteral("': ") + base::errnoText(err), err);
     else
       recordTree(source, dest);
     advance(1);
@@ -421,6 +461,12 @@ private:
   qint64 bytesDone_ = 0;
   bool replaceAll_ = false;
   QString shownFile_;
+  // What a move across file systems copied but could not take from the source, and why.
+  struct Unremoved {
+    QString path;
+    int error;
+  };
+  QList<Unremoved> unremoved_;
 };
 
 }  // namespace
@@ -434,6 +480,12 @@ ProgressFactory setProgressFactory(ProgressFactory factory) {
 RenameFunction setRenameFunctionForTests(RenameFunction rename) {
   RenameFunction previous = renameFunction();
   renameFunction() = rename ? std::move(rename) : RenameFunction(systemRename);
+  return previous;
+}
+
+RemoveFunction setRemoveFunctionForTests(RemoveFunction remove) {
+  RemoveFunction previous = removeFunction();
+  removeFunction() = remove ? std::move(remove) : RemoveFunction(systemRemove);
   return previous;
 }
 

@@ -59,5 +59,9 @@ QStringList splitSourceList(const QString& list);
 // For tests: the system rename (answers 0 or an errno), to simulate a move across file systems.
 using RenameFunction = std::function<int(const QString& from, const QString& to)>;
 RenameFunction setRenameFunctionForTests(RenameFunction rename);
+// For tests: the system removal of a file or an empty folder that a move across file systems
+// copied (answers 0 or an errno), to simulate a source that cannot be removed.
+using RemoveFunction = std::function<int(const QString& path)>;
+RemoveFunction setRemoveFunctionForTests(RemoveFunction remove);
 
 }  // namespace fileops

@@ -1,6 +1,7 @@
 #include "core/APIFile.h"
 #include "platform/system/ShellFileOperation.h"
 #include "core/modLog.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbError.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::Prompt;
 using testing_support::RootTest;
@@ -427,6 +429,32 @@ TEST_F(FileOpTest, MissingSourcesRaiseTheirErrors) {
                                               "deleted (") + missing + QStringLiteral(") cannot be found."));
   }
   EXPECT_EQ(APIFile::ErrCopySourceMissing, static_cast<int>(0x800403E8u));
+}
+
+// A copy, and a move to another file system, onto a full disk: the box names the reason, no
+// part of the file is left at the target and the source stays.
+TEST_F(FileOpTest, AFullDiskIsNamedAndLeavesNoHalfFile) {
+  for (const fileops::Func func : {fileops::Func::Copy, fileops::Func::Move}) {
+    SCOPED_TRACE(func == fileops::Func::Copy ? "copy" : "move to another file system");
+    QDir(root.file("full")).removeRecursively();
+    const QString a = root.write("src/a.mp3", QByteArray(3 << 20, 'a'));
+    base::setWriteFunctionForTests([](int fd, const char* data, qint64 size) -> qint64 {
+      if (::lseek(fd, 0, SEEK_CUR) == 0) return ::write(fd, data, size_t(std::min<qint64>(size, 4096)));
+      errno = ENOSPC;
+      return -1;
+    });
+    fileops::setRenameFunctionForTests([](const QString&, const QString&) { return EXDEV; });
+    ScriptedDialogs dialogs;
+    QList<fileops::Done> done;
+    EXPECT_EQ(fileops::run(func, {a}, root.file("full/"), 0, &done), ENOSPC);
+    base::setWriteFunctionForTests({});
+    fileops::setRenameFunctionForTests({});
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Cannot copy '") + a + QStringLiteral("': No space left on device"));
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(QDir(root.file("full")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(root.read("src/a.mp3").size(), 3 << 20);
+  }
 }
 
 TEST_F(FileOpTest, CopyReportsItsOwnFailures) {

@@ -9,6 +9,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/ui/StatusPanels.h"
 #include "playback/modGeneralPlayback.h"
+#include "platform/base/FileWrite.h"
 #include "tests/e2e/LoadedWindow.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -21,6 +22,9 @@
 #include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <unistd.h>
 
 using testing_support::Mp3Tags;
 using testing_support::ScriptedDialogs;
@@ -139,6 +143,68 @@ TEST_F(ExportsTest, SaveListedBackUpWipeAndRestore) {
   EXPECT_EQ(statsCount(QStringLiteral("id = 1 and rating = 5 and playcount = 3")), 1);
   EXPECT_EQ(statsCount(QStringLiteral("id = 2 and fav = 1")), 1);
   EXPECT_EQ(statsCount(QStringLiteral("rating = 0 and fav = 0")), 1);
+}
+
+// Save Listed that cannot write its file says so as every export does: a box naming the file and
+// the system's reason, the status bar and the error log; the old file stays, no half file is
+// left and the recent playlists are not touched. A full disk is named as such.
+TEST_F(ExportsTest, SaveListedThatCannotWriteSaysWhyInABoxAndTheLog) {
+  const QString full = root.file(QStringLiteral("full/"));
+  const QString locked = root.file(QStringLiteral("locked/"));
+  QDir().mkpath(full);
+  QDir().mkpath(locked);
+  // Writes into full/ find the disk full, after a first part that fits.
+  base::setWriteFunctionForTests([full](int fd, const char* data, qint64 size) -> qint64 {
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + QString::number(fd));
+    if (!path.startsWith(full)) return ::write(fd, data, size_t(size));
+    if (QFileInfo(path).size() == 0 && size > 3) return ::write(fd, data, 3);
+    errno = ENOSPC;
+    return -1;
+  });
+  const struct {
+    QString file;
+    QString reason;
+  } cases[] = {
+      {root.file(QStringLiteral("missing/list.m3u")), QStringLiteral("No such file or directory")},
+      {root.file(QStringLiteral("missing/list.pls")), QStringLiteral("No such file or directory")},
+      {locked + QStringLiteral("list.m3u"), QStringLiteral("Permission denied")},
+      {locked + QStringLiteral("list.pls"), QStringLiteral("Permission denied")},
+      {full + QStringLiteral("list.m3u"), QStringLiteral("No space left on device")},
+      {full + QStringLiteral("list.pls"), QStringLiteral("No space left on device")},
+      {full + QStringLiteral("list.txt"), QStringLiteral("No space left on device")},
+      {full + QStringLiteral("list.htm"), QStringLiteral("No space left on device")},
+      {full + QStringLiteral("list.xls"), QStringLiteral("No space left on device")},
+      {full + QStringLiteral("list.xml"), QStringLiteral("No space left on device")},
+  };
+  const QString log = root.file(QStringLiteral("logs/errorlog.txt"));
+  const QStringList recent = window->FileMRU2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    // Root writes into read-only folders: only a normal user meets that one.
+    if (c.file.startsWith(locked) && ::geteuid() == 0) continue;
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    root.write(c.file.mid(root.path().size()), "old");
+    if (c.file.contains(QStringLiteral("/missing/"))) QDir(root.file(QStringLiteral("missing"))).removeRecursively();
+    const QString logBefore = QString::fromUtf8(readAll(log));
+    ScriptedDialogs dialogs;
+    saveListed(dialogs, c.file, QFileInfo::exists(c.file));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString told = QStringLiteral("Could not write the file:\r\n") + c.file + QStringLiteral("\r\n\r\n") + c.reason;
+    int boxes = 0;
+    for (const auto& p : dialogs.prompts()) boxes += p.text == told ? 1 : 0;
+    EXPECT_EQ(boxes, 1) << (dialogs.prompts().empty() ? std::string("no box") : dialogs.prompts().back().text.toStdString());
+    EXPECT_EQ(status(), QStringLiteral("Could not write ") + c.file);
+    EXPECT_TRUE(QString::fromUtf8(readAll(log)).mid(logBefore.size()).contains(c.file)) << "error log";
+    EXPECT_EQ(window->FileMRU2, recent);
+    if (QFileInfo::exists(QFileInfo(c.file).absolutePath())) {
+      EXPECT_EQ(readAll(c.file), QByteArray("old"));
+      EXPECT_EQ(QDir(QFileInfo(c.file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                QStringList(QFileInfo(c.file).fileName()));
+      QFile::remove(c.file);
+    }
+  }
+  base::setWriteFunctionForTests({});
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ protected:
         {"2.mp3", "Guns N' Roses", "Appetite", "1987", "(17)"},
         {"3.mp3", "Abba", "Abba", "1975", "(13)"},
         {"4.mp3", "Björk", "Post", "1995", "(26)"},
+        // Its page name would be that of "AC/DC".
+        {"5.mp3", "AC_DC", "Tribute", "1980", "(17)"},
     };
     for (const auto& t : tracks) {
       testing_support::Mp3Tags tags;
@@ -58,7 +60,7 @@ protected:
       tags.genre = QString::fromLatin1(t.genre);
       root.write(QStringLiteral("Music/") + QString::fromLatin1(t.file), testing_support::makeMp3(tags));
     }
-    loadWindow(4);
+    loadWindow(5);
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
   }
   void TearDown() override {
@@ -139,6 +141,30 @@ TEST_F(ToolbarWindowTest, TheLibraryAsLinkedPagesFromTheHtmlDropDown) {
   // The first letter page is the one opened.
   ASSERT_EQ(urls.opened.size(), 1);
   EXPECT_EQ(urls.opened[0].toLocalFile(), temp + QStringLiteral("A.htm"));
+}
+
+// "AC/DC" and "AC_DC" would have one page, AC_DC.htm: each gets its own, and every link to an
+// artist leads to that artist's page.
+TEST_F(ToolbarWindowTest, ArtistsWhosePageNamesCollideGetAPageEachFromTheHtmlDropDown) {
+  ScriptedDialogs dialogs;
+  dialogs.answer(ui::Answer::Yes);
+  item("htmlalbum")->trigger();
+  const QString temp = root.file(QStringLiteral("temp/"));
+  const QByteArray own = readAll(temp + QStringLiteral("AC_DC.htm"));
+  const QByteArray renamed = readAll(temp + QStringLiteral("AC_DC (2).htm"));
+  EXPECT_TRUE(own.contains("Song 5.mp3") && !own.contains("Song 1.mp3")) << own.toStdString();
+  EXPECT_TRUE(renamed.contains("Song 1.mp3") && !renamed.contains("Song 5.mp3")) << renamed.toStdString();
+  for (const char* page : {"A.htm", "Highway.htm", "Tribute.htm"}) {
+    SCOPED_TRACE(page);
+    const QByteArray text = readAll(temp + QString::fromLatin1(page));
+    const bool hasOwn = text.contains("<a href=\"AC_DC.htm\"> AC_DC</a>");
+    const bool hasRenamed = text.contains("<a href=\"AC_DC%20%282%29.htm\"> AC/DC</a>");
+    EXPECT_TRUE(QByteArray(page) == "Highway.htm" ? hasRenamed && !hasOwn
+                : QByteArray(page) == "Tribute.htm" ? hasOwn && !hasRenamed
+                                                      : hasOwn && hasRenamed)
+        << text.toStdString();
+  }
+  EXPECT_EQ(testing_support::brokenLinks(temp), QStringList());
 }
 
 TEST_F(ToolbarWindowTest, StatisticsAndTrackCountPagesOpenEachPageWritten) {

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -303,6 +304,59 @@ TEST_F(PageFamiliesTest, PagesThatCannotBeWrittenAreToldOnce) {
   ASSERT_GE(hooks.status.size(), 2);
   EXPECT_EQ(hooks.status[hooks.status.size() - 2], QStringLiteral("Done Export of Artist HTML"));
   EXPECT_TRUE(hooks.status.last().startsWith(QStringLiteral("Could not write ") + folder)) << qPrintable(hooks.status.last());
+}
+
+// Values whose page names would be one ("/" becomes "_", and a copy of the site may not tell
+// case apart) each get a page of their own, and every link to a value leads to its page; names
+// that collide with nothing stay as they are, and the same values get the same names whatever
+// the order of the value lists.
+TEST_F(PageFamiliesTest, ValuesWhosePageNamesCollideEachGetTheirOwnPage) {
+  const TrackRow tracks[] = {
+      {"/m/1.mp3", "AC/DC", "Hells Bells", "Live/Dead", 1980, "Rock"},
+      {"/m/2.mp3", "AC_DC", "Tribute", "live_dead", 1981, "Rock"},
+      {"/m/3.mp3", "Queen", "Killer", "Sheer", 1974, "Rock"},
+  };
+  for (const TrackRow& t : tracks) addTrack(t);
+  modDB::Get_TreeviewData();
+  const struct {
+    const char* value;
+    const char* page;    // its own page
+    const char* holds;   // a title only its page holds (of its family)
+    const char* linkOn;  // a page of another family that links to it
+  } rows[] = {
+      {"AC_DC", "AC_DC.htm", "Tribute", "live_dead.htm"},
+      {"AC/DC", "AC_DC (2).htm", "Hells Bells", "Live_Dead (2).htm"},
+      // Differs from "Live_Dead" in case only.
+      {"live_dead", "live_dead.htm", "Tribute", "AC_DC.htm"},
+      {"Live/Dead", "Live_Dead (2).htm", "Hells Bells", "AC_DC (2).htm"},
+      {"Queen", "Queen.htm", "Killer", "Sheer.htm"},
+  };
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "value lists reversed" : "value lists as made");
+    QDir(root.file(QStringLiteral("temp"))).removeRecursively();
+    if (reversed) {
+      for (const char* list : {"artist", "album"}) {
+        QStringList lines = valueLines(QString::fromLatin1(list));
+        std::reverse(lines.begin(), lines.end());
+        root.write(QStringLiteral("dat/") + list + QStringLiteral(".dat"), (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
+      }
+    }
+    buildSite();
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.value);
+      const QString page = tempText(QString::fromUtf8(r.page));
+      EXPECT_TRUE(page.contains(QString::fromUtf8(r.holds))) << page.toStdString();
+      for (const auto& other : rows)
+        if (QLatin1String(other.holds) != QLatin1String(r.holds))
+          EXPECT_FALSE(page.contains(QString::fromUtf8(other.holds))) << other.holds;
+      const QString link = QStringLiteral("<a href=\"") +
+                           QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(r.page))) +
+                           QStringLiteral("\"> ") + QString::fromUtf8(r.value) + QStringLiteral("</a>");
+      EXPECT_TRUE(tempText(QString::fromUtf8(r.linkOn)).contains(link)) << link.toStdString();
+    }
+    const QStringList broken = brokenLinks(root.file(QStringLiteral("temp")));
+    EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
+  }
 }
 
 TEST(LinkCheckerTest, FindsBrokenRelativeLinksOnly) {

@@ -22,6 +22,7 @@
 #include "playback/modGeneralPlayback.h"
 #include "playback/modPlaylist.h"
 #include "playback/modPlaylist_MyPlaylist.h"
+#include "platform/system/ShellFileOperation.h"
 #include "tags/clsID3.h"
 #include "tags/modID3v2Tags.h"
 #include "tests/library/GeneratedMp3.h"
@@ -35,8 +36,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -700,6 +703,77 @@ TEST_F(FileOperationsTest, FolderMoveAndCopyRowsFollowTheFilesReallyMoved) {
     }
     for (const QString& name : c.foreign)
       EXPECT_EQ(root.read(QStringLiteral("dest%1/%2/%3").arg(k).arg(album, name)), "foreign") << name.toStdString();
+  }
+}
+
+// Move Folder onto another file system copies each file and then removes it: every row follows
+// a file that really left, also when part of the folder cannot be removed; a file copied but
+// still at its old place keeps its row there.
+TEST_F(FileOperationsTest, MoveFolderAcrossFileSystemsRowsFollowEveryFileThatLeft) {
+  struct Case {
+    const char* name;
+    const char* cannotRemove;  // under the moved folder: this folder and what is in it ("." the folder alone)
+    bool realReadOnlyParent;   // the folder's parent made read-only instead (a normal user only)
+    QStringList moved;
+  };
+  const std::vector<Case> cases{
+      {"all removed", nullptr, false, {"a.mp3", "live/b.mp3"}},
+      {"a sub-folder cannot be removed", "live", false, {"a.mp3"}},
+      {"the folder itself cannot be removed", ".", false, {"a.mp3", "live/b.mp3"}},
+      {"the folder's parent is read-only", nullptr, true, {"a.mp3", "live/b.mp3"}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.realReadOnlyParent && ::geteuid() == 0) continue;  // root removes from read-only folders
+    const QString parent = QStringLiteral("parent%1").arg(++k);
+    const QString album = music(parent + QStringLiteral("/album"));
+    const QString dest = root.file(QStringLiteral("other%1").arg(k));
+    QMap<QString, int> idOf;
+    for (const QString name : {"a.mp3", "live/b.mp3"}) {
+      idOf[name] = addTrack(parent + QStringLiteral("/album/") + name, {name, "Abba"});
+      modDB::Set_Stat(QStringLiteral("playcount"), 7, idOf[name]);
+    }
+    QDir().mkpath(dest);
+    modPlaylist::RenamedFiles.clear();
+    fileops::setRenameFunctionForTests([](const QString&, const QString&) { return EXDEV; });
+    const QString blocked = c.cannotRemove ? QDir::cleanPath(album + u'/' + QLatin1String(c.cannotRemove)) : QString();
+    const bool below = c.cannotRemove && QLatin1String(c.cannotRemove) != QLatin1String(".");
+    fileops::setRemoveFunctionForTests([blocked, below](const QString& path) {
+      if (!blocked.isEmpty() && (path == blocked || (below && path.startsWith(blocked + u'/')))) return EACCES;
+      return std::remove(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+    });
+    if (c.realReadOnlyParent) QFile::setPermissions(music(parent), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    select({idOf["a.mp3"]});
+    ScriptedDialogs dialogs;
+    dialogs.answerText(dest + u'/');
+    dialogs.answer(ui::Answer::Yes);
+    window->mnuPopup->mnuMoveFolder->trigger();
+    QFile::setPermissions(music(parent), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fileops::setRemoveFunctionForTests({});
+    fileops::setRenameFunctionForTests({});
+
+    QStringList recorded;
+    for (const modPlaylist::RenamedFile& r : std::as_const(modPlaylist::RenamedFiles)) recorded << r.OldPath;
+    QStringList expectedRecorded;
+    for (auto it = idOf.cbegin(); it != idOf.cend(); ++it) {
+      const QString from = album + u'/' + it.key();
+      const QString to = dest + QStringLiteral("/album/") + it.key();
+      const bool moved = c.moved.contains(it.key());
+      EXPECT_EQ(column(it.value(), "file"), moved ? to : from) << it.key().toStdString();
+      EXPECT_TRUE(QFileInfo::exists(moved ? to : from)) << it.key().toStdString();
+      EXPECT_EQ(QFileInfo::exists(from), !moved) << it.key().toStdString();
+      EXPECT_TRUE(QFileInfo::exists(to)) << "copied either way: " << it.key().toStdString();
+      EXPECT_EQ(modDB::Get_Stat(QStringLiteral("playcount"), it.value()), 7);
+      if (moved) expectedRecorded << from;
+    }
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, expectedRecorded);
+    // Whatever stays behind is told, once.
+    const bool leftBehind = c.cannotRemove || c.realReadOnlyParent;
+    int told = 0;
+    for (const auto& p : dialogs.prompts()) told += p.text.contains(QStringLiteral("after copying it")) ? 1 : 0;
+    EXPECT_EQ(told, leftBehind ? 1 : 0);
   }
 }
 

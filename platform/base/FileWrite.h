@@ -1,0 +1,27 @@
+#pragma once
+// Bytes written to an open file straight through its descriptor, so that a failure is the
+// system's own (a full disk, a size limit) and is seen at once: Qt's buffered writes can lose it
+// until a commit that then reports "Unknown error", or none at all.
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+class QFileDevice;
+
+namespace base {
+
+// The system's text for an errno ("No space left on device").
+QString errnoText(int error);
+
+// Writes all of bytes at the file's position; 0, or the errno of the failure. The file must be
+// open on a local file (QFile, QSaveFile) with nothing of its own still buffered.
+int writeAll(QFileDevice& file, QByteArrayView bytes);
+
+// For tests: the system's write(2) (answers the bytes written, or -1 with errno set), to
+// simulate a full disk.
+using WriteFunction = std::function<qint64(int fd, const char* data, qint64 size)>;
+WriteFunction setWriteFunctionForTests(WriteFunction write);
+
+}  // namespace base
