@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -30,36 +29,6 @@ bool waitFor(Predicate predicate, int ms) {
   waited.start();
   while (!predicate() && waited.elapsed() < ms) QThread::msleep(50);
   return predicate();
-}
-
-bool execute(sqlite3* db, const QString& sql) {
-  return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Adds kRows tracks of the file to the library, each with its row of statistics.
-void addRows(const QString& library, const QString& file) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(library.toUtf8().constData(), &db), SQLITE_OK);
-  QString stats;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' and name like '%statstable'", -1, &st,
-                         nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    stats = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  sqlite3_finalize(st);
-  const bool added =
-      !stats.isEmpty() && execute(db, QStringLiteral("begin")) &&
-      execute(db, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                 "insert into mytable (File, Artist, Track, Album, Year, Genre, TrackNumber, mood) "
-                                 "select '%2', 'Crowd', 'Song ' || i, 'Big', 1999, 'Rock', 0, 0 from n")
-                      .arg(kRows)
-                      .arg(QString(file).replace(u'\'', QStringLiteral("''")))) &&
-      execute(db, QStringLiteral("insert into %1 (id, playcount, rating, fav) select ID, 0, 0, 0 from mytable "
-                                 "where ID not in (select id from %1)")
-                      .arg(stats)) &&
-      execute(db, QStringLiteral("commit"));
-  sqlite3_close(db);
-  ASSERT_TRUE(added) << "no statistics table, or the rows could not be added";
 }
 
 }  // namespace
@@ -96,7 +65,8 @@ TEST(FillStopProcess, EscDuringALongFillThenEnterOnTheBoxAndTheWindowStillAnswer
     ASSERT_TRUE(first.finished && first.exitCode == 0) << qPrintable(first.output);
   }
   const QString library = data + QStringLiteral("/db/vexodb.mdb");
-  ASSERT_NO_FATAL_FAILURE(addRows(library, music + QStringLiteral("1.mp3")));
+  ASSERT_TRUE(testing_support::addLibraryRows(library, music + QStringLiteral("1.mp3"), kRows))
+      << "no statistics table, or the rows could not be added";
   ASSERT_EQ(testing_support::libraryCount(library), kRows + 3);
 
   QProcess vexo2;
