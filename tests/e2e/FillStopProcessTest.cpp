@@ -3,15 +3,9 @@
 // stops the fill with a box; Enter answers the box, and the window goes on answering: a click on
 // the tree shows another view, and the close button ends the program.
 
-#include "tests/e2e/LibraryFile.h"
-#include "tests/library/GeneratedMp3.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/e2e/BigLibraryDesktop.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -23,58 +17,21 @@ constexpr int kTimeoutMs = 60000;
 
 using testing_support::iniValue;
 
-template <class Predicate>
-bool waitFor(Predicate predicate, int ms) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!predicate() && waited.elapsed() < ms) QThread::msleep(50);
-  return predicate();
-}
+using testing_support::waitFor;
 
 }  // namespace
 
 TEST(FillStopProcess, EscDuringALongFillThenEnterOnTheBoxAndTheWindowStillAnswers) {
   testing_support::Desktop desktop;
   if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
-  QTemporaryDir temp;
-  ASSERT_TRUE(temp.isValid());
-  const QString data = temp.filePath(QStringLiteral("data"));
-  const QString music = temp.filePath(QStringLiteral("music/"));
-  ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(music));
-  for (int i = 1; i <= 3; ++i) {
-    testing_support::Mp3Tags tags;
-    tags.title = QStringLiteral("Song %1").arg(i);
-    tags.artist = QStringLiteral("Band");
-    QFile f(music + QStringLiteral("%1.mp3").arg(i));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(testing_support::makeMp3(tags));
-  }
-  const QString ini = data + QStringLiteral("/vexo.ini");
-  {
-    // The previous run ended on a root that shows no view.
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Musicfolders]\nfolder 0=%1\n[lastview]\ntreeviewnode=NewFiles\n").arg(music).toUtf8());
-  }
-  QProcessEnvironment env = desktop.environment();
-  env.insert(QStringLiteral("VEXO_ROOT"), data);
-  {
-    QProcessEnvironment once = env;
-    once.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
-    const auto first = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, once, kTimeoutMs);
-    ASSERT_TRUE(first.finished && first.exitCode == 0) << qPrintable(first.output);
-  }
-  const QString library = data + QStringLiteral("/db/vexodb.mdb");
-  ASSERT_TRUE(testing_support::addLibraryRows(library, music + QStringLiteral("1.mp3"), kRows))
-      << "no statistics table, or the rows could not be added";
-  ASSERT_EQ(testing_support::libraryCount(library), kRows + 3);
+  testing_support::BigLibrary big;
+  const QString failed = big.prepare(desktop, kRows, QString(), kTimeoutMs);
+  ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+  const QString& ini = big.ini;
+  ASSERT_EQ(testing_support::libraryCount(big.library), kRows + 3);
 
   QProcess vexo2;
-  testing_support::dieWithParent(vexo2);
-  vexo2.setProcessEnvironment(env);
-  vexo2.setProcessChannelMode(QProcess::MergedChannels);
-  vexo2.start(QStringLiteral(VEXO2_PROGRAM), {});
-  ASSERT_TRUE(vexo2.waitForStarted(10000));
+  ASSERT_TRUE(big.start(vexo2, desktop));
   const QString pid = QString::number(vexo2.processId());
   // The windows of vexo2 on the screen whose title matches the pattern.
   const auto windows = [&](const QString& title) {
@@ -85,23 +42,14 @@ TEST(FillStopProcess, EscDuringALongFillThenEnterOnTheBoxAndTheWindowStillAnswer
   };
   // Whether a window other than the main window is up (the box).
   const auto boxUp = [&] { return windows(QStringLiteral(".")).size() > 1; };
-  // The main window (its title names the build; the splash before it is small).
-  QString window;
-  int height = 0;
-  int width = 0;
-  const auto mainWindowUp = [&] {
-    window = windows(QStringLiteral("BUILD")).value(0);
-    if (window.isEmpty()) return false;
-    const QString geometry = desktop.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    for (const QString& line : geometry.split(u'\n')) {
-      if (line.startsWith(QStringLiteral("HEIGHT="))) height = line.mid(7).toInt();
-      if (line.startsWith(QStringLiteral("WIDTH="))) width = line.mid(6).toInt();
-    }
-    return height > 300;
-  };
+  testing_support::MainWindowOnScreen mainWindow;
+  const auto mainWindowUp = [&] { return mainWindow.find(desktop, pid); };
   ASSERT_TRUE(waitFor(mainWindowUp, kTimeoutMs)) << "the main window did not come up\n"
                                                   << vexo2.readAll().toStdString();
   QThread::msleep(1000);
+  const QString& window = mainWindow.id;
+  const int height = mainWindow.height;
+  const int width = mainWindow.width;
   const auto clickAt = [&](int x, int y) {
     desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                      QString::number(y), QStringLiteral("click"), QStringLiteral("1")});

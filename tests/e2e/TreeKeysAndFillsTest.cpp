@@ -49,13 +49,13 @@ protected:
     window->TreeView1->setCurrentItem(window->TreeView1->node(QStringLiteral("NewFiles")));
     window->TreeView1->setFocus();
     QTest::keyClick(window->TreeView1, Qt::Key_Down);
-    ASSERT_EQ(browser::CategoryTree::keyOf(window->TreeView1->currentItem()), QStringLiteral("All"));
+    ASSERT_EQ(browser::CategoryTree::keyOf(window->TreeView1->currentItem()).toStdString(), "All");
   }
   QString lastView() const { return modIni::GetINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode")); }
   // The view the list shows: its SQL, and rows that all name the file, as many as asked.
   void expectShown(const QString& sql, const QString& file, int rows) {
     window->ListView1->flush();
-    EXPECT_EQ(modDB::CurrentViewSQL, sql);
+    EXPECT_EQ(modDB::CurrentViewSQL.toStdString(), sql.toStdString());
     EXPECT_EQ(window->ListView1->itemCount(), rows);
     int found = 0;
     for (int i = 1; i <= window->ListView1->itemCount(); ++i)
@@ -107,20 +107,21 @@ TEST_F(TreeKeysAndFillsTest, AFillStartedByAnyCommandEndsTheTreesWaitingView) {
     command.run(*window);
     const QString sql = modDB::CurrentViewSQL;
     QTest::qWait(600);  // well past the keys' rest
-    EXPECT_EQ(lastView(), QStringLiteral("NewFiles")) << "the tree's waiting view was shown after the command's";
+    EXPECT_EQ(lastView().toStdString(), "NewFiles") << "the tree's waiting view was shown after the command's";
     expectShown(sql, QStringLiteral("other.mp3"), 1);
   }
 }
 
 TEST_F(TreeKeysAndFillsTest, AViewTheTreeKeysLeftWaitingNeverStartsInsideAFill) {
   modIni::WriteINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode"), QStringLiteral("NewFiles"));
-  QTreeWidgetItem* all = window->TreeView1->node(QStringLiteral("All"));
-  ASSERT_NE(all, nullptr);
+  // The favourites (none): a view far smaller than the one the fill lists.
+  QTreeWidgetItem* favorites = window->TreeView1->node(QStringLiteral("Favorites"));
+  ASSERT_NE(favorites, nullptr);
   // A key reaches the tree once the fill has begun and the fill then runs past the keys' rest,
   // so the tree's wait ends while the fill lets window events run.
   ProgressStep steps(*shell, [&] {
-    window->TreeView1->setCurrentItem(all);
-    Q_EMIT window->TreeView1->nodeKeyed(all, false);
+    window->TreeView1->setCurrentItem(favorites);
+    Q_EMIT window->TreeView1->nodeKeyed(favorites, false);
     QThread::msleep(400);
   });
   app::setHooks(&steps);
@@ -128,7 +129,7 @@ TEST_F(TreeKeysAndFillsTest, AViewTheTreeKeysLeftWaitingNeverStartsInsideAFill) 
   const QString sql = modDB::CurrentViewSQL;
   QTest::qWait(600);
   app::setHooks(shell.get());
-  EXPECT_EQ(lastView(), QStringLiteral("NewFiles")) << "the tree's view started inside the fill";
+  EXPECT_EQ(lastView().toStdString(), "NewFiles") << "the tree's view started inside the fill";
   expectShown(sql, QStringLiteral("found.mp3"), kRows);
 }
 

@@ -1,18 +1,15 @@
 // The built vexo2 on a desktop of its own (Xvfb and openbox), driven by real keys and clicks
-// (xdotool): an arrow key in the tree and at once a quick search over many thousand rows, again
-// and again. vexo2 lives, the search's rows are what it lists (its automatic playlist holds them),
-// and the view the arrow left waiting is never shown after the search's.
+// (xdotool): a key in the tree and at once a quick search over many thousand rows, again and
+// again. The node the key reaches shows a small view (the favourites: none), which would replace
+// the search's result while its fill still lists it. vexo2 lives, the search's rows are what it
+// lists (its automatic playlist holds them), and the view the key left waiting is never shown.
 
-#include "tests/e2e/LibraryFile.h"
-#include "tests/library/GeneratedMp3.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/e2e/BigLibraryDesktop.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -28,13 +25,7 @@ constexpr int kSearchBoxY = 65;
 
 using testing_support::iniValue;
 
-template <class Predicate>
-bool waitFor(Predicate predicate, int ms) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!predicate() && waited.elapsed() < ms) QThread::msleep(50);
-  return predicate();
-}
+using testing_support::waitFor;
 
 // The automatic playlists written under the data folder.
 QStringList autoPlaylists(const QString& data) {
@@ -55,77 +46,47 @@ int linesNaming(const QString& text, const QString& name) {
 
 }  // namespace
 
-TEST(TreeKeysProcess, AnArrowInTheTreeAndAtOnceAQuickSearchOverManyRowsShowsTheSearch) {
+TEST(TreeKeysProcess, AKeyInTheTreeAndAtOnceAQuickSearchOverManyRowsShowsTheSearch) {
   testing_support::Desktop desktop;
   if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
-  QTemporaryDir temp;
-  ASSERT_TRUE(temp.isValid());
-  const QString data = temp.filePath(QStringLiteral("data"));
-  const QString music = temp.filePath(QStringLiteral("music/"));
-  ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(music));
-  for (int i = 1; i <= 3; ++i) {
-    testing_support::Mp3Tags tags;
-    tags.title = QStringLiteral("Song %1").arg(i);
-    tags.artist = QStringLiteral("Band");
-    QFile f(music + QStringLiteral("%1.mp3").arg(i));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(testing_support::makeMp3(tags));
-  }
-  const QString ini = data + QStringLiteral("/vexo.ini");
-  {
-    // The previous run ended on a root that shows no view; the listed files, unrated as they
-    // are, are saved as an automatic playlist, so the test can read what the list shows.
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Musicfolders]\nfolder 0=%1\n[lastview]\ntreeviewnode=NewFiles\n[options]\nAutoSavePlaylists=1\nplaynonratedsongs=0\n")
-                .arg(music)
-                .toUtf8());
-  }
-  QProcessEnvironment env = desktop.environment();
-  env.insert(QStringLiteral("VEXO_ROOT"), data);
-  {
-    QProcessEnvironment once = env;
-    once.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
-    const auto first = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, once, kTimeoutMs);
-    ASSERT_TRUE(first.finished && first.exitCode == 0) << qPrintable(first.output);
-  }
-  const QString library = data + QStringLiteral("/db/vexodb.mdb");
-  ASSERT_TRUE(testing_support::addLibraryRows(library, music + QStringLiteral("1.mp3"), kRows))
-      << "no statistics table, or the rows could not be added";
+  // The listed files, unrated as they are, are saved as an automatic playlist, so the test can
+  // read what the list shows.
+  testing_support::BigLibrary big;
+  const QString failed =
+      big.prepare(desktop, kRows, QStringLiteral("[options]\nAutoSavePlaylists=1\nplaynonratedsongs=0\n"), kTimeoutMs);
+  ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+  const QString& data = big.data;
+  const QString& ini = big.ini;
 
   QProcess vexo2;
-  testing_support::dieWithParent(vexo2);
-  vexo2.setProcessEnvironment(env);
-  vexo2.setProcessChannelMode(QProcess::MergedChannels);
-  vexo2.start(QStringLiteral(VEXO2_PROGRAM), {});
-  ASSERT_TRUE(vexo2.waitForStarted(10000));
+  ASSERT_TRUE(big.start(vexo2, desktop));
   const QString pid = QString::number(vexo2.processId());
-  QString window;
-  int height = 0;
-  int width = 0;
-  const auto mainWindowUp = [&] {
-    window = desktop
-                 .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                           QStringLiteral("--name"), QStringLiteral("BUILD")})
-                 .split(u'\n', Qt::SkipEmptyParts)
-                 .value(0);
-    if (window.isEmpty()) return false;
-    const QString geometry = desktop.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    for (const QString& line : geometry.split(u'\n')) {
-      if (line.startsWith(QStringLiteral("HEIGHT="))) height = line.mid(7).toInt();
-      if (line.startsWith(QStringLiteral("WIDTH="))) width = line.mid(6).toInt();
-    }
-    return height > 300;
-  };
+  testing_support::MainWindowOnScreen mainWindow;
+  const auto mainWindowUp = [&] { return mainWindow.find(desktop, pid); };
   ASSERT_TRUE(waitFor(mainWindowUp, kTimeoutMs)) << "the main window did not come up\n"
                                                   << vexo2.readAll().toStdString();
   QThread::msleep(1000);
+  const QString& window = mainWindow.id;
+  const int height = mainWindow.height;
+  const int width = mainWindow.width;
   const auto click = [&](int x, int y) {
     return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                        QString::number(y), QStringLiteral("click"), QStringLiteral("1")};
   };
   // The tree's left column below its last root (a click there gives the tree the keyboard and
   // shows no view), and the search box at the top of the window, right of the toolbar's middle.
+  // With VEXO_SCREENSHOTS naming a folder, the screen is saved there.
+  const auto saveScreen = [&](const QString& name) {
+    const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QProcess shot;
+    shot.setProcessEnvironment(desktop.environment());
+    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name + QStringLiteral(".png")});
+    shot.waitForFinished(20000);
+  };
+  // Whether vexo2 still runs (its end is noticed only when asked for).
+  const auto alive = [&] { return !vexo2.waitForFinished(0) && vexo2.state() == QProcess::Running; };
   const int treeX = 60;
   const int belowRoots = height * 55 / 100;
   const QStringList searchBox = click(kSearchBoxX, kSearchBoxY);
@@ -133,35 +94,30 @@ TEST(TreeKeysProcess, AnArrowInTheTreeAndAtOnceAQuickSearchOverManyRowsShowsTheS
 
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE(round);
-    // The tree on the root above "All", its view (none) shown.
+    // The tree on its first root, whose view (none) is shown.
     desktop.xdotool(click(treeX, belowRoots) + QStringList{QStringLiteral("key"), QStringLiteral("Home")});
     QThread::msleep(600);
-    ASSERT_EQ(iniValue(ini, QStringLiteral("lastview"), QStringLiteral("treeviewnode")), QStringLiteral("NewFiles"));
+    ASSERT_EQ(iniValue(ini, QStringLiteral("lastview"), QStringLiteral("treeviewnode")).toStdString(), "NewFiles");
     for (const QString& list : autoPlaylists(data)) QFile::remove(list);
 
-    // Down to "All", and the search at once, well inside the keys' rest.
-    desktop.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("Down")} + searchBox +
+    // To the last root, "Favorites", and the search at once, well inside the keys' rest.
+    desktop.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("End")} + searchBox +
                     QStringList{QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(waitFor([&] { return !autoPlaylists(data).isEmpty() || vexo2.state() != QProcess::Running; }, kTimeoutMs))
-        << "the search did not end";
+    const bool ended =
+        waitFor([&] { return !autoPlaylists(data).isEmpty() || !alive(); }, kTimeoutMs);
+    if (!ended) saveScreen(QStringLiteral("tree-keys-search-not-ended"));
+    ASSERT_TRUE(ended) << "the search did not end";
     QThread::msleep(600);
-    ASSERT_EQ(vexo2.state(), QProcess::Running) << "vexo2 died\n" << vexo2.readAll().toStdString();
+    ASSERT_TRUE(alive()) << "vexo2 died\n" << vexo2.readAll().toStdString();
     const QStringList lists = autoPlaylists(data);
     ASSERT_EQ(lists.size(), 1) << lists.join(u' ').toStdString();
     const QString listed = testing_support::fileText(lists.first());
     EXPECT_EQ(linesNaming(listed, QStringLiteral("/1.mp3")), kRows + 1);
-    EXPECT_EQ(linesNaming(listed, QStringLiteral("/2.mp3")), 0) << "the whole library was listed";
-    EXPECT_EQ(iniValue(ini, QStringLiteral("lastview"), QStringLiteral("treeviewnode")), QStringLiteral("NewFiles"))
-        << "the view the arrow left waiting was shown after the search";
+    EXPECT_EQ(linesNaming(listed, QStringLiteral("/2.mp3")), 0) << "another view was listed";
+    EXPECT_EQ(iniValue(ini, QStringLiteral("lastview"), QStringLiteral("treeviewnode")).toStdString(), "NewFiles")
+        << "the view the key left waiting was shown";
   }
-  if (const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS"); !folder.isEmpty()) {
-    QDir().mkpath(folder);
-    QProcess shot;
-    shot.setProcessEnvironment(desktop.environment());
-    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                          folder + QStringLiteral("/tree-keys-search.png")});
-    shot.waitForFinished(20000);
-  }
+  saveScreen(QStringLiteral("tree-keys-search"));
 
   // The close button at the right end of the title bar.
   desktop.xdotool(click(width - 8, -11));
