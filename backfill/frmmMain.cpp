@@ -1,4 +1,5 @@
 #include "backfill/frmmMain.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "backfill/modGeneral.h"
 #include "backfill/modRestore.h"
@@ -64,7 +65,7 @@ frmmMain::frmmMain(QWidget* parent) : QMainWindow(parent) {
   frameLayout->addLayout(restoreRow);
   layout->addWidget(Frame1);
 
-  Label2 = named(new QLabel(central), "Label2");
+  Label2 = named(new ui::PlainLabel(central), "Label2");
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Label2->setMinimumHeight(15 * fontMetrics().lineSpacing() + 8);

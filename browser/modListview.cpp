@@ -252,6 +252,18 @@ void setPanel(int panel, const QString& text) { app::hooks().setStatusText(panel
 
 void (*autoPlaylistWriter)() = nullptr;
 
+std::function<void()> fillStartHook;
+int fillsRunning = 0;
+
+// Counts a fill from its start to its end, however it ends.
+class FillRunning {
+public:
+  FillRunning() { ++fillsRunning; }
+  ~FillRunning() { --fillsRunning; }
+  FillRunning(const FillRunning&) = delete;
+  FillRunning& operator=(const FillRunning&) = delete;
+};
+
 // Saves the listed files as an automatic playlist under the current tree path when the user's
 // setting allows (the writer checks the setting).
 void autoCreatePlayLists() {
@@ -263,13 +275,19 @@ void autoCreatePlayLists() {
 void setAutoPlaylistWriter(void (*writer)()) { autoPlaylistWriter = writer; }
 
 void setListView(browser::ReportListView* l) { list = l; }
+bool fillRunning() { return fillsRunning > 0; }
+void setFillStartHook(std::function<void()> hook) { fillStartHook = std::move(hook); }
 browser::ReportListView* listView() { return list; }
 
 void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlaylist, std::optional<int> maxRows) {
   try {
     browser::ReportListView& lv = theList();
+    const FillRunning running;
+    if (fillStartHook) fillStartHook();
     const bool withFolder = app::settings.ShowFoldersEnabled;
-    const QVector<RecordInfo>& records = modDB::ResultRecords;
+    // The fill reads its own hold of the result: whatever replaces the result while window
+    // events run leaves the rows being listed (and those the file looks read) in place.
+    const QVector<RecordInfo> records = modDB::ResultRecords;
     // A result that was never filled leaves list, arrays and status bar as they are.
     if (records.isEmpty()) vb::raise(vb::ErrSubscript);
     int n = static_cast<int>(records.size()) - 1;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 struct RecordInfo;
@@ -36,6 +37,13 @@ browser::ReportListView* listView();
 // maxRows limits the rows shown. Above 1000 rows the Esc key stops the fill.
 void Display_SQLResults(bool withFolders = false, bool showSize = false, bool autoPlaylist = false,
                         std::optional<int> maxRows = std::nullopt);
+// Whether a fill of the list is running. A long fill lets window events run, so a command
+// that would replace the view must not start meanwhile.
+bool fillRunning();
+// Called as every fill starts, whichever command started it: a view still waiting for its turn
+// (the tree's arrow keys) gives way to the fill.
+void setFillStartHook(std::function<void()> hook);
+
 // Adds one item; any failure (a key already in the list) is swallowed.
 void Add_ListViewItem(const RecordInfo& record, int icon = 59, bool blankZeroPlaycount = true,
                       bool blankZeroRating = true, bool withFolder = true, bool selected = false);

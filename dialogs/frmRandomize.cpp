@@ -1,4 +1,5 @@
 #include "dialogs/frmRandomize.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
@@ -150,7 +151,7 @@ frmRandomize::frmRandomize() : QDialog(nullptr) {
   cboAndOr[1]->hide();
 
   cmdExit = dialoglayout::button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), 6720, 1440, 1095);
-  lblStatus = new QLabel(QStringLiteral("Ready"), this);
+  lblStatus = new ui::PlainLabel(QStringLiteral("Ready"), this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setFrameShape(QFrame::Box);
   place(lblStatus, 120, 1440, 6255);

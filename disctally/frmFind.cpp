@@ -1,4 +1,5 @@
 #include "disctally/frmFind.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/modListViewEnh.h"
@@ -65,7 +66,7 @@ frmFind::frmFind(frmMain& main) : QDialog(&main), main_(main) {
   cboCDList->setObjectName(QStringLiteral("cboCDList"));
   cboExt = new QComboBox(Frame1);
   cboExt->setObjectName(QStringLiteral("cboExt"));
-  lblStatus = new QLabel(QStringLiteral("Status"), Frame1);
+  lblStatus = new ui::PlainLabel(QStringLiteral("Status"), Frame1);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
 
   auto* grid = new QGridLayout;

@@ -47,6 +47,24 @@ void copyTrackColumns(const db::Recordset& rs, RecordInfo& r) {
   r.id = id.isNull() ? 0 : id.toInt();
 }
 
+// The numbers a view may deliver beside the track's own columns (the track number, the user's
+// statistics): a reload lists them as the view listed them. A column the view lacks stays 0.
+struct ViewNumbers {
+  explicit ViewNumbers(const db::Recordset& rs)
+      : trackNumber(rs.fieldIndex(QStringLiteral("TrackNumber"))), playcount(rs.fieldIndex(QStringLiteral("playcount"))),
+        rating(rs.fieldIndex(QStringLiteral("rating"))), mood(rs.fieldIndex(QStringLiteral("mood"))),
+        fav(rs.fieldIndex(QStringLiteral("fav"))) {}
+  void copy(const db::Recordset& rs, RecordInfo& r) const {
+    const auto number = [&rs](int column) { return column < 0 || rs.isNull(column) ? 0 : rs.field(column).toInt(); };
+    r.TrackNumber = number(trackNumber);
+    r.playcount = number(playcount);
+    r.rating = number(rating);
+    r.mood = number(mood);
+    r.fav = number(fav);
+  }
+  int trackNumber, playcount, rating, mood, fav;
+};
+
 bool isNoCurrentRecord(const vb::VbError& e) { return e.number() == db::ErrNoCurrentRecord; }
 
 }  // namespace
@@ -230,8 +248,10 @@ void Get_Data(const QString& sql) {
     const int n = rs.recordCount();
     ResultRecords = QVector<RecordInfo>(n + 1);
     const bool withFolder = app::settings.ShowFoldersEnabled;
+    const ViewNumbers numbers(rs);
     for (int i = 1; i <= n; ++i) {
       copyTrackColumns(rs, ResultRecords[i]);
+      numbers.copy(rs, ResultRecords[i]);
       library::browserHooks().addListViewItem(ResultRecords[i], withFolder);
       rs.moveNext();
     }

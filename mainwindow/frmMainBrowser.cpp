@@ -2,6 +2,7 @@
 // popup menus and their event handlers.
 
 #include "platform/ui/CategoryTree.h"
+#include "platform/ui/PlainLabel.h"
 #include "platform/ui/ImageList.h"
 #include "browser/LibraryHooks.h"
 #include "platform/ui/ReportListView.h"
@@ -30,7 +31,7 @@ void frmMain::createBrowserControls() {
   ImageList1 = new browser::ImageList(this);
   ImageList1->setObjectName(QStringLiteral("ImageList1"));
 
-  lblTreeviewPath = new QLabel(this);
+  lblTreeviewPath = new ui::PlainLabel(this);
   lblTreeviewPath->setObjectName(QStringLiteral("lblTreeviewPath"));
   bodyLayout->insertWidget(bodyLayout->indexOf(splitter), lblTreeviewPath);
 

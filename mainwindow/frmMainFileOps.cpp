@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -74,12 +75,15 @@ QString nameFromTag(const clsID3& tag, const QString& folder) {
 }
 
 // Renames the track's file in its folder (the library row follows it there) and, when the
-// file really took the new name, records the old path for the playlists. A name already taken
-// leaves file and row as they were.
-void renameTrack(const QString& file, const QString& name, int id) {
+// file really took the new name, records the old path for the playlists; the path box above the
+// tag panel, when it showed the file, shows its new path. A name already taken leaves file and
+// row as they were.
+void renameTrack(const QString& file, const QString& name, int id, QLineEdit& pathBox) {
   if (!modGeneral::Rename_Mp3File(file, name, id)) return;
   const QString now = modDB::Get_FileFromID(id);
-  if (!now.isEmpty() && now != file) modPlaylist::Add_RenamedFile(id, file);
+  if (now.isEmpty() || now == file) return;
+  modPlaylist::Add_RenamedFile(id, file);
+  if (pathBox.text() == file) pathBox.setText(now);
 }
 
 // Points the rows of the files an operation really moved at their new places and records the
@@ -311,7 +315,7 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
                                     QStringLiteral("Rename File(s)"), ui::Buttons::YesNo,
                                     ui::Icon::Question) != ui::Answer::Yes)
             continue;
-          renameTrack(file, name, id);
+          renameTrack(file, name, id, *txtFilePath);
         }
         break;
       }
@@ -371,7 +375,7 @@ void frmMain::mnuRename_Click() {
     const QString answer =
         ui::dialogs().input(QStringLiteral("Rename File: ") + name, QStringLiteral("Rename File"), name);
     if (answer.isEmpty()) return;
-    renameTrack(path, answer, id);
+    renameTrack(path, answer, id, *txtFilePath);
     modDB::Reload_DisplayedFiles();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuRename_Click"), QStringLiteral("frmMain"), true);
@@ -409,7 +413,7 @@ void frmMain::mnuImportTxtFileToRename_Click() {
                                       QStringLiteral(" to ") + CRLF + CRLF + name,
                                   QStringLiteral("Rename Files"), ui::Buttons::YesNo,
                                   ui::Icon::Question) == ui::Answer::Yes) {
-          renameTrack(file, name, modListview::SelectedIDs.value(j));
+          renameTrack(file, name, modListview::SelectedIDs.value(j), *txtFilePath);
         }
       }
     }

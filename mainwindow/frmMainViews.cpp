@@ -23,6 +23,7 @@
 #include "playback/modPlaylist_MyPlaylist.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QRegularExpression>
 
@@ -68,11 +69,17 @@ void frmMain::connectTreeClicks() {
   // thousands of values takes a while to fill: a node the keys move to shows its view once no
   // key has come for a moment. Enter and Space show the selected node's view at once, as a click
   // does. A mouse click or a selection the program makes (the last view, a bookmark) drops a
-  // view still waiting, so no view is shown twice.
+  // view still waiting, so no view is shown twice. So does a fill of the list that any other
+  // command starts (the quick search, the filter, Shuffle): the list shows what was asked last,
+  // and a view never replaces the result a fill is still listing.
   treeKeyRest_ = new QTimer(this);
   treeKeyRest_->setSingleShot(true);
   treeKeyRest_->setInterval(kTreeKeyRestMs);
+  modListview::setFillStartHook([timer = QPointer<QTimer>(treeKeyRest_)] {
+    if (timer) timer->stop();
+  });
   connect(treeKeyRest_, &QTimer::timeout, this, [this] {
+    if (modListview::fillRunning()) return;
     const QTreeWidgetItem* node = TreeView1->currentItem();
     if (node && browser::CategoryTree::keyOf(node) == keyedNode_) TreeView1_NodeClick(keyedNode_);
   });

@@ -1,4 +1,5 @@
 #include "mainwindow/frmTransfer.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "mainwindow/modFileOperations.h"
 
@@ -14,9 +15,9 @@ frmTransfer::frmTransfer(QWidget* parent) : QDialog(parent) {
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setValue(0);
-  lblStatus = new QLabel(QStringLiteral("Initializing Tranfer"), this);
+  lblStatus = new ui::PlainLabel(QStringLiteral("Initializing Tranfer"), this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
-  lblFileTransfer = new QLabel(QStringLiteral("Ready"), this);
+  lblFileTransfer = new ui::PlainLabel(QStringLiteral("Ready"), this);
   lblFileTransfer->setObjectName(QStringLiteral("lblFileTransfer"));
   cmdTransfer = new QPushButton(QStringLiteral("Transfer Files"), this);
   cmdTransfer->setObjectName(QStringLiteral("cmdTransfer"));

@@ -1,4 +1,5 @@
 #include "nookjuke/frmOptions.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "core/AppGlobals.h"
 #include "core/CompanionShared.h"
@@ -66,7 +67,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
 
   Frame1 = place(new QGroupBox(QStringLiteral("Options"), this), "Frame1", twipsRect(120, 120, 7455, 3375));
   cmdExit = place(new QPushButton(QStringLiteral("Exit"), this), "cmdExit", twipsRect(6360, 3600, 1215, 375));
-  lblStatus = place(new QLabel(QStringLiteral("Label2"), this), "lblStatus", twipsRect(120, 3600, 3015, 375));
+  lblStatus = place(new ui::PlainLabel(QStringLiteral("Label2"), this), "lblStatus", twipsRect(120, 3600, 3015, 375));
   lblStatus->setAutoFillBackground(true);
   lblStatus->setBackgroundRole(QPalette::Base);
   lblStatus->setForegroundRole(QPalette::Text);

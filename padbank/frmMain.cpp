@@ -1,4 +1,5 @@
 #include "padbank/frmMain.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "core/AppGlobals.h"
 #include "core/modBrowseFolder.h"
@@ -169,7 +170,7 @@ void frmMain::buildControls(QWidget* client) {
   cmdDeleteSetting = pictureButton("cmdDeleteSetting", QStyle::SP_DialogCloseButton, "Delete the chosen board",
                                    twipsRect(6000, 840, 375, 375), &frmMain::cmdDeleteSetting_Click);
 
-  lblFile = new QLabel(QStringLiteral("ABCEFGH"), client);
+  lblFile = new ui::PlainLabel(QStringLiteral("ABCEFGH"), client);
   lblFile->setObjectName(QStringLiteral("lblFile"));
   lblFile->setFont(fontOf(QStringLiteral("Arial Black"), 24));
   lblFile->setStyleSheet(transparentWhite);

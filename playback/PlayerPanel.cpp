@@ -1,4 +1,5 @@
 #include "playback/PlayerPanel.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
@@ -32,7 +33,7 @@ namespace {
 PlayerPanel* currentPanel = nullptr;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font) {
-  auto* label = new QLabel(parent);
+  auto* label = new ui::PlainLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setFont(font);
   return label;

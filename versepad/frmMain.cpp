@@ -1,4 +1,5 @@
 #include "versepad/frmMain.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
@@ -87,7 +88,7 @@ frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
   lblTime = new QLabel(QStringLiteral("00:00"), central);
   lblTime->setObjectName(QStringLiteral("lblTime"));
   lblTime->setStyleSheet(QStringLiteral("background: white; color: black; font-weight: bold; font-size: 18pt;"));
-  lblFilename = new QLabel(central);
+  lblFilename = new ui::PlainLabel(central);
   lblFilename->setObjectName(QStringLiteral("lblFilename"));
   lblFilename->setStyleSheet(QStringLiteral("background: black; color: #00c000;"));
   lblFilename->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

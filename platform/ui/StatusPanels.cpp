@@ -1,4 +1,5 @@
 #include "platform/ui/StatusPanels.h"
+#include "platform/ui/PlainLabel.h"
 
 #include "platform/base/VbError.h"
 
@@ -7,13 +8,19 @@ namespace ui {
 StatusPanels::StatusPanels(int panelCount, QWidget* parent) : QStatusBar(parent) {
   setSizeGripEnabled(true);
   for (int i = 1; i <= panelCount; ++i) {
-    auto* label = new QLabel(this);
+    // The panels show paths and tag values as they are, and a long text is cut, never widening
+    // the window or pushing the other panels out of it.
+    auto* label = new PlainLabel(this);
     label->setObjectName(QStringLiteral("Panel%1").arg(i));
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
-    // Panel 1 carries the messages and takes the spare width.
-    if (i == 1) addWidget(label, 1);
-    else addPermanentWidget(label);
+    // Panel 1 carries the messages and takes the spare width, whatever its text's length.
+    if (i == 1) {
+      label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+      addWidget(label, 1);
+    } else {
+      addPermanentWidget(label);
+    }
     panels_.append(label);
   }
 }

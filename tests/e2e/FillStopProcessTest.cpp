@@ -3,18 +3,11 @@
 // stops the fill with a box; Enter answers the box, and the window goes on answering: a click on
 // the tree shows another view, and the close button ends the program.
 
-#include "tests/e2e/LibraryFile.h"
-#include "tests/library/GeneratedMp3.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/e2e/BigLibraryDesktop.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -24,87 +17,21 @@ constexpr int kTimeoutMs = 60000;
 
 using testing_support::iniValue;
 
-template <class Predicate>
-bool waitFor(Predicate predicate, int ms) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!predicate() && waited.elapsed() < ms) QThread::msleep(50);
-  return predicate();
-}
-
-bool execute(sqlite3* db, const QString& sql) {
-  return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Adds kRows tracks of the file to the library, each with its row of statistics.
-void addRows(const QString& library, const QString& file) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(library.toUtf8().constData(), &db), SQLITE_OK);
-  QString stats;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' and name like '%statstable'", -1, &st,
-                         nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    stats = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  sqlite3_finalize(st);
-  const bool added =
-      !stats.isEmpty() && execute(db, QStringLiteral("begin")) &&
-      execute(db, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                 "insert into mytable (File, Artist, Track, Album, Year, Genre, TrackNumber, mood) "
-                                 "select '%2', 'Crowd', 'Song ' || i, 'Big', 1999, 'Rock', 0, 0 from n")
-                      .arg(kRows)
-                      .arg(QString(file).replace(u'\'', QStringLiteral("''")))) &&
-      execute(db, QStringLiteral("insert into %1 (id, playcount, rating, fav) select ID, 0, 0, 0 from mytable "
-                                 "where ID not in (select id from %1)")
-                      .arg(stats)) &&
-      execute(db, QStringLiteral("commit"));
-  sqlite3_close(db);
-  ASSERT_TRUE(added) << "no statistics table, or the rows could not be added";
-}
+using testing_support::waitFor;
 
 }  // namespace
 
 TEST(FillStopProcess, EscDuringALongFillThenEnterOnTheBoxAndTheWindowStillAnswers) {
   testing_support::Desktop desktop;
   if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
-  QTemporaryDir temp;
-  ASSERT_TRUE(temp.isValid());
-  const QString data = temp.filePath(QStringLiteral("data"));
-  const QString music = temp.filePath(QStringLiteral("music/"));
-  ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(music));
-  for (int i = 1; i <= 3; ++i) {
-    testing_support::Mp3Tags tags;
-    tags.title = QStringLiteral("Song %1").arg(i);
-    tags.artist = QStringLiteral("Band");
-    QFile f(music + QStringLiteral("%1.mp3").arg(i));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(testing_support::makeMp3(tags));
-  }
-  const QString ini = data + QStringLiteral("/vexo.ini");
-  {
-    // The previous run ended on a root that shows no view.
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Musicfolders]\nfolder 0=%1\n[lastview]\ntreeviewnode=NewFiles\n").arg(music).toUtf8());
-  }
-  QProcessEnvironment env = desktop.environment();
-  env.insert(QStringLiteral("VEXO_ROOT"), data);
-  {
-    QProcessEnvironment once = env;
-    once.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
-    const auto first = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, once, kTimeoutMs);
-    ASSERT_TRUE(first.finished && first.exitCode == 0) << qPrintable(first.output);
-  }
-  const QString library = data + QStringLiteral("/db/vexodb.mdb");
-  ASSERT_NO_FATAL_FAILURE(addRows(library, music + QStringLiteral("1.mp3")));
-  ASSERT_EQ(testing_support::libraryCount(library), kRows + 3);
+  testing_support::BigLibrary big;
+  const QString failed = big.prepare(desktop, kRows, QString(), kTimeoutMs);
+  ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+  const QString& ini = big.ini;
+  ASSERT_EQ(testing_support::libraryCount(big.library), kRows + 3);
 
   QProcess vexo2;
-  testing_support::dieWithParent(vexo2);
-  vexo2.setProcessEnvironment(env);
-  vexo2.setProcessChannelMode(QProcess::MergedChannels);
-  vexo2.start(QStringLiteral(VEXO2_PROGRAM), {});
-  ASSERT_TRUE(vexo2.waitForStarted(10000));
+  ASSERT_TRUE(big.start(vexo2, desktop));
   const QString pid = QString::number(vexo2.processId());
   // The windows of vexo2 on the screen whose title matches the pattern.
   const auto windows = [&](const QString& title) {
@@ -115,23 +42,14 @@ TEST(FillStopProcess, EscDuringALongFillThenEnterOnTheBoxAndTheWindowStillAnswer
   };
   // Whether a window other than the main window is up (the box).
   const auto boxUp = [&] { return windows(QStringLiteral(".")).size() > 1; };
-  // The main window (its title names the build; the splash before it is small).
-  QString window;
-  int height = 0;
-  int width = 0;
-  const auto mainWindowUp = [&] {
-    window = windows(QStringLiteral("BUILD")).value(0);
-    if (window.isEmpty()) return false;
-    const QString geometry = desktop.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    for (const QString& line : geometry.split(u'\n')) {
-      if (line.startsWith(QStringLiteral("HEIGHT="))) height = line.mid(7).toInt();
-      if (line.startsWith(QStringLiteral("WIDTH="))) width = line.mid(6).toInt();
-    }
-    return height > 300;
-  };
+  testing_support::MainWindowOnScreen mainWindow;
+  const auto mainWindowUp = [&] { return mainWindow.find(desktop, pid); };
   ASSERT_TRUE(waitFor(mainWindowUp, kTimeoutMs)) << "the main window did not come up\n"
                                                   << vexo2.readAll().toStdString();
   QThread::msleep(1000);
+  const QString& window = mainWindow.id;
+  const int height = mainWindow.height;
+  const int width = mainWindow.width;
   const auto clickAt = [&](int x, int y) {
     desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                      QString::number(y), QStringLiteral("click"), QStringLiteral("1")});

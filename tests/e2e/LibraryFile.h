@@ -27,6 +27,39 @@ inline int libraryCount(const QString& file, const char* sql = "select count(*) 
   return n;
 }
 
+// Adds `rows` tracks of the file to the library file from outside the program, each with its row
+// of statistics, in one transaction; false when there is no statistics table or a step fails.
+inline bool addLibraryRows(const QString& library, const QString& file, int rows) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(library.toUtf8().constData(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  const auto execute = [db](const QString& sql) {
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  QString stats;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' and name like '%statstable'", -1, &st,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    stats = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  const bool added =
+      !stats.isEmpty() && execute(QStringLiteral("begin")) &&
+      execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                             "insert into mytable (File, Artist, Track, Album, Year, Genre, TrackNumber, mood) "
+                             "select '%2', 'Crowd', 'Song ' || i, 'Big', 1999, 'Rock', 0, 0 from n")
+                  .arg(rows)
+                  .arg(QString(file).replace(u'\'', QStringLiteral("''")))) &&
+      execute(QStringLiteral("insert into %1 (id, playcount, rating, fav) select ID, 0, 0, 0 from mytable "
+                             "where ID not in (select id from %1)")
+                  .arg(stats)) &&
+      execute(QStringLiteral("commit"));
+  sqlite3_close(db);
+  return added;
+}
+
 inline QString fileText(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

@@ -14,6 +14,7 @@
 #include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
 #include "platform/system/ShellFileOperation.h"
+#include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
 #include "platform/ui/FileOpProgressDialog.h"
@@ -30,6 +31,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -150,14 +153,15 @@ protected:
     if (qEnvironmentVariableIsSet(kChildVariable)) fileops::setProgressFactory(previousProgress);
   }
 
-  // The files with their years (none when not given).
-  void load(const QStringList& names, const QStringList& years = {}) {
+  // The files with their years and track numbers (none when not given).
+  void load(const QStringList& names, const QStringList& years = {}, const QStringList& trackNumbers = {}) {
     for (qsizetype i = 0; i < names.size(); ++i) {
       const QString& name = names[i];
       testing_support::Mp3Tags tags;
       tags.title = QFileInfo(name).completeBaseName();
       tags.artist = QStringLiteral("Band");
       tags.year = years.value(i);
+      tags.track = trackNumbers.value(i);
       ASSERT_TRUE(testing_support::writeMp3(root.file(QStringLiteral("Music/") + name), tags));
     }
     loadWindow(static_cast<int>(names.size()));
@@ -198,6 +202,14 @@ protected:
     return window->TreeView1->viewport()->mapToGlobal(window->TreeView1->visualItemRect(node).center());
   }
   QString caption() const { return window->lblTreeviewPath->text(); }
+  // The text of the row's cell under the header.
+  QString cell(int row, const QString& header) {
+    window->ListView1->flush();
+    const browser::ListItem item = window->ListView1->item(row);
+    for (int c = 1; c <= window->ListView1->columnCount(); ++c)
+      if (window->ListView1->columnText(c) == header) return c == 1 ? item.text : item.subItems.value(c - 2);
+    return QStringLiteral("(no column %1)").arg(header);
+  }
   QString lastView() const { return modIni::GetINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode")); }
   QStringList listed() {
     window->ListView1->flush();
@@ -456,6 +468,60 @@ TEST_F(RealDisplayTest, CheckBoxesShowOnASkinAndATickedRowWithNoneHighlightedIsN
   EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+TEST_F(RealDisplayTest, RenameShowsTheNewPathAboveTheTagPanelAndTheReloadedRowsKeepTheirTrackNumbers) {
+  load({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}, {}, {QStringLiteral("1"), QStringLiteral("2")});
+  ASSERT_EQ(cell(rowOf(QStringLiteral("a.mp3")), QStringLiteral("TrackNumber")), QStringLiteral("1"));
+  selectByClick(QStringLiteral("a.mp3"));
+  ASSERT_TRUE(waitFor([&] { return window->txtFilePath->text() == root.file(QStringLiteral("Music/a.mp3")); }))
+      << window->txtFilePath->text().toStdString();
+
+  // The popup's Rename, the new name a hostile one (a file name holds no "/", so no closing
+  // tag): it shows as typed in the status bar.
+  testing_support::ScriptedDialogs answers;
+  const QString hostile = QStringLiteral("<b>x &amp; y");
+  answers.answerText(hostile);
+  clickAt(rowCentre(rowOf(QStringLiteral("a.mp3"))), 3);
+  clickMenuItem(window->mnuPopup, window->mnuPopup->mnuRename);
+  const QString renamed = root.file(QStringLiteral("Music/") + hostile + QStringLiteral(".mp3"));
+  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(renamed); })) << "the file was not renamed";
+  EXPECT_TRUE(waitFor([&] { return window->txtFilePath->text() == renamed; }))
+      << "the path box shows " << window->txtFilePath->text().toStdString();
+  const int row = rowOf(hostile + QStringLiteral(".mp3"));
+  ASSERT_GT(row, 0) << listed().join(u' ').toStdString();
+  EXPECT_EQ(cell(row, QStringLiteral("TrackNumber")), QStringLiteral("1"));
+  EXPECT_EQ(cell(rowOf(QStringLiteral("b.mp3")), QStringLiteral("TrackNumber")), QStringLiteral("2"));
+  const QString said = QStringLiteral("Renamed File a.mp3 to ") + hostile + QStringLiteral(".mp3");
+  EXPECT_EQ(statusText(), said);
+  EXPECT_GE(window->StatusBar1->panel(1)->sizeHint().width(), window->StatusBar1->fontMetrics().horizontalAdvance(said))
+      << "the status text is read as markup";
+  QTest::qWait(300);
+  saveScreen(QStringLiteral("renamed"));
+}
+
+TEST_F(RealDisplayTest, ALongStatusTextIsCutAndTheWindowKeepsItsWidthAndAllItsPanels) {
+  load({QStringLiteral("a.mp3")});
+  QTest::qWait(300);
+  const int width = window->frameGeometry().width();
+  const QString name = QString(40, u'n') + QStringLiteral(" <b>x</b> &amp; y");
+  const QString text = QStringLiteral("Viewing all Files by the Artist ") + name.repeated(6);
+  modGeneral::Set_StatusText(text);
+  window->lblTreeviewPath->setText(text);
+  ASSERT_EQ(statusText(), text);
+  QTest::qWait(500);
+  saveScreen(QStringLiteral("long-status"));
+  EXPECT_EQ(window->frameGeometry().width(), width);
+  EXPECT_LE(window->minimumSizeHint().width(), window->width());
+  const QRect inside = window->rect();
+  for (int panel = 1; panel <= window->StatusBar1->panelCount(); ++panel) {
+    const QLabel* p = window->StatusBar1->panel(panel);
+    const QRect at(p->mapTo(window.get(), QPoint(0, 0)), p->size());
+    EXPECT_TRUE(inside.contains(at)) << "panel " << panel << " reaches out of the window";
+  }
+  EXPECT_GE(window->StatusBar1->panel(4)->width(), window->StatusBar1->fontMetrics().horizontalAdvance(
+                                                       window->StatusBar1->panelText(4)))
+      << "the file count is squeezed";
+}
+
 // The parent: a display with a window manager, and the scenarios above run on it.
 TEST(RealDisplay, Scenarios) {
   if (qEnvironmentVariableIsSet(kChildVariable)) GTEST_SKIP() << "this is the child";
@@ -474,7 +540,7 @@ TEST(RealDisplay, Scenarios) {
   ASSERT_TRUE(ended) << "the scenarios did not end\n" << output.toStdString();
   if (output.contains(QStringLiteral("[  SKIPPED ]"))) GTEST_SKIP() << output.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 5 tests"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 7 tests"))) << output.toStdString();
 }
 
 }  // namespace
