@@ -22,25 +22,8 @@
 
 namespace {
 
-constexpr int kAnswerMs = 500;
-// The processor time a late close may have taken: the close's own work, and a piece of the load
-// or the file's read, which a busy machine (and the sanitizers) make several times dearer. A
-// window filled in one go worked for seconds before it answered.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kWorkMs = 6 * kAnswerMs;
-#else
-constexpr int kWorkMs = 2 * kAnswerMs;
-#endif
-
-// The processor time the process has used, in clock ticks (hundredths of a second).
-qint64 cpuTicks(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray line = stat.readAll();
-  // The fields after the command's closing parenthesis: utime is field 14, stime 15.
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
+using testing_support::kAnswerMs;
+using testing_support::kWorkMs;
 
 class BigLyricsProcess : public ::testing::Test {
 protected:
@@ -105,17 +88,17 @@ protected:
     if (!window) return close;
     QThread::msleep(std::max(after, 0));
     do {
-      const qint64 before = cpuTicks(program.processId());
+      const qint64 before = testing_support::cpuTicks(program.processId());
       QThread::msleep(200);
-      close.busyTicks = cpuTicks(program.processId()) - before;
+      close.busyTicks = testing_support::cpuTicks(program.processId()) - before;
     } while (after < 0 && close.busyTicks > 2 && waited.elapsed() < 60000);
     QElapsedTimer answered;
     answered.start();
-    const qint64 ticks = cpuTicks(program.processId());
+    const qint64 ticks = testing_support::cpuTicks(program.processId());
     x.requestClose(window);
     while (x.windowOf(program.processId()) && answered.elapsed() < 20000) QThread::msleep(5);
     close.answerMs = answered.elapsed();
-    close.answerTicks = cpuTicks(program.processId()) - ticks;
+    close.answerTicks = testing_support::cpuTicks(program.processId()) - ticks;
     // A program may finish reading the file before it ends (the window went at once).
     close.ended = program.waitForFinished(30000);
     if (!close.ended) program.kill();
