@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kTracks = 30;
 constexpr int kRepeats = 10;          // lines per track: backups written over one another
-constexpr int kUnmatched = 200000;    // lines of tracks the library does not have
-constexpr int kIntoRestoreMs = 300;   // how long the restore runs before the test acts
+constexpr int kUnmatched = 600000;    // lines of tracks the library does not have
+constexpr int kIntoRestoreMs = 500;   // the processor time of the restore when the test acts
 constexpr int kTimeoutMs = 60000;
 using testing_support::kAnswerMs;
 using testing_support::kWorkMs;
@@ -71,8 +71,7 @@ TEST(RestoreProcess, AFileOfUnmatchedLinesKeepsTheWindowAnsweringAndEscStopsIt) 
     for (int r = 0; r < kRepeats; ++r)
       for (int i = 1; i <= kTracks; ++i) lines += QStringLiteral("\"%1\",\"\",1,2,3,4\r\n").arg(track(i)).toUtf8();
     for (int i = 0; i < kUnmatched; ++i)
-      lines += QStringLiteral("\"/media/u/OLD/Elsewhere/Album %1/track %2.mp3\",\"%3\",1,2,5,9\r\n")
-                   .arg(i / 12)
+      lines += QStringLiteral("\"/old/%1.mp3\",\"%2\",1,2,5,9\r\n")
                    .arg(i)
                    .arg(QStringLiteral("%1").arg(uint(i) * 2654435761u, 8, 16, QChar(u'0')).toUpper())
                    .toUtf8();
@@ -104,7 +103,14 @@ TEST(RestoreProcess, AFileOfUnmatchedLinesKeepsTheWindowAnsweringAndEscStopsIt) 
       if (!window) QThread::msleep(10);
     }
     ASSERT_NE(window, 0u) << "no window\n" << vexo2.readAll().toStdString();
-    QThread::msleep(kIntoRestoreMs);
+    // The restore begins once its question is answered; the test acts once it has worked a while
+    // on the lines (reading the file and finding the tracks take little).
+    while (!testing_support::fileText(boxes).contains(QStringLiteral("This will attempt to Restore")) &&
+           waited.elapsed() < kTimeoutMs)
+      QThread::msleep(5);
+    const qint64 begun = testing_support::cpuTicks(vexo2.processId());
+    while (testing_support::cpuTicks(vexo2.processId()) - begun < kIntoRestoreMs / 10 && waited.elapsed() < kTimeoutMs)
+      QThread::msleep(5);
     ASSERT_FALSE(restoreDone()) << "the restore was over too soon: the file is too small for this machine";
     act(window, vexo2.processId());
     const bool ended = vexo2.waitForFinished(kTimeoutMs);
