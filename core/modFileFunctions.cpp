@@ -65,6 +65,40 @@ bool FolderExists(const QString& path) {
   return info.exists();
 }
 
+namespace {
+// Whether folder (no trailing "/") is where disks are mounted: "/x", "/mnt/x", "/media/x",
+// "/media/user/x" and "/run/media/user/x".
+bool isMountPointPlace(const QString& folder) {
+  const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+  if (parts.size() == 1) return true;
+  const QString& top = parts.first();
+  if (top == QLatin1String("mnt")) return parts.size() == 2;
+  if (top == QLatin1String("media")) return parts.size() <= 3;
+  return top == QLatin1String("run") && parts.size() == 4 && parts[1] == QLatin1String("media");
+}
+}  // namespace
+
+FileReach fileReach(const QString& path) {
+  if (path.isEmpty()) return FileReach::Gone;
+  if (FileExists(path)) return FileReach::Present;
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) == 0) return FileReach::Gone;  // empty, hidden or a folder
+  if (errno != ENOENT && errno != ENOTDIR) return FileReach::Unreachable;
+  if (!QDir::isAbsolutePath(path)) return FileReach::Gone;
+  // Up from the file's folder to the nearest folder that is there.
+  QString missing;
+  QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+  while (!QFileInfo(folder).isDir()) {
+    if (folder == QLatin1String("/")) return FileReach::Unreachable;
+    missing = folder;
+    folder = QFileInfo(folder).absolutePath();
+  }
+  const QFileInfo there(folder);
+  if (!there.isReadable() || !there.isExecutable()) return FileReach::Unreachable;
+  if (!missing.isEmpty() && isMountPointPlace(missing)) return FileReach::Unreachable;
+  return FileReach::Gone;
+}
+
 QString Get_FileName(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');
   return slash < 0 ? QString() : path.mid(slash + 1);

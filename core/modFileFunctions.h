@@ -32,6 +32,16 @@ bool FileExists(const QFileInfo& info);
 // True when the path names an existing folder (or file).
 bool FolderExists(const QString& path);
 
+// Whether a library's file is there (as FileExists), known to be gone, or out of reach for now.
+// Gone: the file is missing, empty or not a file, and the nearest folder on its path that is
+// there can be read. Unreachable: the file cannot be looked at (a folder on the way that this
+// user may not enter, a link loop, a disk error), the nearest folder on its path that is there
+// cannot be read, or the first missing folder on its path is where a disk is mounted (a folder
+// of "/", "/mnt", "/media" or "/run/media/<user>"): whether such a file is still there cannot be
+// told, so its track and the user's statistics must stay.
+enum class FileReach { Present, Gone, Unreachable };
+FileReach fileReach(const QString& path);
+
 // The text after the last "/"; empty when there is none or the path ends with one.
 QString Get_FileName(const QString& path);
 // The path up to and including its last "/"; empty when there is none.

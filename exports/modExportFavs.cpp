@@ -487,20 +487,22 @@ RestoreResult Restore_UserSettings() {
     Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
     Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
                                  QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
+    QSet<int> restored;  // a track named by several lines counts once
     StatsLine s;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    // One line into the library; lines that cannot be read or match no track are noted.
+    auto restoreLine = [&](qsizetype i) {
       if (!readPlainStatsLine(lines.bytes(i), s)) {
         const QString line = lines.text(i);
-        if (line.trimmed().isEmpty()) continue;
+        if (line.trimmed().isEmpty()) return;
         if (!parseStatsLine(line, s)) {
           ++result.unreadable;
-          continue;
+          return;
         }
       }
       const int id = library.match(volumes.tail(s.path), s.crc);
       if (id == 0) {
         result.unmatched << s.path;
-        continue;
+        return;
       }
       moodUpdate.run({s.mood, id});
       statsUpdate.run({s.fav, s.playcount, s.rating, id});
@@ -510,17 +512,23 @@ RestoreResult Restore_UserSettings() {
         given.insert(id);
         statsUpdate.run({s.fav, s.playcount, s.rating, id});
       }
-      ++result.applied;
+      restored.insert(id);
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      restoreLine(i);
       if (shown.elapsed() >= 100) {
-        modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(result.applied));
+        modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(restored.size()));
         shown.restart();
       }
+      // After every line, whatever became of it: a file of lines that match nothing must not
+      // hold the window, nor keep Esc from stopping the restore.
       app::handlePendingEvents();
       if (esc.stopped()) {
         result.stopped = true;
         break;
       }
     }
+    result.applied = int(restored.size());
     transaction.commit();
   } catch (...) {
     const QString lead = notRestored();

@@ -31,15 +31,16 @@ void setMountPointSource(std::function<QStringList()> source);
 
 struct RestoreResult {
   bool ran = false;      // false when the file was missing or another restore runs
-  int applied = 0;       // lines whose values are in the library
+  int applied = 0;       // tracks given their values (a track named by several lines counts once)
   int unreadable = 0;    // lines skipped because they could not be read
   bool stopped = false;  // the user pressed Esc
   QStringList unmatched;  // the paths of lines that found no track (or several)
   QStringList filesNotRead;  // tracks whose file could not be read for its CRC
 };
 
-// Reads the statistics file into the library and tells the user how many lines were applied,
-// and which lines matched no track and which tracks' files could not be read.
+// Reads the statistics file into the library and tells the user how many tracks were restored,
+// and which lines matched no track and which tracks' files could not be read. Window events run
+// and Esc stops it after every line.
 RestoreResult Restore_UserSettings();
 
 }  // namespace modExportFavs

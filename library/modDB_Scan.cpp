@@ -65,7 +65,7 @@ void CleanUp_Database() {
     int id;
     QString file;
     bool crcMissing;
-    bool present;
+    modFileFunctions::FileReach reach;
   };
   std::vector<Row> rows;
   MusicFolderPresence presence(configuredMusicFolders());
@@ -74,9 +74,10 @@ void CleanUp_Database() {
     rows.reserve(static_cast<std::size_t>(rs.recordCount()));
     for (; !rs.eof(); rs.moveNext()) {
       const QVariant& fileValue = rs.value(1);
-      Row row{rs.field(0).toInt(), fileValue.isValid() ? fileValue.toString() : QString(), !rs.value(2).isValid(), false};
-      row.present = modFileFunctions::FileExists(row.file);
-      presence.add(row.file, row.present);
+      Row row{rs.field(0).toInt(), fileValue.isValid() ? fileValue.toString() : QString(), !rs.value(2).isValid(),
+              modFileFunctions::FileReach::Present};
+      row.reach = modFileFunctions::fileReach(row.file);
+      presence.add(row.file, row.reach == modFileFunctions::FileReach::Present);
       rows.push_back(std::move(row));
     }
   }
@@ -88,7 +89,7 @@ void CleanUp_Database() {
   library::ProgressJob job(app::MainWindowLoaded ? library::scanBars().mainBar : nullptr);
   for (int i = 1; i <= n && !library::scanStopRequested(); ++i) {
     const Row& row = rows[static_cast<std::size_t>(i - 1)];
-    if (row.present) {
+    if (row.reach == modFileFunctions::FileReach::Present) {
       if (row.crcMissing && app::settings.UseCRCEnabled) {
         QString crc;
         try {
@@ -104,7 +105,7 @@ void CleanUp_Database() {
           QCoreApplication::processEvents();
         }
       }
-    } else if (presence.mayRemove(row.file)) {
+    } else if (row.reach == modFileFunctions::FileReach::Gone && presence.mayRemove(row.file)) {
       batch.beforeRow();
       Delete_Record(row.id);
     }

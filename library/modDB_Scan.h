@@ -7,10 +7,10 @@
 
 namespace modDB {
 
-// Deletes the rows whose file is missing or empty (their statistics rows go with them) and,
-// with "usecrc" on, stores the CRC of every existing file whose row has none. Rows under a
-// configured music folder that looks offline (see MusicFolderPresence) are kept. Failures reach
-// the caller.
+// Deletes the rows whose file is known to be gone or is empty (their statistics rows go with
+// them) and, with "usecrc" on, stores the CRC of every existing file whose row has none. Rows
+// whose file cannot be reached (modFileFunctions::fileReach) and rows under a configured music
+// folder that looks offline (see MusicFolderPresence) are kept. Failures reach the caller.
 void CleanUp_Database();
 
 // The configured music folders ("Musicfolders", "folder 0" to "folder 5"), cleaned and each

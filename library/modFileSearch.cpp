@@ -38,6 +38,8 @@ namespace modFileSearch {
 QStringList FoundFiles{QString()};
 int FoundCount = 0;
 int SkippedCount = 0;
+int SkippedNotUtf8 = 0;
+int SkippedTooLong = 0;
 
 namespace {
 
@@ -75,31 +77,59 @@ void tellScanNotice(const QString& text) {
   modGeneral::logError(text);
 }
 
+QString filesText(int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files")); }
+
+// A line of the log for each folder with its count of files.
+void logByFolder(const QMap<QString, int>& byFolder) {
+  for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it)
+    modLog::Write_ErrorLog(QStringLiteral("  ") + QString::number(it.value()) + QStringLiteral(" in ") + it.key());
+}
+
 // Tells how many files of the music folder were skipped for one reason, with the folders that
-// hold them in the log.
-void tellSkipped(const QMap<QString, int>& byFolder, const QString& musicFolder, const QString& reason) {
+// hold them in the log; adds them to tally.
+void tellSkipped(const QMap<QString, int>& byFolder, const QString& musicFolder, const QString& reason, int& tally) {
   int total = 0;
   for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) total += it.value();
   if (total == 0) return;
   SkippedCount += total;
-  for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it)
-    modLog::Write_ErrorLog(QStringLiteral("  ") + QString::number(it.value()) + QStringLiteral(" in ") + it.key());
-  tellScanNotice(QString::number(total) + (total == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
-                 QStringLiteral(" skipped in ") + musicFolder + reason);
+  tally += total;
+  tellScanNotice(filesText(total) + QStringLiteral(" skipped in ") + musicFolder + reason);
+  logByFolder(byFolder);
 }
+
+// Why a file was skipped: its path is ..., its name is ...
+QString pathLimitText() {
+  return QStringLiteral("longer than the system allows (") + QString::number(PATH_MAX - 1) + QStringLiteral(" bytes)");
+}
+QString notUtf8Text() { return QStringLiteral("not valid UTF-8"); }
 
 void tellUnopenableFiles(const QString& musicFolder) {
-  tellSkipped(unreadableByFolder, musicFolder, QStringLiteral(": the name is not valid UTF-8 and cannot be opened"));
+  tellSkipped(unreadableByFolder, musicFolder,
+              QStringLiteral(": the name is ") + notUtf8Text() + QStringLiteral(" and cannot be opened"), SkippedNotUtf8);
   tellSkipped(tooLongByFolder, musicFolder,
-              QStringLiteral(": the path is longer than the system allows (") + QString::number(PATH_MAX - 1) +
-                  QStringLiteral(" bytes) and cannot be opened"));
+              QStringLiteral(": the path is ") + pathLimitText() + QStringLiteral(" and cannot be opened"), SkippedTooLong);
 }
 
-void tellOfflineFolders(const QStringList& folders) {
-  if (folders.isEmpty()) return;
-  tellScanNotice((folders.size() == 1 ? QStringLiteral("Music folder looks offline, its tracks are kept: ")
-                                      : QStringLiteral("Music folders look offline, their tracks are kept: ")) +
-                 folders.join(QStringLiteral(", ")));
+QString offlineText(const QStringList& folders) {
+  return (folders.size() == 1 ? QStringLiteral("Music folder looks offline, its tracks are kept: ")
+                              : QStringLiteral("Music folders look offline, their tracks are kept: ")) +
+         folders.join(QStringLiteral(", "));
+}
+
+QString unreachableText(int n) {
+  return filesText(n) + (n == 1 ? QStringLiteral(" of the library could not be reached, its track is kept")
+                                : QStringLiteral(" of the library could not be reached, their tracks are kept"));
+}
+
+// What the scan found out about the library's files besides the new ones: the status bar and
+// the log.
+void tellLibraryNotices(const ScanDifference& difference) {
+  if (!difference.offlineFolders.isEmpty()) tellScanNotice(offlineText(difference.offlineFolders));
+  if (difference.unreachable == 0) return;
+  tellScanNotice(unreachableText(difference.unreachable));
+  QMap<QString, int> byFolder;
+  for (const QString& file : difference.unreachableFiles) ++byFolder[modFileFunctions::Get_FolderPath(file)];
+  logByFolder(byFolder);
 }
 
 void emptyFoundFiles() {
@@ -211,7 +241,7 @@ void DirEx_Finished(qint32 /*FileCount*/, qint32 Result) {
 int Get_ExistingFiles(const QStringList& folders) {
   try {
     emptyFoundFiles();
-    SkippedCount = 0;
+    SkippedCount = SkippedNotUtf8 = SkippedTooLong = 0;
     for (const QString& folder : folders) {
       if (library::scanStopRequested()) break;
       unreadableByFolder.clear();
@@ -326,10 +356,31 @@ ScanDifference Compare_WithLibrary() {
   }
   modDB::MusicFolderPresence presence(modDB::configuredMusicFolders());
   for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) presence.add(it.key(), it.value());
-  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it)
-    if (!it.value() && presence.mayRemove(it.key())) ++difference.goneRows;
+  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) {
+    if (it.value() || !presence.mayRemove(it.key())) continue;
+    // Only the files the walk did not find are looked at again: is each gone, or out of reach?
+    const modFileFunctions::FileReach reach = modFileFunctions::fileReach(it.key());
+    if (reach == modFileFunctions::FileReach::Gone) {
+      ++difference.goneRows;
+    } else if (reach == modFileFunctions::FileReach::Unreachable) {
+      ++difference.unreachable;
+      difference.unreachableFiles << it.key();
+    }
+  }
   difference.offlineFolders = presence.offlineFolders();
   return difference;
+}
+
+QString Scan_EndMessage(const ScanReport& report) {
+  QStringList parts;
+  if (report.addPassRan) parts << QStringLiteral("Adding ") + QString::number(report.added) + QStringLiteral(" New Files");
+  QStringList passedOver;
+  if (report.tooLong > 0) passedOver << filesText(report.tooLong) + QStringLiteral(" whose path is ") + pathLimitText();
+  if (report.notUtf8 > 0) passedOver << filesText(report.notUtf8) + QStringLiteral(" whose name is ") + notUtf8Text();
+  if (!passedOver.isEmpty()) parts << QStringLiteral("Passed over: ") + passedOver.join(QStringLiteral(", "));
+  if (report.unreachable > 0) parts << unreachableText(report.unreachable);
+  if (!report.offlineFolders.isEmpty()) parts << offlineText(report.offlineFolders);
+  return parts.join(QStringLiteral(" | "));
 }
 
 ScanDecision Decide_ScanSteps(int found, int rows, const ScanDifference& difference, bool checkForNewFiles) {
@@ -342,6 +393,7 @@ ScanDecision Decide_ScanSteps(int found, int rows, const ScanDifference& differe
 
 StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
   StartupScanResult result;
+  startupNotices.clear();  // the notices of this scan only
   auto splash = [](const QString& text) { modGeneral::Set_SplashStatus(text); };
   library::ScanBars& bars = library::scanBars();
 
@@ -363,7 +415,7 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
 
   if (app::settings.CheckForNewFilesEnabled) {
     const ScanDifference difference = Compare_WithLibrary();
-    tellOfflineFolders(difference.offlineFolders);
+    tellLibraryNotices(difference);
     const ScanDecision decision =
         Decide_ScanSteps(result.found, result.rows, difference, app::settings.CheckForNewFilesEnabled);
     if (decision.cleanUp && !decision.addNew) {
@@ -417,13 +469,20 @@ int Check_ForNewFiles() {
   }
   // Compared after the clean-up: a file that came while another went is still added.
   const ScanDifference difference = Compare_WithLibrary();
-  tellOfflineFolders(difference.offlineFolders);
+  tellLibraryNotices(difference);
+  ScanReport report;
+  report.notUtf8 = SkippedNotUtf8;
+  report.tooLong = SkippedTooLong;
+  report.unreachable = difference.unreachable;
+  report.offlineFolders = difference.offlineFolders;
   if (rows < found || difference.newFiles > 0) {
-    const int n = Add_NewFiles(rows);
-    modGeneral::Set_StatusText(QStringLiteral("Adding ") + QString::number(n) + QStringLiteral(" New Files"));
-    return n;
+    report.addPassRan = true;
+    report.added = Add_NewFiles(rows);
   }
-  return 0;
+  // One closing text, so that no notice of the scan is overwritten before it is read.
+  const QString end = Scan_EndMessage(report);
+  if (!end.isEmpty()) modGeneral::Set_StatusText(end);
+  return report.added;
 }
 
 void Stop_Scan() {

@@ -20,6 +20,9 @@ extern int FoundCount;
 // each music folder with such files is told in the status bar and the log, with the folders
 // that hold them.
 extern int SkippedCount;
+// The same files by reason: names that are not valid UTF-8, paths longer than the limit.
+extern int SkippedNotUtf8;
+extern int SkippedTooLong;
 
 // Notices of a scan that ran before the main window was loaded (folders offline, names skipped):
 // the status bar cannot show them yet, so the start-up shows them once the window is up.
@@ -59,14 +62,31 @@ int yearOfTag(const QString& yearText, int currentYear);
 int trackNumberOfTag(const QString& trackText);
 
 // How the collected files differ from the library: files not in it, and rows whose file was
-// not collected, leaving out rows under a music folder that looks offline (missing, empty, or
-// none of its library files collected: an unmounted disk). Those folders are listed.
+// not collected and is known to be gone, leaving out rows under a music folder that looks
+// offline (missing, empty, or none of its library files collected: an unmounted disk). Those
+// folders are listed, and so are the files not collected that cannot be reached (their rows
+// stay, see modFileFunctions::fileReach).
 struct ScanDifference {
   int newFiles = 0;
   int goneRows = 0;
   QStringList offlineFolders;
+  int unreachable = 0;
+  QStringList unreachableFiles;
 };
 ScanDifference Compare_WithLibrary();
+
+// What a scan tells at its end, and the text: "Adding n New Files" when the add pass ran, how
+// many files the walk passed over and why, how many library files could not be reached, and
+// the music folders that look offline, joined by " | ". Empty when there is nothing to tell.
+struct ScanReport {
+  bool addPassRan = false;
+  int added = 0;
+  int notUtf8 = 0;
+  int tooLong = 0;
+  int unreachable = 0;
+  QStringList offlineFolders;
+};
+QString Scan_EndMessage(const ScanReport& report);
 
 // What the scan does, from the counts and the differences: the counts decide as they always
 // did, and new or vanished files are not hidden when as many came as went.
@@ -79,8 +99,9 @@ ScanDecision Decide_ScanSteps(int found, int rows, const ScanDifference& differe
 // The start-up scan: row count (written to "lasttotal"), music folders, folder walk, clean-up or
 // add pass, value-list caches, artist-to-genre file, with the splash texts. The main window
 // passes its own steps: setupMusicFolders fills app::MusicFolders, deleteValueCaches removes the
-// cache files before their rebuild. A music folder that looks offline is told in the status bar
-// and the log; its rows stay. Failures reach the caller (the start-up's failure block).
+// cache files before their rebuild. A music folder that looks offline, and library files that
+// cannot be reached, are told in the status bar and the log; their rows stay. Failures reach the
+// caller (the start-up's failure block).
 struct StartupScanSteps {
   std::function<void()> setupMusicFolders;
   std::function<void()> deleteValueCaches;
@@ -101,7 +122,7 @@ void Stop_Scan();
 
 // The menu command "Check For NewFiles" without its failure block: clean-up, scan of
 // app::MusicFolders, clean-up again or add pass, with status texts (a music folder that looks
-// offline among them). Answers the files added.
+// offline among them) and Scan_EndMessage last. Answers the files added.
 int Check_ForNewFiles();
 
 }  // namespace modFileSearch

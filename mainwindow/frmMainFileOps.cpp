@@ -208,8 +208,11 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
           return;
         }
         FileOperations().DeleteFile(list);
+        // A row goes only with a file known to be gone: one out of reach keeps its statistics.
         for (int i = 1; i <= n; ++i)
-          if (!QFileInfo::exists(fileAt(i)) && idAt(i) != 0) modDB::Delete_Record(idAt(i));
+          if (idAt(i) != 0 && !QFileInfo::exists(fileAt(i)) &&
+              modFileFunctions::fileReach(fileAt(i)) == modFileFunctions::FileReach::Gone)
+            modDB::Delete_Record(idAt(i));
         modDB::Get_SQLResults(modDB::CurrentViewSQL);
         modListview::Display_SQLResults();
         break;

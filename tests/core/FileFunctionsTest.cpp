@@ -152,6 +152,42 @@ TEST_F(RootTest, ExistenceTests) {
   EXPECT_FALSE(FolderExists(QString()));
 }
 
+// A file is gone only when a folder on its path that can be read shows it is not there; a file
+// that cannot be looked at, or whose disk may just be away, is out of reach.
+TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
+  using R = FileReach;
+  const QString present = root.write("music/a.mp3", "x");
+  root.write("music/empty.mp3", "");
+  QDir().mkpath(root.file("music/locked"));
+  QDir().mkpath(root.file("music/enter-only"));
+  ASSERT_TRUE(QFile::link(root.file("music/loop"), root.file("music/loop")));
+  const bool asRoot = ::geteuid() == 0;  // root reads every folder whatever its mode
+  ASSERT_EQ(::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(root.file("music/enter-only")).constData(), 0111), 0);
+  struct Case {
+    const char* name;
+    QString path;
+    R reach;
+  } cases[] = {
+      {"there", present, R::Present},
+      {"empty", root.file("music/empty.mp3"), R::Gone},
+      {"missing from its folder", root.file("music/gone.mp3"), R::Gone},
+      {"its folder gone too, the one above readable", root.file("music/Album/Disc 1/gone.mp3"), R::Gone},
+      {"a file where a folder was", present + QStringLiteral("/gone.mp3"), R::Gone},
+      {"no folder to look in", QStringLiteral("music/gone.mp3"), R::Gone},
+      {"through a link loop", root.file("music/loop/a.mp3"), R::Unreachable},
+      {"longer than the system allows", root.file(QString(5000, u'n') + QStringLiteral(".mp3")), R::Unreachable},
+      {"a missing folder of /", QStringLiteral("/vexo-no-such-disk-7f3a/Music/a.mp3"), R::Unreachable},
+      {"a missing disk under /mnt", QStringLiteral("/mnt/vexo-no-such-disk-7f3a/Music/a.mp3"), R::Unreachable},
+      {"in a folder this user may not enter", root.file("music/locked/a.mp3"), asRoot ? R::Gone : R::Unreachable},
+      {"below a folder this user may not list", root.file("music/enter-only/Album/a.mp3"),
+       asRoot ? R::Gone : R::Unreachable},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileReach(c.path), c.reach) << c.name;
+  ::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0755);
+  ::chmod(QFile::encodeName(root.file("music/enter-only")).constData(), 0755);
+}
+
 TEST_F(RootTest, FindsNamesWhateverTheirCase) {
   const QString real = root.write("Music/ABBA/Waterloo.MP3", "x");
   EXPECT_EQ(findIgnoringCase(real), real);

@@ -29,18 +29,6 @@ protected:
     buildLibrary(kNobody);
   }
 
-  // Runs statements on the library as the test (root), then gives its files back to the user.
-  void onLibrary(const QString& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString why = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << qPrintable(why);
-    giveTo(kNobody, base + QStringLiteral("data/db"));
-  }
   QString stats() const { return QStringLiteral("nobody_statstable"); }
   // Every track rated 3, played 2 times, of mood 1 and a favourite; the unreadable one too
   // when withUnreadable.

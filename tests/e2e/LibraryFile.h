@@ -80,6 +80,17 @@ inline QString iniValue(const QString& ini, const QString& section, const QStrin
   return value;
 }
 
+// The processor time the process has used, in clock ticks (hundredths of a second); -1 when it
+// cannot be read.
+inline qint64 cpuTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  // The fields after the command's closing parenthesis: utime is field 14, stime 15.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
 // How a program's run ended: whether it ended by itself within the time allowed, its exit code
 // and what it printed.
 struct ProcessOutcome {

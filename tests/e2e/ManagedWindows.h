@@ -16,6 +16,18 @@
 
 namespace testing_support {
 
+// A window answers within half a second.
+constexpr int kAnswerMs = 500;
+// The processor time a late answer may have taken: the answer's own work, and a piece of the
+// program's long job between two rounds of its events, which a busy machine (and the
+// sanitizers) make several times dearer. A job that held the window worked for seconds before
+// it answered.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kWorkMs = 6 * kAnswerMs;
+#else
+constexpr int kWorkMs = 2 * kAnswerMs;
+#endif
+
 class ManagedWindows {
 public:
   explicit ManagedWindows(const QString& display) {

@@ -113,6 +113,19 @@ protected:
     ASSERT_EQ(libraryCount(library()), kTracks);
   }
 
+  // Runs statements on the library as the test (root), then gives its files back to the user.
+  void onLibrary(const QString& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString why = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << qPrintable(why);
+    giveTo(kNobody, base + QStringLiteral("data/db"));
+  }
+
   QStringList libraryCompanions() const {
     return QDir(data + QStringLiteral("/db")).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files);
   }

@@ -105,6 +105,18 @@ TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
   EXPECT_EQ(queryInt(QStringLiteral("select count(*) from tester_statstable")), 7);
 }
 
+// A file written by several backups over one another names a track many times: the box counts
+// the tracks restored, not the lines read.
+TEST_F(RestoreTest, TracksNamedByManyLinesAreCountedOnce) {
+  QString file;
+  for (int i = 0; i < 3; ++i) addTrack({QStringLiteral("/media/u/NEW/Music/%1.mp3").arg(i)});
+  for (int round = 0; round < 50; ++round)
+    for (int i = 0; i < 3; ++i) file += QStringLiteral("\"/media/u/OLD/Music/%1.mp3\",\"\",1,2,3,4\r\n").arg(i);
+  statsFile(file);
+  EXPECT_EQ(modExportFavs::Restore_UserSettings().applied, 3);
+  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 3 User Settings Imported"));
+}
+
 // Paths match whatever their case, as Qt folds it: plain ASCII and other letters alike, with
 // no special casing ("ß" is not "SS", the Turkish dotted and dotless i are letters of their own,
 // the Kelvin sign is a k).

@@ -456,6 +456,95 @@ TEST_F(FolderScanTest, PathsLongerThanTheSystemAllowsAreCountedAndTold) {
   const QString told = QStringLiteral("2 files skipped in ") + music +
                        QStringLiteral(": the path is longer than the system allows (4095 bytes) and cannot be opened");
   EXPECT_TRUE(log.contains(told)) << log.left(300).toStdString();
+
+  // From the menu, beside two new files: the closing text still says what was passed over.
+  makeFiles(2, 4, music);
+  ScanRecorder seen;
+  app::MainWindowLoaded = true;
+  EXPECT_EQ(modFileSearch::Check_ForNewFiles(), 2);
+  ASSERT_FALSE(seen.status.isEmpty());
+  EXPECT_EQ(seen.status.last(), QStringLiteral("Adding 2 New Files | Passed over: 2 files whose path is longer than the "
+                                               "system allows (4095 bytes)"));
+  modLog::CloseErrorLogFile();
+}
+
+TEST(ScanEndMessageTest, TellsWhatWasAddedPassedOverAndKept) {
+  using modFileSearch::ScanReport;
+  const QString tooLong = QStringLiteral("whose path is longer than the system allows (4095 bytes)");
+  struct Case {
+    const char* name;
+    ScanReport report;
+    QString text;
+  };
+  const Case cases[] = {
+      {"nothing to tell", {}, QString()},
+      {"an add pass that found nothing", {.addPassRan = true}, QStringLiteral("Adding 0 New Files")},
+      {"files added", {.addPassRan = true, .added = 2}, QStringLiteral("Adding 2 New Files")},
+      {"a path too long beside files added", {.addPassRan = true, .added = 2, .tooLong = 1},
+       QStringLiteral("Adding 2 New Files | Passed over: 1 file ") + tooLong},
+      {"both reasons without an add pass", {.notUtf8 = 3, .tooLong = 2},
+       QStringLiteral("Passed over: 2 files ") + tooLong + QStringLiteral(", 3 files whose name is not valid UTF-8")},
+      {"one library file out of reach", {.unreachable = 1},
+       QStringLiteral("1 file of the library could not be reached, its track is kept")},
+      {"everything",
+       {.addPassRan = true, .added = 5, .notUtf8 = 1, .tooLong = 1, .unreachable = 4, .offlineFolders = {QStringLiteral("/m/usb/")}},
+       QStringLiteral("Adding 5 New Files | Passed over: 1 file ") + tooLong +
+           QStringLiteral(", 1 file whose name is not valid UTF-8 | 4 files of the library could not be reached, "
+                          "their tracks are kept | Music folder looks offline, its tracks are kept: /m/usb/")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(modFileSearch::Scan_EndMessage(c.report), c.text) << c.name;
+}
+
+// A folder of the library that cannot be entered (a link loop here, as root may enter any folder
+// whatever its mode; the process test shows a folder of mode 000 and a normal user) keeps its
+// rows and their statistics, and the scan says how many files it could not reach; once the
+// folder is back, nothing is added twice.
+TEST_F(FolderScanTest, FilesThatCannotBeReachedKeepTheirRowsAndAreTold) {
+  makeFiles(0, 20, music);
+  startupScan();
+  ASSERT_EQ(modDB::Get_RecordCount(), 20);
+  modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 5, playcount = 9"));
+  QDir().mkpath(root.file(QStringLiteral("logs")));
+  modLog::OpenErrorLogFile();
+  // The files i % 3 == 1 lie in music/a1/: seven of them.
+  const QString locked = music + QStringLiteral("a1");
+  ASSERT_TRUE(QDir().rename(locked, root.file(QStringLiteral("a1-away"))));
+  ASSERT_TRUE(QFile::link(locked, locked));
+  ASSERT_TRUE(QFile::remove(trackPath(0, music)));  // and one file really gone
+  const auto inLocked = [&] {
+    return count(QStringLiteral("select count(*) from mytable where file like '") + locked + QStringLiteral("/*'"));
+  };
+
+  ScanRecorder seen;
+  startupScan();
+  EXPECT_EQ(modDB::Get_RecordCount(), 19);
+  EXPECT_EQ(statsKept(), 19);
+  EXPECT_EQ(inLocked(), 7);
+  EXPECT_FALSE(libraryFiles().contains(trackPath(0, music)));
+  const QString told = QStringLiteral("7 files of the library could not be reached, their tracks are kept");
+  const QString log = QString::fromUtf8(root.read(QStringLiteral("logs/errorlog.txt")));
+  EXPECT_TRUE(log.contains(told)) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral(" in ") + locked + u'/')) << log.toStdString();
+  app::MainWindowLoaded = true;
+  modFileSearch::Show_StartupNotices();
+  ASSERT_FALSE(seen.status.isEmpty());
+  EXPECT_EQ(seen.status.last(), told);
+
+  // From the menu, with two new files: its closing text says both.
+  for (int i : {102, 105}) ASSERT_TRUE(testing_support::writeMp3(trackPath(i, music), tagsOf(i)));
+  EXPECT_EQ(modFileSearch::Check_ForNewFiles(), 2);
+  EXPECT_EQ(seen.status.last(), QStringLiteral("Adding 2 New Files | ") + told);
+  EXPECT_EQ(modDB::Get_RecordCount(), 21);
+  EXPECT_EQ(statsKept(), 19);
+  app::MainWindowLoaded = false;
+
+  // The folder back: its rows are the tracks again, none added twice.
+  ASSERT_TRUE(QFile::remove(locked));
+  ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("a1-away")), locked));
+  EXPECT_EQ(startupScan().added, 0);
+  EXPECT_EQ(modDB::Get_RecordCount(), 21);
+  EXPECT_EQ(inLocked(), 7);
+  EXPECT_EQ(statsKept(), 19);
   modLog::CloseErrorLogFile();
 }
 
@@ -549,7 +638,7 @@ TEST_F(FolderScanTest, TheDecisionFollowsCountsAndDifferences) {
       {"check off", 12, 10, 2, 0, false, false, false},
   };
   for (const Case& c : cases) {
-    const auto d = Decide_ScanSteps(c.found, c.rows, {c.newFiles, c.gone, {}}, c.check);
+    const auto d = Decide_ScanSteps(c.found, c.rows, {.newFiles = c.newFiles, .goneRows = c.gone}, c.check);
     EXPECT_EQ(d.cleanUp, c.cleanUp) << c.name;
     EXPECT_EQ(d.addNew, c.addNew) << c.name;
   }
