@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -316,6 +317,31 @@ TEST_F(ProgramAsUser, ACopiedOrMovedDataFolderStillFindsItsOwnLibrary) {
   }
 }
 
+namespace {
+
+// A start refused over files another user owns: the box says `said` (the files, their owner, a
+// chown), never chmod, which cannot help, nor to move the library aside. Its command, run as it
+// stands (the test runs as root), lets the next start show the library.
+void givenBackAsAdvised(const std::function<Outcome()>& start, const QStringList& said) {
+  const Outcome refused = start();
+  ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
+  EXPECT_NE(refused.exitCode, 0) << qPrintable(refused.output);
+  for (const QString& text : said)
+    EXPECT_TRUE(refused.boxes.contains(text)) << qPrintable(text) << "\n" << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("chmod"))) << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
+
+  const qsizetype from = refused.boxes.indexOf(QStringLiteral("sudo "));
+  ASSERT_GE(from, 0);
+  const QString command = refused.boxes.mid(from + 5, refused.boxes.indexOf(u')', from) - from - 5);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0) << qPrintable(command);
+  const Outcome given = start();
+  EXPECT_EQ(given.exitCode, 0) << qPrintable(given.output) << qPrintable(given.boxes);
+  EXPECT_TRUE(given.output.contains(kListed)) << qPrintable(given.output);
+}
+
+}  // namespace
+
 // A program run as root left the library's "-wal" and "-shm" behind, with a change committed
 // only to the "-wal". The box names both files and their owner and says how to give them back,
 // never to delete them; done as it says, the next start shows the library with that change.
@@ -340,23 +366,8 @@ TEST_F(ProgramAsUser, AnotherUsersWalAndShmAreNamedWithTheirOwnerAndGivenBack) {
   ASSERT_TRUE(QFile::setPermissions(wal, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
   ASSERT_TRUE(QFile::setPermissions(shm, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
-  const Outcome refused = start(kNobody);
-  ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
-  EXPECT_NE(refused.exitCode, 0) << qPrintable(refused.output);
-  for (const QString& said : {wal, shm, QStringLiteral("belong to root"), QStringLiteral("do not delete them"),
-                              QStringLiteral("chown nobody:")})
-    EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
-  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("chmod"))) << qPrintable(refused.boxes);
-  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
-
-  // The advice's command, run as it stands (this test runs as root).
-  const qsizetype from = refused.boxes.indexOf(QStringLiteral("sudo "));
-  ASSERT_GE(from, 0);
-  const QString command = refused.boxes.mid(from + 5, refused.boxes.indexOf(u')', from) - from - 5);
-  ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0) << qPrintable(command);
-  const Outcome given = start(kNobody);
-  EXPECT_EQ(given.exitCode, 0) << qPrintable(given.output) << qPrintable(given.boxes);
-  EXPECT_TRUE(given.output.contains(kListed)) << qPrintable(given.output);
+  givenBackAsAdvised([&] { return start(kNobody); }, {wal, shm, QStringLiteral("belong to root"),
+                                                      QStringLiteral("do not delete them"), QStringLiteral("chown nobody:")});
   EXPECT_EQ(libraryCount(library(), "select count(*) from mytable where track = 'Committed by root'"), 1);
 }
 
@@ -501,22 +512,8 @@ TEST_F(ProgramAsUser, ALibraryFileOrFolderOfAnotherUserIsNamedWithItsOwnerAndGiv
     SCOPED_TRACE(path.toStdString());
     ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("0:0"), path}), 0);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) & ~(QFile::WriteGroup | QFile::WriteOther)));
-    const Outcome refused = start(kNobody);
-    ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
-    EXPECT_NE(refused.exitCode, 0) << qPrintable(refused.output);
-    for (const QString& said : {u'"' + path + u'"', QStringLiteral("belongs to root"), QStringLiteral("sudo chown nobody:")})
-      EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
-    EXPECT_FALSE(refused.boxes.contains(QStringLiteral("chmod"))) << qPrintable(refused.boxes);
-    EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
-
-    // The advice's command, run as it stands (this test runs as root).
-    const qsizetype from = refused.boxes.indexOf(QStringLiteral("sudo "));
-    ASSERT_GE(from, 0);
-    const QString command = refused.boxes.mid(from + 5, refused.boxes.indexOf(u')', from) - from - 5);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0) << qPrintable(command);
-    const Outcome given = start(kNobody);
-    EXPECT_EQ(given.exitCode, 0) << qPrintable(given.output) << qPrintable(given.boxes);
-    EXPECT_TRUE(given.output.contains(kListed)) << qPrintable(given.output);
+    givenBackAsAdvised([&] { return start(kNobody); },
+                       {u'"' + path + u'"', QStringLiteral("belongs to root"), QStringLiteral("sudo chown nobody:")});
     closeCleanly(library());
   }
 }
