@@ -325,6 +325,9 @@ public:
   // Brings the window, with its frame, within the free area of the screen it is on (smaller, then
   // moved in); a maximized, full-screen or minimized window is left as it is.
   void fitToScreen();
+  // Makes the toolbar's pictures smaller until every button fits width (pixels), down to the
+  // smallest; answers the width the toolbar then takes.
+  int fitToolbarTo(int width);
   // Lays out the tree and the list for a splitter at x twips from the window's left: x is
   // clamped to 1500 .. window width - 1500 (and the caller sees that), and only a position
   // above 3000 moves anything.
@@ -644,7 +647,7 @@ private:
   double imgSplitterLeft_ = 3240;
   QList<int> sizesAtPress_;
   bool laidOut_ = false;  // whether the last SizeControls moved anything
-  // The window is fitted to the screen again once the window manager has put its frame around it.
+  // The window is fitted to the screen again once the window manager has placed it in its frame.
   bool fitWhenFramed_ = true;
   void fitOnceFramed();
   bool id3PanelShown_ = true;

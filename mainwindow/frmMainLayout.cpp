@@ -105,7 +105,6 @@ void frmMain::createLayoutControls() {
 void frmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   Form_Resize();
-  fitOnceFramed();
 }
 
 void frmMain::moveEvent(QMoveEvent* event) {
@@ -114,7 +113,7 @@ void frmMain::moveEvent(QMoveEvent* event) {
 }
 
 void frmMain::fitOnceFramed() {
-  // The start fitted the window without its frame, which the window manager adds once it shows
+  // The start fitted the window without its frame, which the window manager adds when it places
   // the window; it is fitted again then, once. Where no frame comes, nothing more is done.
   if (fitWhenFramed_ && isVisible() && frameGeometry().size() != size()) fitToScreen();
 }
@@ -134,6 +133,8 @@ void frmMain::fitToScreen() {
   const QSize margins = frame.size() - size();
   if (isVisible() && !margins.isNull()) fitWhenFramed_ = false;
   const QSize fitted = size().boundedTo(room.size() - margins);
+  // A window narrowed to the screen keeps every toolbar button in sight where smaller pictures allow.
+  if (fitted.width() < width()) fitToolbarTo(fitted.width());
   if (fitted != size()) resize(fitted);
   // The frame's top left corner, moved so that the whole frame lies on the screen.
   const QSize outer = size() + margins;
