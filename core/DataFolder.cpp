@@ -79,6 +79,22 @@ QString libraryStoredValue(const QString& path, const QString& dataFolder) {
   return inside.isEmpty() ? QDir::cleanPath(path) : inside;
 }
 
+bool libraryNamed(const QString& library) {
+  return QDir::cleanPath(library) != QDir::cleanPath(defaultLibraryPath(RootFolder));
+}
+
+bool libraryFolderExists(const QString& library) { return QFileInfo(QFileInfo(library).absolutePath()).isDir(); }
+
+QString libraryNotThereText(const QString& library) {
+  const QString where = QStringLiteral(", named by \"database\" under [options] in ") +
+                        QDir::toNativeSeparators(RootFolder + QStringLiteral("vexo.ini"));
+  QString text = QStringLiteral("The library ") + QDir::toNativeSeparators(library) + where + QStringLiteral(", is not there");
+  if (!libraryFolderExists(library))
+    text += QStringLiteral(": its folder ") + QDir::toNativeSeparators(QFileInfo(library).absolutePath()) +
+            QStringLiteral(" does not exist either");
+  return text + u'.';
+}
+
 QString libraryPath() {
   const QString settings = RootFolder + QStringLiteral("vexo.ini");
   return libraryPathFrom(ini::read(settings, QStringLiteral("options"), QStringLiteral("database")), RootFolder,

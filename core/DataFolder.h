@@ -45,5 +45,15 @@ QString libraryPathFrom(const QString& stored, const QString& dataFolder, const 
 QString libraryStoredValue(const QString& path, const QString& dataFolder);
 // The library a data folder holds of its own: dataFolder + "db/vexodb.mdb".
 QString defaultLibraryPath(const QString& dataFolder);
+// Whether library (as libraryPath gives it) is one the settings name on purpose, anything but
+// RootFolder's own: a start never replaces such a library with a new one on its own, for it may
+// lie on a disk that is only not plugged in.
+bool libraryNamed(const QString& library);
+// Whether the folder that would hold library exists: where it does not (an empty mount point's
+// subfolder), no library can be made there.
+bool libraryFolderExists(const QString& library);
+// The first sentence of the box about a named library that is not there: the library, where it
+// is named, and whether its folder is missing too.
+QString libraryNotThereText(const QString& library);
 
 }  // namespace app

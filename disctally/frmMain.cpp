@@ -232,7 +232,14 @@ bool frmMain::Form_Load() {
     // The library vexo2 opens, found by the same rule.
     const QString database = app::libraryPath();
     if (!modBrowseFolder::FileExists(database)) {
-      ui::msgBox(QStringLiteral("Please Run Vexo 2 before running this program"), kTitle, ui::Icon::Warning);
+      // vexo2 makes the data folder's own library; one named elsewhere may be on a disk that is
+      // away, and a new one made for it would hide the real one.
+      ui::msgBox(app::libraryNamed(database)
+                     ? app::libraryNotThereText(database) +
+                           QStringLiteral("\r\n\r\nIf it is on a disk that is not plugged in or not mounted, plug the "
+                                          "disk in and start disctally again. Nothing was changed.")
+                     : QStringLiteral("Please Run Vexo 2 before running this program"),
+                 kTitle, ui::Icon::Warning);
       return false;
     }
     modDB::Open_Database(database);

@@ -7,7 +7,10 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-  return ui::runCompanion(argc, argv, {QStringLiteral("disctally"), &disctally::modGeneral::installReporter},
+  ui::CompanionStart start{QStringLiteral("disctally"), &disctally::modGeneral::installReporter};
+  // Tests that start disctally as its own process read its boxes from a file, as vexo2's do.
+  start.recordableDialogs = true;
+  return ui::runCompanion(argc, argv, start,
                           [](ui::QtDialogs& dialogs) {
                             disctally::frmMain window;
                             dialogs.setOwner(&window);

@@ -74,14 +74,27 @@ QString libraryTemplate() {
 }
 
 // Stores the library's path the shared way (relative inside the data folder) with the data
-// folder it was written in, unless they already stand so.
+// folder it was written in, only where the settings name none: a value already there (written by
+// the user, relative or not, or by an earlier start) is never rewritten.
 void storeLibraryPath(const QString& library) {
   const QString section = QStringLiteral("options");
-  const QString value = app::libraryStoredValue(library, app::RootFolder);
-  if (modIni::GetINI(section, QStringLiteral("database")) != value)
-    modIni::WriteINI(section, QStringLiteral("database"), value);
-  if (modIni::GetINI(section, app::libraryFolderKey()) != app::RootFolder)
-    modIni::WriteINI(section, app::libraryFolderKey(), app::RootFolder);
+  if (!modIni::GetINI(section, QStringLiteral("database")).trimmed().isEmpty()) return;
+  modIni::WriteINI(section, QStringLiteral("database"), app::libraryStoredValue(library, app::RootFolder));
+  modIni::WriteINI(section, app::libraryFolderKey(), app::RootFolder);
+}
+
+// Makes a new library at library from the template, through a temporary file in its folder, so
+// that no half-copied library is ever left in its place.
+void makeFromTemplate(const QString& templ, const QString& library) {
+  const QString temp = library + QStringLiteral(".new");
+  QFile::remove(temp);
+  if (!QFile::copy(templ, temp)) vb::raise(vb::ErrPathFileAccess);
+  QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
+  QFile::remove(library);  // an empty file counts as no library
+  if (!QFile::rename(temp, library)) {
+    QFile::remove(temp);
+    vb::raise(vb::ErrPathFileAccess);
+  }
 }
 
 // A whole number as an int; nothing when it does not fit.
@@ -341,21 +354,17 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
     n = countRowsOrRaise();
     if (Create_UserTable(user)) newUserTables();
   } else {
-    const QString library = app::defaultLibraryPath(app::RootFolder);
-    // A library already in its place is the user's: it is opened, never replaced.
+    // A library the settings name is made only where the user says so, and only in a folder
+    // that exists; the data folder's own is made on a first run (never over an existing one).
+    const bool named = app::libraryNamed(configured);
+    const QString library = named ? configured : app::defaultLibraryPath(app::RootFolder);
+    if (named && !(firstRun.makeNamedLibrary && firstRun.makeNamedLibrary(library) && app::libraryFolderExists(library)))
+      vb::raise(vb::ErrFileNotFound, app::libraryNotThereText(library));
     const bool fromTemplate = !modFileFunctions::FileExists(library);
     if (fromTemplate) {
       const QString templ = libraryTemplate();
-      QDir().mkpath(app::RootFolder + QStringLiteral("db"));
-      const QString temp = library + QStringLiteral(".new");
-      QFile::remove(temp);
-      if (!QFile::copy(templ, temp)) vb::raise(vb::ErrPathFileAccess);
-      QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
-      QFile::remove(library);  // an empty file counts as no library
-      if (!QFile::rename(temp, library)) {
-        QFile::remove(temp);
-        vb::raise(vb::ErrPathFileAccess);
-      }
+      if (!named) QDir().mkpath(app::RootFolder + QStringLiteral("db"));
+      makeFromTemplate(templ, library);
     }
     storeLibraryPath(library);
     openOrRaise(library);

@@ -108,10 +108,13 @@ QString userTableStem(const QString& user);
 bool isPlainName(const QString& name);
 
 // The start-up's database steps. Opens the library named under [options] "database" when it
-// exists; otherwise opens "db/vexodb.mdb" under RootFolder, copying the template
-// "db/backup/vexonewdb.mdb" there only when no library is there (an existing one is never
-// overwritten), and writes its path back. A user seen for the first time gets the statistics
-// table, the relation and rows; a non-empty library gets missing statistics rows.
+// exists. When the settings name a library elsewhere that is not there, it is made from the
+// template "db/backup/vexonewdb.mdb" only when its folder exists and firstRun.makeNamedLibrary
+// answers true; otherwise nothing is changed and 53 is raised, naming it. With no library named,
+// opens "db/vexodb.mdb" under RootFolder, copying the template there only when no library is
+// there (an existing one is never overwritten). The path is written to the settings only when
+// they hold none. A user seen for the first time gets the statistics table, the relation and
+// rows; a non-empty library gets missing statistics rows.
 // When the library was made from the template, firstRun.deleteValueCaches runs before the
 // user's table is made and firstRun.showMusicFolderSetup after its rows (both may be empty).
 // The template is taken from the program's folder when RootFolder has none.
@@ -121,6 +124,9 @@ bool isPlainName(const QString& name);
 struct FirstRunSteps {
   std::function<void()> deleteValueCaches;
   std::function<void()> showMusicFolderSetup;
+  // Asked about a named library that is not there: true makes a new one there (only where its
+  // folder exists).
+  std::function<bool(const QString& library)> makeNamedLibrary;
 };
 void openLibraryAtStartup(const FirstRunSteps& firstRun = {});
 

@@ -117,15 +117,18 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   // the pictures shrink until the buttons fit its width (a button behind the toolbar's extension
   // arrow is hard to find, and the arrow's opened row covers the search row), and where even the
   // smallest do not fit, the window is made wide enough.
-  int width = qMax(800, minimumSizeHint().width());
+  const int width = qMax(800, minimumSizeHint().width());
+  resize(qMax(width, fitToolbarTo(width)), 600);
+}
+
+int frmMain::fitToolbarTo(int width) {
   constexpr int kSmallestIcon = 16;
   QSize icon = Toolbar1->iconSize();
   while (toolbarWidth(Toolbar1) > width && icon.width() > kSmallestIcon) {
     icon -= QSize(2, 2);
     Toolbar1->setIconSize(icon);
   }
-  width = qMax(width, toolbarWidth(Toolbar1));
-  resize(width, 600);
+  return toolbarWidth(Toolbar1);
 }
 
 frmMain::~frmMain() = default;

@@ -319,6 +319,15 @@ public:
   // True from a press on the splitter to its release.
   bool SplitterMoving = false;
   void Form_Resize();
+  // Gives the window the height (twips) of the player in use, as far as the screen it is on has
+  // room for it; a maximized or full-screen window is left as it is.
+  void setPlayerHeight(int twips);
+  // Brings the window, with its frame, within the free area of the screen it is on (smaller, then
+  // moved in); a maximized, full-screen or minimized window is left as it is.
+  void fitToScreen();
+  // Makes the toolbar's pictures smaller until every button fits width (pixels), down to the
+  // smallest; answers the width the toolbar then takes.
+  int fitToolbarTo(int width);
   // Lays out the tree and the list for a splitter at x twips from the window's left: x is
   // clamped to 1500 .. window width - 1500 (and the caller sees that), and only a position
   // above 3000 moves anything.
@@ -570,6 +579,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -637,6 +647,9 @@ private:
   double imgSplitterLeft_ = 3240;
   QList<int> sizesAtPress_;
   bool laidOut_ = false;  // whether the last SizeControls moved anything
+  // The window is fitted to the screen again once the window manager has placed it in its frame.
+  bool fitWhenFramed_ = true;
+  void fitOnceFramed();
   bool id3PanelShown_ = true;
 
   // Runs one library command unless another one is running.
@@ -648,6 +661,9 @@ private:
   bool closedDuringStartup_ = false;
   bool libraryUnavailable_ = false;
   void closeDuringStartup();
+  // Asks whether to make a new, empty library in the place of a named one that is not there (only
+  // told, when its folder is missing too); true when the user chose to make it.
+  bool makeNamedLibrary(const QString& library);
   bool libraryCommandBusy_ = false;
   bool createPlayListsBusy_ = false;
   QPointer<QDialog> setupMusicFolders_;

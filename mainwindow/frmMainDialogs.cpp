@@ -46,16 +46,16 @@ void showModal(QDialog& window) {
   window.exec();
 }
 
-constexpr int kHeightAfterOptionsTwips = 11700;
-
 // The filter bar and the bookmark button follow their boxes at once.
 void applyOptionSet(frmMain& w, const QString& key, bool on) {
   if (key == QLatin1String("UseFilter") && w.picFilter) w.picFilter->setVisible(on);
   if (key == QLatin1String("ShowBookmarkButton") && w.cmdBookmark) w.cmdBookmark->setVisible(on);
 }
 
-// Exit of the options window: the player picked, the window's height, the Enqueue button, the
-// list's grid lines and check boxes, and "Edit Lyrics" once an editor is set (never hidden here).
+// Exit of the options window: the player picked, the Enqueue button, the list's grid lines and
+// check boxes, and "Edit Lyrics" once an editor is set (never hidden here). The window keeps its
+// size and state: both players use one height, and a resize would undo a maximized window or
+// one the user fitted to a small screen.
 void applyOptionsOnExit(frmMain& w, int pickedPlayer, bool gridLines, bool lyricEditorSet) {
   if (w.MediaPlayer1 && pickedPlayer == 0) {
     w.MediaPlayer1->setVisible(true);
@@ -63,7 +63,6 @@ void applyOptionsOnExit(frmMain& w, int pickedPlayer, bool gridLines, bool lyric
     w.MediaPlayer1->setVisible(false);
     w.MediaPlayer1->stop();
   }
-  w.resize(w.width(), kHeightAfterOptionsTwips / dialogs::kTwipsPerPixel);
   if (app::settings.PlayerMode != 0 && w.MediaPlayer1) w.MediaPlayer1->setVisible(false);
   if (w.cmdEnqueue) w.cmdEnqueue->setEnabled(app::settings.PlayerMode == 1);
   if (w.ListView1) {

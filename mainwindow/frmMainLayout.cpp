@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -104,6 +105,42 @@ void frmMain::createLayoutControls() {
 void frmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   Form_Resize();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  fitOnceFramed();
+}
+
+void frmMain::fitOnceFramed() {
+  // The start fitted the window without its frame, which the window manager adds when it places
+  // the window; it is fitted again then, once. Where no frame comes, nothing more is done.
+  if (fitWhenFramed_ && isVisible() && frameGeometry().size() != size()) fitToScreen();
+}
+
+void frmMain::setPlayerHeight(int twips) {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  resize(width(), ui::px(twips));
+  fitToScreen();
+}
+
+void frmMain::fitToScreen() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+  const QScreen* shown = screen();
+  if (!shown) return;
+  const QRect room = shown->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QSize margins = frame.size() - size();
+  if (isVisible() && !margins.isNull()) fitWhenFramed_ = false;
+  const QSize fitted = size().boundedTo(room.size() - margins);
+  // A window narrowed to the screen keeps every toolbar button in sight where smaller pictures allow.
+  if (fitted.width() < width()) fitToolbarTo(fitted.width());
+  if (fitted != size()) resize(fitted);
+  // The frame's top left corner, moved so that the whole frame lies on the screen.
+  const QSize outer = size() + margins;
+  const QPoint corner(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
+                      std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+  if (corner != frame.topLeft()) move(corner);
 }
 
 void frmMain::Form_Resize() {

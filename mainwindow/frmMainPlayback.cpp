@@ -199,7 +199,7 @@ void frmMain::mnuPlayerMode_Click(int Index) {
   if (Index == 0) MediaPlayer1->setVisible(true);
   const int mode = app::settings.PlayerMode;
   const int height = mode == 0 ? InternalPlayerHeight : ExternalPlayerHeight;
-  if (height > 0) resize(width(), ui::px(height));
+  if (height > 0) setPlayerHeight(height);
   if (mode != 0) MediaPlayer1->setVisible(false);
   cmdEnqueue->setEnabled(mode == 1);
 }

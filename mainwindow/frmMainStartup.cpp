@@ -83,15 +83,22 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
              QStringLiteral(" is full. Free some space on it, then start vexo2 again. The library is not damaged: "
                             "leave it where it is.");
-  } else if (number == db::ErrReadOnly && !db::foreignCompanions(app::libraryPath()).isEmpty()) {
+  } else if (const QVector<db::ForeignCompanion> foreign = db::foreignLibraryFiles(app::libraryPath());
+             number == db::ErrReadOnly && !foreign.isEmpty()) {
     // chmod cannot help with files of another user, and deleting them could lose changes.
     QStringList names;
-    for (const db::ForeignCompanion& c : db::foreignCompanions(app::libraryPath()))
+    bool companions = false;
+    for (const db::ForeignCompanion& c : foreign) {
       names << u'"' + QDir::toNativeSeparators(c.path) + u'"';
-    advice = QStringLiteral("A program run as that user left them, and they may hold changes not yet written into "
-                            "the library: do not delete them. Give them back to the user who runs vexo2, as root "
-                            "(for example: sudo chown ") +
-             currentOwner() + u' ' + names.join(u' ') + QStringLiteral("), then start vexo2 again.");
+      companions = companions || c.path.endsWith(QLatin1String("-wal")) || c.path.endsWith(QLatin1String("-shm"));
+    }
+    const QString them = foreign.size() == 1 ? QStringLiteral("it") : QStringLiteral("them");
+    advice = (companions ? QStringLiteral("A program run as that user left them, and they may hold changes not yet "
+                                          "written into the library: do not delete them. ")
+                         : QStringLiteral("Only that user or root can change ") + them + QStringLiteral(". ")) +
+             QStringLiteral("Give ") + them +
+             QStringLiteral(" back to the user who runs vexo2, as root (for example: sudo chown ") + currentOwner() +
+             u' ' + names.join(u' ') + QStringLiteral("), then start vexo2 again.");
   } else if (number == db::ErrReadOnly) {
     const QFileInfo file(app::libraryPath());
     advice = QStringLiteral("The library ") + library +
@@ -141,6 +148,26 @@ struct ScanBarTargets {
 };
 
 }  // namespace
+
+bool frmMain::makeNamedLibrary(const QString& library) {
+  const QString said = app::libraryNotThereText(library) + QStringLiteral("\r\n\r\n");
+  const QString title = modGeneral::ProgramTitle();
+  if (!app::libraryFolderExists(library)) {
+    // No library can be made there: the disk that holds it is most likely not plugged in.
+    ui::dialogs().message(said + QStringLiteral("If it is on a disk that is not plugged in or not mounted, plug the "
+                                                "disk in and start vexo2 again. Nothing was changed."),
+                          title, ui::Buttons::OK, ui::Icon::Warning);
+    return false;
+  }
+  // Stop first: Enter presses it, and closing the box stops too.
+  const QStringList buttons{QStringLiteral("Stop"), QStringLiteral("Make a New Library")};
+  const int answer = ui::dialogs().choose(
+      said + QStringLiteral("If it is on a disk that is not plugged in or not mounted, choose Stop, plug the disk in and "
+                            "start vexo2 again: nothing is changed. Choose \"Make a New Library\" only to start a new, "
+                            "empty library at that place."),
+      title, buttons, ui::Icon::Question);
+  return answer == 1;
+}
 
 void frmMain::Setup_Rootfolder() { app::RootFolder = app::resolveRootFolder(); }
 
@@ -217,6 +244,7 @@ void frmMain::closeDuringStartup() {
 
 void frmMain::Form_Load() {
   bool openingLibrary = false;
+  bool libraryLeftAway = false;  // the user chose to stop over a named library that is not there
   starting_ = true;
   closedDuringStartup_ = false;
   libraryUnavailable_ = false;
@@ -287,6 +315,10 @@ void frmMain::Form_Load() {
                                    ui::OnTopWindowsAside aside;
                                    frmSetupMusicDb setup(this);
                                    setup.exec();
+                                 },
+                                 [&](const QString& library) {
+                                   libraryLeftAway = !makeNamedLibrary(library);
+                                   return !libraryLeftAway;
                                  }});
     openingLibrary = false;
 
@@ -327,7 +359,7 @@ void frmMain::Form_Load() {
     Setup_Filter();
 
     picFilter->setVisible(app::settings.UseFilterEnabled);
-    resize(width(), ui::px(app::settings.PlayerMode == 0 ? InternalPlayerHeight : ExternalPlayerHeight));
+    setPlayerHeight(app::settings.PlayerMode == 0 ? InternalPlayerHeight : ExternalPlayerHeight);
     setWindowTitle(QStringLiteral("Vexo 2 ") + modTreeview::Get_VersionString(false));
     splash_->finish();
 
@@ -354,6 +386,12 @@ void frmMain::Form_Load() {
     Load_FilterOpCombo();
     modFileSearch::Show_StartupNotices();
   } catch (...) {
+    if (libraryLeftAway) {
+      // The box has said it all, and the program ends as it found everything.
+      libraryUnavailable_ = true;
+      if (splash_) splash_->finish();
+      return;
+    }
     vb::captureCurrentException();
     const vb::ErrObject& err = vb::Err();
     const QString text = QStringLiteral("Critical Error \r\n\r\n") + QString::number(err.Number) +

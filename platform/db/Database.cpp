@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -159,18 +160,33 @@ int waitForLock(void* connection, int attempt) {
 
 }  // namespace
 
+namespace {
+
+// path as a ForeignCompanion when another user owns it and this user cannot write it (with
+// access, W_OK or W_OK | X_OK for a folder); nothing otherwise.
+std::optional<ForeignCompanion> foreignOwner(const QString& path, int access) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0 || st.st_uid == ::geteuid() || ::access(name.constData(), access) == 0)
+    return std::nullopt;
+  const passwd* pw = ::getpwuid(st.st_uid);
+  return ForeignCompanion{path, pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("uid %1").arg(st.st_uid)};
+}
+
+}  // namespace
+
 QVector<ForeignCompanion> foreignCompanions(const QString& library) {
   QVector<ForeignCompanion> found;
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const QString companion = library + QLatin1String(suffix);
-    const QByteArray name = QFile::encodeName(companion);
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0 || st.st_uid == ::geteuid() || ::access(name.constData(), W_OK) == 0) continue;
-    const passwd* pw = ::getpwuid(st.st_uid);
-    found.append({companion, pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name)
-                                              : QStringLiteral("uid %1").arg(st.st_uid)});
-  }
+  for (const char* suffix : {"-wal", "-shm"})
+    if (auto c = foreignOwner(library + QLatin1String(suffix), W_OK)) found.append(*c);
   return found;
+}
+
+QVector<ForeignCompanion> foreignLibraryFiles(const QString& library) {
+  QVector<ForeignCompanion> found;
+  if (auto f = foreignOwner(QFileInfo(library).absolutePath(), W_OK | X_OK)) found.append(*f);
+  if (auto f = foreignOwner(library, W_OK)) found.append(*f);
+  return found + foreignCompanions(library);
 }
 
 namespace {
@@ -183,10 +199,18 @@ namespace {
 void requireWritable(const QString& path) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
-  if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+  // Another user's file or folder is named with its owner: only that user or root can change it.
+  const QString notMine = QStringLiteral(" belongs to %1, another user, and this user cannot write it.");
+  if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+    if (const auto foreign = foreignOwner(path, W_OK))
+      vb::raise(ErrReadOnly, QStringLiteral("The library file %1").arg(path) + notMine.arg(foreign->owner));
     vb::raise(ErrReadOnly, QStringLiteral("The library file %1 is read-only.").arg(path));
-  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+  }
+  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+    if (const auto foreign = foreignOwner(folder, W_OK | X_OK))
+      vb::raise(ErrReadOnly, QStringLiteral("The folder %1 that holds the library").arg(folder) + notMine.arg(foreign->owner));
     vb::raise(ErrReadOnly, QStringLiteral("The folder %1 that holds the library is read-only.").arg(folder));
+  }
   if (const QVector<ForeignCompanion> foreign = foreignCompanions(path); !foreign.isEmpty()) {
     QStringList names, owners;
     for (const ForeignCompanion& c : foreign) {

@@ -80,6 +80,9 @@ struct ForeignCompanion {
   QString owner;  // the owner's login name, else "uid <n>"
 };
 QVector<ForeignCompanion> foreignCompanions(const QString& library);
+// The same for the library's folder, the library file and its companions: all of them that another
+// user owns and this user cannot write, in that order.
+QVector<ForeignCompanion> foreignLibraryFiles(const QString& library);
 
 class Database {
 public:

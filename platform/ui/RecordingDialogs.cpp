@@ -26,10 +26,9 @@ Answer RecordingDialogs::message(const QString& text, const QString& title, Butt
   }
 }
 
-int RecordingDialogs::choose(const QString& text, const QString& title, const QStringList&, Icon) {
+int RecordingDialogs::choose(const QString& text, const QString& title, const QStringList& buttons, Icon) {
   record(title, text);
-  nextAnswer();
-  return -1;
+  return int(buttons.indexOf(nextAnswer()));
 }
 
 QString RecordingDialogs::input(const QString& prompt, const QString& title, const QString&) {

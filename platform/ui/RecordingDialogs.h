@@ -3,7 +3,8 @@
 // user had closed it (OK, No or Cancel; nothing typed or picked). The whole program runs with
 // them when a test names that file (VEXO_DIALOG_LOG), so the test can read what the user would
 // have been told. A test may give answers (VEXO_DIALOG_ANSWERS, one a line), taken one per prompt
-// in order: "Yes" or "OK" for a box, the text typed or the file picked for the others.
+// in order: "Yes" or "OK" for a box, a button's caption for a question with buttons of its own,
+// the text typed or the file picked for the others.
 //
 // The file holds one block per prompt: a line "--- <title>", then the text with its line breaks.
 

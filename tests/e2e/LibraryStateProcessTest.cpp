@@ -1,8 +1,9 @@
 // The built vexo2 started as its own process by a normal user (setpriv), with its boxes written
 // to a file (VEXO_DIALOG_LOG) instead of shown: a login name that begins with a digit, a uid with
 // no name at all, a library that cannot be written or whose "-wal" and "-shm" another user left,
-// a library on a full disk, one of a newer version, one named on another folder, and a data
-// folder copied or moved.
+// a library on a full disk, one of a newer version, one named on another folder (also one that
+// is not there, or named relative to the data folder), one of another user, and a data folder
+// copied or moved.
 
 #include "tests/e2e/ProgramAsUser.h"
 
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -315,6 +317,31 @@ TEST_F(ProgramAsUser, ACopiedOrMovedDataFolderStillFindsItsOwnLibrary) {
   }
 }
 
+namespace {
+
+// A start refused over files another user owns: the box says `said` (the files, their owner, a
+// chown), never chmod, which cannot help, nor to move the library aside. Its command, run as it
+// stands (the test runs as root), lets the next start show the library.
+void givenBackAsAdvised(const std::function<Outcome()>& start, const QStringList& said) {
+  const Outcome refused = start();
+  ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
+  EXPECT_NE(refused.exitCode, 0) << qPrintable(refused.output);
+  for (const QString& text : said)
+    EXPECT_TRUE(refused.boxes.contains(text)) << qPrintable(text) << "\n" << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("chmod"))) << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
+
+  const qsizetype from = refused.boxes.indexOf(QStringLiteral("sudo "));
+  ASSERT_GE(from, 0);
+  const QString command = refused.boxes.mid(from + 5, refused.boxes.indexOf(u')', from) - from - 5);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0) << qPrintable(command);
+  const Outcome given = start();
+  EXPECT_EQ(given.exitCode, 0) << qPrintable(given.output) << qPrintable(given.boxes);
+  EXPECT_TRUE(given.output.contains(kListed)) << qPrintable(given.output);
+}
+
+}  // namespace
+
 // A program run as root left the library's "-wal" and "-shm" behind, with a change committed
 // only to the "-wal". The box names both files and their owner and says how to give them back,
 // never to delete them; done as it says, the next start shows the library with that change.
@@ -339,22 +366,154 @@ TEST_F(ProgramAsUser, AnotherUsersWalAndShmAreNamedWithTheirOwnerAndGivenBack) {
   ASSERT_TRUE(QFile::setPermissions(wal, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
   ASSERT_TRUE(QFile::setPermissions(shm, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
-  const Outcome refused = start(kNobody);
-  ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
-  EXPECT_NE(refused.exitCode, 0) << qPrintable(refused.output);
-  for (const QString& said : {wal, shm, QStringLiteral("belong to root"), QStringLiteral("do not delete them"),
-                              QStringLiteral("chown nobody:")})
-    EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
-  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("chmod"))) << qPrintable(refused.boxes);
-  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("move it aside"))) << qPrintable(refused.boxes);
-
-  // The advice's command, run as it stands (this test runs as root).
-  const qsizetype from = refused.boxes.indexOf(QStringLiteral("sudo "));
-  ASSERT_GE(from, 0);
-  const QString command = refused.boxes.mid(from + 5, refused.boxes.indexOf(u')', from) - from - 5);
-  ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0) << qPrintable(command);
-  const Outcome given = start(kNobody);
-  EXPECT_EQ(given.exitCode, 0) << qPrintable(given.output) << qPrintable(given.boxes);
-  EXPECT_TRUE(given.output.contains(kListed)) << qPrintable(given.output);
+  givenBackAsAdvised([&] { return start(kNobody); }, {wal, shm, QStringLiteral("belong to root"),
+                                                      QStringLiteral("do not delete them"), QStringLiteral("chown nobody:")});
   EXPECT_EQ(libraryCount(library(), "select count(*) from mytable where track = 'Committed by root'"), 1);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList folderEntries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+// A library named on a disk that is not plugged in: the library file missing from a folder that
+// is there (the library at the top of an empty mount point), or the folder missing too (the
+// library in a folder of the disk). vexo2 and disctally name it in a box and change nothing; vexo2
+// offers a new library only where one could be made. Once the disk is back, its library opens.
+TEST_F(ProgramAsUser, ANamedLibraryThatIsNotThereIsNeverReplacedAndOpensOnceItsDiskIsBack) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  const QString mount = base + QStringLiteral("mnt");
+  ASSERT_TRUE(QDir().mkpath(mount));
+  giveTo(kNobody, mount);
+  const struct {
+    const char* name;
+    QString named;
+    bool folderThere;
+  } rows[] = {
+      {"the file missing, its folder there", mount + QStringLiteral("/vexodb.mdb"), true},
+      {"an empty mount point: the folder missing", mount + QStringLiteral("/music/vexodb.mdb"), false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    nameLibrary(r.named);
+    const QString settings = data + QStringLiteral("/vexo.ini");
+    const QByteArray settingsBefore = fileBytes(settings);
+    const QByteArray ownBefore = fileBytes(library());
+    const QStringList dbBefore = folderEntries(data + QStringLiteral("/db"));
+
+    const Outcome refused = start(kNobody, {}, {}, {}, {}, {QStringLiteral("away")});
+    ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
+    EXPECT_EQ(refused.exitCode, 1) << qPrintable(refused.output);
+    EXPECT_FALSE(refused.output.contains(QStringLiteral("files listed"))) << "a window on another library";
+    for (const QString& said : {r.named, QStringLiteral("is not there"), QStringLiteral("not plugged in")})
+      EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
+    EXPECT_EQ(refused.boxes.contains(QStringLiteral("Make a New Library")), r.folderThere) << qPrintable(refused.boxes);
+    EXPECT_FALSE(refused.boxes.contains(QStringLiteral("Critical Error"))) << qPrintable(refused.boxes);
+
+    const Outcome tally = startProgram(QStringLiteral(DISCTALLY_PROGRAM), kNobody);
+    ASSERT_TRUE(tally.finished) << qPrintable(tally.output);
+    for (const QString& said : {r.named, QStringLiteral("is not there")})
+      EXPECT_TRUE(tally.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(tally.boxes);
+    EXPECT_FALSE(tally.boxes.contains(QStringLiteral("Please Run Vexo 2"))) << qPrintable(tally.boxes);
+
+    EXPECT_TRUE(fileBytes(settings) == settingsBefore) << "the settings were changed:\n"
+                                                       << fileBytes(settings).constData();
+    EXPECT_EQ(folderEntries(mount), QStringList()) << "something was made in the disk's place";
+    EXPECT_EQ(folderEntries(data + QStringLiteral("/db")), dbBefore) << "something was made in the data folder";
+    EXPECT_TRUE(fileBytes(library()) == ownBefore) << "the data folder's own library was changed";
+  }
+
+  // The disk is back: its library is the one opened, and the data folder's own stays unopened.
+  const QString named = rows[1].named;
+  copyLibrary(library(), named);
+  const Outcome back = start(kNobody, {}, {}, {}, {}, {QStringLiteral("back")});
+  ASSERT_TRUE(back.finished) << qPrintable(back.output);
+  EXPECT_EQ(back.exitCode, 0) << qPrintable(back.output) << qPrintable(back.boxes);
+  EXPECT_TRUE(back.output.contains(kListed)) << qPrintable(back.output);
+  EXPECT_EQ(back.boxes, QString());
+  EXPECT_EQ(statsRows(named, QStringLiteral("back")), kTracks) << "the disk's library was not opened";
+  EXPECT_EQ(statsRows(library(), QStringLiteral("back")), -1) << "the data folder's own was opened";
+  EXPECT_EQ(ini::read(data + QStringLiteral("/vexo.ini"), QStringLiteral("options"), QStringLiteral("database")), named);
+}
+
+// The box's other answer: a new, empty library at the named place, filled from the music folders
+// as a first start fills one; the settings keep naming it as the user wrote it.
+TEST_F(ProgramAsUser, TheAnswerToMakeANewLibraryMakesItWhereTheSettingsNameIt) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  const QString folder = base + QStringLiteral("new disk");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  giveTo(kNobody, folder);
+  const QString named = folder + QStringLiteral("/music.mdb");
+  nameLibrary(named);
+  const QByteArray ownBefore = fileBytes(library());
+  const Outcome run = start(kNobody, {}, {}, {}, {QStringLiteral("Make a New Library")}, {QStringLiteral("fresh")});
+  ASSERT_TRUE(run.finished) << qPrintable(run.output);
+  EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
+  EXPECT_TRUE(run.output.contains(kListed)) << qPrintable(run.output);
+  EXPECT_TRUE(run.boxes.contains(QStringLiteral("Make a New Library"))) << qPrintable(run.boxes);
+  EXPECT_EQ(libraryCount(named), kTracks);
+  EXPECT_EQ(statsRows(named, QStringLiteral("fresh")), kTracks);
+  EXPECT_TRUE(fileBytes(library()) == ownBefore) << "the data folder's own library was changed";
+  EXPECT_EQ(ini::read(data + QStringLiteral("/vexo.ini"), QStringLiteral("options"), QStringLiteral("database")), named);
+  EXPECT_EQ(folderEntries(folder).filter(QStringLiteral(".new")), QStringList()) << "the copy of the template was left";
+}
+
+// A library named relative to the data folder stays so in the settings, so the data folder moved
+// together with the library's folder still opens that library.
+TEST_F(ProgramAsUser, ARelativeLibraryStaysRelativeAndFollowsAMoveOfBothFolders) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  copyLibrary(library(), base + QStringLiteral("rel/lib.mdb"));
+  const QString relative = QStringLiteral("../rel/lib.mdb");
+  nameLibrary(relative);
+  auto stored = [&] {
+    return ini::read(data + QStringLiteral("/vexo.ini"), QStringLiteral("options"), QStringLiteral("database"));
+  };
+  const Outcome first = start(kNobody, {}, {}, {}, {}, {QStringLiteral("kept")});
+  ASSERT_TRUE(first.finished) << qPrintable(first.output);
+  EXPECT_EQ(first.exitCode, 0) << qPrintable(first.output) << qPrintable(first.boxes);
+  EXPECT_EQ(statsRows(base + QStringLiteral("rel/lib.mdb"), QStringLiteral("kept")), kTracks);
+  EXPECT_EQ(stored(), relative);
+
+  const QString moved = base + QStringLiteral("moved/");
+  ASSERT_TRUE(QDir().mkpath(moved));
+  ASSERT_TRUE(QDir().rename(data, moved + QStringLiteral("data")));
+  ASSERT_TRUE(QDir().rename(base + QStringLiteral("rel"), moved + QStringLiteral("rel")));
+  data = moved + QStringLiteral("data");
+  const Outcome after = start(kNobody, {}, {}, {}, {}, {QStringLiteral("after")});
+  ASSERT_TRUE(after.finished) << qPrintable(after.output);
+  EXPECT_EQ(after.exitCode, 0) << qPrintable(after.output) << qPrintable(after.boxes);
+  EXPECT_TRUE(after.output.contains(kListed)) << qPrintable(after.output);
+  EXPECT_EQ(after.boxes, QString());
+  EXPECT_EQ(statsRows(moved + QStringLiteral("rel/lib.mdb"), QStringLiteral("after")), kTracks)
+      << "the moved library was not opened";
+  EXPECT_EQ(statsRows(data + QStringLiteral("/db/vexodb.mdb"), QStringLiteral("after")), -1);
+  EXPECT_EQ(stored(), relative);
+}
+
+// The library file, or the folder that holds it, given to root (a copy or a restore run as root):
+// chmod cannot help the user there, so the box names the owner and a chown that works.
+TEST_F(ProgramAsUser, ALibraryFileOrFolderOfAnotherUserIsNamedWithItsOwnerAndGivenBack) {
+  buildLibrary(kNobody);
+  closeCleanly(library());
+  const QString db = data + QStringLiteral("/db");
+  const QString rows[] = {library(), db};
+  for (const QString& path : rows) {
+    SCOPED_TRACE(path.toStdString());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("0:0"), path}), 0);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) & ~(QFile::WriteGroup | QFile::WriteOther)));
+    givenBackAsAdvised([&] { return start(kNobody); },
+                       {u'"' + path + u'"', QStringLiteral("belongs to root"), QStringLiteral("sudo chown nobody:")});
+    closeCleanly(library());
+  }
 }

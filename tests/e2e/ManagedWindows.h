@@ -1,9 +1,11 @@
 #pragma once
 // The windows a window manager manages, seen through the X server: which one belongs to a
-// process, the ping the manager sends to learn whether a window still answers, and the close
-// request it sends when the user clicks a window's close button. A program's event loop alone
-// answers both, so they tell whether the program answers.
+// process, where it stands with its frame, and the requests the manager acts on for the user: a
+// close (the window's close button), a maximize, the focus, and the ping it sends to learn
+// whether a window still answers. A program's event loop alone answers a close request and a
+// ping, so they tell whether the program answers.
 
+#include <QRect>
 #include <QString>
 
 #include <algorithm>
@@ -46,6 +48,11 @@ public:
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_);
+    frameExtents_ = atom("_NET_FRAME_EXTENTS");
+    state_ = atom("_NET_WM_STATE");
+    maximizedVert_ = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    maximizedHorz_ = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    activeWindow_ = atom("_NET_ACTIVE_WINDOW");
   }
   ~ManagedWindows() { xcb_disconnect(connection_); }
   ManagedWindows(const ManagedWindows&) = delete;
@@ -63,6 +70,51 @@ public:
     }
     return found;
   }
+
+  // The newest managed window of the process that is not a main window (a dialog); 0 when none.
+  xcb_window_t dialogOf(qint64 pid) {
+    xcb_window_t found = 0;
+    for (xcb_window_t window : values(root_, clientList_, XCB_ATOM_WINDOW)) {
+      const std::vector<uint32_t> owner = values(window, pid_, XCB_ATOM_CARDINAL);
+      const std::vector<uint32_t> types = values(window, type_, XCB_ATOM_ATOM);
+      if (!owner.empty() && owner.front() == uint32_t(pid) && (types.empty() || types.front() != normal_)) found = window;
+    }
+    return found;
+  }
+
+  // The window on the screen with the frame the window manager put around it.
+  QRect frameOf(xcb_window_t window) {
+    QRect frame;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    if (geometry && at) {
+      std::vector<uint32_t> extents = values(window, frameExtents_, XCB_ATOM_CARDINAL);  // left, right, top, bottom
+      extents.resize(4, 0);
+      frame = QRect(at->dst_x - int(extents[0]), at->dst_y - int(extents[2]),
+                    geometry->width + int(extents[0] + extents[1]), geometry->height + int(extents[2] + extents[3]));
+    }
+    std::free(geometry);
+    std::free(at);
+    return frame;
+  }
+
+  // The size of the screen.
+  QSize screenSize() {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    return QSize(screen->width_in_pixels, screen->height_in_pixels);
+  }
+
+  // Maximizes the window, or asks whether it is, as the window manager's title bar button does.
+  void maximize(xcb_window_t window) { sendToRoot(window, state_, {1, maximizedVert_, maximizedHorz_, 1, 0}); }
+  bool isMaximized(xcb_window_t window) {
+    const std::vector<uint32_t> states = values(window, state_, XCB_ATOM_ATOM);
+    int found = 0;
+    for (uint32_t s : states) found += s == maximizedVert_ || s == maximizedHorz_;
+    return found == 2;
+  }
+  // Gives the window the focus, as a click on it does.
+  void activate(xcb_window_t window) { sendToRoot(window, activeWindow_, {2, XCB_CURRENT_TIME, 0, 0, 0}); }
 
   // Asks the window to close, as the window manager does for its close button.
   void requestClose(xcb_window_t window) { sendProtocol(window, deleteWindow_, XCB_CURRENT_TIME); }
@@ -97,6 +149,19 @@ private:
     xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
   }
+
+  void sendToRoot(xcb_window_t window, xcb_atom_t type, const std::vector<uint32_t>& data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    for (size_t i = 0; i < data.size() && i < 5; ++i) message.data.data32[i] = data[i];
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+  }
+
   xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
@@ -119,6 +184,7 @@ private:
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
   xcb_atom_t protocols_ = 0, deleteWindow_ = 0, clientList_ = 0, pid_ = 0, type_ = 0, normal_ = 0, ping_ = 0;
+  xcb_atom_t frameExtents_ = 0, state_ = 0, maximizedVert_ = 0, maximizedHorz_ = 0, activeWindow_ = 0;
   uint32_t answered_ = 0;  // the highest ping serial come back
 };
 

@@ -104,7 +104,7 @@ TEST_F(OptionsWindowTest, OptionsTipsAndAboutAsAUserMeetsThem) {
   EXPECT_EQ(ini("playermode"), "1");
   EXPECT_TRUE(window->MediaPlayer1->isHidden());
   EXPECT_TRUE(window->cmdEnqueue->isEnabled());
-  EXPECT_EQ(window->height(), 780);
+  EXPECT_EQ(window->size(), QSize(900, 500)) << "leaving the options window resized the window";
   EXPECT_EQ(ini("mp3devicedriveletter"), drive);
   EXPECT_EQ(ini("mp3deviceserialnumber"), "ABCD1234");
   EXPECT_EQ(ini("mp3devicefolder"), drive + "Music/");

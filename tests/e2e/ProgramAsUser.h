@@ -61,11 +61,18 @@ protected:
   // Starts vexo2 on data as uid, with the login name user when given (else none: USER and LOGNAME
   // unset), through wrapper (a command that runs its last arguments) when given, with vexo2's own
   // arguments; the output and the boxes of this start only. With commands (objectNames,
-  // comma-separated), they run once the window is loaded, each box or question taking the next
+  // comma-separated), they run once the window is loaded. Each box or question takes the next
   // of answers.
   UserOutcome start(int uid, const QString& user = QString(), const QStringList& wrapper = {},
                     const QString& commands = QString(), const QStringList& answers = {},
                     const QStringList& arguments = {}) {
+    return startProgram(QStringLiteral(VEXO2_PROGRAM), uid, user, wrapper, commands, answers, arguments);
+  }
+
+  // The same for another program of the suite.
+  UserOutcome startProgram(const QString& program, int uid, const QString& user = QString(),
+                           const QStringList& wrapper = {}, const QString& commands = QString(),
+                           const QStringList& answers = {}, const QStringList& arguments = {}) {
     giveTo(uid, base + QStringLiteral("home"));
     QFile::setPermissions(base + QStringLiteral("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString boxes = base + QStringLiteral("boxes.txt");
@@ -80,10 +87,8 @@ protected:
     env.insert(QStringLiteral("VEXO_ROOT"), data);
     env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
     env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
-    if (!commands.isEmpty()) {
-      env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), commands);
-      env.insert(QStringLiteral("VEXO_DIALOG_ANSWERS"), answers.join(u'\n'));
-    }
+    if (!commands.isEmpty()) env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), commands);
+    if (!answers.isEmpty()) env.insert(QStringLiteral("VEXO_DIALOG_ANSWERS"), answers.join(u'\n'));
     env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
@@ -96,10 +101,10 @@ protected:
     }
     QStringList command = wrapper;
     command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
-            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM) << arguments;
-    const QString program = command.takeFirst();
+            << QStringLiteral("--clear-groups") << QStringLiteral("--") << program << arguments;
+    const QString first = command.takeFirst();
     UserOutcome run;
-    static_cast<ProcessOutcome&>(run) = runToEnd(program, command, env, kTimeoutMs);
+    static_cast<ProcessOutcome&>(run) = runToEnd(first, command, env, kTimeoutMs);
     run.boxes = fileText(boxes);
     return run;
   }

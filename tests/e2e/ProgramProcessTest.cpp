@@ -191,7 +191,7 @@ TEST(ProgramProcess, ACopiedOrMovedDataFolderKeepsOneLibraryForVexo2AndDisctally
   start(copy);
   EXPECT_EQ(testing_support::libraryCount(copy + QStringLiteral("/db/vexodb.mdb")), tracks) << "the copy writes into its own library";
   EXPECT_EQ(testing_support::libraryCount(first + QStringLiteral("/db/vexodb.mdb")), tracks - 1) << "the first folder's is left alone";
-  EXPECT_EQ(database(copy), QStringLiteral("db/vexodb.mdb"));
+  EXPECT_EQ(database(copy), first + QStringLiteral("/db/vexodb.mdb")) << "the value was rewritten";
 
   const QString moved = temp.filePath(QStringLiteral("moved"));
   ASSERT_TRUE(QDir().rename(copy, moved));

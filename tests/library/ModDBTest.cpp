@@ -96,8 +96,8 @@ TEST_F(LibraryTest, AnExistingLibraryIsNeverOverwritten) {
   modDB::openLibraryAtStartup();
   modDB::MusicDB.execute(QStringLiteral("insert into mytable (File) values('/m/keep.mp3')"));
   modDB::Close_Database();
-  // The settings lose the path (or name a file that is gone): the library in its place is kept.
-  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), root.file(QStringLiteral("db/gone.mdb")));
+  // The settings lose the path: the library in its place is kept, and its path written again.
+  modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), QString());
   int firstRunSteps = 0;
   modDB::openLibraryAtStartup({[&] { ++firstRunSteps; }, [&] { ++firstRunSteps; }});
   EXPECT_EQ(firstRunSteps, 0);
@@ -105,7 +105,54 @@ TEST_F(LibraryTest, AnExistingLibraryIsNeverOverwritten) {
   EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), QStringLiteral("db/vexodb.mdb"));
 }
 
-TEST_F(LibraryTest, AnOldAbsolutePathInsideTheDataFolderIsOpenedAndStoredRelative) {
+// A library the settings name that is not there is made only when the user says so, and only in
+// a folder that exists; otherwise nothing changes. A value the settings hold is never rewritten.
+TEST_F(LibraryTest, ANamedLibraryThatIsNotThereIsMadeOnlyWhenTheUserSaysSo) {
+  modDB::openLibraryAtStartup();
+  modDB::Close_Database();
+  const QString named = root.file(QStringLiteral("db/gone.mdb"));
+  const QString awayFolder = root.file(QStringLiteral("away/music.mdb"));
+  const struct {
+    const char* name;
+    QString library;
+    int answer;  // -1: no question asked
+    bool made;
+  } rows[] = {
+      {"not asked (no one to ask)", named, -1, false},
+      {"answered stop", named, 0, false},
+      {"its folder missing, though the answer is yes", awayFolder, 1, false},
+      {"answered make it", named, 1, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), r.library);
+    QStringList asked;
+    modDB::FirstRunSteps steps;
+    if (r.answer >= 0)
+      steps.makeNamedLibrary = [&](const QString& library) {
+        asked << library;
+        return r.answer == 1;
+      };
+    bool raised = false;
+    try {
+      modDB::openLibraryAtStartup(steps);
+    } catch (const vb::VbError& e) {
+      raised = true;
+      EXPECT_EQ(e.number(), vb::ErrFileNotFound);
+      EXPECT_TRUE(e.description().contains(r.library)) << e.description().toStdString();
+    }
+    EXPECT_EQ(raised, !r.made);
+    EXPECT_EQ(QFileInfo::exists(r.library), r.made);
+    EXPECT_EQ(modDB::MusicDB.isOpen(), r.made);
+    EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), r.library);
+    EXPECT_EQ(asked, r.answer >= 0 ? QStringList{r.library} : QStringList());
+  }
+  EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("away"))));
+  EXPECT_EQ(modDB::DatabasePath, named);
+  EXPECT_EQ(modDB::Get_RecordCount(), 0);
+}
+
+TEST_F(LibraryTest, AnOldAbsolutePathInsideTheDataFolderIsOpenedAndLeftAsWritten) {
   modDB::openLibraryAtStartup();
   modDB::MusicDB.execute(QStringLiteral("insert into mytable (File) values('/m/keep.mp3')"));
   modDB::Close_Database();
@@ -113,7 +160,7 @@ TEST_F(LibraryTest, AnOldAbsolutePathInsideTheDataFolderIsOpenedAndStoredRelativ
   modIni::WriteINI(QStringLiteral("options"), QStringLiteral("database"), root.file(QStringLiteral("db/vexodb.mdb")));
   modDB::openLibraryAtStartup();
   EXPECT_EQ(modDB::Get_RecordCount(), 1);
-  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), QStringLiteral("db/vexodb.mdb"));
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("database")), root.file(QStringLiteral("db/vexodb.mdb")));
 }
 
 TEST_F(LibraryTest, OpenFailsCleanlyAndCloseIsAShutdownStep) {

@@ -57,7 +57,8 @@ private:
 // cannot run, whyNot() says why (the test skips with that reason).
 class Desktop {
 public:
-  Desktop() {
+  // screen: the size and depth of the display, as Xvfb takes it ("800x600x24").
+  explicit Desktop(const QString& screen = QStringLiteral("1280x1024x24")) : x_(screen) {
     for (const char* program : {"Xvfb", "openbox", "xdotool"})
       if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
         whyNot_ = QString::fromLatin1(program) + QStringLiteral(" is not installed (scripts/install-deps installs it)");
