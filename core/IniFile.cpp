@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <time.h>
 
@@ -127,6 +129,69 @@ bool settled(const Look& look) {
 
 QString folded(const QString& name) { return name.trimmed().toCaseFolded(); }
 
+// A file's bytes as kept in memory: every line but those longer than kLongestLine, each of which
+// keeps one placeholder byte (and its line break) and is noted with where its bytes stand in the
+// file. A damaged file of one huge line so costs a read of the file in pieces, not its size in
+// memory; its bytes are copied from the file only when the file is written.
+struct Compacted {
+  struct Hole {
+    qsizetype keptAt;  // the placeholder's place in kept
+    qint64 fileAt, size;
+  };
+  QByteArray kept;
+  QList<Hole> holes;
+
+  // The next bytes of the file, in order.
+  void feed(const char* p, qsizetype n) {
+    qsizetype nextLf = -1, nextCr = -1;  // the next line breaks of this piece (n: none)
+    const auto next = [&](char c, qsizetype from) {
+      const void* at = std::memchr(p + from, c, size_t(n - from));
+      return at ? static_cast<const char*>(at) - p : n;
+    };
+    for (qsizetype i = 0; i < n;) {
+      if (nextLf < i) nextLf = next('\n', i);
+      if (nextCr < i) nextCr = next('\r', i);
+      const qsizetype end = std::min(nextLf, nextCr);
+      const qsizetype take = end - i;
+      if (!huge_ && lineSize_ + take > kLongestLine) {
+        huge_ = true;
+        kept.truncate(lineKeptAt_);
+        kept.append('\0');
+      } else if (!huge_) {
+        kept.append(p + i, take);
+      }
+      lineSize_ += take;
+      i = end;
+      if (i == n) break;
+      endLine();
+      kept.append(p[i]);
+      ++i;
+      lineFileAt_ = fileAt_ + i;
+      lineKeptAt_ = kept.size();
+    }
+    fileAt_ += n;
+  }
+  // After the last bytes.
+  void finish() { endLine(); }
+
+private:
+  void endLine() {
+    if (huge_) holes.append({lineKeptAt_, lineFileAt_, lineSize_});
+    huge_ = false;
+    lineSize_ = 0;
+  }
+  qint64 fileAt_ = 0, lineFileAt_ = 0;
+  qsizetype lineKeptAt_ = 0, lineSize_ = 0;
+  bool huge_ = false;
+};
+
+Compacted compacted(const QByteArray& bytes) {
+  Compacted c;
+  c.feed(bytes.constData(), bytes.size());
+  c.finish();
+  return c;
+}
+
 // A file's lines as read once: its bytes, each line classified, and where each section and key
 // stands, so that a hundred values asked for cost one decoding of the file.
 struct Parsed {
@@ -143,19 +208,31 @@ struct Parsed {
   };
   QList<Section> sections;
   QHash<QString, int> sectionAt;  // folded name -> first section of that name
+  // The lines too long to read, and the file that holds their bytes as it looked when read.
+  QList<Compacted::Hole> holeList;
+  QHash<qsizetype, Compacted::Hole> holes;  // by line index
+  QString file;
+  Look look;
 
-  explicit Parsed(QByteArray data) {
-    bytes.assign(std::move(data));
+  Parsed(Compacted data, QString file_, const Look& look_)
+      : holeList(std::move(data.holes)), file(std::move(file_)), look(look_) {
+    bytes.assign(std::move(data.kept));
+    QHash<qsizetype, Compacted::Hole> holeAt;
+    for (const Compacted::Hole& h : holeList) holeAt.insert(h.keptAt, h);
     const qsizetype n = bytes.size();
     lines.reserve(n);
     blank.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-      if (bytes.bytes(i).size() > kLongestLine) {
-        lines.append(Line{});
-        blank.append(false);
-        continue;
-      }
       const QByteArrayView raw = bytes.bytes(i);
+      if (!holeAt.isEmpty()) {
+        const auto hole = holeAt.constFind(raw.data() - bytes.data().constData());
+        if (hole != holeAt.constEnd() && raw.size() == 1) {
+          holes.insert(i, *hole);
+          lines.append(Line{});
+          blank.append(false);
+          continue;
+        }
+      }
       if (isAscii(raw)) {
         lines.append(classifyAscii(raw));
         blank.append(asciiTrimmed(raw).isEmpty());
@@ -174,6 +251,27 @@ struct Parsed {
         sections.append({int(i), int(n), {}, false});
       }
     }
+  }
+
+  // Whether these are the lines of those bytes.
+  bool holds(const Compacted& c) const {
+    if (bytes.data() != c.kept || holeList.size() != c.holes.size()) return false;
+    for (qsizetype i = 0; i < holeList.size(); ++i)
+      if (holeList[i].fileAt != c.holes[i].fileAt || holeList[i].size != c.holes[i].size) return false;
+    return true;
+  }
+  bool isHole(qsizetype i) const { return !holes.isEmpty() && holes.contains(i); }
+  // The bytes of line i in the file, for a line too long to read: false when the file no longer
+  // looks as it did when it was read.
+  bool holeBytes(qsizetype i, QByteArray& out) const {
+    const Compacted::Hole& hole = holes[i];
+    QFile f(file);
+    Look now;
+    if (!f.open(QIODevice::ReadOnly) || !lookOf(file, now) || !(now == look) || !f.seek(hole.fileAt)) return false;
+    const qsizetype at = out.size();
+    out.resize(at + hole.size);
+    if (f.read(out.data() + at, hole.size) != hole.size) return false;
+    return lookOf(file, now) && now == look;
   }
 
   // The first section of that name, or null.
@@ -224,15 +322,23 @@ QHash<QString, ReadFile>& readFiles() {
   return cache;
 }
 
-bool readBytes(const QString& file, QByteArray& bytes) {
+// Reads the file in pieces, into one reused buffer.
+bool readCompacted(const QString& file, Compacted& out) {
   QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  bytes = f.readAll();
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+  QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = f.read(piece.data(), piece.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    out.feed(piece.constData(), qsizetype(n));
+  }
+  out.finish();
   return f.error() == QFileDevice::NoError;
 }
 
 const ParsedFile& emptyFile() {
-  static const ParsedFile empty = std::make_shared<const Parsed>(QByteArray());
+  static const ParsedFile empty = std::make_shared<const Parsed>(Compacted{}, QString(), Look{});
   return empty;
 }
 
@@ -254,14 +360,14 @@ ParsedFile parsedFile(const QString& file, bool* readable = nullptr) {
       known = it->parsed;
     }
   }
-  QByteArray bytes;
-  if (!readBytes(file, bytes)) {
+  Compacted bytes;
+  if (!readCompacted(file, bytes)) {
     QMutexLocker lock(&readFilesMutex);
     readFiles().remove(file);
     return emptyFile();
   }
   if (readable) *readable = true;
-  ParsedFile parsed = known && known->bytes.data() == bytes ? known : std::make_shared<const Parsed>(std::move(bytes));
+  ParsedFile parsed = known && known->holds(bytes) ? known : std::make_shared<const Parsed>(std::move(bytes), file, before);
   // Kept only when the file did not change while it was read.
   Look after;
   QMutexLocker lock(&readFilesMutex);
@@ -398,15 +504,21 @@ public:
   void append(const QString& text) { rows_.append(made(text)); }
   void remove(int i) { rows_.removeAt(i); }
 
-  QByteArray bytes() const {
+  // The file's new bytes; false when a line too long to read could not be copied from the file
+  // (it changed since it was read).
+  bool bytes(QByteArray& out) const {
     const textfile::ByteLines& read = source_->bytes;
     const bool windows1252 = !read.utf8();
-    QByteArray out;
+    out.clear();
     out.reserve(read.data().size() + 256);
     for (int j = 0; j < size(); ++j) {
       const Row& row = rows_[j];
       if (row.from >= 0) {
-        const QByteArrayView raw = read.raw(row.from);
+        QByteArrayView raw = read.raw(row.from);
+        if (source_->isHole(row.from)) {
+          if (!source_->holeBytes(row.from, out)) return false;
+          raw = raw.sliced(1);  // past the placeholder
+        }
         out += raw;
         if (!raw.endsWith('\n') && !raw.endsWith('\r') && j + 1 < size()) out += read.lineBreak();
         continue;
@@ -414,7 +526,7 @@ public:
       out += textfile::encodeLine(row.text, windows1252);
       out += read.lineBreak();
     }
-    return out;
+    return true;
   }
 
 private:
@@ -429,7 +541,7 @@ private:
     const Row& row = rows_[i];
     if (row.from < 0) return row.text;
     // A line too long to read is never the text of a setting.
-    return source_->bytes.bytes(row.from).size() > kLongestLine ? QString() : source_->bytes.text(row.from);
+    return source_->isHole(row.from) ? QString() : source_->bytes.text(row.from);
   }
 
   ParsedFile source_;
@@ -566,7 +678,11 @@ bool update(const QString& file, Change change) {
   putEntries(lines, held);
   change(lines);
   forgetReadFile(file);
-  QByteArray bytes = lines.bytes();
+  QByteArray bytes;
+  if (!lines.bytes(bytes)) {
+    restoreHeld(file, held);
+    return refuse(file, QStringLiteral("another program changed it while it was being written"));
+  }
   if (!textfile::writeAtomic(file, bytes)) {
     restoreHeld(file, held);
     return refuse(file, QStringLiteral("the file could not be replaced (a full disk, or no permission)"));
@@ -575,7 +691,7 @@ bool update(const QString& file, Change change) {
   // the file (another program may have written it since) until its times have settled.
   Look written;
   if (lookOf(file, written)) {
-    auto parsed = std::make_shared<const Parsed>(std::move(bytes));
+    auto parsed = std::make_shared<const Parsed>(compacted(bytes), file, written);
     QMutexLocker locked(&readFilesMutex);
     readFiles().insert(file, {written, std::move(parsed), false});
   }
