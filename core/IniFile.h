@@ -5,8 +5,8 @@
 // file when missing; only removeKey deletes a line. Every call looks at the file afresh, so another
 // program's writes are seen: a file is decoded once and its lines reused while its inode, size and
 // times stay the same (and, while those times are too recent to tell a change in place, its bytes
-// too). A line longer than kLongestLine (a damaged file) is kept byte for byte but never read, and
-// no write makes one. Writes are atomic and serialised across processes by a lock file; a write
+// too). A line longer than kLongestLine (a damaged file) is kept byte for byte but never read
+// (nor held in memory: a write copies it from the file), and no write makes one. Writes are atomic and serialised across processes by a lock file; a write
 // that does not happen answers false and says why in the error log.
 
 #include <QString>
@@ -36,7 +36,8 @@ QStringList keys(const QString& file, const QString& section);
 QStringList sections(const QString& file);
 
 // Many values written in one pass: the file is read once, every value set with the same rules as
-// write(), and the file written once. For rebuilding a whole settings file of many sections.
+// write(), and the file written once. For rebuilding a whole settings file of many sections. False
+// as write() says; a value too long refuses them all.
 struct Entry {
   QString section, key, value;
 };
