@@ -1,14 +1,24 @@
 #include "core/IniFile.h"
 
+#include "core/modGeneral.h"
 #include "platform/base/TextFile.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+
+#include <cstring>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -117,11 +127,70 @@ bool settled(const Look& look) {
   return ms(look.modified) + step < at && ms(look.changed) + step < at;
 }
 
-// No program of the suite writes a value of this length: a longer line is kept byte for byte
-// but never decoded, so a damaged file with one huge line costs no more than its bytes.
-constexpr qsizetype kLongestLineRead = qsizetype(1) << 20;
-
 QString folded(const QString& name) { return name.trimmed().toCaseFolded(); }
+
+// A file's bytes as kept in memory: every line but those longer than kLongestLine, each of which
+// keeps one placeholder byte (and its line break) and is noted with where its bytes stand in the
+// file. A damaged file of one huge line so costs a read of the file in pieces, not its size in
+// memory; its bytes are copied from the file only when the file is written.
+struct Compacted {
+  struct Hole {
+    qsizetype keptAt;  // the placeholder's place in kept
+    qint64 fileAt, size;
+  };
+  QByteArray kept;
+  QList<Hole> holes;
+
+  // The next bytes of the file, in order.
+  void feed(const char* p, qsizetype n) {
+    qsizetype nextLf = -1, nextCr = -1;  // the next line breaks of this piece (n: none)
+    const auto next = [&](char c, qsizetype from) {
+      const void* at = std::memchr(p + from, c, size_t(n - from));
+      return at ? static_cast<const char*>(at) - p : n;
+    };
+    for (qsizetype i = 0; i < n;) {
+      if (nextLf < i) nextLf = next('\n', i);
+      if (nextCr < i) nextCr = next('\r', i);
+      const qsizetype end = std::min(nextLf, nextCr);
+      const qsizetype take = end - i;
+      if (!huge_ && lineSize_ + take > kLongestLine) {
+        huge_ = true;
+        kept.truncate(lineKeptAt_);
+        kept.append('\0');
+      } else if (!huge_) {
+        kept.append(p + i, take);
+      }
+      lineSize_ += take;
+      i = end;
+      if (i == n) break;
+      endLine();
+      kept.append(p[i]);
+      ++i;
+      lineFileAt_ = fileAt_ + i;
+      lineKeptAt_ = kept.size();
+    }
+    fileAt_ += n;
+  }
+  // After the last bytes.
+  void finish() { endLine(); }
+
+private:
+  void endLine() {
+    if (huge_) holes.append({lineKeptAt_, lineFileAt_, lineSize_});
+    huge_ = false;
+    lineSize_ = 0;
+  }
+  qint64 fileAt_ = 0, lineFileAt_ = 0;
+  qsizetype lineKeptAt_ = 0, lineSize_ = 0;
+  bool huge_ = false;
+};
+
+Compacted compacted(const QByteArray& bytes) {
+  Compacted c;
+  c.feed(bytes.constData(), bytes.size());
+  c.finish();
+  return c;
+}
 
 // A file's lines as read once: its bytes, each line classified, and where each section and key
 // stands, so that a hundred values asked for cost one decoding of the file.
@@ -139,19 +208,31 @@ struct Parsed {
   };
   QList<Section> sections;
   QHash<QString, int> sectionAt;  // folded name -> first section of that name
+  // The lines too long to read, and the file that holds their bytes as it looked when read.
+  QList<Compacted::Hole> holeList;
+  QHash<qsizetype, Compacted::Hole> holes;  // by line index
+  QString file;
+  Look look;
 
-  explicit Parsed(QByteArray data) {
-    bytes.assign(std::move(data));
+  Parsed(Compacted data, QString file_, const Look& look_)
+      : holeList(std::move(data.holes)), file(std::move(file_)), look(look_) {
+    bytes.assign(std::move(data.kept));
+    QHash<qsizetype, Compacted::Hole> holeAt;
+    for (const Compacted::Hole& h : holeList) holeAt.insert(h.keptAt, h);
     const qsizetype n = bytes.size();
     lines.reserve(n);
     blank.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-      if (bytes.bytes(i).size() > kLongestLineRead) {
-        lines.append(Line{});
-        blank.append(false);
-        continue;
-      }
       const QByteArrayView raw = bytes.bytes(i);
+      if (!holeAt.isEmpty()) {
+        const auto hole = holeAt.constFind(raw.data() - bytes.data().constData());
+        if (hole != holeAt.constEnd() && raw.size() == 1) {
+          holes.insert(i, *hole);
+          lines.append(Line{});
+          blank.append(false);
+          continue;
+        }
+      }
       if (isAscii(raw)) {
         lines.append(classifyAscii(raw));
         blank.append(asciiTrimmed(raw).isEmpty());
@@ -170,6 +251,27 @@ struct Parsed {
         sections.append({int(i), int(n), {}, false});
       }
     }
+  }
+
+  // Whether these are the lines of those bytes.
+  bool holds(const Compacted& c) const {
+    if (bytes.data() != c.kept || holeList.size() != c.holes.size()) return false;
+    for (qsizetype i = 0; i < holeList.size(); ++i)
+      if (holeList[i].fileAt != c.holes[i].fileAt || holeList[i].size != c.holes[i].size) return false;
+    return true;
+  }
+  bool isHole(qsizetype i) const { return !holes.isEmpty() && holes.contains(i); }
+  // The bytes of line i in the file, for a line too long to read: false when the file no longer
+  // looks as it did when it was read.
+  bool holeBytes(qsizetype i, QByteArray& out) const {
+    const Compacted::Hole& hole = holes[i];
+    QFile f(file);
+    Look now;
+    if (!f.open(QIODevice::ReadOnly) || !lookOf(file, now) || !(now == look) || !f.seek(hole.fileAt)) return false;
+    const qsizetype at = out.size();
+    out.resize(at + hole.size);
+    if (f.read(out.data() + at, hole.size) != hole.size) return false;
+    return lookOf(file, now) && now == look;
   }
 
   // The first section of that name, or null.
@@ -220,15 +322,23 @@ QHash<QString, ReadFile>& readFiles() {
   return cache;
 }
 
-bool readBytes(const QString& file, QByteArray& bytes) {
+// Reads the file in pieces, into one reused buffer.
+bool readCompacted(const QString& file, Compacted& out) {
   QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  bytes = f.readAll();
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+  QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = f.read(piece.data(), piece.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    out.feed(piece.constData(), qsizetype(n));
+  }
+  out.finish();
   return f.error() == QFileDevice::NoError;
 }
 
 const ParsedFile& emptyFile() {
-  static const ParsedFile empty = std::make_shared<const Parsed>(QByteArray());
+  static const ParsedFile empty = std::make_shared<const Parsed>(Compacted{}, QString(), Look{});
   return empty;
 }
 
@@ -250,14 +360,14 @@ ParsedFile parsedFile(const QString& file, bool* readable = nullptr) {
       known = it->parsed;
     }
   }
-  QByteArray bytes;
-  if (!readBytes(file, bytes)) {
+  Compacted bytes;
+  if (!readCompacted(file, bytes)) {
     QMutexLocker lock(&readFilesMutex);
     readFiles().remove(file);
     return emptyFile();
   }
   if (readable) *readable = true;
-  ParsedFile parsed = known && known->bytes.data() == bytes ? known : std::make_shared<const Parsed>(std::move(bytes));
+  ParsedFile parsed = known && known->holds(bytes) ? known : std::make_shared<const Parsed>(std::move(bytes), file, before);
   // Kept only when the file did not change while it was read.
   Look after;
   QMutexLocker lock(&readFilesMutex);
@@ -275,14 +385,81 @@ void forgetReadFile(const QString& file) {
 
 }  // namespace
 
+// ---- writes held in memory ----------------------------------------------------------------
+
+namespace {
+
+QMutex heldMutex;
+int holdingScopes = 0;
+// The values held for each file, in the order they were written.
+QHash<QString, QList<Entry>>& heldEntries() {
+  static QHash<QString, QList<Entry>> held;
+  return held;
+}
+QStringList heldFiles;  // the files in heldEntries, in the order first written
+
+// One name for each file, however a caller spells its path.
+QString heldName(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
+
+// The value held for the key, raw as written (the last one written wins).
+std::optional<QString> heldValue(const QString& file, const QString& section, const QString& key) {
+  QMutexLocker locked(&heldMutex);
+  if (heldEntries().isEmpty()) return std::nullopt;
+  const auto it = heldEntries().constFind(heldName(file));
+  if (it == heldEntries().constEnd()) return std::nullopt;
+  for (auto e = it->crbegin(); e != it->crend(); ++e)
+    if (sameName(e->section.trimmed(), section.trimmed()) && sameName(e->key.trimmed(), key.trimmed())) return e->value;
+  return std::nullopt;
+}
+
+QList<Entry> heldFor(const QString& file) {
+  QMutexLocker locked(&heldMutex);
+  return heldEntries().isEmpty() ? QList<Entry>() : heldEntries().value(heldName(file));
+}
+
+// Takes the values held for the file, to be written with the file.
+QList<Entry> takeHeld(const QString& file) {
+  QMutexLocker locked(&heldMutex);
+  if (heldEntries().isEmpty()) return {};
+  const QString name = heldName(file);
+  heldFiles.removeOne(name);
+  return heldEntries().take(name);
+}
+
+// Puts values back that could not be written, before any held since, while writes are held (the
+// end of the hold tries them again); once nothing holds, a failed write is told and forgotten.
+void restoreHeld(const QString& file, const QList<Entry>& entries) {
+  QMutexLocker locked(&heldMutex);
+  if (entries.isEmpty() || holdingScopes == 0) return;
+  const QString name = heldName(file);
+  QList<Entry>& held = heldEntries()[name];
+  held = entries + held;
+  if (!heldFiles.contains(name)) heldFiles.append(name);
+}
+
+// Holds the values when writes are held; false when they are to be written now.
+bool hold(const QString& file, const QList<Entry>& entries) {
+  QMutexLocker locked(&heldMutex);
+  if (holdingScopes == 0) return false;
+  const QString name = heldName(file);
+  if (!heldEntries().contains(name)) heldFiles.append(name);
+  heldEntries()[name] += entries;
+  return true;
+}
+
+}  // namespace
+
+// ---- reads --------------------------------------------------------------------------------
+
 QString read(const QString& file, const QString& section, const QString& key) {
+  if (const auto held = heldValue(file, section, key)) return cleanValue(*held);
   const ParsedFile parsed = parsedFile(file);
   const int at = parsed->key(section, key);
   return at < 0 ? QString() : parsed->value(at);
 }
 
 bool contains(const QString& file, const QString& section, const QString& key) {
-  return parsedFile(file)->key(section, key) >= 0;
+  return heldValue(file, section, key) || parsedFile(file)->key(section, key) >= 0;
 }
 
 namespace {
@@ -327,15 +504,21 @@ public:
   void append(const QString& text) { rows_.append(made(text)); }
   void remove(int i) { rows_.removeAt(i); }
 
-  QByteArray bytes() const {
+  // The file's new bytes; false when a line too long to read could not be copied from the file
+  // (it changed since it was read).
+  bool bytes(QByteArray& out) const {
     const textfile::ByteLines& read = source_->bytes;
     const bool windows1252 = !read.utf8();
-    QByteArray out;
+    out.clear();
     out.reserve(read.data().size() + 256);
     for (int j = 0; j < size(); ++j) {
       const Row& row = rows_[j];
       if (row.from >= 0) {
-        const QByteArrayView raw = read.raw(row.from);
+        QByteArrayView raw = read.raw(row.from);
+        if (source_->isHole(row.from)) {
+          if (!source_->holeBytes(row.from, out)) return false;
+          raw = raw.sliced(1);  // past the placeholder
+        }
         out += raw;
         if (!raw.endsWith('\n') && !raw.endsWith('\r') && j + 1 < size()) out += read.lineBreak();
         continue;
@@ -343,7 +526,7 @@ public:
       out += textfile::encodeLine(row.text, windows1252);
       out += read.lineBreak();
     }
-    return out;
+    return true;
   }
 
 private:
@@ -358,7 +541,7 @@ private:
     const Row& row = rows_[i];
     if (row.from < 0) return row.text;
     // A line too long to read is never the text of a setting.
-    return source_->bytes.bytes(row.from).size() > kLongestLineRead ? QString() : source_->bytes.text(row.from);
+    return source_->isHole(row.from) ? QString() : source_->bytes.text(row.from);
   }
 
   ParsedFile source_;
@@ -386,51 +569,151 @@ int appendSection(Changes& lines, const QString& section) {
   return lines.size();
 }
 
-// Sets one value in the file's lines with the profile rules.
-void setValue(Changes& lines, const QString& section, const QString& key, const QString& value) {
-  auto range = lines.findSection(section);
-  if (range.first < 0) range.first = range.second = appendSection(lines, section);
-  putKey(lines, range.first, range.second, key, value);
+// Sets the values in the file's lines with the profile rules, as one write() after another would:
+// each section found once, the values grouped by section in their order.
+void putEntries(Changes& lines, const QList<Entry>& entries) {
+  if (entries.isEmpty()) return;
+  QHash<QString, int> headerAt;
+  for (int i = 0; i < lines.size(); ++i) {
+    const Line& l = lines.line(i);
+    if (l.kind == Line::Section && !headerAt.contains(l.name.toCaseFolded())) headerAt.insert(l.name.toCaseFolded(), i);
+  }
+  QList<QString> order;
+  QHash<QString, QList<const Entry*>> bySection;
+  for (const Entry& e : entries) {
+    if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty()) continue;
+    const QString folded = e.section.trimmed().toCaseFolded();
+    if (!bySection.contains(folded)) order.append(folded);
+    bySection[folded].append(&e);
+  }
+  // Existing sections from the last to the first, so that lines added to one never move the
+  // start of a section still to be changed.
+  QList<QString> existing;
+  for (const QString& s : order)
+    if (headerAt.contains(s)) existing.append(s);
+  std::sort(existing.begin(), existing.end(), [&](const QString& a, const QString& b) { return headerAt[a] > headerAt[b]; });
+  for (const QString& s : existing) {
+    const int begin = headerAt[s] + 1;
+    int end = begin;
+    while (end < lines.size() && lines.line(end).kind != Line::Section) ++end;
+    for (const Entry* e : bySection[s]) end = putKey(lines, begin, end, e->key, e->value);
+  }
+  for (const QString& s : order) {
+    if (headerAt.contains(s)) continue;
+    const QList<const Entry*>& group = bySection[s];
+    const int begin = appendSection(lines, group.first()->section);
+    int end = begin;
+    for (const Entry* e : group) end = putKey(lines, begin, end, e->key, e->value);
+  }
 }
 
-// Read, change and write the file under its lock; an unreadable file is never truncated, and
-// the lines the change leaves alone keep their bytes (an old file's Windows-1252 text, a line
-// too long to read).
+thread_local QString lastError;
+
+// A write that does not happen: the caller is told by false, the user by the error log.
+bool refuse(const QString& file, const QString& why) {
+  lastError = why;
+  modGeneral::logError(QStringLiteral("Settings not written to ") + QDir::toNativeSeparators(file) +
+                       QStringLiteral(": ") + why);
+  return false;
+}
+
+// Whether a line stays within kLongestLine bytes of UTF-8 (never fewer bytes than UTF-16 units,
+// at most three per unit).
+bool fits(const QString& line) {
+  if (line.size() > kLongestLine) return false;
+  return line.size() * 3 <= kLongestLine || line.toUtf8().size() <= kLongestLine;
+}
+
+// A value whose line the readers would pass over is refused whole: written, it would read back
+// empty, and the next write of the key would add a second line.
+bool refuseTooLong(const QString& file, const QList<Entry>& entries) {
+  for (const Entry& e : entries) {
+    if (fits(e.key.trimmed() + u'=' + e.value) && fits(u'[' + e.section.trimmed() + u']')) continue;
+    refuse(file, QStringLiteral("the value of \"%1\" in [%2] is too long to keep (a line holds at most %3 bytes); "
+                                "nothing was written")
+                     .arg(e.key.trimmed().left(80), e.section.trimmed().left(80))
+                     .arg(kLongestLine));
+    return true;
+  }
+  return false;
+}
+
+std::atomic<int> lockWaitMs{60000};
+
+// Takes the file's lock, waiting while another write holds it. The waits stay short: QLockFile's
+// own double up to seconds, and a writer asleep for seconds while others take their turns can
+// miss every turn until it gives up. Only a lock whose program has ended is stale: a live one
+// writing a big file may hold it for a while.
+bool takeLock(QLockFile& lock) {
+  lock.setStaleLockTime(0);
+  const QDeadlineTimer deadline(lockWaitMs.load());
+  int pause = 1;
+  for (;;) {
+    if (lock.tryLock(0)) return true;
+    if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) return false;
+    QThread::msleep(1 + QRandomGenerator::global()->bounded(pause));
+    pause = std::min(pause * 2, 16);
+  }
+}
+
+// Read, change and write the file under its lock, with the values held for it first; an
+// unreadable file is never truncated, and the lines the change leaves alone keep their bytes
+// (an old file's Windows-1252 text, a line too long to read).
 template <typename Change>
 bool update(const QString& file, Change change) {
   QLockFile lock(file + QStringLiteral(".lock"));
-  lock.setStaleLockTime(10000);
-  // A folder we cannot create a lock in is one we cannot write the file in either.
-  if (!lock.tryLock(5000)) return false;
+  if (!takeLock(lock)) {
+    if (lock.error() == QLockFile::LockFailedError)
+      return refuse(file, QStringLiteral("another program kept it locked for more than %1 s (%2)")
+                              .arg(lockWaitMs.load() / 1000.0)
+                              .arg(QDir::toNativeSeparators(lock.fileName())));
+    // A folder we cannot create a lock in is one we cannot write the file in either.
+    return refuse(file, QStringLiteral("its folder cannot be written"));
+  }
   bool readable = false;
   ParsedFile current = parsedFile(file, &readable);
-  if (!readable && QFileInfo::exists(file)) return false;
+  if (!readable && QFileInfo::exists(file)) return refuse(file, QStringLiteral("the file cannot be read"));
+  const QList<Entry> held = takeHeld(file);
   Changes lines(std::move(current));
+  putEntries(lines, held);
   change(lines);
   forgetReadFile(file);
-  QByteArray bytes = lines.bytes();
-  if (!textfile::writeAtomic(file, bytes)) return false;
+  QByteArray bytes;
+  if (!lines.bytes(bytes)) {
+    restoreHeld(file, held);
+    return refuse(file, QStringLiteral("another program changed it while it was being written"));
+  }
+  if (!textfile::writeAtomic(file, bytes)) {
+    restoreHeld(file, held);
+    return refuse(file, QStringLiteral("the file could not be replaced (a full disk, or no permission)"));
+  }
   // The lines just written are known: kept for the next read, which still compares them with
   // the file (another program may have written it since) until its times have settled.
   Look written;
   if (lookOf(file, written)) {
-    auto parsed = std::make_shared<const Parsed>(std::move(bytes));
+    auto parsed = std::make_shared<const Parsed>(compacted(bytes), file, written);
     QMutexLocker locked(&readFilesMutex);
     readFiles().insert(file, {written, std::move(parsed), false});
   }
   return true;
 }
 
+bool writeEntries(const QString& file, const QList<Entry>& entries) {
+  if (refuseTooLong(file, entries)) return false;
+  if (hold(file, entries)) return true;
+  return update(file, [&](Changes& lines) { putEntries(lines, entries); });
+}
+
 }  // namespace
 
 bool write(const QString& file, const QString& section, const QString& key, const QString& value) {
   if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
-  return update(file, [&](Changes& lines) { setValue(lines, section, key, value); });
+  return writeEntries(file, {{section, key, value}});
 }
 
 bool removeKey(const QString& file, const QString& section, const QString& key) {
   if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
-  if (!QFileInfo::exists(file)) return true;
+  if (!QFileInfo::exists(file) && heldFor(file).isEmpty()) return true;
   return update(file, [&](Changes& lines) {
     const auto range = lines.findSection(section);
     if (range.first < 0) return;
@@ -440,42 +723,46 @@ bool removeKey(const QString& file, const QString& section, const QString& key) 
 
 bool writeAll(const QString& file, const QList<Entry>& entries) {
   if (entries.isEmpty()) return true;
-  return update(file, [&](Changes& lines) {
-    // Where each section starts, found once; entries grouped by section in their order.
-    QHash<QString, int> headerAt;
-    for (int i = 0; i < lines.size(); ++i) {
-      const Line& l = lines.line(i);
-      if (l.kind == Line::Section && !headerAt.contains(l.name.toCaseFolded())) headerAt.insert(l.name.toCaseFolded(), i);
-    }
-    QList<QString> order;
-    QHash<QString, QList<const Entry*>> bySection;
-    for (const Entry& e : entries) {
-      if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty()) continue;
-      const QString folded = e.section.trimmed().toCaseFolded();
-      if (!bySection.contains(folded)) order.append(folded);
-      bySection[folded].append(&e);
-    }
-    // Existing sections from the last to the first, so that lines added to one never move the
-    // start of a section still to be changed.
-    QList<QString> existing;
-    for (const QString& s : order)
-      if (headerAt.contains(s)) existing.append(s);
-    std::sort(existing.begin(), existing.end(), [&](const QString& a, const QString& b) { return headerAt[a] > headerAt[b]; });
-    for (const QString& s : existing) {
-      const int begin = headerAt[s] + 1;
-      int end = begin;
-      while (end < lines.size() && lines.line(end).kind != Line::Section) ++end;
-      for (const Entry* e : bySection[s]) end = putKey(lines, begin, end, e->key, e->value);
-    }
-    for (const QString& s : order) {
-      if (headerAt.contains(s)) continue;
-      const QList<const Entry*>& group = bySection[s];
-      const int begin = appendSection(lines, group.first()->section);
-      int end = begin;
-      for (const Entry* e : group) end = putKey(lines, begin, end, e->key, e->value);
-    }
-  });
+  return writeEntries(file, entries);
 }
+
+QString lastWriteError() { return lastError; }
+
+HeldWrites::HeldWrites() {
+  QMutexLocker locked(&heldMutex);
+  ++holdingScopes;
+}
+
+HeldWrites::~HeldWrites() { release(); }
+
+bool HeldWrites::release() {
+  if (!holding_) return true;
+  holding_ = false;
+  {
+    QMutexLocker locked(&heldMutex);
+    if (--holdingScopes > 0) return true;
+  }
+  return writeHeld();
+}
+
+bool writeHeld() {
+  QStringList files;
+  {
+    QMutexLocker locked(&heldMutex);
+    files = heldFiles;
+  }
+  bool written = true;
+  for (const QString& file : files) {
+    if (update(file, [](Changes&) {})) continue;
+    written = false;
+    // Told (false, the log) and not kept for later once nothing holds.
+    QMutexLocker locked(&heldMutex);
+    if (holdingScopes == 0 && heldEntries().remove(file)) heldFiles.removeOne(file);
+  }
+  return written;
+}
+
+void setLockWaitForTests(int milliseconds) { lockWaitMs = milliseconds; }
 
 void shiftClockForTests(int seconds) { clockShift = seconds; }
 
@@ -489,16 +776,37 @@ QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QStrin
     if (parsed->sectionAt.value(folded(name)) != s) continue;  // the first section of a name counts
     if (const int at = parsed->keyIn(section, want); at >= 0) out.append({name, parsed->value(at)});
   }
+  for (const Entry& e : heldFor(file)) {
+    if (!sameName(e.key.trimmed(), key.trimmed())) continue;
+    const auto it = std::find_if(out.begin(), out.end(), [&](const auto& v) { return sameName(v.first, e.section.trimmed()); });
+    if (it != out.end()) it->second = cleanValue(e.value);
+    else out.append({e.section.trimmed(), cleanValue(e.value)});
+  }
   return out;
 }
+
+namespace {
+// The names with those held for the file added, each once, in the order first written.
+void addHeldNames(QStringList& names, const QString& file, const std::function<std::optional<QString>(const Entry&)>& nameOf) {
+  for (const Entry& e : heldFor(file)) {
+    const std::optional<QString> name = nameOf(e);
+    if (!name) continue;
+    if (std::none_of(names.cbegin(), names.cend(), [&](const QString& n) { return sameName(n, *name); })) names << *name;
+  }
+}
+}  // namespace
 
 QStringList keys(const QString& file, const QString& section) {
   const ParsedFile parsed = parsedFile(file);
   QStringList out;
-  const Parsed::Section* s = parsed->section(section);
-  if (!s) return out;
-  for (int i = s->header + 1; i < s->end; ++i)
-    if (parsed->lines[i].kind == Line::Key) out << parsed->lines[i].name;
+  if (const Parsed::Section* s = parsed->section(section)) {
+    for (int i = s->header + 1; i < s->end; ++i)
+      if (parsed->lines[i].kind == Line::Key) out << parsed->lines[i].name;
+  }
+  addHeldNames(out, file, [&](const Entry& e) -> std::optional<QString> {
+    if (!sameName(e.section.trimmed(), section.trimmed())) return std::nullopt;
+    return e.key.trimmed();
+  });
   return out;
 }
 
@@ -506,6 +814,7 @@ QStringList sections(const QString& file) {
   const ParsedFile parsed = parsedFile(file);
   QStringList out;
   for (const Parsed::Section& s : parsed->sections) out << parsed->lines[s.header].name;
+  addHeldNames(out, file, [](const Entry& e) -> std::optional<QString> { return e.section.trimmed(); });
   return out;
 }
 

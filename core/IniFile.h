@@ -5,19 +5,26 @@
 // file when missing; only removeKey deletes a line. Every call looks at the file afresh, so another
 // program's writes are seen: a file is decoded once and its lines reused while its inode, size and
 // times stay the same (and, while those times are too recent to tell a change in place, its bytes
-// too). A line longer than any value the programs write (over 1 MB) is kept byte for byte but
-// never read. Writes are atomic and serialised across processes by a lock file.
+// too). A line longer than kLongestLine (a damaged file) is kept byte for byte but never read
+// (nor held in memory: a write copies it from the file), and no write makes one. Writes are atomic and serialised across processes by a lock file; a write
+// that does not happen answers false and says why in the error log.
 
 #include <QString>
 #include <QStringList>
 
 namespace ini {
 
+// The longest line a settings file keeps readable, in bytes of UTF-8, line break not counted. No
+// program of the suite writes a value anywhere near it.
+constexpr qsizetype kLongestLine = qsizetype(1) << 20;
+
 // The value, or the empty text when the file, section or key is missing.
 QString read(const QString& file, const QString& section, const QString& key);
 // True when the key is present (even with an empty value).
 bool contains(const QString& file, const QString& section, const QString& key);
-// False when the file could not be written; the old file is then left as it was.
+// False when the value was not written: the file could not be written, another program's write
+// held its lock for longer than a write waits, or the line would be longer than kLongestLine. The
+// file is then left as it was, and the error log says why.
 bool write(const QString& file, const QString& section, const QString& key, const QString& value);
 // Removes the key's line from the section (names compared as write() compares them); the other
 // lines, blank ones included, stay as they were. True when the key is gone afterwards (also when
@@ -29,13 +36,41 @@ QStringList keys(const QString& file, const QString& section);
 QStringList sections(const QString& file);
 
 // Many values written in one pass: the file is read once, every value set with the same rules as
-// write(), and the file written once. For rebuilding a whole settings file of many sections.
+// write(), and the file written once. For rebuilding a whole settings file of many sections. False
+// as write() says; a value too long refuses them all.
 struct Entry {
   QString section, key, value;
 };
 bool writeAll(const QString& file, const QList<Entry>& entries);
 // Every value of one key name, by section name (as the file spells it), first section wins.
 QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QString& key);
+
+// Why the last write of this thread that answered false did not happen.
+QString lastWriteError();
+
+// While one lives, the writes of this process to settings files are held in memory, where every
+// read sees them, and each file is written once when the last one ends: a program start that
+// sets a dozen values rewrites each file once instead of a dozen times. A write refused outright
+// (a line too long) still answers false at once; one that fails when the file is written is
+// told by release() and the error log.
+class HeldWrites {
+public:
+  HeldWrites();
+  ~HeldWrites();
+  HeldWrites(const HeldWrites&) = delete;
+  HeldWrites& operator=(const HeldWrites&) = delete;
+  // Stops holding for this scope and, when no other scope holds, writes what is held. False
+  // when some file could not be written.
+  bool release();
+
+private:
+  bool holding_ = true;
+};
+// Writes every value held so far at once, holding on (for a program about to end).
+bool writeHeld();
+
+// For tests: how long a write waits for the lock another write holds (default 60 seconds).
+void setLockWaitForTests(int milliseconds);
 
 // For tests: seconds added to the clock that tells whether a file's times have settled, so a
 // file just written counts as one left alone for a while.

@@ -5,6 +5,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace modIni {
 
 QString IniFile;
@@ -23,8 +27,8 @@ QString GetINI(const QString& section, const QString& key, const QString& file) 
   return ini::read(fileOrDefault(file), section, key);
 }
 
-void WriteINI(const QString& section, const QString& key, const QString& value, const QString& file) {
-  ini::write(fileOrDefault(file), section, key, value);
+bool WriteINI(const QString& section, const QString& key, const QString& value, const QString& file) {
+  return ini::write(fileOrDefault(file), section, key, value);
 }
 
 bool WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file) {
@@ -56,19 +60,38 @@ void UseINIFile(const QString& file) {
 
 void BackupINI() { CopyINIFile(IniFile, app::RootFolder + QStringLiteral("vexo.ini.bak")); }
 
+namespace {
+
+bool sameBytes(const QString& a, const QString& b) {
+  QFile first(a), second(b);
+  if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size()) return false;
+  constexpr qint64 kChunk = 1 << 20;
+  while (!first.atEnd()) {
+    const QByteArray x = first.read(kChunk), y = second.read(kChunk);
+    if (x.isEmpty() || x != y) return false;
+  }
+  return second.atEnd();
+}
+
+}  // namespace
+
 void CopyINIFile(const QString& file, const QString& copy) {
-  if (!QFile::exists(file)) return;
-  // A copy that already holds the same bytes is left as it is: each start backs the settings up,
-  // and a copy written to disk costs more than the rest of a start's settings work.
-  QFile current(file), kept(copy);
-  if (current.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly) && current.size() == kept.size() &&
-      current.readAll() == kept.readAll())
+  struct stat source {}, kept {};
+  if (::stat(QFile::encodeName(file).constData(), &source) != 0 || !S_ISREG(source.st_mode)) return;
+  // Each start backs the settings up, and reading a big settings file and its copy to compare
+  // them would cost more than the rest of the start's settings work. So the copy takes the
+  // file's modification time, and a copy of the same size and time is the file as it stands:
+  // any change since would have given the file a later time. Only while that time is within a
+  // step of the file system's clock, where a change might keep it, are the bytes compared.
+  if (::stat(QFile::encodeName(copy).constData(), &kept) == 0 && kept.st_size == source.st_size &&
+      kept.st_mtim.tv_sec == source.st_mtim.tv_sec && kept.st_mtim.tv_nsec == source.st_mtim.tv_nsec &&
+      (source.st_mtim.tv_sec + 2 < ::time(nullptr) || sameBytes(file, copy)))
     return;
-  current.close();
-  kept.close();
   const QString fresh = copy + QStringLiteral(".new");
   QFile::remove(fresh);
   if (!QFile::copy(file, fresh)) return;
+  const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+  ::utimensat(AT_FDCWD, QFile::encodeName(fresh).constData(), times, 0);
   QFile::remove(copy);
   QFile::rename(fresh, copy);
 }

@@ -17,6 +17,7 @@
 #include "core/APIFile.h"
 #include "core/AppGlobals.h"
 #include "core/DataFolder.h"
+#include "core/IniFile.h"
 #include "core/modBrowseFolder2Xp.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
@@ -253,11 +254,16 @@ void frmMain::Form_Load() {
     bool& flag;
     ~StartingFlag() { flag = false; }
   } startingFlag{starting_};
+  // The start writes its defaults, the library's path and count and more: held, so that each
+  // settings file is rewritten once at the end rather than once for each value (a big settings
+  // file would be read, written and flushed to the disk a dozen times).
+  ini::HeldWrites heldSettings;
   try {
     splash_ = new frmSplash(this);
     connect(splash_, &frmSplash::closeRequested, this, &frmMain::closeDuringStartup);
     connect(splash_, &frmSplash::exitRequested, this, [] {
-      // Cancel ends the program at once; only the library is closed first.
+      // Cancel ends the program at once; only the settings are written and the library closed first.
+      ini::writeHeld();
       app::runShutdownSteps();
       modLog::CloseErrorLogFile();
       ::_exit(0);
@@ -404,6 +410,7 @@ void frmMain::Form_Load() {
     const QString advice = startupAdvice(err.Number, openingLibrary, logged);
     libraryUnavailable_ = openingLibrary;
     vb::Err().Clear();
+    heldSettings.release();
     if (splash_) splash_->finish();
     ui::dialogs().message(text + QStringLiteral("\r\n\r\n") + advice, QStringLiteral("ERROR:"), ui::Buttons::OK,
                           ui::Icon::Critical);

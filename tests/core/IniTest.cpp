@@ -301,3 +301,29 @@ TEST_F(RootTest, IniWriteAllEqualsOneWriteAfterAnother) {
   EXPECT_EQ(values[0], (std::pair<QString, QString>{"B", "Pop,Rock"}));
   EXPECT_EQ(values[2], (std::pair<QString, QString>{"New", "Jazz"}));
 }
+
+// A huge line anywhere, with any line break, is copied from the file when the file is written,
+// again from the file just written, and never read as a setting.
+TEST_F(RootTest, IniCopiesAHugeLineWhereverItStands) {
+  const QByteArray huge = "junk=" + QByteArray(ini::kLongestLine, 'x');
+  const struct {
+    const char* name;
+    QByteArray before, after;  // after setting [b] k=3, then [z] k=v
+  } cases[] = {
+      {"the last line, no line break", "[b]\r\nk=2\r\n" + huge, "[b]\r\nk=3\r\n" + huge + "\r\n[z]\r\nk=v\r\n"},
+      {"the first line, LF", huge + "\n[b]\nk=2\n", huge + "\n[b]\nk=3\n[z]\nk=v\n"},
+      {"inside a section, CR", "[b]\rk=2\r" + huge + "\r", "[b]\rk=3\r" + huge + "\r[z]\rk=v\r"},
+      {"two of them, CR LF", huge + "\r\n[b]\r\n" + huge + "\r\nk=2\r\n",
+       huge + "\r\n[b]\r\n" + huge + "\r\nk=3\r\n[z]\r\nk=v\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString f = root.write("huge.ini", c.before);
+    EXPECT_EQ(ini::read(f, "b", "k"), "2");
+    EXPECT_FALSE(ini::contains(f, "b", "junk"));
+    ASSERT_TRUE(ini::write(f, "b", "k", "3"));
+    ASSERT_TRUE(ini::write(f, "z", "k", "v"));
+    EXPECT_TRUE(root.read("huge.ini") == c.after);
+    EXPECT_EQ(ini::read(f, "b", "k"), "3");
+  }
+}

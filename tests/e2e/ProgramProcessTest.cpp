@@ -17,12 +17,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kTracks = 30;
-// A start of 30 files takes about a second; a start still running after this has hung.
-constexpr int kStartTimeoutMs = 60000;
+// A start of 30 files takes about a second of the program's processor time. Wall time serves
+// only to end a start that hangs (a box waiting for an answer nobody gives), so it leaves room
+// for a machine busy with other work many times over.
+constexpr int kStartTimeoutMs = 180000;
 
 using testing_support::dieWithParent;
 using testing_support::fileText;
@@ -32,7 +37,16 @@ struct ProgramRun {
   bool finished = false;
   int exitCode = -1;
   QString output;
+  qint64 processorMs = 0;  // the program's own processor time, user and system
 };
+
+// The processor time of the children this process has waited for, in milliseconds.
+qint64 childrenProcessorMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // A program of the suite's environment: its own display, the data folder apart from the program.
 QProcessEnvironment programEnvironment(const QString& display, const QString& dataFolder, const QString& runtimeDir) {
@@ -51,6 +65,7 @@ ProgramRun startVexo2(const QString& display, const QString& dataFolder, const Q
   env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
   vexo2.setProcessEnvironment(env);
   vexo2.setProcessChannelMode(QProcess::MergedChannels);
+  const qint64 processorBefore = childrenProcessorMs();
   vexo2.start(QStringLiteral(VEXO2_PROGRAM), {});
   ProgramRun run;
   run.finished = vexo2.waitForFinished(kStartTimeoutMs) && vexo2.exitStatus() == QProcess::NormalExit;
@@ -58,6 +73,8 @@ ProgramRun startVexo2(const QString& display, const QString& dataFolder, const Q
     vexo2.kill();
     vexo2.waitForFinished(5000);
   }
+  // Counted once the program has been waited for; the display's own processes live on.
+  run.processorMs = childrenProcessorMs() - processorBefore;
   run.exitCode = vexo2.exitCode();
   run.output = QString::fromLocal8Bit(vexo2.readAll());
   return run;
@@ -96,6 +113,41 @@ QStringList openLibraries(qint64 pid) {
   }
   return found;
 }
+
+// How often each settings file (".ini") of a folder was replaced or written, seen through
+// inotify: a rename over it (as every atomic write ends) or a close after writing it in place.
+class SettingsWrites {
+public:
+  explicit SettingsWrites(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SettingsWrites() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool watching() const { return fd_ >= 0; }
+  // The writes since the last call, by file name; false when events were lost.
+  bool take(QMap<QString, int>& writes) {
+    writes.clear();
+    alignas(inotify_event) char buffer[64 * 1024];
+    bool complete = true;
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_Q_OVERFLOW) complete = false;
+        const QString name = event->len ? QFile::decodeName(event->name) : QString();
+        if (name.endsWith(QStringLiteral(".ini"))) ++writes[name];
+        at += ssize_t(sizeof(inotify_event)) + event->len;
+      }
+    }
+    return complete;
+  }
+
+private:
+  int fd_;
+};
 
 // A temporary folder holding a data folder, a music folder and the runtime folder of a start.
 struct StartFolders {
@@ -222,13 +274,14 @@ TEST(ProgramProcess, ACopiedOrMovedDataFolderKeepsOneLibraryForVexo2AndDisctally
 
 // A settings file damaged into one line of 50 MB (an editor's accident, a runaway script): the
 // line is never decoded, so the window comes up within a few seconds; it is kept byte for byte,
-// the settings the start writes come after it, and a start with nothing to write leaves the
-// file as it found it.
+// the settings the start writes come after it in one rewrite of the file, and a start with
+// nothing to write leaves the file as it found it.
 TEST(ProgramProcess, AHugeLineInTheSettingsFileNeitherHoldsUpTheWindowNorIsLost) {
-  // A start of a few files takes about a second; the first one here also writes its defaults
-  // into the 50 MB file (a few seconds on a busy machine, more under the sanitizers); one that
-  // decodes the line at each read takes minutes.
-  constexpr qint64 kFewSecondsMs = 20000;
+  // The program's own processor time, which a busy machine does not stretch: a start of a few
+  // files takes about a second of it, the first one here also copies the 50 MB file once and
+  // writes it once (under a second more; a few times that under the sanitizers). A start that
+  // decodes the line at each read, or rewrites the file for each value it sets, takes minutes.
+  constexpr qint64 kBoundMs = 60000;
   StartFolders folders;
   ASSERT_TRUE(folders.made());
   const QString& data = folders.data;
@@ -251,18 +304,21 @@ TEST(ProgramProcess, AHugeLineInTheSettingsFileNeitherHoldsUpTheWindowNorIsLost)
 
   VirtualDisplay x;
   ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << qPrintable(x.errors());
+  SettingsWrites writes(data);
+  ASSERT_TRUE(writes.watching());
   // The second start writes the count of the first one's library; the third has nothing to write.
   QByteArray before;
   for (const char* start : {"first start", "second start", "third start"}) {
     SCOPED_TRACE(start);
-    QElapsedTimer took;
-    took.start();
     const ProgramRun run = startVexo2(x.display(), data, runtime);
-    const qint64 ms = took.elapsed();
     ASSERT_TRUE(run.finished) << "no window within " << kStartTimeoutMs / 1000 << " s\n" << qPrintable(run.output);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
     EXPECT_TRUE(run.output.contains(QStringLiteral("vexo2: %1 files listed").arg(kFew))) << qPrintable(run.output);
-    EXPECT_LT(ms, kFewSecondsMs) << "the window took " << ms << " ms";
+    EXPECT_LT(run.processorMs, kBoundMs) << "the start took " << run.processorMs << " ms of processor time";
+    QMap<QString, int> written;
+    ASSERT_TRUE(writes.take(written)) << "file events were lost";
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+      EXPECT_LE(it.value(), 1) << qPrintable(it.key()) << " was rewritten " << it.value() << " times by one start";
     const QByteArray now = settingsBytes();
     // The defaults and the library's path written after the lines that were there.
     EXPECT_TRUE(now.startsWith(damaged)) << "the settings file lost some of its first " << damaged.size() << " bytes";
