@@ -318,9 +318,15 @@ void frmMain::Form_Load() {
                                  [this] {
                                    // Settings that already name a music folder need no asking.
                                    if (!settingsloader::Setup_MusicFolders().isEmpty()) return;
+                                   // What the start has settled so far (the new library's path),
+                                   // and the folders the user picks, reach the disk at once: the
+                                   // scan that follows may run long, and disctally may start
+                                   // meanwhile.
+                                   ini::writeHeld();
                                    ui::OnTopWindowsAside aside;
                                    frmSetupMusicDb setup(this);
                                    setup.exec();
+                                   ini::writeHeld();
                                  },
                                  [&](const QString& library) {
                                    libraryLeftAway = !makeNamedLibrary(library);
@@ -333,6 +339,9 @@ void frmMain::Form_Load() {
     modTreeview::Setup_Treeview();
     Setup_Winamp();
 
+    // The scan may run long and lets window events run: what the start settled is on the disk
+    // before it, for the companions and for a program that ends during the scan.
+    ini::writeHeld();
     if (!closedDuringStartup_)
       modFileSearch::Run_StartupScan({[this] { Setup_MusicFolders(); }, [this] { Init_Dat(); }});
     if (closedDuringStartup_) {
