@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
+#include "tests/support/ReachableCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,15 +89,18 @@ protected:
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
     env.remove(QStringLiteral("USER"));
     env.remove(QStringLiteral("LOGNAME"));
     if (!user.isEmpty()) {
       env.insert(QStringLiteral("USER"), user);
       env.insert(QStringLiteral("LOGNAME"), user);
     }
+    const QString vexo2 = reachableProgram(QStringLiteral(VEXO2_PROGRAM));
+    if (vexo2.isEmpty()) return {};
     QStringList command = wrapper;
     command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
-            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral(VEXO2_PROGRAM) << arguments;
+            << QStringLiteral("--clear-groups") << QStringLiteral("--") << vexo2 << arguments;
     const QString program = command.takeFirst();
     UserOutcome run;
     static_cast<ProcessOutcome&>(run) = runToEnd(program, command, env, kTimeoutMs);
