@@ -1,6 +1,8 @@
 #pragma once
-// The libraries the benchmarks run on, made from the template and filled straight through SQLite.
+// The libraries the benchmarks run on, made from the template and filled straight through SQLite,
+// and the stand-in files their rows name.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <sqlite3.h>
@@ -18,6 +20,17 @@ inline bool copyTemplate(const QString& path) {
     return false;
   }
   QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  return true;
+}
+
+// count stand-in files "<n> Some Title.mp3" in folder (which ends in '/'), n bytes over 4 KB
+// each, so every file has its own size.
+inline bool writeStandInFiles(const QString& folder, int count) {
+  for (int f = 0; f < count; ++f) {
+    QFile file(folder + QStringLiteral("%1 Some Title.mp3").arg(f));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QByteArray(4096 + f, 'x'));
+  }
   return true;
 }
 

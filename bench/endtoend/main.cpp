@@ -8,7 +8,8 @@
 //     bare walk of the music folder and the bare all-tracks select into a listed window (goal: at
 //     most 1.5x; the walk and select alone are printed too);
 //   - the peak memory (VmHWM, read as the process exits) of a start listing all 100,000 tracks of
-//     a generated library, beside an empty window's (goal: at most 150 MB more);
+//     a generated library (rows naming files that are there, and the count vexo2 lists checked),
+//     beside an empty window's (goal: at most 150 MB more);
 //   - a start on an empty library, beside a plain Qt program showing an empty main window (goal:
 //     at most 1.5x).
 // The runs are interleaved in a random order; the program closes with one line per goal, each
@@ -61,6 +62,7 @@ namespace {
 
 constexpr int kFiles = 10000;
 constexpr int kLibraryRows = 100000;
+constexpr int kStandInFiles = 1000;  // the files the 100,000 rows name, in turn
 constexpr int kClipSeconds = 3;
 constexpr int kRunTimeoutSeconds = 600;
 // The user named on vexo2's command line, so its statistics table is known here.
@@ -128,6 +130,7 @@ struct Start {
   bool ok = false;       // exited with 0: the window was shown with the library loaded
   double seconds = 0;    // from fork to the reaped exit
   long peakKb = 0;       // VmHWM just before the exit (traced starts only)
+  int listed = -1;       // the files its list showed, as vexo2 prints them; -1 when it did not say
   std::string failure;
 };
 
@@ -225,6 +228,10 @@ Start startProgram(const QString& root, bool traceMemory, std::vector<std::strin
   watchdog.join();
 
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  QFile output(QString::fromStdString(logPath));
+  if (output.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : output.readAll().split('\n'))
+      if (line.startsWith("vexo2: ") && line.endsWith(" files listed")) result.listed = line.split(' ').at(1).toInt();
   if (!result.ok) {
     const std::string name = args.front().substr(args.front().rfind('/') + 1);
     result.failure = killed ? name + " hung and was killed"
@@ -392,8 +399,18 @@ const QString& secondStartRoot(std::string& failure) {
   return root;
 }
 
-// The folders of the memory starts: 100,000 generated rows (no files; nothing is scanned), or
-// none; each started once already, so the user's statistics rows exist.
+// The tracks a memory start lists: all of the full library, none of the empty one.
+int listedRows(bool full) { return full ? kLibraryRows : 0; }
+
+// A start that did not list what it was to list measures something else.
+std::string listingFailure(const Start& s, bool full) {
+  if (s.listed == listedRows(full)) return {};
+  return "vexo2 listed " + std::to_string(s.listed) + " of " + std::to_string(listedRows(full)) + " tracks";
+}
+
+// The folders of the memory starts: 100,000 generated rows (naming stand-in files in turn, which
+// the list shows; nothing is scanned), or none; each started once already, so the user's
+// statistics rows exist.
 const QString& memoryRoot(bool full, std::string& failure) {
   static std::map<bool, QString> roots;
   static std::map<bool, std::string> setupFailures;
@@ -401,18 +418,25 @@ const QString& memoryRoot(bool full, std::string& failure) {
     const QString root = work().filePath(full ? QStringLiteral("full/") : QStringLiteral("empty/"));
     const QString library = makeRoot(root, QString(), false);
     if (full) {
+      const QString music = root + QStringLiteral("music/");
+      if (!QDir().mkpath(music) || !bench::writeStandInFiles(music, kStandInFiles))
+        setupFailures[full] = "cannot write the stand-in files";
+      const std::string folder = music.toStdString();
       sqlite3* h = nullptr;
       sqlite3_open(library.toUtf8().constData(), &h);
-      bench::insertTracks(h, kLibraryRows, [](int i) {
-        return "/music/Artist " + std::to_string(i % 997) + "/Album " + std::to_string(i % 4001) + "/" +
-               std::to_string(i) + ".mp3";
-      });
+      bench::insertTracks(h, kLibraryRows,
+                          [&](int i) { return folder + std::to_string(i % kStandInFiles) + " Some Title.mp3"; });
       sqlite3_close(h);
     }
-    if (const Start s = startVexo(root, false); !s.ok)
-      setupFailures[full] = s.failure;
-    else
-      roots[full] = root;
+    if (!setupFailures.count(full)) {
+      const Start s = startVexo(root, false);
+      if (!s.ok)
+        setupFailures[full] = s.failure;
+      else if (const std::string wrong = listingFailure(s, full); !wrong.empty())
+        setupFailures[full] = wrong;
+      else
+        roots[full] = root;
+    }
   }
   failure = setupFailures.count(full) ? setupFailures[full] : std::string();
   return roots[full];
@@ -434,11 +458,10 @@ QString secondStartRootFor(benchmark::State& state) {
 
 // One start of vexo2 as the iteration's time; false, with the benchmark marked failed, when it
 // did not show its window with the library loaded.
-bool timedStart(benchmark::State& state, const QString& root, bool traceMemory = false, long* peakKb = nullptr) {
-  const Start s = startVexo(root, traceMemory);
+bool timedStart(benchmark::State& state, const QString& root) {
+  const Start s = startVexo(root, false);
   state.SetIterationTime(s.seconds);
   if (!s.ok) state.SkipWithError(s.failure.c_str());
-  if (peakKb) *peakKb = s.peakKb;
   return s.ok;
 }
 
@@ -543,9 +566,12 @@ void peakMemory(benchmark::State& state, bool full) {
   }
   long peak = 0;
   for (auto _ : state) {
-    if (!timedStart(state, root, true, &peak)) break;
-    if (peak == 0) {
-      state.SkipWithError("no VmHWM read at the exit");
+    const Start s = startVexo(root, true);
+    state.SetIterationTime(s.seconds);
+    peak = s.peakKb;
+    const std::string failure = !s.ok ? s.failure : peak == 0 ? "no VmHWM read at the exit" : listingFailure(s, full);
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
       break;
     }
   }

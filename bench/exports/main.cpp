@@ -401,10 +401,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   struct Goal {
     const char* name;
-    const char* measure;  // empty: printed, no goal of its own
+    const char* measure;
   };
-  const Goal goals[] = {{"Text", ""},
-                        {"Biff2", ""},
+  const Goal goals[] = {{"Text", "text list"},
+                        {"Biff2", "spreadsheet list"},
                         {"Html", "HTML list page"},
                         {"XmlList", "XML list"},
                         {"Backup", "XML backup"},
@@ -416,8 +416,7 @@ int main(int argc, char** argv) {
       std::printf("%-8s %9.1f ms, baseline %9.1f ms: %.2f x (medians)\n", g.name, mine, base, mine / base);
   }
   for (const Goal& g : goals)
-    if (*g.measure)
-      bench_common::printGoal(reporter, g.measure, std::string("BM_") + g.name, std::string("BM_Baseline") + g.name, 2);
+    bench_common::printGoal(reporter, g.measure, std::string("BM_") + g.name, std::string("BM_Baseline") + g.name, 2);
   exports::setListSource({});
   modListview::setListView(nullptr);
   modDB::Close_Database();

@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
+#include "tests/support/ReachableCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,15 +94,19 @@ protected:
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
     env.remove(QStringLiteral("USER"));
     env.remove(QStringLiteral("LOGNAME"));
     if (!user.isEmpty()) {
       env.insert(QStringLiteral("USER"), user);
       env.insert(QStringLiteral("LOGNAME"), user);
     }
+    // The other user may not enter the build folder (a clone in root's home): it runs a copy.
+    const QString reachable = reachableProgram(program);
+    if (reachable.isEmpty()) return {};
     QStringList command = wrapper;
     command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
-            << QStringLiteral("--clear-groups") << QStringLiteral("--") << program << arguments;
+            << QStringLiteral("--clear-groups") << QStringLiteral("--") << reachable << arguments;
     const QString first = command.takeFirst();
     UserOutcome run;
     static_cast<ProcessOutcome&>(run) = runToEnd(first, command, env, kTimeoutMs);

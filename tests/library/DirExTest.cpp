@@ -1,4 +1,5 @@
 #include "core/cDirEx.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@ protected:
       events << QStringLiteral("finished %1 %2").arg(count).arg(result);
     });
   }
+  // Names that are not UTF-8 are removed too.
+  ~DirExTest() override { testing_support::removeTree(QFile::encodeName(dir.path())); }
 
   // Paths inside the tree are shown relative to it, starting with "~".
   QString rel(const QString& path) const {

@@ -12,8 +12,12 @@
 
 namespace testing_support {
 
-// The template the build made beside the programs.
-inline QString libraryTemplate() { return QStringLiteral(VEXO_DB_TEMPLATE); }
+// The template the build made beside the programs, or the copy VEXO_TEST_DB_TEMPLATE names (a
+// test that runs itself again as another user hands that user a copy it can reach).
+inline QString libraryTemplate() {
+  const QString copy = qEnvironmentVariable("VEXO_TEST_DB_TEMPLATE");
+  return copy.isEmpty() ? QStringLiteral(VEXO_DB_TEMPLATE) : copy;
+}
 
 // Puts the template where the programs have it, under the test's program folder.
 inline void installTemplate(const TempRoot& root) {

@@ -3,6 +3,7 @@
 #include "library/modDB.h"
 #include "playback/modPlaylist.h"
 #include "tests/playback/PlaybackFixture.h"
+#include "tests/support/ReachableCopy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -269,14 +270,21 @@ TEST_F(PlaylistWriterTest, UpdateKeepsTheBytesOfTheLinesItLeavesAlone) {
 }
 
 // A read-only playlist among writable ones. Root writes over read-only files, so as root the
-// test runs itself again as a normal user.
+// test runs itself again as a normal user, from copies of the test program and the library
+// template that user can reach (the build may lie in a folder only root may enter).
 TEST_F(PlaylistWriterTest, AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated) {
   if (geteuid() == 0) {
     const QString setpriv = QStandardPaths::findExecutable("setpriv");
     if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
+    const QString program = testing_support::reachableCopy(QCoreApplication::applicationFilePath());
+    const QString libraryTemplate = testing_support::reachableCopy(testing_support::libraryTemplate());
+    ASSERT_FALSE(program.isEmpty() || libraryTemplate.isEmpty());
     QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEXO_TEST_DB_TEMPLATE"), libraryTemplate);
+    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", program,
                           "--gtest_filter=PlaylistWriterTest.AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated"});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAll());

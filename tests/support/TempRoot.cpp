@@ -4,6 +4,7 @@
 #include "core/modIni.h"
 #include "core/modLog.h"
 #include "platform/base/VbError.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,9 @@ TempRoot::~TempRoot() {
   app::UserName = savedUser_;
   app::settings = savedSettings_;
   app::MainWindowLoaded = false;
+  // By the bytes of the names: a test may leave names that are not UTF-8, which the temporary
+  // folder's own removal cannot name.
+  removeTree(QFile::encodeName(dir_.path()));
 }
 
 QString TempRoot::write(const QString& relative, const QByteArray& bytes) const {

@@ -1,7 +1,8 @@
 #pragma once
 // An X server (Xvfb) for one test, on a display number it picks itself (free, even with tests
 // running side by side). It and every child given dieWithParent die with the test, so a killed
-// or crashed test leaves no display or program behind.
+// or crashed test leaves no display or program behind. The server is asked to end (SIGTERM) and
+// waited for, also when the test dies, so it removes its socket and lock file in /tmp itself.
 
 #include <QByteArray>
 #include <QDir>
@@ -18,14 +19,14 @@
 
 namespace testing_support {
 
-inline void dieWithParent(QProcess& process) {
-  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+inline void dieWithParent(QProcess& process, int signal = SIGKILL) {
+  process.setChildProcessModifier([signal] { ::prctl(PR_SET_PDEATHSIG, signal); });
 }
 
 class VirtualDisplay {
 public:
   explicit VirtualDisplay(const QString& screen = QStringLiteral("1280x1024x24")) {
-    dieWithParent(server_);
+    dieWithParent(server_, SIGTERM);
     server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server_.waitForStarted(10000)) return;
@@ -37,8 +38,11 @@ public:
     if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
   }
   ~VirtualDisplay() {
-    server_.kill();
-    server_.waitForFinished(5000);
+    server_.terminate();
+    if (!server_.waitForFinished(10000)) {
+      server_.kill();
+      server_.waitForFinished(5000);
+    }
   }
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;

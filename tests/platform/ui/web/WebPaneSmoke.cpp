@@ -2,6 +2,7 @@
 // shows, and announces each navigation with the page being left, also one a page starts itself.
 
 #include "platform/ui/web/QtWebPane.h"
+#include "tests/support/TestHome.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ TEST(WebPaneSmoke, KnowsWhenTheEngineCannotStart) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const testing_support::TestHome home;  // the engine's profile and caches go there
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   testing_support::VirtualDisplay display(QStringLiteral("1024x768x24"));

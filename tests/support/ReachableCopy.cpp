@@ -1,0 +1,78 @@
+#include "tests/support/ReachableCopy.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+constexpr QFile::Permissions kEveryoneEnters = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+// from as to: a hard link when every user may read the file already, else a copy they may read
+// (and run, where its owner may).
+bool copyFile(const QString& from, const QString& to) {
+  struct stat st {};
+  const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+  if (::stat(source.constData(), &st) != 0) return false;
+  if ((st.st_mode & S_IROTH) &&
+      ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (!QFile::copy(from, to)) return false;
+  QFile::Permissions permissions = QFile::permissions(from) | QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+  if (permissions & QFile::ExeOwner) permissions |= QFile::ExeGroup | QFile::ExeOther;
+  return QFile::setPermissions(to, permissions);
+}
+
+bool copyTree(const QString& from, const QString& to) {
+  if (!QFileInfo(from).isDir()) return copyFile(from, to);
+  if (!QDir().mkpath(to) || !QFile::setPermissions(to, kEveryoneEnters)) return false;
+  QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString entry = it.next();
+    const QString copy = to + entry.mid(from.size());
+    const bool copied = it.fileInfo().isDir() ? QDir().mkpath(copy) && QFile::setPermissions(copy, kEveryoneEnters)
+                                              : copyFile(entry, copy);
+    if (!copied) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QString reachableCopy(const QString& path) {
+  // One copy of each path for the whole test program, removed when it ends.
+  static std::map<QString, std::pair<std::unique_ptr<QTemporaryDir>, QString>> copies;
+  const QString from = QFileInfo(path).absoluteFilePath();
+  if (const auto known = copies.find(from); known != copies.end()) return known->second.second;
+
+  auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vexo-install-XXXXXX"));
+  const QString copy = folder->path() + u'/' + QFileInfo(from).fileName();
+  if (!folder->isValid() || !QFile::setPermissions(folder->path(), kEveryoneEnters) || !copyTree(from, copy)) {
+    ADD_FAILURE() << "could not copy " << from.toStdString() << " where every user may reach it ("
+                  << QDir::tempPath().toStdString() << ")";
+    return {};
+  }
+  copies.emplace(from, std::make_pair(std::move(folder), copy));
+  return copy;
+}
+
+QString reachableProgram(const QString& program) {
+  const QFileInfo info(program);
+  const QString folder = reachableCopy(info.absolutePath());
+  return folder.isEmpty() ? QString() : folder + u'/' + info.fileName();
+}
+
+}  // namespace testing_support

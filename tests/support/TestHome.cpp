@@ -1,0 +1,108 @@
+#include "tests/support/TestHome.h"
+
+#include <QList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+// Empties the folder open as fd: names are read first, then removed, so the listing does not
+// change under the reader. A folder below is opened relative to its parent, so no path grows.
+bool clearFolder(int fd) {
+  struct stat own {};
+  if (::fstat(fd, &own) == 0 && own.st_uid == ::geteuid() && (own.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(fd, own.st_mode | S_IRWXU);
+  const int listing = ::dup(fd);
+  DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+  if (!dir) {
+    if (listing >= 0) ::close(listing);
+    return false;
+  }
+  QList<QByteArray> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..") names << name;
+  }
+  ::closedir(dir);
+  bool all = true;
+  for (const QByteArray& name : names) {
+    if (::unlinkat(fd, name.constData(), 0) == 0 || errno == ENOENT) continue;
+    if (errno != EISDIR && errno != EPERM) {
+      all = false;
+      continue;
+    }
+    int sub = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0 && errno == EACCES && ::fchmodat(fd, name.constData(), S_IRWXU, 0) == 0)
+      sub = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) {
+      all = false;
+      continue;
+    }
+    all = clearFolder(sub) && all;
+    ::close(sub);
+    if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0) all = false;
+  }
+  return all;
+}
+
+bool makeFolder(const QByteArray& path, mode_t mode) {
+  // chmod after mkdir: the umask would take bits away.
+  return ::mkdir(path.constData(), mode) == 0 && ::chmod(path.constData(), mode) == 0;
+}
+
+}  // namespace
+
+bool removeTree(const QByteArray& path) {
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ::unlink(path.constData()) == 0;
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool cleared = clearFolder(fd);
+  ::close(fd);
+  return ::rmdir(path.constData()) == 0 && cleared;
+}
+
+TestHome::TestHome() {
+  const char* tmp = std::getenv("TMPDIR");
+  QByteArray pattern = QByteArray(tmp && *tmp ? tmp : "/tmp") + "/vexo-test-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "no home of the test's own in %s: the user's own folders are used\n", pattern.constData());
+    return;
+  }
+  root_ = pattern;
+  // Others may pass through, to the temporary folder, where the tests that run a program as
+  // another user give it what it needs; the home itself is private, as a user's is.
+  ::chmod(root_.constData(), 0711);
+  const QByteArray home = root_ + "/home", tmpdir = root_ + "/tmp", runtime = root_ + "/runtime";
+  const bool made = makeFolder(home, 0700) && makeFolder(home + "/.config", 0700) &&
+                    makeFolder(home + "/.local", 0700) && makeFolder(home + "/.local/share", 0700) &&
+                    makeFolder(home + "/.cache", 0700) && makeFolder(runtime, 0700) && makeFolder(tmpdir, 01777);
+  if (!made) {
+    std::fprintf(stderr, "no home of the test's own in %s: the user's own folders are used\n", root_.constData());
+    removeTree(root_);
+    root_.clear();
+    return;
+  }
+  ::setenv("HOME", home.constData(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+  ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+  ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+  ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+  ::setenv("TMPDIR", tmpdir.constData(), 1);
+}
+
+TestHome::~TestHome() {
+  if (!root_.isEmpty() && !removeTree(root_))
+    std::fprintf(stderr, "could not remove all of the test's home %s\n", root_.constData());
+}
+
+}  // namespace testing_support
