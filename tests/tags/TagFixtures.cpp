@@ -161,10 +161,11 @@ QVector<QByteArray> seedFiles() {
   // Managed frames the reader cannot decode (encrypted, compressed data that does not inflate)
   // beside an ID3v1 tag.
   seeds << tag(3, frame23("TIT2", latin1Body("Clear")) + frame23("TPE1", QByteArray("\x80secret", 7), 0, 0x40) +
-                      frame23("TCOM", QByteArray("\x81hidden", 7), 0, 0x40) + frame23("TALB", be32(40) + "not zlib", 0, 0x80),
+                      frame23("TCOM", QByteArray("\x81hidden", 7), 0, 0x40) + frame23("TALB", be32(40) + "not zlib", 0, 0x80) +
+                      frame23("COMM", QByteArray("\x82" "eng\0note", 9), 0, 0x40),
                0, 16) + audio + v1;
   seeds << tag(4, frame24("TIT2", latin1Body("Clear")) + frame24("TPE1", QByteArray("\x80secret", 7), 0, 0x04) +
-                      frame24("TCOM", syncsafe(20) + "not zlib", 0, 0x09),
+                      frame24("TCOM", syncsafe(20) + "not zlib", 0, 0x09) + frame24("COMM", QByteArray("\x82" "eng\0note", 9), 0, 0x04),
                0, 16) + audio + v1;
   // Chapter frames holding their own titles, whole and behind a first frame whose size reads
   // differently as syncsafe and as plain, then damage.
