@@ -94,9 +94,10 @@ inline bool givesField(const QByteArray& id, int major) {
 // True when other readers take the values of this tag body from the frames the reader walked
 // (ours): the walk by the standard's sizes meets each of them, and every frame it meets that gives
 // a field's value is one of them that gives the reader a value as well; in 2.4 a walk by plain
-// sizes does the same, or meets fewer frames of valid IDs, so that a reader weighing the two
-// keeps the standard's sizes.
-inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours) {
+// sizes does the same, or meets fewer frames of valid IDs (no more of them, unless tiesSway: a
+// reader may take plain sizes when they meet as many), so that a reader weighing the two keeps
+// the standard's sizes.
+inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool tiesSway = false) {
   const int major = ours.majorVersion;
   const auto alike = [&](const QVector<Walked>& theirs) {
     if (theirs.size() < ours.frames.size()) return false;
@@ -114,19 +115,19 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours) {
   const auto valid = [](const QVector<Walked>& frames) {
     return std::count_if(frames.begin(), frames.end(), [](const Walked& w) { return id3v2::isValidFrameId(w.id); });
   };
-  return alike(plain) || valid(plain) < valid(standard);
+  return alike(plain) || valid(plain) < valid(standard) + (tiesSway ? 0 : 1);
 }
 
 // True when these bytes, kept after the frames of the saved tag, would make the reader take its
-// sizes as plain numbers, or other readers take values from frames the reader does not see: the
-// writer leaves them out then.
+// sizes as plain numbers, or other readers take values from frames the reader does not see (or
+// plain sizes that meet as many frames): the writer leaves them out then.
 inline bool unparsedWouldBeRead(const QByteArray& saved, const id3v2::Tag& savedTag, const QByteArray& unparsed) {
   const QByteArray body = saved.mid(10, savedTag.size);
   const QByteArray withUnparsed = body.left(body.size() - savedTag.paddingSize) + unparsed;
   id3v2::Tag probe;
   probe.majorVersion = savedTag.majorVersion;
   id3v2::walkFrames(probe, withUnparsed);
-  return probe.plainSizes || !othersReadAlike(withUnparsed, probe);
+  return probe.plainSizes || !othersReadAlike(withUnparsed, probe, true);
 }
 
 // The tag's bytes that the walk could not parse, as a save must keep them; empty when there are
