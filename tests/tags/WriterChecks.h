@@ -92,18 +92,19 @@ inline bool givesField(const QByteArray& id, int major) {
 }
 
 // True when other readers take the values of this tag body from the frames the reader walked
-// (ours): the walk by the standard's sizes meets each of them, and every frame it meets that gives
-// a field's value is one of them that gives the reader a value as well; in 2.4 a walk by plain
-// sizes does the same, or meets fewer frames of valid IDs (no more of them, unless tiesSway: a
-// reader may take plain sizes when they meet as many), so that a reader weighing the two keeps
-// the standard's sizes.
-inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool tiesSway = false) {
+// (ours): the walk by the standard's sizes meets each of them, and no frame beyond them that gives
+// a field's value; in 2.4 a walk by plain sizes does the same, or meets fewer frames of valid IDs
+// (no more of them), so that a reader weighing the two keeps the standard's sizes. Judging bytes
+// kept after the frames, stricter: a frame of ours that the reader takes no value from must give
+// none to others either, and plain sizes that meet as many frames may sway a reader.
+inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool judgingKept = false) {
   const int major = ours.majorVersion;
   const auto alike = [&](const QVector<Walked>& theirs) {
     if (theirs.size() < ours.frames.size()) return false;
     for (qsizetype i = 0; i < theirs.size(); ++i) {
       const bool oursToo = i < ours.frames.size();
       if (oursToo && theirs[i] != Walked{ours.frames[i].offset, ours.frames[i].id}) return false;
+      if (oursToo && !judgingKept) continue;
       if (givesField(theirs[i].id, major) && !(oursToo && managedIds(major).contains(theirs[i].id))) return false;
     }
     return true;
@@ -115,7 +116,7 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool
   const auto valid = [](const QVector<Walked>& frames) {
     return std::count_if(frames.begin(), frames.end(), [](const Walked& w) { return id3v2::isValidFrameId(w.id); });
   };
-  return alike(plain) || valid(plain) < valid(standard) + (tiesSway ? 0 : 1);
+  return alike(plain) || valid(plain) < valid(standard) + (judgingKept ? 0 : 1);
 }
 
 // True when these bytes, kept after the frames of the saved tag, would make the reader take its
