@@ -286,6 +286,42 @@ std::optional<OldPicture> readerPicture(const Tag& old, const Frame& f) {
   return p;
 }
 
+// ---- how other readers walk a tag --------------------------------------------------------
+
+// Whether a frame of this ID gives a field's value, as the reader takes it or as other readers
+// do: some take a 2.2 ID ended by a NUL ("TT2\0") for the frame it stands for.
+bool carriesField(const QByteArray& id, int major) {
+  if (managedOf(id, major)) return true;
+  return id.size() == 4 && id[3] == '\0' && !longId(id.left(3)).isEmpty();
+}
+
+// A tag body as a reader sees it that walks the frames by their sizes alone: frame after frame
+// until a header is cut short or its ID is all NUL, a frame that runs past the end taken as far
+// as it goes. A 2.4 size is read as the standard has it (the low seven bits of each byte, a set
+// top bit dropped) or, as some readers do when that finds fewer frames, as a plain number.
+struct SizeWalk {
+  int validIds = 0;         // frames whose ID is A-Z/0-9
+  bool meetsKept = false;   // a frame begins where the kept bytes begin
+  bool fieldInKept = false; // a frame that begins in the kept bytes gives a field's value
+};
+
+SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, qsizetype kept) {
+  SizeWalk w;
+  qint64 pos = 0;
+  while (body.size() - pos >= 10) {
+    const QByteArray id = body.mid(pos, 4);
+    if (id == QByteArray(4, '\0')) break;
+    quint32 size = 0;
+    for (int i = 4; i < 8; ++i) size = syncsafe ? (size << 7) | (quint8(body[pos + i]) & 0x7F) : (size << 8) | quint8(body[pos + i]);
+    if (pos == kept) w.meetsKept = true;
+    if (isValidFrameId(id)) ++w.validIds;
+    if (pos >= kept && carriesField(id, major)) w.fieldInKept = true;
+    pos += 10 + qint64(size);
+  }
+  if (pos == kept) w.meetsKept = true;
+  return w;
+}
+
 }  // namespace
 
 QByteArray unparsedToWrite(const Tag& old) {
@@ -316,14 +352,17 @@ public:
       if (const auto p = readerPicture(old_, f)) oldPictures_.insert(p->item, p->prefix);
     }
     // A value the user did not change keeps the frames it came from byte for byte, and no frame is
-    // added for it (the value may stand in the other spelling of a date).
+    // added for it (the value may stand in the other spelling of a date). A frame the reader cannot
+    // decode (encrypted, or compressed data that does not inflate) stands for its field too: the
+    // value read from elsewhere (an ID3v1 tag) may be the one it holds, and a second frame of its
+    // kind beside it would give other readers two values.
     for (qsizetype i = 0; i < ids_.size(); ++i) {
       const Managed m = *managedOf(ids_[i], major_);
       if (!unchanged(m)) continue;
       bool fed = isList(m.kind);
       for (const Frame& f : old_.frames) {
         if (fed) break;
-        fed = (f.id == ids_[i] || yearAlias(f.id, major_) == m.field) && feeds(f, m);
+        fed = (f.id == ids_[i] || yearAlias(f.id, major_) == m.field) && (!framePayload(old_, f) || feeds(f, m));
       }
       if (!fed) continue;
       untouched_.insert(ids_[i]);
@@ -360,7 +399,7 @@ public:
     qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
     if (keepUnparsed) {
       const QByteArray unparsed = unparsedToWrite(old_);
-      if (staysUnread(frames + unparsed)) {
+      if (staysUnread(frames + unparsed) && othersStepOver(frames, unparsed)) {
         frames += unparsed;
         padding = 0;
       }
@@ -395,6 +434,22 @@ private:
     probe.majorVersion = major_;
     walkFrames(probe, body);
     return !probe.plainSizes;
+  }
+
+  // Other readers must step over the kept bytes as well. They follow the sizes written, but a
+  // size whose bytes are not syncsafe reads smaller to them than to ours (top bits dropped), so
+  // they may walk on into the kept bytes and take an older title from there; and a reader that
+  // weighs plain sizes against syncsafe ones may be swayed by frames the kept bytes show under
+  // plain sizes, and then read the new frames wrongly. Either way the kept bytes are left out.
+  bool othersStepOver(const QByteArray& frames, const QByteArray& kept) const {
+    if (major_ < 3) return true;  // 3-byte plain sizes: every reader walks them alike
+    const QByteArray body = frames + kept;
+    const SizeWalk standard = sizeWalk(body, major_, major_ > 3, frames.size());
+    if (standard.fieldInKept) return false;
+    if (major_ < 4) return true;
+    const SizeWalk plain = sizeWalk(body, major_, false, frames.size());
+    if (plain.meetsKept) return !plain.fieldInKept;
+    return plain.validIds < standard.validIds;
   }
 
   bool same(TagField field) const { return values_[field] == onDisk_[field]; }
@@ -451,10 +506,13 @@ private:
     if (untouched_.contains(f.id)) return std::nullopt;
     // A frame the reader cannot decode (encrypted, or compressed data that does not inflate) gave
     // no value, so an unchanged value does not tell whether it came from there: it is kept byte for
-    // byte, as an unknown frame is, unless the user changed the value.
-    if (!framePayload(old_, f) && unchanged(*m)) return std::nullopt;
+    // byte, as an unknown frame is, unless the user changed the value. Then it is replaced like any
+    // other frame of the field; a comment or lyrics frame among them too, since whether it has a
+    // description cannot be told.
+    const bool undecodable = !framePayload(old_, f);
+    if (undecodable && unchanged(*m)) return std::nullopt;
     if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
-      if (!readerValue(old_, f, m->field)) return std::nullopt;  // has a description
+      if (!undecodable && !readerValue(old_, f, m->field)) return std::nullopt;  // has a description
       return rewriteOnce(f.id, *m, index);
     }
     if (isList(m->kind)) {

@@ -5,9 +5,11 @@
 // value it stands for (an empty value removes it); a frame the object does not manage is kept
 // byte for byte (a 2.4 frame only loses its unsynchronisation), and so is a managed frame whose
 // value did not change, or that the reader cannot decode (encrypted, not inflating) while its value
-// did not change; the managed frames that were not met follow the old ones, then the bytes of the
-// old tag that could not be parsed, unchanged (in 2.4 left out where they would make the reader
-// take the new tag's sizes as plain numbers). The padding is reused, or 2048 bytes when
+// did not change (it then stands for its field: no frame of its kind is added beside it); the
+// managed frames that were not met follow the old ones, then the bytes of the old tag that could
+// not be parsed, unchanged (left out where the reader would take the new tag's sizes as plain
+// numbers, or other readers would walk into them and find frames of a field). The padding is
+// reused, or 2048 bytes when
 // the old tag had none (and none after unparsed bytes). The
 // version found in the file is kept (2.3 for a file without a tag); the header carries no flags.
 //

@@ -3,8 +3,10 @@
 // new title only, and each result must hold them: the new values read back, every other value
 // reads as before, the audio bytes are unchanged, the frames the writer does not manage, the
 // frames the reader cannot decode of the fields not saved and the bytes it could not parse are
-// byte for byte the same, and a second save of the same values gives the same file. A broken
-// promise aborts with its name.
+// byte for byte the same, a walk of the saved frames apart from the reader's (the standard's
+// sizes, as other readers walk them) meets the frames the reader meets and no other frame of a
+// field, and a second save of the same values gives the same file. A broken promise aborts with
+// its name.
 
 #include "WriterChecks.h"
 #include "platform/base/VbError.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -100,6 +103,49 @@ bool sameOtherValues(const clsID3& before, const clsID3& after, const NewValues&
          items(*before.AttachedPictures()) == items(*after.AttachedPictures());
 }
 
+// The field a managed frame feeds, by its 2.3/2.4 ID; a date in either spelling is one field.
+QByteArray fieldOf(const id3v2::Tag& tag, const id3v2::Frame& f) {
+  const QByteArray id = tag.majorVersion < 3 ? id3v2::longId(f.id) : f.id;
+  return id == "TDRC" ? QByteArray("TYER") : id == "TDOR" ? QByteArray("TORY") : id;
+}
+
+// The fields (by 2.3/2.4 ID, the date as "TYER") whose values the save changes from those the
+// file gave.
+QSet<QByteArray> changedFields(const clsID3& read, const NewValues& v) {
+  QSet<QByteArray> changed;
+  if (read.Title() != v.title) changed << "TIT2";
+  if (v.onlyTitle) return changed;
+  changed << "WOAR";  // the save adds a URL
+  if (read.Artist() != v.artist) changed << "TPE1";
+  if (read.Album() != v.album) changed << "TALB";
+  if (read.Comments() != v.comments) changed << "COMM";
+  if (read.Year() != v.year) changed << "TYER";
+  if (read.TrackNumber() != v.track) changed << "TRCK";
+  return changed;
+}
+
+// A frame the reader cannot decode stands for its field: a field the save does not set gets no
+// frame beside it (its value may come from an ID3v1 tag), and one whose value it changes keeps
+// none of them.
+bool undecodableStandForTheirFields(const id3v2::Tag& oldTag, const id3v2::Tag& newTag, const NewValues& values,
+                                    const QSet<QByteArray>& changed) {
+  QMap<QByteArray, int> before, after;
+  QSet<QByteArray> hidden;
+  for (const id3v2::Frame& f : oldTag.frames) {
+    if (!writer_checks::managedIds(oldTag.majorVersion).contains(f.id)) continue;
+    ++before[fieldOf(oldTag, f)];
+    if (!id3v2::framePayload(oldTag, f)) hidden << fieldOf(oldTag, f);
+  }
+  for (const id3v2::Frame& f : newTag.frames) {
+    if (!writer_checks::managedIds(newTag.majorVersion).contains(f.id)) continue;
+    ++after[fieldOf(newTag, f)];
+    if (!id3v2::framePayload(newTag, f) && changed.contains(fieldOf(newTag, f))) return false;
+  }
+  for (const QByteArray& field : hidden)
+    if (!values.ids.contains(field) && after.value(field) > before.value(field)) return false;
+  return true;
+}
+
 // Reads the bytes, sets the values and saves; the new file.
 QByteArray save(const QByteArray& file, const NewValues& values, clsID3& tag) {
   MemorySource source(file);
@@ -138,6 +184,8 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   const id3v2::Tag oldTag = before.ID3v2Tag();
   const id3v2::Tag newTag = after.ID3v2Tag();
   expect(!newTag.plainSizes, "the saved tag reads with the syncsafe sizes it was written with");
+  expect(writer_checks::othersReadAlike(saved.mid(10, newTag.size), newTag),
+         "a walk by the standard's sizes reads the frames the reader reads, and no other frame of a field");
   expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);
   const bool leftOut = !unparsed.isEmpty() && newTag.unparsed.isEmpty() &&
@@ -147,6 +195,11 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   if (leftOut && !oldTag.frames.isEmpty() && oldTag.frames.last().truncated) kept.removeLast();  // the frame cut short began those bytes
   expect(writer_checks::keptFrames(newTag, values.ids) == kept,
          "the frames the writer does not manage, and the undecodable ones of fields not saved, are unchanged");
+  clsID3 read;
+  MemorySource source(input);
+  read.readFrom(source);
+  expect(undecodableStandForTheirFields(oldTag, newTag, values, changedFields(read, values)),
+         "an undecodable frame is the one frame of a field not saved, and is replaced in a field saved");
   expect(again == saved, "a second save gives the same file");
 }
 

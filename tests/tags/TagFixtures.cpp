@@ -161,10 +161,11 @@ QVector<QByteArray> seedFiles() {
   // Managed frames the reader cannot decode (encrypted, compressed data that does not inflate)
   // beside an ID3v1 tag.
   seeds << tag(3, frame23("TIT2", latin1Body("Clear")) + frame23("TPE1", QByteArray("\x80secret", 7), 0, 0x40) +
-                      frame23("TCOM", QByteArray("\x81hidden", 7), 0, 0x40) + frame23("TALB", be32(40) + "not zlib", 0, 0x80),
+                      frame23("TCOM", QByteArray("\x81hidden", 7), 0, 0x40) + frame23("TALB", be32(40) + "not zlib", 0, 0x80) +
+                      frame23("COMM", QByteArray("\x82" "eng\0note", 9), 0, 0x40),
                0, 16) + audio + v1;
   seeds << tag(4, frame24("TIT2", latin1Body("Clear")) + frame24("TPE1", QByteArray("\x80secret", 7), 0, 0x04) +
-                      frame24("TCOM", syncsafe(20) + "not zlib", 0, 0x09),
+                      frame24("TCOM", syncsafe(20) + "not zlib", 0, 0x09) + frame24("COMM", QByteArray("\x82" "eng\0note", 9), 0, 0x04),
                0, 16) + audio + v1;
   // Chapter frames holding their own titles, whole and behind a first frame whose size reads
   // differently as syncsafe and as plain, then damage.
@@ -174,6 +175,11 @@ QVector<QByteArray> seedFiles() {
                               frame24("CHAP", QByteArray("ch2\0", 4) + be32(5000) + be32(9000) + be32(0xFFFFFFFF) +
                                                   be32(0xFFFFFFFF) + frame24("TIT2", latin1Body("Chapter two")));
   seeds << tag(4, frame24("TIT2", latin1Body("Book")) + chapters + frame24("TPE1", latin1Body("Reader")), 0, 32) + audio;
+  // A chapter whose size bytes are not syncsafe: damage to our reader, a 21-byte frame to readers
+  // that drop the top bits, which then walk on into the chapter's title.
+  seeds << tag(4, frame24("TIT2", latin1Body("Old")) + QByteArray("CHAP\0\x80\0\x15\0\0ch1\0", 14) + be32(0) + be32(5000) +
+                      be32(0xFFFFFFFF) + be32(0xFFFFFFFF) + QByteArray(1, '\0') + frame24("TIT2", latin1Body("Chapter one")))
+        + audio;
   seeds << tag(4, frame24("TXXX", QByteArray("\0desc\0", 6) + QByteArray(150, 'v')) + "bad!" + QByteArray(6, '\x01') +
                       chapters + frame24("TIT2", latin1Body("Old title")) + frame24("TPE1", latin1Body("Reader")))
         + audio;

@@ -8,6 +8,7 @@
 #include "tags/clsID3.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QSet>
 #include <QVector>
 
@@ -52,15 +53,82 @@ inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArr
   return frames;
 }
 
+// A frame met by a walk: where its header begins in the tag body, and its ID.
+struct Walked {
+  qsizetype offset;
+  QByteArray id;
+  bool operator==(const Walked&) const = default;
+};
+
+// A walk of a tag body apart from the reader's, the way other readers walk it: frame after frame
+// by the sizes alone, until a header is cut short or its ID is all NUL; a frame that runs past the
+// end is taken as far as it goes. A 2.4 size is read as the standard has it, the low seven bits
+// of each byte (a set top bit dropped), or as a plain number when plain is true.
+inline QVector<Walked> secondWalk(const QByteArray& body, int major, bool plain = false) {
+  const int idLength = major < 3 ? 3 : 4;
+  const int headerLength = major < 3 ? 6 : 10;
+  const bool syncsafe = major > 3 && !plain;
+  QVector<Walked> frames;
+  qint64 pos = 0;
+  while (body.size() - pos >= headerLength) {
+    const QByteArray id = body.mid(pos, idLength);
+    if (id.count('\0') == idLength) break;
+    quint64 size = 0;
+    for (int i = idLength; i < idLength + (major < 3 ? 3 : 4); ++i) {
+      const quint8 b = quint8(body[pos + i]);
+      size = syncsafe ? size * 128 + (b & 0x7F) : size * 256 + b;
+    }
+    frames.append({qsizetype(pos), id});
+    pos += headerLength + qint64(size);
+  }
+  return frames;
+}
+
+// Whether a frame of this ID gives a field's value, to the reader, or to a reader that takes a 2.2
+// ID ended by a NUL ("TT2\0") for the frame it stands for.
+inline bool givesField(const QByteArray& id, int major) {
+  if (managedIds(major).contains(id)) return true;
+  return id.size() == 4 && id[3] == '\0' && id3v2::FrameIDs22().contains(QString::fromLatin1(id.left(3)));
+}
+
+// True when other readers take the values of this tag body from the frames the reader walked
+// (ours): the walk by the standard's sizes meets each of them, and no frame beyond them that gives
+// a field's value; in 2.4 a walk by plain sizes does the same, or meets fewer frames of valid IDs
+// (no more of them), so that a reader weighing the two keeps the standard's sizes. Judging bytes
+// kept after the frames, stricter: a frame of ours that the reader takes no value from must give
+// none to others either, and plain sizes that meet as many frames may sway a reader.
+inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool judgingKept = false) {
+  const int major = ours.majorVersion;
+  const auto alike = [&](const QVector<Walked>& theirs) {
+    if (theirs.size() < ours.frames.size()) return false;
+    for (qsizetype i = 0; i < theirs.size(); ++i) {
+      const bool oursToo = i < ours.frames.size();
+      if (oursToo && theirs[i] != Walked{ours.frames[i].offset, ours.frames[i].id}) return false;
+      if (oursToo && !judgingKept) continue;
+      if (givesField(theirs[i].id, major) && !(oursToo && managedIds(major).contains(theirs[i].id))) return false;
+    }
+    return true;
+  };
+  const QVector<Walked> standard = secondWalk(body, major);
+  if (!alike(standard)) return false;
+  if (major < 4) return true;
+  const QVector<Walked> plain = secondWalk(body, major, true);
+  const auto valid = [](const QVector<Walked>& frames) {
+    return std::count_if(frames.begin(), frames.end(), [](const Walked& w) { return id3v2::isValidFrameId(w.id); });
+  };
+  return alike(plain) || valid(plain) < valid(standard) + (judgingKept ? 0 : 1);
+}
+
 // True when these bytes, kept after the frames of the saved tag, would make the reader take its
-// sizes as plain numbers: the writer leaves them out then.
+// sizes as plain numbers, or other readers take values from frames the reader does not see (or
+// plain sizes that meet as many frames): the writer leaves them out then.
 inline bool unparsedWouldBeRead(const QByteArray& saved, const id3v2::Tag& savedTag, const QByteArray& unparsed) {
-  if (savedTag.majorVersion < 4) return false;
   const QByteArray body = saved.mid(10, savedTag.size);
+  const QByteArray withUnparsed = body.left(body.size() - savedTag.paddingSize) + unparsed;
   id3v2::Tag probe;
   probe.majorVersion = savedTag.majorVersion;
-  id3v2::walkFrames(probe, body.left(body.size() - savedTag.paddingSize) + unparsed);
-  return probe.plainSizes;
+  id3v2::walkFrames(probe, withUnparsed);
+  return probe.plainSizes || !othersReadAlike(withUnparsed, probe, true);
 }
 
 // The tag's bytes that the walk could not parse, as a save must keep them; empty when there are

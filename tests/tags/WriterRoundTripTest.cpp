@@ -214,6 +214,107 @@ TEST(WriterRoundTrip, FramesTheReaderCannotDecodeStayUnlessTheirFieldChanges) {
   }
 }
 
+// The frames of each ID in the tag at the start of the file.
+QMap<QByteArray, int> frameCounts(const QByteArray& file) {
+  QMap<QByteArray, int> counts;
+  for (const id3v2::Frame& f : readTag(file).frames) ++counts[f.id];
+  return counts;
+}
+
+TEST(WriterRoundTrip, AnUndecodableFrameStandsForItsFieldBesideAnId3v1Tag) {
+  for (int major : {3, 4}) {
+    SCOPED_TRACE(major);
+    const quint8 encrypted = major == 3 ? 0x40 : 0x04;
+    const QByteArray year = major == 3 ? "TYER" : "TDRC";
+    const QByteArray hidden[] = {
+      frame(major, "TPE1", bytes("\x80secret artist"), 0, encrypted),
+      // Compressed, but no zlib data: a 2.3 decompressed size, a 2.4 data-length indicator.
+      major == 3 ? frame(3, "TALB", fx::be32(30) + "not zlib", 0, 0x80) : frame(4, "TALB", fx::syncsafe(30) + "not zlib", 0, 0x09),
+      frame(major, "TRCK", bytes("\x82 9"), 0, encrypted),
+      frame(major, year, bytes("\x83 1971"), 0, encrypted),
+      frame(major, "COMM", bytes("\x84" "eng\0secret note"), 0, encrypted),
+      frame(major, "USLT", bytes("\x85" "eng\0secret words"), 0, encrypted),
+    };
+    QByteArray frames = text(major, "TIT2", "Old");
+    for (const QByteArray& f : hidden) frames += f;
+    const QByteArray v1 = fx::id3v1("", "V1 artist", "V1 album", "1980", "V1 note", 4, 255);
+    Folder dir;
+    const QString path = dir.write("a.mp3", tag(major, frames, 20) + kAudio + v1);
+
+    // A title-only save keeps each of them as the one frame of its ID; the ID3v1 values show
+    // through as before, and are not copied into a second frame.
+    QByteArray out = save(path, [](clsID3& t) { t.Title("New"); });
+    QMap<QByteArray, int> counts = frameCounts(out);
+    for (const QByteArray& f : hidden) {
+      EXPECT_EQ(tagOf(out).count(f), 1);
+      EXPECT_EQ(counts.value(f.left(4)), 1) << f.left(4).constData();
+    }
+    clsID3 check;
+    check.FileName(path);
+    EXPECT_EQ(check.Title(), "New");
+    EXPECT_EQ(check.Artist(), "V1 artist");
+    EXPECT_EQ(check.Album(), "V1 album");
+    EXPECT_EQ(check.TrackNumber(), "4");
+    EXPECT_EQ(check.Year(), "1980");
+    EXPECT_EQ(check.Comments(), "V1 note");
+    EXPECT_EQ(save(path, [](clsID3& t) { t.Title("New"); }), out);
+
+    if (!second_reader::python().isEmpty()) {
+      const QMap<QString, QString> theirs = second_reader::frames({path}).value(path);
+      EXPECT_EQ(theirs.value("TIT2"), "New");
+      for (const char* id : {"TPE1", "TALB", "TRCK", "COMM"}) EXPECT_FALSE(theirs.contains(id)) << id;
+    }
+
+    // A comment or lyrics the user changes replaces the frame that could not be read, as a
+    // changed artist does.
+    out = save(path, [](clsID3& t) {
+      t.Comments("Mine");
+      t.Lyrics("My words");
+      t.Artist("Band");
+    });
+    counts = frameCounts(out);
+    for (const QByteArray& f : {hidden[0], hidden[4], hidden[5]}) EXPECT_EQ(tagOf(out).count(f), 0);
+    for (const char* id : {"TPE1", "COMM", "USLT"}) EXPECT_EQ(counts.value(id), 1) << id;
+    EXPECT_EQ(tagOf(out).count(hidden[1]), 1);
+    check.FileName(path);
+    EXPECT_EQ(check.Comments(), "Mine");
+    EXPECT_EQ(check.Lyrics(), "My words");
+    EXPECT_EQ(check.Artist(), "Band");
+
+    if (second_reader::python().isEmpty()) GTEST_SKIP() << "python3-mutagen is not installed: the second reader is not checked";
+    const QMap<QString, QString> theirs = second_reader::frames({path}).value(path);
+    EXPECT_EQ(theirs.value("COMM"), "Mine");
+    EXPECT_EQ(theirs.value("USLT"), "My words");
+    EXPECT_EQ(theirs.value("TPE1"), "Band");
+  }
+}
+
+// A chapter frame whose size bytes are not syncsafe (a top bit set): our reader cannot take its
+// size, so the frame and the bytes after it are damage it steps over; other readers drop the top
+// bits, take it for a 21-byte frame and walk on into the chapter's own title.
+TEST(WriterRoundTrip, KeptDamageNeverShowsOtherReadersAnOldTitle) {
+  const QByteArray chapterBody = bytes("ch1\0") + fx::be32(0) + fx::be32(5000) + fx::be32(0xFFFFFFFF) + fx::be32(0xFFFFFFFF) +
+                                 bytes("\0") + text(4, "TIT2", "Chapter one");
+  const QByteArray chapter = bytes("CHAP\0\x80\0\x15\0\0") + chapterBody;
+  Folder dir;
+  const QString path = dir.write("a.mp3", tag(4, text(4, "TIT2", "Old") + chapter, 0) + kAudio);
+  const id3v2::Tag before = readTag(tag(4, text(4, "TIT2", "Old") + chapter, 0));
+  ASSERT_EQ(before.unparsed, chapter);
+
+  const QByteArray out = save(path, [](clsID3& t) { t.Title("New"); });
+  const id3v2::Tag after = readTag(out);
+  EXPECT_TRUE(writer_checks::othersReadAlike(tagOf(out).mid(10), after));
+  EXPECT_EQ(out.mid(tagOf(out).size(), kAudio.size()), kAudio);
+  clsID3 check;
+  check.FileName(path);
+  EXPECT_EQ(check.Title(), "New");
+  EXPECT_EQ(save(path, [](clsID3& t) { t.Title("New"); }), out);
+
+  if (second_reader::python().isEmpty()) GTEST_SKIP() << "python3-mutagen is not installed: the second reader is not checked";
+  const QMap<QString, QString> theirs = second_reader::frames({path}).value(path);
+  EXPECT_EQ(theirs.value("TIT2"), "New");
+}
+
 // A 2.4 tag whose first frame's size reads differently as syncsafe (156) and as plain (284),
 // then damage, then frames a plain walk would reach once the new frames stand before them.
 TEST(WriterRoundTrip, KeptDamageNeverMakesTheNextReadTakeOldFrames) {
