@@ -339,9 +339,6 @@ void frmMain::Form_Load() {
     modTreeview::Setup_Treeview();
     Setup_Winamp();
 
-    // The scan may run long and lets window events run: what the start settled is on the disk
-    // before it, for the companions and for a program that ends during the scan.
-    ini::writeHeld();
     if (!closedDuringStartup_)
       modFileSearch::Run_StartupScan({[this] { Setup_MusicFolders(); }, [this] { Init_Dat(); }});
     if (closedDuringStartup_) {

@@ -4,6 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "platform/base/TextFile.h"
 #include "platform/base/VbConv.h"
 #include "platform/media/Player.h"
 #include "playback/MediaPlayerControl.h"
@@ -43,22 +44,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font) {
 constexpr int kParsePieceMs = 40;
 // A lyrics file this big is read away from the window's thread, a block at a time.
 constexpr qint64 kReadAwayBytes = 1 << 20;
-constexpr qint64 kReadBlockBytes = 1 << 20;
-
-// The file's bytes, read a block at a time; false as soon as stop is set, or when the file
-// cannot be read.
-bool readUnlessStopped(const QString& path, QByteArray& bytes, const std::atomic<bool>& stop) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  bytes.reserve(file.size());
-  while (!stop.load()) {
-    const QByteArray block = file.read(kReadBlockBytes);
-    if (file.error() != QFileDevice::NoError) return false;
-    if (block.isEmpty()) return true;
-    bytes += block;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -247,7 +232,7 @@ bool PlayerPanel::startLyrics(const QString& file, std::function<void()> whenUnr
   lyricsRead_ = read;
   lyricsReader_ = QThread::create([path, read] {
     QByteArray bytes;
-    read->ok = readUnlessStopped(path, bytes, read->stop);
+    read->ok = textfile::readUnlessStopped(path, bytes, read->stop);
     if (read->ok) read->lines.assign(std::move(bytes));
   });
   connect(lyricsReader_, &QThread::finished, this, [this, read, whenUnread = std::move(whenUnread)] {

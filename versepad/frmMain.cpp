@@ -369,8 +369,9 @@ constexpr qint64 kReadAwayBytes = 1 << 20;
 
 // The file's text with its lines ended by "\n", and its longest line: an over-long one (the
 // editor would lay it out in one go, the window frozen meanwhile) leaves the text empty.
-modGeneral::LyricsRead readForEditor(const QString& file, qsizetype& longest) {
-  modGeneral::LyricsRead read = modGeneral::Read_LyricsText(file);
+modGeneral::LyricsRead readForEditor(const QString& file, qsizetype& longest, const std::atomic<bool>* stop = nullptr) {
+  modGeneral::LyricsRead read = modGeneral::Read_LyricsText(file, stop);
+  if (stop && stop->load()) return read;  // no longer wanted
   longest = modGeneral::LongestLine(read.text);
   if (longest > modGeneral::MaxLineLength) read.text.clear();
   read.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
@@ -402,7 +403,9 @@ void frmMain::startEditorLoad(const QString& file, const QString& doneStatus) {
   Text1->setReadOnly(true);
   Set_StatusText(QStringLiteral("Loading Lyrics..."));
   auto read = std::make_shared<std::pair<modGeneral::LyricsRead, qsizetype>>();
-  reader_ = QThread::create([file, read] { read->first = readForEditor(file, read->second); });
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  readerStop_ = stop;
+  reader_ = QThread::create([file, read, stop] { read->first = readForEditor(file, read->second, stop.get()); });
   reader_->setParent(this);
   connect(reader_, &QThread::finished, this, [this, file, read, generation = loadGeneration_] {
     if (generation != loadGeneration_) return;
@@ -463,6 +466,8 @@ void frmMain::stopEditorLoad() {
 void frmMain::endReader() {
   ++loadGeneration_;
   if (!reader_) return;
+  // The read ends at its next block: a close or another file does not wait for the rest.
+  if (readerStop_) *readerStop_ = true;
   reader_->wait();
   delete reader_;
   reader_ = nullptr;

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QGridLayout;
@@ -181,6 +184,7 @@ private:
   qsizetype loadFrom_ = 0;
   QString loadDoneStatus_;
   QThread* reader_ = nullptr;
+  std::shared_ptr<std::atomic<bool>> readerStop_;  // tells the reader above to stop
   int loadGeneration_ = 0;
   QTimer* editorLoader_ = nullptr;
   // A search's page is on its way: its end is told in the status bar.

@@ -114,7 +114,7 @@ QString withCrLfLines(const QString& text) {
 }
 }  // namespace
 
-LyricsRead Read_LyricsText(const QString& path) {
+LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop) {
   LyricsRead read;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -122,12 +122,14 @@ LyricsRead Read_LyricsText(const QString& path) {
     read.description = QStringLiteral("Cannot read ") + path;
     return read;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
+  const std::atomic<bool> never{false};
+  QByteArray bytes;
+  if (!textfile::readUnlessStopped(path, bytes, stop ? *stop : never)) {
     read.number = vb::ErrPathFileAccess;
-    read.description = file.errorString();
+    read.description = QStringLiteral("Cannot read ") + path;
     return read;
   }
+  if (stop && stop->load()) return read;  // no longer wanted: the text is not worth making
   read.text = withCrLfLines(textfile::decode(bytes));
   read.ok = true;
   return read;

@@ -3,6 +3,7 @@
 // player position and the error box. The file's name and its look-up are core's
 // (core/modGeneralLyrics.h), shared with vexo2's lyrics display.
 
+#include <atomic>
 #include <QString>
 #include <QUrl>
 
@@ -33,7 +34,8 @@ struct LyricsRead {
   QString description;
   QString text;
 };
-LyricsRead Read_LyricsText(const QString& path);
+// With stop, the file is read a block at a time and the read ends early (not ok) once stop is set.
+LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop = nullptr);
 void Report_OpenFailure(const LyricsRead& read);
 // The longest line an editor window lays out without stalling: Qt lays out a paragraph as one
 // piece in the window's thread, so a far longer line would freeze the window for seconds.

@@ -71,6 +71,20 @@ bool readText(const QString& path, QString& text) {
   return true;
 }
 
+bool readUnlessStopped(const QString& path, QByteArray& bytes, const std::atomic<bool>& stop) {
+  constexpr qint64 kBlockBytes = 1 << 20;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  bytes.reserve(file.size());
+  while (!stop.load()) {
+    const QByteArray block = file.read(kBlockBytes);
+    if (file.error() != QFileDevice::NoError) return false;
+    if (block.isEmpty()) return true;
+    bytes += block;
+  }
+  return false;
+}
+
 namespace {
 
 // One line's bytes as text: UTF-8, or Windows-1252 when they are not valid UTF-8.

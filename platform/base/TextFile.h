@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,10 @@ QStringList splitLines(const QString& text);
 // decodes a file that is not all UTF-8 line by line, so that lines of both kinds read right.
 bool readText(const QString& path, QString& text);
 bool readLines(const QString& path, QStringList& lines);
+
+// The file's bytes, read a megabyte at a time, for a reader on a thread of its own that may be
+// told to stop: false as soon as stop is set, or when the file cannot be read.
+bool readUnlessStopped(const QString& path, QByteArray& bytes, const std::atomic<bool>& stop);
 
 // A line file kept as its bytes, each line decoded only when asked: for readers of large files
 // that take most lines straight from their bytes. text(i) is the line readLines gives.

@@ -279,6 +279,7 @@ TEST_F(OptionsTest, ExitAppliesThePlayerModeAndTheListToTheMainWindow) {
     app::settings.PlayerMode = c.modeBefore;
     main.resize(800, 400);
     main.MediaPlayer1->setVisible(c.modeBefore == 0);
+    const int heightBefore = main.height();
     modIni::WriteINI("options", "playermode", "");
     auto w = open();
     w->show();
@@ -293,7 +294,7 @@ TEST_F(OptionsTest, ExitAppliesThePlayerModeAndTheListToTheMainWindow) {
     EXPECT_EQ(app::settings.PlayerMode, mode);
     EXPECT_EQ(!main.MediaPlayer1->isHidden(), c.playerVisible);
     EXPECT_EQ(main.cmdEnqueue->isEnabled(), c.enqueue);
-    EXPECT_EQ(main.height(), 780);
+    EXPECT_EQ(main.height(), heightBefore);  // leaving the options never resizes the window
     EXPECT_TRUE(main.ListView1->checkboxes());
   }
 }
