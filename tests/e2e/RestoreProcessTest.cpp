@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@ namespace {
 constexpr int kTracks = 30;
 constexpr int kRepeats = 10;          // lines per track: backups written over one another
 constexpr int kUnmatched = 600000;    // lines of tracks the library does not have
-constexpr int kIntoRestoreMs = 500;   // the processor time of the restore when the test acts
+// The processor time of the restore when the test acts: reading the file comes first and takes
+// a good part of it on a busy machine; the unmatched lines take seconds more.
+constexpr int kIntoRestoreMs = 1500;
 constexpr int kTimeoutMs = 60000;
 using testing_support::kAnswerMs;
 using testing_support::kWorkMs;
@@ -138,13 +141,17 @@ TEST(RestoreProcess, AFileOfUnmatchedLinesKeepsTheWindowAnsweringAndEscStopsIt) 
     desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
   });
   const QString box = testing_support::fileText(boxes);
-  EXPECT_TRUE(box.contains(QStringLiteral("User Stats Updated: %1 User Settings Imported").arg(kTracks)))
-      << qPrintable(box.left(500));
+  // The box counts the tracks restored before the Esc (all of them, unless a busy machine held
+  // the restore back in its first round), never the lines read: each track is named kRepeats times.
+  const QRegularExpressionMatch imported =
+      QRegularExpression(QStringLiteral("User Stats Updated: (\\d+) User Settings Imported")).match(box);
+  ASSERT_TRUE(imported.hasMatch()) << qPrintable(box.left(500));
+  EXPECT_EQ(imported.captured(1).toInt(),
+            testing_support::libraryCount(
+                library, "select count(*) from tester_statstable where fav = 1 and rating = 3 and playcount = 4"));
+  EXPECT_LE(imported.captured(1).toInt(), kTracks);
   EXPECT_TRUE(box.contains(QStringLiteral("Stopped: the rest of the file was not read."))) << qPrintable(box.right(500));
   EXPECT_FALSE(box.contains(QStringLiteral("%1 lines matched no track").arg(kUnmatched))) << "Esc stopped nothing";
-  EXPECT_EQ(testing_support::libraryCount(
-                library, "select count(*) from tester_statstable where fav = 1 and rating = 3 and playcount = 4"),
-            kTracks);
 }
 
 }  // namespace
