@@ -221,12 +221,23 @@ protected:
     Close c;
     Started s = start(path, arguments, env, x);
     if (!s.window) return c;
-    QElapsedTimer waited;
+    QElapsedTimer waited, sinceCheck;
     waited.start();
-    qint64 now = s.shownMs;
-    while (now >= 0 && now - s.shownMs < workMs && waited.elapsed() < kHangMs) {
+    sinceCheck.start();
+    qint64 now = s.shownMs, lastDemandMs = demandMs(s.pid);
+    int quiet = 0;
+    // The load measured under pings costs more than the same load without them (most under the
+    // sanitizers): a program that went idle before the mark is asked to close at once, not after
+    // the hang guard.
+    while (now >= 0 && now - s.shownMs < workMs && waited.elapsed() < kHangMs && quiet < 2) {
       QThread::msleep(2);
       now = cpuMs(s.pid);
+      if (sinceCheck.elapsed() >= 500) {
+        const qint64 demand = demandMs(s.pid);
+        quiet = demand - lastDemandMs >= 0 && demand - lastDemandMs < kIdleMs ? quiet + 1 : 0;
+        lastDemandMs = demand;
+        sinceCheck.restart();
+      }
     }
     c.loading = now >= 0 && now - s.shownMs < loadMs;
     x.requestClose(s.window);
