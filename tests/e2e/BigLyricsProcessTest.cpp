@@ -75,6 +75,31 @@ qint64 demandMs(qint64 pid) {
   return ns / 1000000;
 }
 
+// Tells, half a second at a time, how many half seconds in a row the program has asked for less
+// than kIdleMs of processor time. A thread that ended takes its time with it: that half second
+// counts as at work.
+class IdleWatch {
+public:
+  explicit IdleWatch(qint64 pid) : pid_(pid), lastDemandMs_(demandMs(pid)) { sinceCheck_.start(); }
+  // True when a half second has passed and been judged (quiet() is then up to date).
+  bool check() {
+    if (sinceCheck_.elapsed() < 500) return false;
+    const qint64 demand = demandMs(pid_);
+    const qint64 asked = demand - lastDemandMs_;
+    quiet_ = asked >= 0 && asked < kIdleMs ? quiet_ + 1 : 0;
+    lastDemandMs_ = demand;
+    sinceCheck_.restart();
+    return true;
+  }
+  int quiet() const { return quiet_; }
+
+private:
+  qint64 pid_;
+  qint64 lastDemandMs_;
+  int quiet_ = 0;
+  QElapsedTimer sinceCheck_;
+};
+
 class BigLyricsProcess : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -169,11 +194,10 @@ protected:
     Watch w;
     Started s = start(path, arguments, env, x);
     if (!s.window) return w;
-    QElapsedTimer watched, sinceCheck;
+    QElapsedTimer watched;
     watched.start();
-    sinceCheck.start();
-    qint64 lastDemandMs = demandMs(s.pid), quietFromMs = s.shownMs;
-    int quiet = 0;
+    IdleWatch idle(s.pid);
+    qint64 quietFromMs = s.shownMs;
     while (watched.elapsed() < kHangMs) {
       const qint64 before = cpuMs(s.pid, true);
       x.ping(s.window, ++serial);
@@ -188,15 +212,9 @@ protected:
         w.heldMs = held;
         w.heldWallMs = waited.elapsed();
       }
-      if (sinceCheck.elapsed() >= 500) {
-        // A thread that ended takes its time with it: that half second counts as at work.
-        const qint64 demand = demandMs(s.pid);
-        const qint64 asked = demand - lastDemandMs;
-        quiet = asked >= 0 && asked < kIdleMs ? quiet + 1 : 0;
-        lastDemandMs = demand;
-        if (quiet == 0) quietFromMs = cpuMs(s.pid);
-        sinceCheck.restart();
-        if (quiet >= 2) {
+      if (idle.check()) {
+        if (idle.quiet() == 0) quietFromMs = cpuMs(s.pid);
+        if (idle.quiet() >= 2) {
           w.idle = true;
           w.loadMs = quietFromMs - s.shownMs;
           break;
@@ -221,23 +239,17 @@ protected:
     Close c;
     Started s = start(path, arguments, env, x);
     if (!s.window) return c;
-    QElapsedTimer waited, sinceCheck;
+    QElapsedTimer waited;
     waited.start();
-    sinceCheck.start();
-    qint64 now = s.shownMs, lastDemandMs = demandMs(s.pid);
-    int quiet = 0;
+    IdleWatch idle(s.pid);
+    qint64 now = s.shownMs;
     // The load measured under pings costs more than the same load without them (most under the
     // sanitizers): a program that went idle before the mark is asked to close at once, not after
     // the hang guard.
-    while (now >= 0 && now - s.shownMs < workMs && waited.elapsed() < kHangMs && quiet < 2) {
+    while (now >= 0 && now - s.shownMs < workMs && waited.elapsed() < kHangMs && idle.quiet() < 2) {
       QThread::msleep(2);
       now = cpuMs(s.pid);
-      if (sinceCheck.elapsed() >= 500) {
-        const qint64 demand = demandMs(s.pid);
-        quiet = demand - lastDemandMs >= 0 && demand - lastDemandMs < kIdleMs ? quiet + 1 : 0;
-        lastDemandMs = demand;
-        sinceCheck.restart();
-      }
+      idle.check();
     }
     c.loading = now >= 0 && now - s.shownMs < loadMs;
     x.requestClose(s.window);
