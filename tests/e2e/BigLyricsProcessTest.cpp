@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -42,10 +43,11 @@ constexpr qint64 kEndMs = 3000;  // the sanitizers make freeing the entries seve
 #else
 constexpr qint64 kEndMs = 1000;
 #endif
-// A program counts as idle, its load over, once its threads have worked or waited for a
-// processor less than this in each of two half seconds in a row (answering pings included): a
-// program at work asks for many times more, however busy the machine.
-constexpr qint64 kIdleMs = 50;
+// A program counts as idle, its load over, once each of its threads has slept most of each of
+// two half seconds in a row. A thread at work is never asleep: it works, or waits for a processor
+// when the machine is busy, the whole time. An idle thread that wakes to answer pings waits for a
+// processor at each wake-up too, but sleeps far longer in between.
+constexpr int kQuietChecks = 2;
 // Guards against a program that hangs; never a measure.
 constexpr int kHangMs = 180000;
 
@@ -61,41 +63,49 @@ qint64 cpuMs(qint64 pid, bool windowThread = false) {
   return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
-// The time the process's threads have worked or waited for a processor, in milliseconds: a
-// program starved by a busy machine still waits for one, an idle program does not.
-qint64 demandMs(qint64 pid) {
+// The time each thread of the process has worked or waited for a processor, in nanoseconds, by
+// the thread's id.
+std::map<QString, qint64> demandNs(qint64 pid) {
   const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-  qint64 ns = 0;
+  std::map<QString, qint64> demand;
   for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
     if (!stat.open(QIODevice::ReadOnly)) continue;
     const QList<QByteArray> fields = stat.readAll().split(' ');
-    if (fields.size() >= 2) ns += fields.at(0).toLongLong() + fields.at(1).toLongLong();
+    if (fields.size() >= 2) demand[task] = fields.at(0).toLongLong() + fields.at(1).toLongLong();
   }
-  return ns / 1000000;
+  return demand;
 }
 
-// Tells, half a second at a time, how many half seconds in a row the program has asked for less
-// than kIdleMs of processor time. A thread that ended takes its time with it: that half second
+// Tells, half a second at a time, how many half seconds in a row every thread of the program
+// has slept most of the time. A thread that ended takes its time with it: that half second
 // counts as at work.
 class IdleWatch {
 public:
-  explicit IdleWatch(qint64 pid) : pid_(pid), lastDemandMs_(demandMs(pid)) { sinceCheck_.start(); }
-  // True when a half second has passed and been judged (quiet() is then up to date).
+  explicit IdleWatch(qint64 pid) : pid_(pid), last_(demandNs(pid)) { sinceCheck_.start(); }
+  // True when a half second has passed and been judged (idle() is then up to date).
   bool check() {
-    if (sinceCheck_.elapsed() < 500) return false;
-    const qint64 demand = demandMs(pid_);
-    const qint64 asked = demand - lastDemandMs_;
-    quiet_ = asked >= 0 && asked < kIdleMs ? quiet_ + 1 : 0;
-    lastDemandMs_ = demand;
+    const qint64 spanNs = sinceCheck_.nsecsElapsed();
+    if (spanNs < 500000000) return false;
+    const std::map<QString, qint64> demand = demandNs(pid_);
+    bool atWork = demand.empty();
+    for (const auto& [task, ns] : last_)
+      if (!demand.count(task)) atWork = true;
+    for (const auto& [task, ns] : demand) {
+      const auto before = last_.find(task);
+      if (2 * (ns - (before == last_.end() ? 0 : before->second)) > spanNs) atWork = true;
+    }
+    quiet_ = atWork ? 0 : quiet_ + 1;
+    last_ = demand;
     sinceCheck_.restart();
     return true;
   }
-  int quiet() const { return quiet_; }
+  bool idle() const { return quiet_ >= kQuietChecks; }
+  bool justBusy() const { return quiet_ == 0; }
 
 private:
   qint64 pid_;
-  qint64 lastDemandMs_;
+  std::map<QString, qint64> last_;
   int quiet_ = 0;
   QElapsedTimer sinceCheck_;
 };
@@ -203,18 +213,26 @@ protected:
       x.ping(s.window, ++serial);
       QElapsedTimer waited;
       waited.start();
-      while (!x.pingAnswered(serial) && waited.elapsed() < kHangMs && s.program->state() == QProcess::Running)
+      // The window thread's work is read before each look for the answer: what it had done when
+      // the answer was still missing. This test's own wait for a processor on a busy machine,
+      // between a look and the next, does not count.
+      qint64 held = 0;
+      bool answered = false;
+      while (waited.elapsed() < kHangMs && s.program->state() == QProcess::Running) {
+        const qint64 now = cpuMs(s.pid, true);
+        if ((answered = x.pingAnswered(serial))) break;
+        held = now - before;
         QThread::msleep(1);
-      const qint64 held = cpuMs(s.pid, true) - before;
-      if (!x.pingAnswered(serial) || before < 0 || held < 0) break;
+      }
+      if (!answered || before < 0 || held < 0) break;
       ++w.pings;
       if (held > w.heldMs) {
         w.heldMs = held;
         w.heldWallMs = waited.elapsed();
       }
       if (idle.check()) {
-        if (idle.quiet() == 0) quietFromMs = cpuMs(s.pid);
-        if (idle.quiet() >= 2) {
+        if (idle.justBusy()) quietFromMs = cpuMs(s.pid);
+        if (idle.idle()) {
           w.idle = true;
           w.loadMs = quietFromMs - s.shownMs;
           break;
@@ -246,7 +264,7 @@ protected:
     // The load measured under pings costs more than the same load without them (most under the
     // sanitizers): a program that went idle before the mark is asked to close at once, not after
     // the hang guard.
-    while (now >= 0 && now - s.shownMs < workMs && waited.elapsed() < kHangMs && idle.quiet() < 2) {
+    while (now >= 0 && now - s.shownMs < workMs && waited.elapsed() < kHangMs && !idle.idle()) {
       QThread::msleep(2);
       now = cpuMs(s.pid);
       idle.check();

@@ -11,6 +11,7 @@
 #include "platform/ui/StatusPanels.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -23,14 +24,22 @@ namespace {
 // Waits (running events) until the text held back has been shown.
 void waitOutInterval() { QTest::qWait(ThrottledText::kIntervalMs * 3); }
 
+// The most texts a throttle may show while its clock (the monotonic one QElapsedTimer reads)
+// runs elapsedMs: one at once, then one per interval. A busy machine slows the loop that sets
+// the texts, and the bound grows with it; showing every text stays far above it.
+qint64 mostShownIn(qint64 elapsedMs) { return elapsedMs / ThrottledText::kIntervalMs + 1; }
+
 }  // namespace
 
 TEST(ThrottledTextTest, ATextPerFileIsShownAFewTimesWithTheLatestLast) {
   QStringList shown;
   ThrottledText text([&](const QString& t) { shown << t; });
+  QElapsedTimer clock;
+  clock.start();
   for (int i = 0; i < 10000; ++i) text.set(QStringLiteral("Found : /music/%1.mp3").arg(i));
-  // Setting 10,000 texts takes far less than the interval: the first is shown, the rest wait.
-  EXPECT_LE(shown.size(), 3);
+  const qint64 tookMs = clock.elapsed();
+  // The first is shown at once, then at most one per interval of the loop's time.
+  EXPECT_LE(shown.size(), mostShownIn(tookMs)) << "10,000 texts set in " << tookMs << " ms";
   EXPECT_EQ(shown.first(), "Found : /music/0.mp3");
   waitOutInterval();
   EXPECT_EQ(shown.last(), "Found : /music/9999.mp3");
@@ -39,10 +48,14 @@ TEST(ThrottledTextTest, ATextPerFileIsShownAFewTimesWithTheLatestLast) {
   text.flush();  // nothing held back: nothing shown again
   EXPECT_EQ(shown.size(), count);
 
-  // After a quiet spell the next text shows at once; flush() shows a text held back at once.
+  // After a quiet spell the next text shows at once; one set within the interval waits, and
+  // flush() shows a text held back at once.
+  clock.restart();
   text.set("one");
-  text.set("two");
   EXPECT_EQ(shown.last(), "one");
+  text.set("two");
+  const qint64 betweenMs = clock.elapsed();
+  EXPECT_TRUE(shown.last() == "one" || betweenMs >= ThrottledText::kIntervalMs) << betweenMs << " ms apart";
   text.flush();
   EXPECT_EQ(shown.last(), "two");
 }
@@ -54,12 +67,16 @@ TEST(SplashTest, StatusLineShowsTheLatestTextWhenItClosesAndKeepsItsWidth) {
   EXPECT_LE((splash.geometry().center() - screen.center()).manhattanLength(), 4);
   const int width = splash.width();
 
+  QElapsedTimer clock;
+  clock.start();
   splash.setStatus("Loading Settings");
   EXPECT_EQ(splash.lblStatus->text(), "Loading Settings");
   const QString longPath = "Found : /" + QString("very long folder name/").repeated(40) + "last.mp3";
   for (int i = 0; i < 500; ++i) splash.setStatus(QStringLiteral("Found : /music/%1.mp3").arg(i));
   splash.setStatus(longPath);
-  EXPECT_EQ(splash.lblStatus->text(), "Loading Settings");  // not painted yet
+  const qint64 tookMs = clock.elapsed();
+  // Not painted yet, unless an interval has passed since the first text.
+  EXPECT_TRUE(splash.lblStatus->text() != longPath || tookMs >= ThrottledText::kIntervalMs) << tookMs << " ms";
   waitOutInterval();
   EXPECT_EQ(splash.lblStatus->text(), longPath);  // the whole text; only its painting is cut
   EXPECT_EQ(splash.width(), width);
@@ -98,11 +115,20 @@ TEST(SplashTest, TheSplashStepsAsideWhileABoxIsShown) {
 TEST(MainWindowShellTest, SplashAndStatusBarTextsArePaintedAtMostEveryInterval) {
   frmMain w;
   MainWindowShell shell(&w);
+  QElapsedTimer clock;
+  clock.start();
   shell.setStatusText(1, "Searching...");
   EXPECT_EQ(w.StatusBar1->panelText(1), "Searching...");
-  for (int i = 0; i < 1000; ++i) shell.setStatusText(1, QStringLiteral("Checking %1").arg(i));
-  shell.setStatusText(2, "alice");  // each panel on its own
-  EXPECT_EQ(w.StatusBar1->panelText(1), "Searching...");
+  // Every text differs from the one before, so each paint shows as a change of the panel.
+  qint64 painted = 1;
+  for (int i = 0; i < 1000; ++i) {
+    const QString before = w.StatusBar1->panelText(1);
+    shell.setStatusText(1, QStringLiteral("Checking %1").arg(i));
+    if (w.StatusBar1->panelText(1) != before) ++painted;
+  }
+  const qint64 tookMs = clock.elapsed();
+  EXPECT_LE(painted, mostShownIn(tookMs)) << "1,000 texts set in " << tookMs << " ms";
+  shell.setStatusText(2, "alice");  // each panel on its own: its first text shows at once
   EXPECT_EQ(w.StatusBar1->panelText(2), "alice");
   waitOutInterval();
   EXPECT_EQ(w.StatusBar1->panelText(1), "Checking 999");

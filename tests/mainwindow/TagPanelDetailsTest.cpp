@@ -305,7 +305,10 @@ TEST_F(TagPanelDetailsTest, FileNameButtonsFillTheBoxes) {
   t.track.clear();
   t.year.clear();
   addMp3(QStringLiteral("music/Band - Tune - Record.mp3"), t);
-  addMp3(QStringLiteral("music/07 Other.mp3"), tagsOf(QStringLiteral("Other")));
+  // The track number is the largest two-digit number up to 30 anywhere in the path, so the
+  // digits of the temporary folder's random name count too: 30 is the one number they cannot
+  // outbid.
+  addMp3(QStringLiteral("music/30 Other.mp3"), tagsOf(QStringLiteral("Other")));
   listAll();
   clickRow(1);
 
@@ -326,8 +329,9 @@ TEST_F(TagPanelDetailsTest, FileNameButtonsFillTheBoxes) {
   EXPECT_TRUE(window.txtTrackNum->text().isEmpty());
 
   clickRow(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.txtFilePath->text() == fileOf(2); })) << "row 2 never showed";
   window.cmdGetTrackNum_Click();
-  EXPECT_EQ(window.txtTrackNum->text(), "7");
+  EXPECT_EQ(window.txtTrackNum->text(), "30");
 }
 
 TEST_F(TagPanelDetailsTest, WebLookUpsEncodeWhatTheyAskFor) {
