@@ -242,7 +242,13 @@ bool frmMain::Form_Load() {
                  kTitle, ui::Icon::Warning);
       return false;
     }
-    modDB::Open_Database(database);
+    try {
+      modDB::Open_Database(database);
+    } catch (...) {
+      // Told as any failure of the start; without the library there is nothing to show.
+      reportForm(QStringLiteral("Form_Load"));
+      return false;
+    }
     setWindowTitle(QStringLiteral("Vexo CD/Disc Indexer ") + modGeneral::Get_VersionString(false));
     ThumbsFolder = app::RootFolder + QStringLiteral("temp/disctallyThumbs/");
     if (!modFileFunctions::FolderExists(ThumbsFolder)) QDir().mkpath(ThumbsFolder);
