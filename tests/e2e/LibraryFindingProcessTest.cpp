@@ -55,6 +55,12 @@ QString differences(const QMap<QString, QByteArray>& before, const QMap<QString,
   return lines.join(u'\n');
 }
 
+// Fails, naming what was made, changed or removed, unless folder is as before.
+void expectAsItWas(const QMap<QString, QByteArray>& before, const QString& folder, const char* what) {
+  const QString changes = differences(before, snapshot(folder));
+  EXPECT_TRUE(changes.isEmpty()) << what << ":\n" << qPrintable(changes);
+}
+
 // Waits until found() answers something other than 0 (or the time is up); the last answer.
 template <class T>
 T waitFor(const std::function<T()>& found, int ms = kWaitMs) {
@@ -131,15 +137,15 @@ TEST_F(LibraryFinding, AHandWrittenLibraryOnADiskThatIsAwayGetsTheBoxAndOpensOnc
     for (const QString& said : {named, QStringLiteral("is not there"), QStringLiteral("not plugged in")})
       EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
     EXPECT_EQ(refused.boxes.contains(QStringLiteral("Make a New Library")), r.folderThere) << qPrintable(refused.boxes);
-    EXPECT_EQ(differences(before, snapshot(data)), QString()) << "the start changed the data folder";
+    expectAsItWas(before, data, "the start changed the data folder");
 
     const Outcome tally = startProgram(QStringLiteral(DISCTALLY_PROGRAM), kNobody);
     ASSERT_TRUE(tally.finished) << qPrintable(tally.output);
     EXPECT_NE(tally.exitCode, 0) << "disctally ended as if it had started";
     for (const QString& said : {named, QStringLiteral("is not there")})
       EXPECT_TRUE(tally.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(tally.boxes);
-    EXPECT_EQ(differences(before, snapshot(data)), QString()) << "disctally changed the data folder";
-    EXPECT_EQ(differences(diskBefore, snapshot(disk)), QString()) << "something was made in the disk's place";
+    expectAsItWas(before, data, "disctally changed the data folder");
+    expectAsItWas(diskBefore, disk, "something was made in the disk's place");
   }
 
   // The disk is back: its library is the one opened, and the data folder's own stays unopened.
@@ -170,7 +176,7 @@ TEST_F(LibraryFinding, MakeANewLibraryInAFolderTheUserCannotWriteNamesThatCause)
     EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
   EXPECT_FALSE(refused.boxes.contains(QStringLiteral("another program"))) << qPrintable(refused.boxes);
   EXPECT_FALSE(QFileInfo::exists(named));
-  EXPECT_EQ(differences(before, snapshot(data)), QString()) << "the start changed the data folder";
+  expectAsItWas(before, data, "the start changed the data folder");
 }
 
 // A first start killed while it scans the music folders: the library it made is named in the
@@ -286,7 +292,7 @@ TEST_F(LibraryFindingOnADesktop, EscAndTheTitleBarsCloseOnTheLibraryBoxMeanStop)
     ASSERT_TRUE(program.waitForFinished(kWaitMs)) << "the box stayed";
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_FALSE(program.readAll().contains("files listed"));
-    EXPECT_EQ(differences(before, snapshot(data)), QString()) << "the start changed the data folder";
+    expectAsItWas(before, data, "the start changed the data folder");
     EXPECT_FALSE(QFileInfo::exists(disk + QStringLiteral("/db/vexodb.mdb")));
   }
 }
@@ -316,7 +322,8 @@ TEST_F(LibraryFindingOnADesktop, AStartWithNoMusicFolderAsksForOneAndAMistypedFo
   xcb_window_t window = 0;
   waitFor<bool>([&] {
     window = boxOf(program, title);
-    return window != 0 || x->windowOf(program.processId()) != 0 || program.state() != QProcess::Running;
+    return window != 0 || x->windowOf(program.processId()) != 0 || program.waitForFinished(0) ||
+           program.state() == QProcess::NotRunning;
   });
   ASSERT_NE(window, 0u) << "the start did not ask for a music folder\n" << program.readAll().constData();
 
