@@ -242,13 +242,7 @@ bool frmMain::Form_Load() {
                  kTitle, ui::Icon::Warning);
       return false;
     }
-    try {
-      modDB::Open_Database(database);
-    } catch (...) {
-      // Told as any failure of the start; without the library there is nothing to show.
-      reportForm(QStringLiteral("Form_Load"));
-      return false;
-    }
+    modDB::Open_Database(database);
     setWindowTitle(QStringLiteral("Vexo CD/Disc Indexer ") + modGeneral::Get_VersionString(false));
     ThumbsFolder = app::RootFolder + QStringLiteral("temp/disctallyThumbs/");
     if (!modFileFunctions::FolderExists(ThumbsFolder)) QDir().mkpath(ThumbsFolder);
