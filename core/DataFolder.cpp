@@ -63,9 +63,9 @@ QString libraryPathFrom(const QString& stored, const QString& dataFolder, const 
   if (QDir::isRelativePath(value)) return QDir::cleanPath(withSlash(dataFolder) + value);
   const QString named = QDir::cleanPath(value);
   if (!below(named, dataFolder).isEmpty()) return named;
-  QString origin = writtenIn.trimmed();
-  const QString legacyTail = QStringLiteral("/db/vexodb.mdb");
-  if (origin.isEmpty() && named.endsWith(legacyTail)) origin = named.chopped(legacyTail.size() - 1);
+  // Only a value the programs wrote in another data folder (the folder stored beside it) is that
+  // folder's old place; a value with no folder beside it is one the user wrote, the library named.
+  const QString origin = writtenIn.trimmed();
   const bool moved = !origin.isEmpty() && QDir::cleanPath(origin) != QDir::cleanPath(dataFolder);
   const QString tail = moved ? below(named, origin) : QString();
   if (tail.isEmpty()) return named;

@@ -29,16 +29,16 @@ QString libraryPath();
 // data folder copied or moved elsewhere can tell its old place from a library named on purpose.
 QString libraryFolderKey();
 // The library named by the stored value, RootFolder being dataFolder (with a trailing "/") and
-// writtenIn the data folder the value was written in (empty for settings of older versions):
+// writtenIn the data folder the value was written in (empty when the programs did not write it):
 // - empty: "db/vexodb.mdb" in the data folder;
 // - relative: below the data folder;
 // - absolute inside the data folder: that file;
 // - absolute below the data folder it was written in, when that is another one (the data folder
 //   was copied or moved): the same file below this data folder while it holds one, else the
-//   old one while that still exists. Settings of older versions wrote no folder, only
-//   "<data folder>/db/vexodb.mdb", so that folder is taken from the value itself;
-// - any other absolute path: that file, the library the user named, whatever the data folder
-//   holds.
+//   old one while that still exists;
+// - any other absolute path, and any with no folder it was written in (a value written by hand,
+//   such as "/media/usb/db/vexodb.mdb"): that file, the library the user named, whatever the
+//   data folder holds.
 QString libraryPathFrom(const QString& stored, const QString& dataFolder, const QString& writtenIn = QString());
 // The value to store for a library path: relative to the data folder when inside it, so a data
 // folder that is copied or moved keeps naming its own library; absolute otherwise.

@@ -38,7 +38,8 @@ public:
   explicit frmMain(QWidget* parent = nullptr);
   ~frmMain() override;
 
-  // The start-up. False when the program must end (no library file); the window is not shown.
+  // The start-up. False when the program must end (no library file): the window is not shown and
+  // the program ends with a failure.
   bool Form_Load();
   void Load_categories();
   void Save_VersionInfo();

@@ -14,7 +14,8 @@ int main(int argc, char* argv[]) {
                           [](ui::QtDialogs& dialogs) {
                             disctally::frmMain window;
                             dialogs.setOwner(&window);
-                            if (!window.Form_Load()) return 0;
+                            // A start that could not open the library has said so: it ends as a failure.
+                            if (!window.Form_Load()) return 1;
                             window.show();
                             return QApplication::exec();
                           });

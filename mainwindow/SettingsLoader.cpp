@@ -125,6 +125,13 @@ QStringList Setup_MusicFolders() {
   return folders;
 }
 
+bool MusicFoldersNamed() {
+  for (int i = 0; i <= 5; ++i)
+    if (!modIni::GetINI(QStringLiteral("Musicfolders"), QStringLiteral("folder %1").arg(i)).trimmed().isEmpty())
+      return true;
+  return false;
+}
+
 void Setup_UserFolders() {
   app::UserPlaylistFolder = app::RootFolder + QStringLiteral("playlists/") + app::UserName + u'/';
   const QStringList folders = {

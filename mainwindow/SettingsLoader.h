@@ -32,6 +32,9 @@ QString Get_CommandLineUser(const QStringList& arguments);
 QString DefaultMusicFolder();
 // The existing folders of "Musicfolders", "folder 0" to "folder 5", in key order.
 QStringList Setup_MusicFolders();
+// Whether any of "folder 0" to "folder 5" names a folder, there or not (a disk that is away
+// still names its folder).
+bool MusicFoldersNamed();
 // The playlist and data folders under RootFolder, created when missing; stops at the first
 // that cannot be made. Sets app::UserPlaylistFolder.
 void Setup_UserFolders();

@@ -73,6 +73,13 @@ QString currentOwner() {
          (gr && gr->gr_name ? QString::fromLocal8Bit(gr->gr_name) : QString::number(::getegid()));
 }
 
+// The folder that holds path, or the nearest folder above it that exists.
+QString nearestFolder(const QString& path) {
+  QFileInfo folder(QFileInfo(path).absolutePath());
+  while (!folder.exists() && !folder.isRoot()) folder = QFileInfo(folder.absolutePath());
+  return folder.absoluteFilePath();
+}
+
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
 // library was being made or opened; logged: the error reached the error log.
 QString startupAdvice(int number, bool openingLibrary, bool logged) {
@@ -122,6 +129,15 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
              QDir::toNativeSeparators(app::programFolder()) +
              QStringLiteral(". Build the program with scripts/run (it puts the template into build/bin), or copy the "
                             "template into one of these folders, then start vexo2 again.");
+  } else if (const QString folder = nearestFolder(app::libraryPath());
+             openingLibrary && number == vb::ErrPathFileAccess && !QFileInfo::exists(app::libraryPath()) &&
+             !QFileInfo(folder).isWritable()) {
+    // No library was there to open: the one to be made could not be, and nothing else holds it.
+    advice = QStringLiteral("The library ") + library + QStringLiteral(" could not be made: the folder ") +
+             QDir::toNativeSeparators(folder) +
+             QStringLiteral(" cannot be written by the user who runs vexo2. Make it writable for that user (for "
+                            "example: chmod u+w \"") +
+             QDir::toNativeSeparators(folder) + QStringLiteral("\"), then start vexo2 again.");
   } else if (openingLibrary) {
     advice = QStringLiteral("The library ") + library +
              QStringLiteral(" could not be opened or read. If another program is using it, close that program and "
@@ -160,14 +176,27 @@ bool frmMain::makeNamedLibrary(const QString& library) {
                           title, ui::Buttons::OK, ui::Icon::Warning);
     return false;
   }
-  // Stop first: Enter presses it, and closing the box stops too.
+  // Stop first: Enter presses it; Esc and the title bar's close answer no button, which stops too.
   const QStringList buttons{QStringLiteral("Stop"), QStringLiteral("Make a New Library")};
   const int answer = ui::dialogs().choose(
       said + QStringLiteral("If it is on a disk that is not plugged in or not mounted, choose Stop, plug the disk in and "
                             "start vexo2 again: nothing is changed. Choose \"Make a New Library\" only to start a new, "
                             "empty library at that place."),
       title, buttons, ui::Icon::Question);
-  return answer == 1;
+  if (answer != 1) return false;
+  // A folder the user cannot write holds no new library: said now, before anything is written.
+  const QString folder = QFileInfo(library).absolutePath();
+  if (!QFileInfo(folder).isWritable()) {
+    ui::dialogs().message(QStringLiteral("No library can be made at ") + QDir::toNativeSeparators(library) +
+                              QStringLiteral(": its folder ") + QDir::toNativeSeparators(folder) +
+                              QStringLiteral(" cannot be written by the user who runs vexo2. Nothing was changed. Make "
+                                             "the folder writable for that user (for example: chmod u+w \"") +
+                              QDir::toNativeSeparators(folder) + QStringLiteral("\"), or name a library in a folder "
+                                                                                "that user can write, then start vexo2 again."),
+                          title, ui::Buttons::OK, ui::Icon::Warning);
+    return false;
+  }
+  return true;
 }
 
 void frmMain::Setup_Rootfolder() { app::RootFolder = app::resolveRootFolder(); }
@@ -273,6 +302,19 @@ void frmMain::Form_Load() {
     splash_->ProgressBar1->setVisible(false);
 
     Setup_Rootfolder();
+    // The library the settings name is looked for before the start writes anything (the
+    // settings' defaults and their backup, the log, the user's folders): a user who stops over
+    // one that is not there finds the data folder as it was.
+    bool namedLibraryToMake = false;
+    if (const QString library = app::libraryPath();
+        app::libraryNamed(library) && !modFileFunctions::FileExists(library)) {
+      if (!makeNamedLibrary(library)) {
+        libraryUnavailable_ = true;
+        splash_->finish();
+        return;
+      }
+      namedLibraryToMake = true;
+    }
     modGeneral::Get_EnvironmentInfo();
     modIni::InitINI();
 
@@ -313,32 +355,42 @@ void frmMain::Form_Load() {
     if (!modFileFunctions::FileExists(dat + QStringLiteral("Mood.dat")))
       modFileFunctions::Write_FileLines(dat + QStringLiteral("Mood.dat"), app::MoodNames);
 
+    bool musicFoldersAsked = false;
+    const auto askMusicFolders = [this, &musicFoldersAsked] {
+      musicFoldersAsked = true;
+      // What the start has settled so far (the new library's path), and the folders the user
+      // picks, reach the disk at once: the scan that follows may run long, and disctally may
+      // start meanwhile.
+      ini::writeHeld();
+      ui::OnTopWindowsAside aside;
+      frmSetupMusicDb setup(this);
+      setup.exec();
+      ini::writeHeld();
+    };
     openingLibrary = true;
     modDB::openLibraryAtStartup({[this] { Init_Dat(); },
-                                 [this] {
+                                 [&] {
                                    // Settings that already name a music folder need no asking.
-                                   if (!settingsloader::Setup_MusicFolders().isEmpty()) return;
-                                   // What the start has settled so far (the new library's path),
-                                   // and the folders the user picks, reach the disk at once: the
-                                   // scan that follows may run long, and disctally may start
-                                   // meanwhile.
-                                   ini::writeHeld();
-                                   ui::OnTopWindowsAside aside;
-                                   frmSetupMusicDb setup(this);
-                                   setup.exec();
-                                   ini::writeHeld();
+                                   if (settingsloader::Setup_MusicFolders().isEmpty()) askMusicFolders();
                                  },
                                  [&](const QString& library) {
+                                   if (namedLibraryToMake) return true;  // the user has answered
                                    libraryLeftAway = !makeNamedLibrary(library);
                                    return !libraryLeftAway;
                                  }});
     openingLibrary = false;
+    // A start that ended before its music-folder window was answered left a library and no
+    // music folder: this start asks for one.
+    if (!musicFoldersAsked && !settingsloader::MusicFoldersNamed()) askMusicFolders();
 
     splashText(QStringLiteral("Setting Up Treeview"));
     modTreeview::Setup_TreeCategories();
     modTreeview::Setup_Treeview();
     Setup_Winamp();
 
+    // The scan may run long and lets window events run: what the start settled is on the disk
+    // before it, for the companions and for a program that ends during the scan.
+    ini::writeHeld();
     if (!closedDuringStartup_)
       modFileSearch::Run_StartupScan({[this] { Setup_MusicFolders(); }, [this] { Init_Dat(); }});
     if (closedDuringStartup_) {

@@ -121,9 +121,11 @@ void frmSetupMusicDb::cmdDelFolder_Click(int Index) {
 }
 
 void frmSetupMusicDb::cmdExit_Click() {
-  // A row still being typed in is stored (or refused) before the window goes.
-  for (int i = 0; i <= 5; ++i) storeTypedFolder(i);
-  accept();
+  // A row still being typed in is stored before the window goes; one refused keeps the window
+  // open, so the box's advice can be followed.
+  bool stored = true;
+  for (int i = 0; i <= 5; ++i) stored = storeTypedFolder(i) && stored;
+  if (stored) accept();
 }
 
 void frmSetupMusicDb::storeFolder(int index, QString folder) {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,6 +43,23 @@ QList<ButtonAnswer> buttonSet(Buttons buttons) {
   return {{QMessageBox::Ok, Answer::OK}};
 }
 
+// A box of the caller's own buttons. Esc and the title bar's close shut it with none of them
+// pressed (a message box of several buttons of one role would ignore both).
+class ChoiceBox : public QMessageBox {
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      reject();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+};
+
 }  // namespace
 
 OnTopWindowsAside::OnTopWindowsAside() {
@@ -75,7 +94,7 @@ Answer QtDialogs::message(const QString& text, const QString& title, Buttons but
 
 int QtDialogs::choose(const QString& text, const QString& title, const QStringList& buttons, Icon icon) {
   OnTopWindowsAside aside;
-  QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
+  ChoiceBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
   QList<QAbstractButton*> added;
   for (const QString& caption : buttons) added << box.addButton(caption, QMessageBox::AcceptRole);
   box.exec();

@@ -72,7 +72,7 @@ TEST_F(DataFolderTest, LibraryRuleOpensANamedLibraryAndACopiedOrMovedDataFolderI
   const struct {
     const char* name;
     QString stored;
-    QString writtenIn;  // empty: settings of an older version
+    QString writtenIn;  // empty: a value the programs did not write
     bool ownLibrary;
     QString expected;
   } rows[] = {
@@ -80,15 +80,18 @@ TEST_F(DataFolderTest, LibraryRuleOpensANamedLibraryAndACopiedOrMovedDataFolderI
       {"relative", QStringLiteral("db/vexodb.mdb"), data, true, own},
       {"absolute inside", own, QString(), true, own},
       {"named on another disk", disk, data, true, disk},
-      {"named on another disk, older settings", disk, QString(), true, disk},
+      {"named on another disk, written by hand", disk, QString(), true, disk},
       {"named: another install's library", otherInstall, data, true, otherInstall},
       {"named, data folder without a library", disk, data, false, disk},
       {"copied", old + QStringLiteral("db/vexodb.mdb"), old, true, own},
-      {"copied, older settings", old + QStringLiteral("db/vexodb.mdb"), QString(), true, own},
+      // With no data folder stored beside it, the value is one the user wrote: the library named.
+      {"written by hand, the old folder there", old + QStringLiteral("db/vexodb.mdb"), QString(), true,
+       old + QStringLiteral("db/vexodb.mdb")},
       {"copied, another library of it", old + QStringLiteral("db/more.mdb"), old, true, data + QStringLiteral("db/more.mdb")},
       {"copied without its library", old + QStringLiteral("db/vexodb.mdb"), old, false, old + QStringLiteral("db/vexodb.mdb")},
       {"moved", gone + QStringLiteral("db/vexodb.mdb"), gone, true, own},
-      {"moved, older settings", gone + QStringLiteral("db/vexodb.mdb"), QString(), true, own},
+      {"written by hand, not there", gone + QStringLiteral("db/vexodb.mdb"), QString(), true,
+       gone + QStringLiteral("db/vexodb.mdb")},
       {"moved, nothing anywhere: the start makes one", gone + QStringLiteral("db/vexodb.mdb"), gone, false, own},
   };
   for (const auto& r : rows) {

@@ -272,8 +272,8 @@ TEST_F(ProgramAsUser, TheNewerLibraryBoxsAdviceToNameAnotherLibraryWorks) {
 }
 
 // A data folder copied or moved elsewhere keeps naming its old place; it opens the library it
-// holds itself, whether its settings were written by this version (a path relative to the data
-// folder) or by an older one (the old folder's absolute path).
+// holds itself, whether its settings name it relative to the data folder or by the old folder's
+// absolute path with that folder stored beside it.
 TEST_F(ProgramAsUser, ACopiedOrMovedDataFolderStillFindsItsOwnLibrary) {
   buildLibrary(kNobody);
   closeCleanly(library());
@@ -281,12 +281,12 @@ TEST_F(ProgramAsUser, ACopiedOrMovedDataFolderStillFindsItsOwnLibrary) {
   const struct {
     const char* name;
     bool copied;
-    bool olderSettings;
+    bool absolute;
   } rows[] = {
       {"copied", true, false},
-      {"copied, older settings", true, true},
+      {"copied, absolute", true, true},
       {"moved", false, false},
-      {"moved, older settings", false, true},
+      {"moved, absolute", false, true},
   };
   int i = 0;
   for (const auto& r : rows) {
@@ -296,9 +296,9 @@ TEST_F(ProgramAsUser, ACopiedOrMovedDataFolderStillFindsItsOwnLibrary) {
     const QString user = QStringLiteral("row%1").arg(i++);
     ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), built, from}), 0);
     const QString settings = from + QStringLiteral("/vexo.ini");
-    if (r.olderSettings) {
+    if (r.absolute) {
       ASSERT_TRUE(ini::write(settings, QStringLiteral("options"), QStringLiteral("database"), from + QStringLiteral("/db/vexodb.mdb")));
-      ASSERT_TRUE(ini::removeKey(settings, QStringLiteral("options"), QStringLiteral("datafolder")));
+      ASSERT_TRUE(ini::write(settings, QStringLiteral("options"), QStringLiteral("datafolder"), from + u'/'));
     } else {
       ASSERT_EQ(ini::read(settings, QStringLiteral("options"), QStringLiteral("database")), QStringLiteral("db/vexodb.mdb"));
     }

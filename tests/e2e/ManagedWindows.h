@@ -42,6 +42,7 @@ public:
     pid_ = atom("_NET_WM_PID");
     type_ = atom("_NET_WM_WINDOW_TYPE");
     normal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    dialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     ping_ = atom("_NET_WM_PING");
     // A window answers a ping by sending it back to the root window, to the window manager and
     // to whoever watches the root's structure (Qt) or its children (as the standard asks).
@@ -80,6 +81,12 @@ public:
       if (!owner.empty() && owner.front() == uint32_t(pid) && (types.empty() || types.front() != normal_)) found = window;
     }
     return found;
+  }
+
+  // Whether the window is a dialog (a box, a window of a window), not a main window or a splash.
+  bool isDialog(xcb_window_t window) {
+    const std::vector<uint32_t> types = values(window, type_, XCB_ATOM_ATOM);
+    return !types.empty() && types.front() == dialog_;
   }
 
   // The window on the screen with the frame the window manager put around it.
@@ -184,6 +191,7 @@ private:
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
   xcb_atom_t protocols_ = 0, deleteWindow_ = 0, clientList_ = 0, pid_ = 0, type_ = 0, normal_ = 0, ping_ = 0;
+  xcb_atom_t dialog_ = 0;
   xcb_atom_t frameExtents_ = 0, state_ = 0, maximizedVert_ = 0, maximizedHorz_ = 0, activeWindow_ = 0;
   uint32_t answered_ = 0;  // the highest ping serial come back
 };

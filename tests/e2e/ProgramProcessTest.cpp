@@ -274,12 +274,12 @@ TEST(ProgramProcess, ACopiedOrMovedDataFolderKeepsOneLibraryForVexo2AndDisctally
 
 // A settings file damaged into one line of 50 MB (an editor's accident, a runaway script): the
 // line is never decoded, so the window comes up within a few seconds; it is kept byte for byte,
-// the settings the start writes come after it in one rewrite of the file, and a start with
-// nothing to write leaves the file as it found it.
+// the settings the start writes come after it in one rewrite of the file (two for a first start),
+// and a start with nothing to write leaves the file as it found it.
 TEST(ProgramProcess, AHugeLineInTheSettingsFileNeitherHoldsUpTheWindowNorIsLost) {
   // The program's own processor time, which a busy machine does not stretch: a start of a few
   // files takes about a second of it, the first one here also copies the 50 MB file once and
-  // writes it once (under a second more; a few times that under the sanitizers). A start that
+  // writes it twice (under a second more; a few times that under the sanitizers). A start that
   // decodes the line at each read, or rewrites the file for each value it sets, takes minutes.
   constexpr qint64 kBoundMs = 60000;
   StartFolders folders;
@@ -317,8 +317,11 @@ TEST(ProgramProcess, AHugeLineInTheSettingsFileNeitherHoldsUpTheWindowNorIsLost)
     EXPECT_LT(run.processorMs, kBoundMs) << "the start took " << run.processorMs << " ms of processor time";
     QMap<QString, int> written;
     ASSERT_TRUE(writes.take(written)) << "file events were lost";
+    // A first start stores what it settled (the new library's path) before its scan, so a start
+    // that ends during the scan has named its library, and the rest at its end.
+    const int most = std::string(start) == "first start" ? 2 : 1;
     for (auto it = written.cbegin(); it != written.cend(); ++it)
-      EXPECT_LE(it.value(), 1) << qPrintable(it.key()) << " was rewritten " << it.value() << " times by one start";
+      EXPECT_LE(it.value(), most) << qPrintable(it.key()) << " was rewritten " << it.value() << " times by one start";
     const QByteArray now = settingsBytes();
     // The defaults and the library's path written after the lines that were there.
     EXPECT_TRUE(now.startsWith(damaged)) << "the settings file lost some of its first " << damaged.size() << " bytes";

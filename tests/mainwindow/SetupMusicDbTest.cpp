@@ -145,12 +145,17 @@ TEST_F(SetupMusicDbTest, TheCloseBoxActsAsExit) {
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // A typed row that is refused keeps the window open, so the box's advice can be followed; the
+  // row shows its stored folder again, and the next close leaves.
   QTest::keyClicks(window.txtFolder[1], QStringLiteral("not/a/folder"));
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  ASSERT_EQ(dialogs.prompts().size(), 1u);  // the typed row was refused, not stored
+  EXPECT_TRUE(folderSetting(1).isEmpty());
   EXPECT_TRUE(window.close());
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);  // what "Exit" gives
-  ASSERT_EQ(dialogs.prompts().size(), 1u);        // the typed row was refused, not stored
-  EXPECT_TRUE(folderSetting(1).isEmpty());
+  EXPECT_EQ(dialogs.prompts().size(), 1u);
 }
 
 TEST_F(SetupMusicDbTest, AltXIsExitEvenFromAFolderRow) {
