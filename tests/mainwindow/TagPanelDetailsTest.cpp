@@ -456,6 +456,7 @@ TEST_F(TagPanelDetailsTest, NamesShowAsTheyAreInTheCoverWikiFindByAndMoodTexts) 
     const QString folder = QStringLiteral("music/") + name + u'/';
     QImage cover(8, 8, QImage::Format_RGB32);
     cover.fill(Qt::blue);
+    ASSERT_TRUE(QDir().mkpath(root.file(folder)));
     ASSERT_TRUE(cover.save(root.file(folder + QStringLiteral("folder.jpg")), "PNG"));
     addMp3(folder + QStringLiteral("a.mp3"), tagsOf(name, name));
   }
