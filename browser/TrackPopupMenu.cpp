@@ -1,6 +1,7 @@
 #include "browser/TrackPopupMenu.h"
 
 #include "core/modFileFunctions.h"
+#include "platform/base/ShownText.h"
 
 namespace browser {
 
@@ -65,25 +66,26 @@ TrackPopupMenu::TrackPopupMenu(QWidget* parent) : QMenu(parent) {
 
 void TrackPopupMenu::setFindBy(const QString& artist, const QString& album, const QString& year, const QString& title,
                                const QString& genreName) {
-  mnuFindMoreTracks->setText(QStringLiteral("Find Similar: ") + title);
+  mnuFindMoreTracks->setText(QStringLiteral("Find Similar: ") + ui::literalCaption(title));
   mnuFindMoreTracks->setData(title);
-  mnuTracksBy->setText(QStringLiteral("Find By Artist:") + artist);
+  mnuTracksBy->setText(QStringLiteral("Find By Artist:") + ui::literalCaption(artist));
   mnuTracksBy->setData(artist);
-  mnuAlbumsBy->setText(QStringLiteral("Find By Album:") + album);
+  mnuAlbumsBy->setText(QStringLiteral("Find By Album:") + ui::literalCaption(album));
   mnuAlbumsBy->setData(album);
-  mnuSimlarTracks->setText(QStringLiteral("Tracks: ") + title);
+  mnuSimlarTracks->setText(QStringLiteral("Tracks: ") + ui::literalCaption(title));
   mnuSimlarTracks->setData(title);
-  mnuIntheYear->setText(QStringLiteral("Find By Year:") + year);
+  mnuIntheYear->setText(QStringLiteral("Find By Year:") + ui::literalCaption(year));
   mnuIntheYear->setData(year);
   if (!genreName.isEmpty()) {
-    mnuGenreBy->setText(QStringLiteral("Find By Genre:") + genreName);
+    mnuGenreBy->setText(QStringLiteral("Find By Genre:") + ui::literalCaption(genreName));
     mnuGenreBy->setData(genreName);
   }
 }
 
 void TrackPopupMenu::setMusicEditor(const QString& editorPath) {
   if (!editorPath.isEmpty())
-    mnuMusicEditor->setText(QStringLiteral("Edit With: ") + modFileFunctions::Get_FileName(editorPath));
+    mnuMusicEditor->setText(QStringLiteral("Edit With: ") +
+                            ui::literalCaption(modFileFunctions::Get_FileName(editorPath)));
 }
 
 }  // namespace browser

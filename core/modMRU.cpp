@@ -2,6 +2,7 @@
 
 #include "core/modFileFunctions.h"
 #include "core/modIni.h"
+#include "platform/base/ShownText.h"
 #include "platform/base/VbError.h"
 
 #include <QFileInfo>
@@ -13,9 +14,6 @@ namespace {
 Host* currentHost = nullptr;
 
 QString keyName(int i) { return QStringLiteral("FileMRU") + QString::number(i); }
-
-// A menu text shows "&" as an access-key marker; doubled it shows itself.
-QString literal(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
 QStringList& listOf(RecentList which) {
   QStringList* list = currentHost ? currentHost->recentList(which) : nullptr;
@@ -102,11 +100,11 @@ QString Caption(RecentList which, int index, const QString& entry) {
   const QString number = QString::number(index);
   switch (which) {
     case RecentList::Files:
-      return u'&' + number + QStringLiteral(".  ") + literal(modFileFunctions::Get_FileName(entry));
-    case RecentList::Playlists: return number + u' ' + literal(modFileFunctions::Get_FileName(entry));
+      return u'&' + number + QStringLiteral(".  ") + ui::literalCaption(modFileFunctions::Get_FileName(entry));
+    case RecentList::Playlists: return number + u' ' + ui::literalCaption(modFileFunctions::Get_FileName(entry));
     case RecentList::Views: break;
   }
-  return number + QStringLiteral(". ") + literal(entry);
+  return number + QStringLiteral(". ") + ui::literalCaption(entry);
 }
 
 void Load_FileMRU() { quietly([] { load(RecentList::Files); }); }

@@ -37,6 +37,8 @@ void writeIni(const char* key, const QString& value) { modIni::WriteINI(kSection
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
   auto* l = placed(new QLabel(text, parent), name, x, y, width, height);
   l->setWordWrap(true);
+  // Some name a folder or a drive: every one shows its text as the characters it is.
+  l->setTextFormat(Qt::PlainText);
   return l;
 }
 

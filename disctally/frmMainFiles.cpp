@@ -1,5 +1,6 @@
 // Opening catalogued files whose disc is in a drive, and asking for the disc when it is not.
 
+#include "platform/ui/PlainToolTip.h"
 #include "platform/ui/ReportListView.h"
 #include "core/APIFile.h"
 #include "platform/system/clsDiskInfo.h"
@@ -113,7 +114,7 @@ void frmMain::showThumbnail(const QString& key) {
     if (t.isEmpty() || !QFileInfo::exists(t)) return;
     Picture2->setPixmap(QPixmap(t));
     Picture2Tag = path;
-    Picture2->setToolTip(path);
+    Picture2->setToolTip(ui::plainToolTip(path));
     return;
   }
   const QString crc = modDB::Get_FileCRCFromDB(parts[2].toLongLong());

@@ -9,6 +9,7 @@
 #include "core/modIni.h"
 #include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ShownText.h"
 
 #include <QAction>
 #include <QEvent>
@@ -57,7 +58,7 @@ void frmMain::createDeviceControls() {
 
   QPointer<QPushButton> button = cmdTransfertoDevice;
   modGeneral::setPlayerFoundHandler([button](const RemovableDrive& player) {
-    if (button) button->setText(QStringLiteral("Device Transfer : ") + player.VolumeName);
+    if (button) button->setText(QStringLiteral("Device Transfer : ") + ui::literalCaption(player.VolumeName));
   });
   connect(this, &QObject::destroyed, [] { modGeneral::setPlayerFoundHandler(nullptr); });
 }

@@ -10,6 +10,7 @@
 #include "core/modIni.h"
 #include "mainwindow/modSkins.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ShownText.h"
 #include "platform/base/VbConv.h"
 #include "platform/ui/Twips.h"
 
@@ -214,7 +215,7 @@ void frmMain::Setup_SkinMenu() {
         mnuSkin.append(item);
       }
       // "&" would mark a shortcut letter in a menu caption.
-      mnuSkin[i]->setText(modFileFunctions::Get_LastFolderName(skins[i]).replace(u'&', QStringLiteral("&&")));
+      mnuSkin[i]->setText(ui::literalCaption(modFileFunctions::Get_LastFolderName(skins[i])));
       mnuSkin[i]->setData(skins[i]);
     }
   } catch (...) {

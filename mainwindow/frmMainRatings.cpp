@@ -80,6 +80,8 @@ void frmMain::createRatingControls(QGridLayout* grid) {
   lblMood = new QLabel(picId3);
   lblMood->setObjectName(QStringLiteral("lblMood"));
   lblMood->setMinimumWidth(100);
+  // The rating's and the mood's names are shown as the characters they are, never as markup.
+  for (QLabel* name : {lblRateTrack, lblMood}) name->setTextFormat(Qt::PlainText);
   row->addWidget(lblMood);
   sixImages(imgMood, "imgMood", &frmMain::imgMood_Click, &frmMain::imgMood_MouseMove);
   row->addStretch(1);

@@ -24,6 +24,7 @@
 #include "tags/modID3v2Tags.h"
 #include "tags/modMp3Info.h"
 
+#include "platform/ui/PlainToolTip.h"
 #include "platform/ui/ReportListView.h"
 
 #include <QComboBox>
@@ -355,7 +356,7 @@ void frmMain::showTagOf(const QString& file, int id, const QFileInfo& info) {
       // A picture that does not load is no cover.
       imgAlbumCover->setPixmap(picture);
       imgAlbumCover->setVisible(!picture.isNull());
-      imgAlbumCover->setToolTip(cover);
+      imgAlbumCover->setToolTip(ui::plainToolTip(cover));
     } else {
       imgAlbumCover->setVisible(false);
     }
@@ -646,7 +647,7 @@ void frmMain::txtArtist_MouseMove() { HoverTagText = txtArtist->text(); }
 void frmMain::txtTitle_MouseMove() { HoverTagText = txtTitle->text(); }
 void frmMain::txtAlbum_MouseMove() { HoverTagText = txtAlbum->text(); }
 
-void frmMain::cmdWiki_MouseMove() { cmdWiki->setToolTip(QStringLiteral("Search For ") + HoverTagText); }
+void frmMain::cmdWiki_MouseMove() { cmdWiki->setToolTip(ui::plainToolTip(QStringLiteral("Search For ") + HoverTagText)); }
 
 void frmMain::picId3_MouseMove() {
   static const QColor black(Qt::black);

@@ -13,6 +13,7 @@
 #include "core/cDirEx.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ShownText.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
 #include "platform/system/SingleInstance.h"
@@ -180,7 +181,7 @@ bool frmMain::Form_Load() {
                  modGeneral::ProgramTitle(), ui::Icon::Information);
       modGeneral::Show_Options();
     } else {
-      mnuPlayFavouriteList->setText(modFileFunctions::Get_FileName(modGeneral::FavPlayList));
+      mnuPlayFavouriteList->setText(ui::literalCaption(modFileFunctions::Get_FileName(modGeneral::FavPlayList)));
       mnuPlayFavouriteList->setData(modGeneral::FavPlayList);
     }
     // 9. A value that is not a whole number counts as "0".
@@ -285,14 +286,14 @@ void frmMain::Hide_PlayListMenu() {
 }
 
 void frmMain::Setup_PlayListMenu() {
-  mnuPlayFavouriteList->setText(modFileFunctions::Get_FileName(modGeneral::FavPlayList));
+  mnuPlayFavouriteList->setText(ui::literalCaption(modFileFunctions::Get_FileName(modGeneral::FavPlayList)));
   mnuPlayFavouriteList->setData(modGeneral::FavPlayList);
   int n = 0;
   for (int i = 1; i <= PlayListCount && i < PlayLists.size(); ++i) {
     const QString& entry = PlayLists.at(i);
     if (entry.isEmpty() || !companion::passesExistenceTest(entry)) continue;
     QAction* item = mnuPlaylist.at(n);
-    item->setText(QString::number(n) + QStringLiteral(". ") + modFileFunctions::Get_FileName(entry));
+    item->setText(QString::number(n) + QStringLiteral(". ") + ui::literalCaption(modFileFunctions::Get_FileName(entry)));
     item->setData(entry);
     item->setVisible(true);
     ++n;
@@ -316,7 +317,7 @@ void frmMain::Setup_FavTrackMenu(int total) {
       QAction* item = mnuPlayFavTrack.at(i);
       item->setVisible(true);
       item->setData(track);
-      item->setText(QString::number(i + 1) + u'.' + modFileFunctions::Get_FileName(track));
+      item->setText(QString::number(i + 1) + u'.' + ui::literalCaption(modFileFunctions::Get_FileName(track)));
     }
   } catch (...) {
     vb::captureCurrentException();

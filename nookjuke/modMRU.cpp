@@ -6,6 +6,7 @@
 #include "core/modMRU.h"
 #include "nookjuke/frmMain.h"
 #include "nookjuke/modGeneral.h"
+#include "platform/base/ShownText.h"
 #include "platform/base/VbError.h"
 
 #include <QAction>
@@ -36,7 +37,8 @@ void show(const QStringList& list, const QVector<QAction*>& items) {
   for (int n = 1; n <= MaxEntries; ++n) {
     QAction* item = items.at(n);
     if (n <= count) {
-      item->setText(QString::number(n) + QStringLiteral(".)  ") + modFileFunctions::Get_FileName(list.at(n)));
+      item->setText(QString::number(n) + QStringLiteral(".)  ") +
+                    ui::literalCaption(modFileFunctions::Get_FileName(list.at(n))));
       item->setData(list.at(n));
       item->setVisible(true);
     } else {

@@ -224,7 +224,7 @@ void frmMain::buildPlayerControl(QWidget* client) {
   button("cmdPlay", QStyle::SP_MediaPlay, [this] { player_->play(); });
   button("cmdPause", QStyle::SP_MediaPause, [this] { player_->pause(); });
   button("cmdStop", QStyle::SP_MediaStop, [this] { player_->stop(); });
-  playerLabel_ = new QLabel(MediaPlayer1);
+  playerLabel_ = new ui::PlainLabel(MediaPlayer1);
   playerLabel_->setObjectName(QStringLiteral("lblPlaying"));
   row->addWidget(playerLabel_, 1);
   AutoResizer1->place(MediaPlayer1, twipsRect(7080, 240, 3975, 615));

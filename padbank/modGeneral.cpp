@@ -7,6 +7,8 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
+#include "platform/base/ShownText.h"
+#include "platform/ui/PlainToolTip.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
@@ -71,9 +73,9 @@ void Fill_Buttons(frmMain& form) {
   for (int k = 1; k <= SoundCount(); ++k) {
     if (k > ButtonTotal || k >= form.cmdSound.size()) break;  // sounds beyond the grid are in the list only
     QPushButton* button = form.cmdSound[k];
-    button->setText(QString::number(k) + QStringLiteral(". ") + DisplayName(SoundFiles[k]));
+    button->setText(QString::number(k) + QStringLiteral(". ") + ui::literalCaption(DisplayName(SoundFiles[k])));
     button->setProperty("tag", SoundFiles[k]);
-    button->setToolTip(SoundFiles[k]);
+    button->setToolTip(ui::plainToolTip(SoundFiles[k]));
     if (form.buttonsViewShown()) button->show();
   }
 }

@@ -7,6 +7,7 @@
 #include "core/modGeneralLyrics.h"
 #include "core/modIni.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/ShownText.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
 #include "platform/ui/BlankWebPane.h"
@@ -50,12 +51,6 @@ const QString kForm = QStringLiteral("frmMain");
 constexpr int kLoadPieceMs = 40;
 constexpr qsizetype kLoadPieceChars = 32 * 1024;
 QString options() { return QStringLiteral("options"); }
-
-// Menu texts show "&" as it is.
-QString menuText(const QString& text) {
-  QString shown = text;
-  return shown.replace(u'&', QStringLiteral("&&"));
-}
 }  // namespace
 
 frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
@@ -552,7 +547,7 @@ void showRecent(const QList<QAction*>& items, const QStringList& entries, bool f
     item->setVisible(!entry.isEmpty());
     item->setData(entry);
     const QString shown = fileNames ? modFileFunctions::Get_FileName(entry) : entry;
-    item->setText(entry.isEmpty() ? QString() : QString::number(i + 1) + u' ' + menuText(shown));
+    item->setText(entry.isEmpty() ? QString() : QString::number(i + 1) + u' ' + ui::literalCaption(shown));
   }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -51,6 +52,8 @@ void FileOpProgressDialog::show() {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setRange(0, kSteps);
+    // The label names the file at work: it shows as the characters it is, never as markup.
+    if (auto* label = dialog_->findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
     dialog_->setWindowTitle(title_);
     dialog_->setLabelText(label_);
     // Its own showing ends that timer; later showings are ours alone.

@@ -6,8 +6,11 @@
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace ui {
 
@@ -60,6 +63,66 @@ protected:
   void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
 };
 
+
+// A box's text names paths and tags: it shows as the characters it is, never as markup. It can
+// be selected (to copy a path), which also lets the box break a name longer than the screen is
+// wide anywhere instead of reaching past the screen.
+void plainText(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+// An input box whose prompt shows as the characters it is: never markup, and an "&" in it no
+// access key. A prompt wider than the screen is cut in its middle, so that the box and its
+// buttons stay on the screen (the name it holds is whole in the text box).
+class PlainPromptDialog final : public QInputDialog {
+public:
+  PlainPromptDialog(QWidget* owner, const QString& title, const QString& prompt, QLineEdit::EchoMode echo,
+                    const QString& text)
+      : QInputDialog(owner), prompt_(prompt) {
+    setWindowTitle(title);
+    setInputMode(QInputDialog::TextInput);
+    setLabelText(prompt);
+    setTextEchoMode(echo);
+    setTextValue(text);
+  }
+
+  void setVisible(bool visible) override {
+    // The box makes its label, and points the label's access key at its text box, only as it is
+    // first laid out: lay it out, then set the label plain before the box takes its size.
+    if (visible) {
+      (void)sizeHint();
+      for (QLabel* label : findChildren<QLabel*>()) plainPrompt(label);
+    }
+    QInputDialog::setVisible(visible);
+  }
+
+private:
+  void plainPrompt(QLabel* label) const {
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(nullptr);
+    const QScreen* shownOn = screen();
+    if (!shownOn) return;
+    const QMargins around = layout() ? layout()->contentsMargins() : QMargins();
+    // Room for the label on the screen, with the window's frame and a little air around it.
+    const int room = shownOn->availableGeometry().width() * 9 / 10 - around.left() - around.right();
+    const QFontMetrics metrics = label->fontMetrics();
+    QStringList lines = prompt_.split(u'\n');
+    for (QString& line : lines)
+      if (metrics.horizontalAdvance(line) > room) line = metrics.elidedText(line, Qt::ElideMiddle, room);
+    label->setText(lines.join(u'\n'));
+  }
+
+  QString prompt_;
+};
+
+// The text typed, or the empty text when cancelled.
+QString typed(QWidget* owner, const QString& title, const QString& prompt, QLineEdit::EchoMode echo,
+              const QString& text) {
+  PlainPromptDialog box(owner, title, prompt, echo, text);
+  return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
 }  // namespace
 
 OnTopWindowsAside::OnTopWindowsAside() {
@@ -79,6 +142,7 @@ OnTopWindowsAside::~OnTopWindowsAside() {
 Answer QtDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
   OnTopWindowsAside aside;
   QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
+  plainText(box);
   const QList<ButtonAnswer> set = buttonSet(buttons);
   QMessageBox::StandardButtons flags;
   for (const auto& b : set) flags |= b.button;
@@ -95,6 +159,7 @@ Answer QtDialogs::message(const QString& text, const QString& title, Buttons but
 int QtDialogs::choose(const QString& text, const QString& title, const QStringList& buttons, Icon icon) {
   OnTopWindowsAside aside;
   ChoiceBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner_);
+  plainText(box);
   QList<QAbstractButton*> added;
   for (const QString& caption : buttons) added << box.addButton(caption, QMessageBox::AcceptRole);
   box.exec();
@@ -103,16 +168,12 @@ int QtDialogs::choose(const QString& text, const QString& title, const QStringLi
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText) {
   OnTopWindowsAside aside;
-  bool ok = false;
-  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Normal, defaultText, &ok);
-  return ok ? text : QString();
+  return typed(owner_, title, prompt, QLineEdit::Normal, defaultText);
 }
 
 QString QtDialogs::password(const QString& prompt, const QString& title) {
   OnTopWindowsAside aside;
-  bool ok = false;
-  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Password, QString(), &ok);
-  return ok ? text : QString();
+  return typed(owner_, title, prompt, QLineEdit::Password, QString());
 }
 
 QString QtDialogs::openFile(const QString& title, const QString& filter, const QString& startFolder) {

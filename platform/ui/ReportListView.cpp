@@ -1,6 +1,7 @@
 #include "platform/ui/ReportListView.h"
 
 #include "platform/ui/ImageList.h"
+#include "platform/ui/PlainToolTip.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/Twips.h"
 
@@ -36,8 +37,9 @@ public:
     const int c = index.column();
     switch (role) {
       case Qt::DisplayRole:
-      case Qt::ToolTipRole:
         return cell(it, c + 1);
+      case Qt::ToolTipRole:
+        return ui::plainToolTip(cell(it, c + 1));
       case Qt::DecorationRole:
         if (c == 0 && view_->images_ && it.smallIcon > 0) return view_->images_->icon(it.smallIcon);
         return QVariant();

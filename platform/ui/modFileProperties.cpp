@@ -15,6 +15,8 @@ namespace {
 QLabel* addRow(QFormLayout* form, const QString& caption, const QString& name, const QString& text) {
   auto* label = new QLabel(text);
   label->setObjectName(name);
+  // The values name the file, its folders and its owner: shown as the characters they are.
+  label->setTextFormat(Qt::PlainText);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setWordWrap(true);
   form->addRow(caption, label);

@@ -9,6 +9,7 @@
 #include "mainwindow/frmMain.h"
 #include "tests/dialogs/FakeDrives.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShownText.h"
 #include "tests/support/TempRoot.h"
 
 #include <QFileInfo>
@@ -112,3 +113,10 @@ TEST_F(DeviceTransferTest, AFullPlayerSaysHowMuchIsMissing) {
 }
 
 }  // namespace
+
+TEST_F(DeviceTransferTest, ThePlayersNameShowsOnTheButtonAsItIs) {
+  drives.add({"Tom&Jerry", "ABCD-1234", 1 << 30, 1 << 20, true, "PLAYER"});
+  modIni::WriteINI("options", "mp3deviceserialnumber", "ABCD1234");
+  ASSERT_FALSE(modGeneral::Get_Mp3DeviceLetter().isEmpty());
+  EXPECT_EQ(testing_support::drawnCaption(window.cmdTransfertoDevice->text()), "Device Transfer : Tom&Jerry");
+}

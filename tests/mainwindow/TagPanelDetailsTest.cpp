@@ -12,6 +12,7 @@
 #include "mainwindow/modGeneralPanel.h"
 #include "tags/clsID3.h"
 #include "tests/library/GeneratedMp3.h"
+#include "tests/support/ShownText.h"
 #include "tests/support/UrlRecorder.h"
 
 #include <QComboBox>
@@ -24,7 +25,10 @@
 #include <QTest>
 #include <QUrlQuery>
 
+using testing_support::drawnCaption;
 using testing_support::Mp3Tags;
+using testing_support::shownLabel;
+using testing_support::shownToolTip;
 
 namespace {
 
@@ -449,3 +453,50 @@ TEST_F(TagPanelDetailsTest, MoodIconsSetAndResetTheMood) {
 }
 
 }  // namespace
+
+TEST_F(TagPanelDetailsTest, NamesShowAsTheyAreInTheCoverWikiFindByAndMoodTexts) {
+  const QStringList names = testing_support::awkwardNames();
+  for (const QString& name : names) {
+    const QString folder = QStringLiteral("music/") + name + u'/';
+    QImage cover(8, 8, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    ASSERT_TRUE(QDir().mkpath(root.file(folder)));
+    ASSERT_TRUE(cover.save(root.file(folder + QStringLiteral("folder.jpg")), "PNG"));
+    addMp3(folder + QStringLiteral("a.mp3"), tagsOf(name, name));
+  }
+  listAll();
+  const QStringList moods = app::MoodNames, ratings = app::RatingNames;
+  for (int row = 1; row <= names.size(); ++row) {
+    const QString& name = names[row - 1];
+    SCOPED_TRACE(name.toStdString());
+    clickRow(row);
+    ASSERT_TRUE(window.imgAlbumCover->isVisible());
+    EXPECT_EQ(shownToolTip(window.imgAlbumCover->toolTip()),
+              root.file(QStringLiteral("music/") + name + QStringLiteral("/folder.jpg")));
+    ASSERT_EQ(window.txtArtist->text(), name);
+    window.txtArtist_MouseMove();
+    window.cmdWiki_MouseMove();
+    EXPECT_EQ(shownToolTip(window.cmdWiki->toolTip()), QStringLiteral("Search For ") + name);
+
+    browser::TrackPopupMenu& popup = *window.mnuPopup;
+    popup.setFindBy(name, name, name, name, name);
+    popup.setMusicEditor(QStringLiteral("/opt/") + name);
+    const std::pair<QAction*, const char*> items[] = {
+        {popup.mnuFindMoreTracks, "Find Similar: "}, {popup.mnuTracksBy, "Find By Artist:"},
+        {popup.mnuAlbumsBy, "Find By Album:"},       {popup.mnuSimlarTracks, "Tracks: "},
+        {popup.mnuIntheYear, "Find By Year:"},       {popup.mnuGenreBy, "Find By Genre:"},
+        {popup.mnuMusicEditor, "Edit With: "}};
+    for (const auto& [item, caption] : items)
+      EXPECT_EQ(drawnCaption(item->text()), QLatin1String(caption) + name) << item->objectName().toStdString();
+
+    // Whatever names the moods and ratings carry show as they are.
+    app::MoodNames[1] = name;
+    app::RatingNames[2] = name;
+    modGeneral::Show_MoodIcons(1);
+    modGeneral::Show_RatingStars(2);
+    EXPECT_EQ(shownLabel(*window.lblMood), QStringLiteral("Mood: ") + name);
+    EXPECT_EQ(shownLabel(*window.lblRateTrack), QStringLiteral("Rating: ") + name);
+  }
+  app::MoodNames = moods;
+  app::RatingNames = ratings;
+}

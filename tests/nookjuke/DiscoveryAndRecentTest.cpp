@@ -1,6 +1,7 @@
 // The playlists found for the menu, the favourite list's tracks and the two recent lists.
 
 #include "NookjukeFixture.h"
+#include "tests/support/ShownText.h"
 
 #include "core/cDirEx.h"
 #include "nookjuke/modHotKey.h"
@@ -215,3 +216,37 @@ TEST_F(RecentTest, ListsAreSharedLongPathsStayWholeAndTheOtherMenuKeepsItsItems)
 }
 
 }  // namespace
+
+TEST_F(RecentTest, TrayMenuItemsShowPlaylistAndTrackNamesAsTheyAre) {
+  auto w = window();
+  const QStringList names = testing_support::awkwardNames();
+  QStringList lists{QString()}, tracks{QString()};
+  for (const QString& name : names) {
+    lists << root.write(QStringLiteral("lists/") + name + QStringLiteral(".m3u"), "x\r\n");
+    tracks << track(QStringLiteral("music/") + name + QStringLiteral(".mp3"));
+  }
+  const int n = static_cast<int>(names.size());
+  nookjuke::modGeneral::FavPlayList = lists[3];  // "Tom & Jerry.m3u"
+  w->PlayLists = lists;
+  w->PlayListCount = n;
+  w->Load_PlayListMenuArray();
+  w->Setup_PlayListMenu();
+  nookjuke::modGeneral::FavTracks = tracks;
+  w->Load_FavTrackMenuArray(n);
+  w->Setup_FavTrackMenu(n);
+  for (int i = 1; i <= 6 && i <= n; ++i) {
+    nookjuke::modMRU::Add_FileMRU(tracks[i]);
+    nookjuke::modMRU::Add_FileMRU2(lists[i]);
+  }
+  using testing_support::drawnCaption;
+  EXPECT_EQ(drawnCaption(w->mnuPlayFavouriteList->text()), QStringLiteral("Tom & Jerry.m3u"));
+  for (int i = 1; i <= n; ++i) {
+    const QString& name = names[i - 1];
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(drawnCaption(w->mnuPlaylist[i - 1]->text()), QString::number(i - 1) + QStringLiteral(". ") + name + QStringLiteral(".m3u"));
+    EXPECT_EQ(drawnCaption(w->mnuPlayFavTrack[i - 1]->text()), QString::number(i) + u'.' + name + QStringLiteral(".mp3"));
+    // The recent lists, newest first.
+    EXPECT_EQ(drawnCaption(w->mnuFileMRU[n + 1 - i]->text()), QString::number(n + 1 - i) + QStringLiteral(".)  ") + name + QStringLiteral(".mp3"));
+    EXPECT_EQ(drawnCaption(w->mnuFileMRU2[n + 1 - i]->text()), QString::number(n + 1 - i) + QStringLiteral(".)  ") + name + QStringLiteral(".m3u"));
+  }
+}

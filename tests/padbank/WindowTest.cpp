@@ -1,9 +1,11 @@
 // The soundboard window: the grid, the captions, the two views and playing on click and hover.
 
 #include "PadbankFixture.h"
+#include "tests/support/ShownText.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -233,3 +235,29 @@ TEST_F(PadbankTest, ControlsKeepTheirProportionsWhenTheWindowIsResized) {
 }
 
 }  // namespace
+
+TEST_F(PadbankTest, SoundNamesShowAsTheyAreOnTheButtonsTheirTipsAndThePlayingLabel) {
+  QStringList files;
+  for (const QString& name : testing_support::awkwardNames()) files << name + QStringLiteral(".mp3");
+  const QString folder = sounds(QStringLiteral("odd"), files);
+  writeIni("[settings1]\r\nname=Odd\r\ntotal=6\r\nfolder=" + folder.toUtf8() + "\r\n[options]\r\nviewbuttons=0\r\n");
+  auto window = start();
+  choose(*window, QStringLiteral("Odd"));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const auto* playing = window->findChild<QLabel*>(QStringLiteral("lblPlaying"));
+  ASSERT_NE(playing, nullptr);
+  const int startWidth = window->width();
+  for (int k = 1; k <= files.size(); ++k) {
+    QPushButton* button = window->cmdSound[k];
+    const QString name = padbank::frmMain::tagOf(button);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(testing_support::drawnCaption(button->text()), QString::number(k) + QStringLiteral(". ") + name.chopped(4));
+    EXPECT_EQ(testing_support::shownToolTip(button->toolTip()), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(played.value(played.size() - 1), folder + name);
+    EXPECT_EQ(testing_support::shownLabel(*playing), name);
+  }
+  // The long name is cut in the label, not given room by widening the window.
+  EXPECT_EQ(window->width(), startWidth);
+}

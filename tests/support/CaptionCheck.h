@@ -22,17 +22,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include "tests/support/ShownText.h"
+
 #include <string>
 
 namespace testing_support {
-
-// The text as drawn: a single "&" marks the mnemonic, "&&" is one "&".
-inline QString drawnCaption(QString text) {
-  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-  text.remove(u'&');
-  text.replace(u'\x01', u'&');
-  return text;
-}
 
 // The width of the caption's widest line as drawn.
 inline int widestLine(const QFontMetrics& fm, const QString& caption) {
