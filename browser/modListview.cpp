@@ -407,6 +407,24 @@ void Add_ListViewItem(const RecordInfo& r, int icon, bool blankZeroPlaycount, bo
   }
 }
 
+bool Follow_MovedFile(int id, const QString& from, const QString& to) {
+  browser::ReportListView* list = listView();
+  if (!list || from == to) return false;
+  const QString oldKey = numberText(id) + QLatin1Char('|') + from;
+  const int n = list->itemCount();
+  for (int i = 1; i <= n; ++i) {
+    if (list->itemKey(i) != oldKey) continue;
+    browser::ListItem moved = list->item(i);
+    moved.key = numberText(id) + QLatin1Char('|') + to;
+    moved.text = modFileFunctions::Get_FileName(to);
+    // The layout with the folder column has one sub-item more; its first is the folder.
+    if (moved.subItems.size() == RecordLayout{true}.subItemCount())
+      moved.subItems[0] = modFileFunctions::Get_FolderPath(to);
+    return list->replaceItem(i, std::move(moved));
+  }
+  return false;
+}
+
 void Show_FileCount(int count) {
   try {
     setPanel(4, QString::number(count) + QStringLiteral(" Files."));

@@ -64,6 +64,11 @@ void Clear_Listview(browser::ReportListView& list);
 void Create_ListViewColumns(bool withFolder = false);
 void Clear_ListViewColumns();
 
+// The item of track id at from, after its file went to to: its key, name and folder follow, so
+// every command on the row acts on the file where it is now. False when the list has no such
+// item.
+bool Follow_MovedFile(int id, const QString& from, const QString& to);
+
 // Get_SelectedFiles for the commands that act on the selection: with nothing chosen it says
 // "No Files Selected." in the status bar (the command then asks and changes nothing) and
 // answers 0.

@@ -481,7 +481,7 @@ int Check_ForNewFiles() {
   }
   // One closing text, so that no notice of the scan is overwritten before it is read.
   const QString end = Scan_EndMessage(report);
-  if (!end.isEmpty()) modGeneral::Set_StatusText(end);
+  modGeneral::Set_StatusText(end.isEmpty() ? QStringLiteral("No New Files Found.") : end);
   return report.added;
 }
 

@@ -41,7 +41,12 @@ void nameTaken() {
 
 bool Rename_Mp3File(const QString& file, const QString& newName, int id) {
   try {
-    if (!modFileFunctions::FileExists(file)) return true;
+    if (!modFileFunctions::FileExists(file)) {
+      ui::msgBox(QStringLiteral("Cannot rename ") + file + QStringLiteral(": the file ") + Missing_FileReason(file) +
+                     u'.',
+                 ProgramTitle(), ui::Icon::Warning);
+      return false;
+    }
     if (newName.contains(QLatin1Char('/')) || newName.contains(QChar(0)) || newName == QLatin1String(".") ||
         newName == QLatin1String(".."))
       vb::raise(vb::ErrBadFileNameOrNumber);
@@ -67,6 +72,12 @@ bool Rename_Mp3File(const QString& file, const QString& newName, int id) {
     Report_Failure(QStringLiteral("Rename_Mp3File"), QStringLiteral("modGeneral"));
     return false;
   }
+}
+
+QString Missing_FileReason(const QString& file) {
+  if (modFileFunctions::fileReach(file) == modFileFunctions::FileReach::Unreachable)
+    return QStringLiteral("cannot be reached (a folder on its path cannot be read, or its disk is away)");
+  return QStringLiteral("is missing or empty");
 }
 
 QString Get_FileCRC(const QString& file) {

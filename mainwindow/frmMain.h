@@ -441,6 +441,8 @@ public:
   // Moves source into destination; 0 on success. With done, each file it really moved is added
   // there (also when it answers otherwise: a Cancel part-way, a replace refused).
   int PerformShellAction(const QString& source, const QString& destination, QList<fileops::Done>* done = nullptr);
+  // The row of track id, the path box and the tag panel follow its file from from to to.
+  void showMovedFile(int id, const QString& from, const QString& to);
   // File > Import (shown only in development mode) > "Import TextFile To Rename Files": names
   // the selected files "artist - title - album.mp3" from a track list's section "album".
   QMenu* mnuImport = nullptr;

@@ -41,6 +41,9 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <functional>
+#include <tuple>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -88,8 +91,10 @@ void renameTrack(const QString& file, const QString& name, int id, QLineEdit& pa
 
 // Points the rows of the files an operation really moved at their new places and records the
 // old paths for the playlists; rows of files that stayed (refused, cancelled, failed) are left.
-// ids and paths go together. Answers the rows moved.
-int followMoves(const QList<fileops::Done>& done, const QVector<int>& ids, const QStringList& paths) {
+// ids and paths go together. shown(id, from, to) follows each moved row on the screen. Answers
+// the rows moved.
+int followMoves(const QList<fileops::Done>& done, const QVector<int>& ids, const QStringList& paths,
+                const std::function<void(int, const QString&, const QString&)>& shown) {
   QHash<QString, QString> movedTo;
   for (const fileops::Done& d : done)
     if (!d.to.isEmpty()) movedTo.insert(d.from, d.to);
@@ -99,6 +104,7 @@ int followMoves(const QList<fileops::Done>& done, const QVector<int>& ids, const
     if (to == movedTo.constEnd()) continue;
     modDB::Update_Record(ids[i], QStringLiteral("file"), *to);
     modPlaylist::Add_RenamedFile(ids[i], paths[i]);
+    shown(ids[i], paths[i], *to);
     ++moved;
   }
   return moved;
@@ -174,14 +180,20 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
                                   QStringLiteral("Copy ") + QString::number(n), ui::Buttons::YesNo,
                                   ui::Icon::Information) != ui::Answer::Yes)
           return;
+        QVector<int> movingIds;
+        QStringList moving;
+        QString list;
         for (int i = 1; i <= n; ++i) {
-          const int id = idAt(i);
           const QString src = fileAt(i);
           const QString target = dest + modFileFunctions::Get_FileName(src);
           if (!QFileInfo::exists(src)) {
-            // Gone since it was listed: nothing to move; the others still are.
-            ui::dialogs().message(QStringLiteral("File Not Found; ") + CRLF + src, QString(), ui::Buttons::OK,
-                                  ui::Icon::Warning);
+            // Gone since it was listed, or out of reach: nothing to move; the others still are.
+            ui::dialogs().message(modFileFunctions::fileReach(src) == modFileFunctions::FileReach::Unreachable
+                                      ? QStringLiteral("File Cannot Be Reached (a folder on its path cannot be read, "
+                                                       "or its disk is away); ") +
+                                            CRLF + src
+                                      : QStringLiteral("File Not Found; ") + CRLF + src,
+                                  QString(), ui::Buttons::OK, ui::Icon::Warning);
             continue;
           }
           if (modFileFunctions::IsFileInUse(src) || modFileFunctions::FileExists(target) || QFileInfo::exists(target)) {
@@ -189,30 +201,53 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
                                   ui::Buttons::OK, ui::Icon::Warning);
             continue;
           }
-          FileOperations().MoveFile(src, target);
-          // The row follows the file to where it really went (a name taken meanwhile gives it
-          // another); a file that stayed keeps its row.
-          if (followMoves(FileOperations().Done(), {id}, {src}) > 0)
-            modGeneral::Set_StatusText(QStringLiteral("Moving File ") + QString::number(i) + QStringLiteral(" Of ") +
-                                       QString::number(n));
+          movingIds << idAt(i);
+          moving << src;
+          list += src + QChar(0);
         }
+        if (moving.isEmpty()) return;
+        // One operation for them all: one progress view, and a disk that fills up is told once.
+        FileOperations().MoveFile(list, dest);
+        // Each row follows its file to where it really went (a name taken meanwhile gives it
+        // another); a file that stayed keeps its row.
+        const int moved = followMoves(FileOperations().Done(), movingIds, moving,
+                                      [this](int id, const QString& from, const QString& to) {
+                                        showMovedFile(id, from, to);
+                                      });
+        modGeneral::Set_StatusText(QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" Of ") +
+                                   QString::number(n) + QStringLiteral(" Files"));
         break;
       }
       case FileOp::Delete: {
         if (n < 1) return;
         QString list;
-        for (int i = 1; i <= n; ++i)
+        int unreachable = 0;
+        for (int i = 1; i <= n; ++i) {
           if (usableFile(fileAt(i))) list += fileAt(i) + QChar(0);
+          else if (modFileFunctions::fileReach(fileAt(i)) == modFileFunctions::FileReach::Unreachable) ++unreachable;
+        }
         if (list.isEmpty()) {
-          modGeneral::Set_StatusText(QStringLiteral("No File To Delete: the selected files are missing, empty or in use."));
+          modGeneral::Set_StatusText(
+              unreachable == 0
+                  ? QStringLiteral("No File To Delete: the selected files are missing, empty or in use.")
+                  : QStringLiteral("No File To Delete: ") + QString::number(unreachable) + QStringLiteral(" of ") +
+                        QString::number(n) +
+                        QStringLiteral(" selected files cannot be reached (a folder on the path cannot be read, "
+                                       "or the disk is away)."));
           return;
         }
         FileOperations().DeleteFile(list);
-        // A row goes only with a file known to be gone: one out of reach keeps its statistics.
-        for (int i = 1; i <= n; ++i)
-          if (idAt(i) != 0 && !QFileInfo::exists(fileAt(i)) &&
-              modFileFunctions::fileReach(fileAt(i)) == modFileFunctions::FileReach::Gone)
-            modDB::Delete_Record(idAt(i));
+        // A row goes only with a file known to be gone: one out of reach keeps its statistics,
+        // and so does a track whose file is where the library has it now, whatever the row said.
+        for (int i = 1; i <= n; ++i) {
+          if (idAt(i) == 0 || QFileInfo::exists(fileAt(i)) ||
+              modFileFunctions::fileReach(fileAt(i)) != modFileFunctions::FileReach::Gone)
+            continue;
+          const QString now = modDB::Get_FileFromID(idAt(i));
+          if (!now.isEmpty() && now != fileAt(i) && modFileFunctions::fileReach(now) != modFileFunctions::FileReach::Gone)
+            continue;
+          modDB::Delete_Record(idAt(i));
+        }
         modDB::Get_SQLResults(modDB::CurrentViewSQL);
         modListview::Display_SQLResults();
         break;
@@ -511,17 +546,27 @@ void frmMain::Folder_Operation(bool move, const QString& procedure) {
     QList<fileops::Done> done;
     PerformShellAction(src, dst, &done);
     if (done.isEmpty()) return;
+    // The rows in one transaction; the list's rows, the path box and the panel follow the files
+    // once it is in the library.
+    QList<std::tuple<int, QString, QString>> shown;
     {
       library::BatchWrites batch(modDB::MusicDB, procedure, QStringLiteral("frmMain"));
-      batch.beforeRow();  // the rows in one transaction
-      followMoves(done, ids, paths);
+      batch.beforeRow();
+      followMoves(done, ids, paths, [&shown](int id, const QString& from, const QString& to) {
+        shown.append({id, from, to});
+      });
       batch.commit();
     }
-    // The list's rows carry the paths: shown again, they point at the files where they are now.
-    modDB::Reload_DisplayedFiles();
+    for (const auto& [id, from, to] : std::as_const(shown)) showMovedFile(id, from, to);
   } catch (...) {
     modGeneral::Report_Failure(procedure, QStringLiteral("frmMain"), true);
   }
+}
+
+void frmMain::showMovedFile(int id, const QString& from, const QString& to) {
+  modListview::Follow_MovedFile(id, from, to);
+  if (tagPanelFile_ == from) tagPanelFile_ = to;
+  if (txtFilePath->text() == from) txtFilePath->setText(to);
 }
 
 int frmMain::PerformShellAction(const QString& source, const QString& destination, QList<fileops::Done>* done) {

@@ -13,8 +13,10 @@
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
 #include "library/modPlayHistory.h"
+#include "library/modGeneralLibrary.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
+#include "platform/media/Player.h"
 #include "playback/MediaPlayerControl.h"
 #include "playback/PlayerPanel.h"
 #include "playback/modPlaylist.h"
@@ -43,30 +45,34 @@ QString PlayerName(int mode) {
   }
 }
 
-void Play_File(const QString& file) {
+bool Play_File(const QString& file) {
   try {
     const int mode = app::settings.PlayerMode;
+    if (mode < 0 || mode > 2) return false;
+    if (!file.isEmpty() && !media::isPlaylist(file) && !QFileInfo(file).isFile()) {
+      Set_StatusText(QStringLiteral("Cannot play ") + file + QStringLiteral(": the file ") + Missing_FileReason(file) +
+                     u'.');
+      return false;
+    }
     playback::PlayerPanel* panel = playback::panel();
     switch (mode) {
       case 0:
         Set_StatusText(PlayerName(0), 3);
-        if (panel) panel->Play(file);
-        break;
-      case 1:
-        modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file);
+        return panel && panel->Play(file);
+      case 1: {
+        const bool started = modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file);
         Set_StatusText(QStringLiteral("Playing Music in Winamp"));
         if (panel) panel->cboPlayList->setVisible(false);
         Set_StatusText(PlayerName(1), 3);
-        break;
-      case 2:
-        Set_StatusText(PlayerName(2), 3);
-        Play_InDefaultPlayer(file);
-        break;
+        return started;
+      }
       default:
-        break;
+        Set_StatusText(PlayerName(2), 3);
+        return Play_InDefaultPlayer(file);
     }
   } catch (...) {
     Report_Failure(QStringLiteral("Play_File"), kModule);
+    return false;
   }
 }
 
@@ -120,7 +126,13 @@ QString playlistForPlay(const QStringList& paths, const QString& name) {
   options.skipWhenAllLeftOut = true;
   QDir().mkpath(modFileFunctions::Get_FolderPath(name));
   const modPlaylist::PlaylistWrite written = modPlaylist::Write_PlayList(paths, name, options);
-  if (written.file.isEmpty())
+  // Only a list the filter emptied is "left out"; a look-up or a write that failed says why.
+  if (written.ratingsUnread)
+    modGeneral::Set_StatusText(QStringLiteral("Nothing to play: ") + written.reason + u'.');
+  else if (written.failed)
+    modGeneral::Set_StatusText(QStringLiteral("Nothing to play: could not write ") + name +
+                               (written.reason.isEmpty() ? QString() : QStringLiteral(": ") + written.reason));
+  else if (written.file.isEmpty())
     modGeneral::Set_StatusText(written.leftOut > 0 ? modPlaylist::AllLeftOutText()
                                                    : QStringLiteral("Could not write ") + name);
   return written.file;
@@ -144,7 +156,8 @@ void ListView1_DblClick() {
     const QString file = modListview::Get_SelectedFile();
     if (file.isEmpty()) return;
     const int id = modListview::Get_SelectedID();
-    modGeneral::Play_File(file);
+    // A play that did not start is no play: no count, no history.
+    if (!modGeneral::Play_File(file)) return;
     modMRU::Add_FileMRU(file);
     library::Update_Playcount(id, file);
     modPlayHistory::Add_Playhistory(file, id);
@@ -161,7 +174,7 @@ void cmdPlayAll_Click() {
     const QString name = tempPlaylistName();
     modListview::Get_DisplayedFiles();
     if (playlistForPlay(modListview::DisplayedFiles, name).isEmpty()) return;
-    modGeneral::Play_File(name);
+    if (!modGeneral::Play_File(name)) return;
     modGeneral::Set_StatusText(QStringLiteral("Playing All Listed Files"));
     if (!app::settings.PlayCountEnabled) return;
     const int n = modListview::Get_ListedIDs();
@@ -187,7 +200,7 @@ void cmdPlaySelected_Click() {
     }
     const QString name = tempPlaylistName();
     if (playlistForPlay(modListview::SelectedFiles, name).isEmpty()) return;
-    modGeneral::Play_File(name);
+    if (!modGeneral::Play_File(name)) return;
     if (!app::settings.PlayCountEnabled) return;
     const int count = modListview::Get_SelectedFiles();
     for (int i = 1; i <= count; ++i) {

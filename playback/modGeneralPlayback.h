@@ -14,8 +14,9 @@ extern QString SystemDriveRoot;
 
 // Plays the file (a track, an M3U or a PLS playlist) in the player of the player mode: 0 the
 // embedded player, 1 Winamp, 2 the desktop's default player (the Windows Media Player mode);
-// any other mode does nothing.
-void Play_File(const QString& file);
+// any other mode does nothing. True when the play was started or handed over; a track that is not
+// there (or out of reach) starts nothing, and the status bar says why.
+bool Play_File(const QString& file);
 // Reads SystemDrive into SystemDriveRoot.
 void Get_EnvironmentInfo();
 // The Windows Media Player mode's hand-off: the file (a track or a playlist) goes to the desktop's

@@ -46,18 +46,26 @@ class RatingLookup {
 public:
   RatingLookup() {
     sqlite3* h = modDB::MusicDB.isOpen() ? modDB::MusicDB.handle() : nullptr;
-    if (!h) return;
+    if (!h) {
+      failure_ = QStringLiteral("the library is not open");
+      return;
+    }
     const QByteArray sql = QByteArrayLiteral("SELECT s.rating FROM mytable m LEFT JOIN \"") +
                            (modDB::userTableStem(app::UserName) + QStringLiteral("_statstable")).toUtf8() +
                            QByteArrayLiteral("\" s ON s.id = m.ID WHERE m.File = ?1 LIMIT 2");
-    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+      failure_ = QString::fromUtf8(sqlite3_errmsg(h));
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
   }
   ~RatingLookup() { sqlite3_finalize(stmt_); }
   RatingLookup(const RatingLookup&) = delete;
   RatingLookup& operator=(const RatingLookup&) = delete;
 
   // True when the path is one library row whose rating is not "Awfull"; a track without
-  // statistics, or not yet rated, stays. A failed look-up leaves the entry out.
+  // statistics, or not yet rated, stays. A failed look-up leaves the entry out and is kept in
+  // failure(): the entry was not judged.
   bool keeps(const QString& path) {
     if (!stmt_) return false;
     const QByteArray utf8 = path.toUtf8();
@@ -69,13 +77,18 @@ public:
       ++rows;
       awful = sqlite3_column_type(stmt_, 0) != SQLITE_NULL && sqlite3_column_int(stmt_, 0) == kRatingAwful;
     }
+    if (rc != SQLITE_DONE && failure_.isEmpty()) failure_ = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     return rc == SQLITE_DONE && rows == 1 && !awful;
   }
 
+  // Why the look-up failed (the library's own words); empty while every look-up answered.
+  const QString& failure() const { return failure_; }
+
 private:
   sqlite3_stmt* stmt_ = nullptr;
+  QString failure_;
 };
 
 }  // namespace
@@ -121,6 +134,15 @@ PlaylistWrite Write_PlayList(const QStringList& paths, const QString& file, cons
       continue;
     }
     if (filter && (path.isEmpty() || !lookup->keeps(path))) {
+      if (!lookup->failure().isEmpty()) {
+        // A track whose rating could not be read was not left out by the filter: nothing is
+        // written, and the reason is told.
+        result.failed = true;
+        result.ratingsUnread = true;
+        result.reason = QStringLiteral("the ratings could not be read from the library: ") + lookup->failure();
+        if (options.tellFailure) modGeneral::tellWriteFailure(file, result.reason);
+        return result;
+      }
       ++result.leftOut;
       continue;
     }

@@ -28,6 +28,7 @@ struct PlaylistWrite {
   int leftOut = 0;   // entries the filter left out
   int broken = 0;    // entries left out because a line break in the path would split them
   bool failed = false;  // the file could not be written (the old one, if any, stays)
+  bool ratingsUnread = false;  // the filter could not read the ratings: nothing was written
   QString reason;       // why, when it failed
 };
 

@@ -107,6 +107,7 @@ public:
       case Func::Copy:
       case Func::Move: transferAll(present, target); break;
     }
+    tellNoRoom();
     if (progress_) progress_->finish();
     return result_;
   }
@@ -168,6 +169,21 @@ private:
       const QString to = it.next();
       record(source + to.mid(dest.size()), to);
     }
+  }
+
+  // Files that did not fit on the target are told once, with their count: a disk that filled
+  // up part-way through a folder gives one box, not one per file.
+  void tellNoRoom() {
+    if (noRoom_.isEmpty()) return;
+    const qsizetype n = noRoom_.size();
+    QString text = QString::number(n) + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
+                   QStringLiteral(" did not fit into '") + noRoomFolder_ + QStringLiteral("': ") +
+                   base::errnoText(noRoomError_) + QStringLiteral(" (the first: '") + noRoom_.first() +
+                   QStringLiteral("'). ");
+    text += func_ == Func::Move ? (n == 1 ? QStringLiteral("It stays where it was.")
+                                          : QStringLiteral("They stay where they were."))
+                                : (n == 1 ? QStringLiteral("It was not copied.") : QStringLiteral("They were not copied."));
+    fail(text, noRoomError_);
   }
 
   // --- copy and move --------------------------------------------------------------------------
@@ -270,7 +286,17 @@ private:
     // so every file that left counts as moved whatever happens to the others; a file whose
     // source stays counts as copied.
     unremoved_.clear();
+    changed_.clear();
     copyTree(source, dest);
+    if (!changed_.isEmpty()) {
+      QString text = QStringLiteral("Cannot move '") + changed_.first() +
+                     QStringLiteral("': it was changed while it was being copied");
+      if (changed_.size() > 1)
+        text += QStringLiteral(" (and ") + QString::number(changed_.size() - 1) + QStringLiteral(" more)");
+      fail(text + QStringLiteral(". It was not removed: the file stays as it is now, and the copy made before the "
+                                 "change stays at the target."),
+           EBUSY);
+    }
     if (!unremoved_.isEmpty()) {
       const Unremoved& first = unremoved_.first();
       QString text = QStringLiteral("Cannot remove '") + first.path + QStringLiteral("' after copying it: ") +
@@ -282,8 +308,19 @@ private:
   }
 
   // Takes the source of a file or symbolic link that now stands at dest away: the file counts
-  // as moved once it is gone, else as copied (noted for the report).
-  bool removeMoved(const QString& source, const QString& dest) {
+  // as moved once it is gone, else as copied (noted for the report). With began (the source as
+  // its copy started), a source written or replaced since then stays, or its change would be
+  // in neither file.
+  bool removeMoved(const QString& source, const QString& dest, const struct stat* began = nullptr) {
+    if (began) {
+      struct stat now {};
+      if (::lstat(QFile::encodeName(source).constData(), &now) != 0 || now.st_dev != began->st_dev ||
+          now.st_ino != began->st_ino || now.st_size != began->st_size ||
+          now.st_mtim.tv_sec != began->st_mtim.tv_sec || now.st_mtim.tv_nsec != began->st_mtim.tv_nsec) {
+        changed_.append(source);
+        return false;
+      }
+    }
     if (const int err = removeFunction()(source); err != 0) {
       unremoved_.append({source, err});
       return false;
@@ -301,7 +338,10 @@ private:
       else if (func_ == Func::Copy) record(source, dest);
       return ok && (func_ == Func::Copy || removeMoved(source, dest));
     }
-    if (!info.isDir()) return copyFile(source, dest) && (func_ == Func::Copy || removeMoved(source, dest));
+    if (!info.isDir()) {
+      struct stat began {};
+      return copyFile(source, dest, &began) && (func_ == Func::Copy || removeMoved(source, dest, &began));
+    }
     if (!QFileInfo(dest).isDir() && !QDir().mkpath(dest)) {
       fail(QStringLiteral("Cannot create the folder '") + dest + QStringLiteral("'."), EACCES);
       return false;
@@ -334,11 +374,16 @@ private:
 
   // Writes a temporary file beside the target and renames it over the target when complete,
   // so a stopped or failed copy never leaves half a file. Permissions and times go along.
-  bool copyFile(const QString& source, const QString& dest) {
+  // began receives the source's state as the copy starts.
+  bool copyFile(const QString& source, const QString& dest, struct stat* began) {
     showFile(source, dest);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
       fail(QStringLiteral("Cannot read '") + source + QStringLiteral("': ") + in.errorString(), EACCES);
+      return false;
+    }
+    if (::fstat(in.handle(), began) != 0) {
+      fail(QStringLiteral("Cannot read '") + source + QStringLiteral("': ") + base::errnoText(errno), errno);
       return false;
     }
     QSaveFile out(dest);
@@ -355,6 +400,12 @@ private:
       if (err != 0) {
         out.cancelWriting();
         out.commit();
+        if (n > 0 && (err == ENOSPC || err == EDQUOT)) {
+          noRoomError_ = err;
+          if (noRoom_.isEmpty()) noRoomFolder_ = QFileInfo(dest).absolutePath();
+          noRoom_.append(source);
+          return false;
+        }
         fail(QStringLiteral("Cannot copy '") + source + QStringLiteral("': ") +
                  (n < 0 ? in.errorString() : base::errnoText(err)),
              err);
@@ -467,6 +518,12 @@ private:
     int error;
   };
   QList<Unremoved> unremoved_;
+  // Sources of a move across file systems that changed while they were copied.
+  QStringList changed_;
+  // Files that found no room at the target, the folder the first was going to, and why.
+  QStringList noRoom_;
+  QString noRoomFolder_;
+  int noRoomError_ = ENOSPC;
 };
 
 }  // namespace

@@ -327,6 +327,24 @@ bool ReportListView::addItem(ListItem item, bool select) {
   return true;
 }
 
+bool ReportListView::replaceItem(int index, ListItem item) {
+  flush();
+  if (index < 1 || index > model_->rows.size()) return false;
+  keepSourceKeys();
+  const int r = index - 1;
+  const QString oldKey = model_->made(r).key;
+  if (item.key != oldKey) {
+    if (!item.key.isEmpty() && model_->keys.contains(item.key)) return false;
+    model_->keys.remove(oldKey);
+    if (!item.key.isEmpty()) model_->keys.insert(item.key);
+  }
+  item.checked = model_->rows[r].checked;
+  item.sourceRow = -1;
+  model_->rows[r] = std::move(item);
+  Q_EMIT model_->dataChanged(model_->index(r, 0), model_->index(r, std::max(0, model_->columnCount() - 1)));
+  return true;
+}
+
 void ReportListView::clearItems() {
   model_->pending.clear();
   model_->pendingSelected.clear();

@@ -91,6 +91,9 @@ public:
   void addSourceItems(const std::shared_ptr<const ItemSource>& source, const QVector<int>& rows, int smallIcon);
   // The item, made in full (an item of the source is made when first asked for).
   const ListItem& item(int index) const;
+  // Puts item in the place of item index (its position, selection and checked state stay);
+  // false, and nothing changed, when another item already has the new key.
+  bool replaceItem(int index, ListItem item);
   // The text of column c of item index: the item's text for column 1, sub-item c - 1 after.
   QString cellText(int index, int column) const;
   // The item's key and the length of one of its texts, without making an item of the source.

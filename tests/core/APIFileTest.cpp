@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -40,6 +45,7 @@ struct ProgressLog {
   bool finished = false;
   qint64 cancelAfter = -1;  // bytes or items done before the view's Cancel is pressed
   bool inSight = false;     // shown by a step, not yet put aside for a question or finished
+  std::function<void()> onStep;  // called after each step, as the job goes on
 };
 
 class RecordingProgress : public fileops::Progress {
@@ -53,6 +59,7 @@ public:
   void setDone(qint64 done) override {
     log_.done = done;
     log_.inSight = true;
+    if (log_.onStep) log_.onStep();
   }
   bool cancelled() override { return log_.cancelAfter >= 0 && log_.done >= log_.cancelAfter; }
   void pause() override { log_.inSight = false; }
@@ -450,7 +457,10 @@ TEST_F(FileOpTest, AFullDiskIsNamedAndLeavesNoHalfFile) {
     base::setWriteFunctionForTests({});
     fileops::setRenameFunctionForTests({});
     ASSERT_EQ(dialogs.prompts().size(), 1u);
-    EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Cannot copy '") + a + QStringLiteral("': No space left on device"));
+    EXPECT_EQ(dialogs.prompts()[0].text,
+              QStringLiteral("1 file did not fit into '") + root.file("full") +
+                  QStringLiteral("': No space left on device (the first: '") + a + QStringLiteral("'). ") +
+                  (func == fileops::Func::Copy ? "It was not copied." : "It stays where it was."));
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(QDir(root.file("full")).entryList(QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(root.read("src/a.mp3").size(), 3 << 20);
@@ -478,4 +488,126 @@ TEST_F(FileOpTest, CopyReportsItsOwnFailures) {
   EXPECT_EQ(root.read("dst/a.mp3"), QByteArray("a"));
   ASSERT_EQ(dialogs.prompts().size(), 1u);
   EXPECT_TRUE(dialogs.prompts()[0].text.startsWith(QStringLiteral("Cannot find '") + missing));
+}
+
+namespace {
+
+// A small file system of its own mounted on a folder of the test, when the system lets it mount
+// one: a real second file system for a move, and a disk that fills up.
+class SmallDisk {
+public:
+  explicit SmallDisk(const char* size) {
+    mounted_ = dir_.isValid() && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                              QStringLiteral("-o"), QStringLiteral("size=") + QLatin1String(size),
+                                                                              QStringLiteral("tmpfs"), dir_.path()}) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) QProcess::execute(QStringLiteral("umount"), {dir_.path()});
+  }
+  bool mounted() const { return mounted_; }
+  QString path() const { return dir_.path() + u'/'; }
+
+private:
+  QTemporaryDir dir_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+// A move to another file system removes a source only when it is as it was when its copy began:
+// a file written while it was copied stays, with the copy beside it, and the move says so; the
+// other files of the move go as usual.
+TEST_F(FileOpTest, AMoveAcrossFileSystemsKeepsASourceThatChangedDuringItsCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a second file system needs the superuser";
+  SmallDisk disk("64m");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted";
+  struct timespec kept[2] = {};
+  // Each change is made once, after the first block of the big file is copied.
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> change;
+  } cases[] = {
+      {"written in place",
+       [](const QString& path) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         f.write("TAG");
+         f.close();
+         setModified(path, QDateTime::currentDateTimeUtc().addSecs(5));
+       }},
+      {"grown, its time put back",
+       [&kept](const QString& path) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("more");
+         f.close();
+         ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), kept, 0);
+       }},
+      {"replaced by a new file of the same size and time",
+       [&kept](const QString& path) {
+         const QString next = path + QStringLiteral(".new");
+         QFile f(next);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write(QByteArray(3 << 20, 'n'));
+         f.close();
+         ::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), kept, 0);
+         ASSERT_EQ(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(disk.path()).removeRecursively();
+    QDir(disk.path()).mkpath(QStringLiteral("."));
+    const QString big = root.write("src/big.mp3", QByteArray(3 << 20, 'a'));
+    const QString small = root.write("src/small.mp3", "small");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(big).constData(), &st), 0);
+    kept[0] = st.st_atim;
+    kept[1] = st.st_mtim;
+    bool changed = false;
+    log.onStep = [&] {
+      if (changed || log.files.value(log.files.size() - 1) != QStringLiteral("big.mp3")) return;
+      changed = true;
+      c.change(big);
+    };
+    ScriptedDialogs dialogs;
+    QList<fileops::Done> done;
+    EXPECT_EQ(fileops::run(fileops::Func::Move, {big, small}, disk.path(), 0, &done), EBUSY);
+    log.onStep = nullptr;
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(QFileInfo::exists(big));
+    EXPECT_TRUE(QFileInfo::exists(disk.path() + QStringLiteral("big.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(small));
+    EXPECT_EQ(QFile(disk.path() + QStringLiteral("small.mp3")).size(), 5);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].from, small);
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    EXPECT_TRUE(dialogs.prompts()[0].text.startsWith(QStringLiteral("Cannot move '") + big +
+                                                     QStringLiteral("': it was changed while it was being copied")))
+        << dialogs.prompts()[0].text.toStdString();
+  }
+}
+
+// A folder moved onto a disk that fills up part-way: the files that fit move, the others stay
+// where they were, and one box tells how many did not fit.
+TEST_F(FileOpTest, AMoveOntoADiskThatFillsUpTellsItOnceWithTheCount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs the superuser";
+  SmallDisk disk("1m");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted";
+  for (int i = 1; i <= 6; ++i) root.write(QStringLiteral("src/album/%1.mp3").arg(i), QByteArray(300 << 10, 'a' + i));
+  ScriptedDialogs dialogs;
+  QList<fileops::Done> done;
+  EXPECT_EQ(fileops::run(fileops::Func::Move, {root.file("src/album")}, disk.path(), 0, &done), ENOSPC);
+  ASSERT_EQ(done.size(), 3);
+  for (const fileops::Done& d : done) {
+    EXPECT_FALSE(QFileInfo::exists(d.from));
+    EXPECT_EQ(QFile(d.to).size(), 300 << 10);
+  }
+  EXPECT_EQ(QDir(root.file("src/album")).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(QDir(disk.path() + QStringLiteral("album")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_TRUE(dialogs.prompts()[0].text.startsWith(QStringLiteral("3 files did not fit into '") + disk.path() +
+                                                   QStringLiteral("album': No space left on device")))
+      << dialogs.prompts()[0].text.toStdString();
+  EXPECT_TRUE(dialogs.prompts()[0].text.endsWith(QStringLiteral("They stay where they were.")));
 }

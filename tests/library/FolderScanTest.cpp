@@ -292,6 +292,17 @@ TEST_F(FolderScanTest, FilesThatGoAndComeAreFollowedWhateverTheCounts) {
   EXPECT_EQ(modDB::Get_RecordCount(), 57);
 }
 
+// The menu command with nothing to add or tell ends on its finding, not on "Searching...".
+TEST_F(FolderScanTest, CheckForNewFilesWithNothingNewSaysSo) {
+  makeFiles(0, 5, music);
+  startupScan();
+  app::MainWindowLoaded = true;
+  ScanRecorder seen;
+  EXPECT_EQ(modFileSearch::Check_ForNewFiles(), 0);
+  ASSERT_FALSE(seen.status.isEmpty());
+  EXPECT_EQ(seen.status.last(), QStringLiteral("No New Files Found."));
+}
+
 TEST_F(FolderScanTest, AnOfflineMusicFolderKeepsItsRows) {
   const QString usb = root.file(QStringLiteral("usb/"));
   scanTwoFoldersWithStats(usb);

@@ -6,6 +6,13 @@
 #include "library/modGeneralLibrary.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace testing_support;
 
 namespace {
@@ -64,8 +71,38 @@ TEST_F(TrackFileTest, RenameRefusesNamesOutsideTheFolder) {
     EXPECT_EQ(root.read("music/a.mp3"), "audio");
     EXPECT_EQ(modDB::Get_FileFromID(5), old);
   }
-  // A missing file is left alone and counts as done.
-  EXPECT_TRUE(modGeneral::Rename_Mp3File(music + "none.mp3", "x", 5));
+}
+
+// A rename that cannot happen says so, and why: a file that cannot be reached is not called
+// missing. Whether a folder of mode 000 stops the reader depends on who runs the test.
+TEST_F(TrackFileTest, ARenameThatCannotHappenSaysWhy) {
+  const bool asRoot = ::geteuid() == 0;
+  root.write("music/empty.mp3", "");
+  QDir().mkpath(root.file("music/locked"));
+  ASSERT_TRUE(QFile::link(root.file("music/loop"), root.file("music/loop")));
+  ASSERT_EQ(::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0), 0);
+  const QString missing = QStringLiteral("is missing or empty.");
+  const QString unreachable = QStringLiteral("cannot be reached (a folder on its path cannot be read, or its disk is away).");
+  const struct {
+    const char* name;
+    QString file;
+    QString reason;
+  } cases[] = {
+      {"missing", music + "none.mp3", missing},
+      {"empty", music + "empty.mp3", missing},
+      {"behind a link loop", music + "loop/a.mp3", unreachable},
+      {"in a folder this user may not enter", music + "locked/a.mp3", asRoot ? missing : unreachable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(modGeneral::Rename_Mp3File(c.file, "x", 5));
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Cannot rename ") + c.file + QStringLiteral(": the file ") + c.reason);
+    EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
+    EXPECT_FALSE(QFileInfo::exists(music + "x.mp3"));
+  }
+  ::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0755);
 }
 
 TEST_F(TrackFileTest, FileCrcIsUpperCaseHexWithoutLeadingZeros) {

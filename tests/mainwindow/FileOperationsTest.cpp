@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -157,6 +159,69 @@ TEST_F(FileOperationsTest, MoveFollowsTheDiskAndRecordsTheOldPathForThePlaylists
   Q_UNUSED(playlist);
 }
 
+// After Move Selected the row, the path box and the tag panel name the file where it is now, so
+// the commands on that row act on it: a Delete answered No keeps both rows, Save ID3 Tag and
+// Rename reach the moved file.
+TEST_F(FileOperationsTest, AfterAMoveTheRowPathBoxAndPanelFollowTheFile) {
+  const int a = addTrack("a.mp3", {"A", "Abba"});
+  const int b = addTrack("b.mp3", {"B", "Abba"});
+  select({a});
+  window->ListView1_ItemClick();
+  ASSERT_EQ(window->TagPanelFile(), music("a.mp3"));
+  const QString dest = root.file("dest/");
+  QDir().mkpath(dest);
+  ScriptedDialogs dialogs;
+  dialogs.answerText(dest);
+  dialogs.answer(ui::Answer::Yes);
+  run(Op::Move);
+  ASSERT_TRUE(QFileInfo::exists(dest + "a.mp3"));
+  ASSERT_EQ(column(a, "file"), dest + "a.mp3");
+  EXPECT_EQ(modListview::Get_SelectedFile(), dest + "a.mp3");
+  EXPECT_EQ(window->ListView1->cellText(1, 1), "a.mp3");
+  EXPECT_EQ(window->txtFilePath->text(), dest + "a.mp3");
+  EXPECT_EQ(window->TagPanelFile(), dest + "a.mp3");
+
+  // The tag panel still shows the moved file: its Save writes that file.
+  window->txtTitle->setText("A moved");
+  window->cmdSaveId3_Click();
+  EXPECT_EQ(tagOf(dest + "a.mp3").Title(), "A moved");
+
+  // Delete with a second row, answered No: nothing goes.
+  select({a, b});
+  dialogs.answer(ui::Answer::No);
+  run(Op::Delete);
+  EXPECT_EQ(column(a, "file"), dest + "a.mp3");
+  EXPECT_EQ(column(b, "file"), music("b.mp3"));
+
+  // Rename reaches the moved file (the Delete showed the view again: empty here, as this list
+  // was filled by hand).
+  window->ListView1->clearItems();
+  relist(a, dest + "a.mp3");
+  dialogs.answerText("a2");
+  window->mnuRename_Click();
+  EXPECT_TRUE(QFileInfo::exists(dest + "a2.mp3"));
+  EXPECT_EQ(column(a, "file"), dest + "a2.mp3");
+}
+
+// A row that still names a track's old path (listed before it moved): a Delete of it with
+// another row keeps the track's row, since its file is where the library has it.
+TEST_F(FileOperationsTest, DeleteKeepsTheRowOfATrackWhoseLibraryFileIsThere) {
+  const int a = addTrack("a.mp3", {"A"});
+  const int b = addTrack("b.mp3", {"B"});
+  const QString moved = root.file("elsewhere/a.mp3");
+  QDir().mkpath(root.file("elsewhere"));
+  ASSERT_TRUE(QFile::rename(music("a.mp3"), moved));
+  modDB::Update_Record(a, "file", moved);
+  select({a, b});
+  ScriptedDialogs dialogs;
+  dialogs.answer(ui::Answer::Yes);
+  run(Op::Delete);
+  EXPECT_FALSE(QFileInfo::exists(music("b.mp3")));
+  EXPECT_EQ(column(b, "file"), "<no row>");
+  EXPECT_TRUE(QFileInfo::exists(moved));
+  EXPECT_EQ(column(a, "file"), moved);
+}
+
 TEST_F(FileOperationsTest, DeleteTrashesUsableFilesAndDropsOnlyTheRowsOfFilesGone) {
   const int a = addTrack("a.mp3", {"A"});
   const int empty = addRow(root.write("music/empty.mp3", QByteArray()));
@@ -185,6 +250,45 @@ TEST_F(FileOperationsTest, DeleteWithNoUsableFileSendsNothingAndSaysSo) {
   run(Op::Delete);
   EXPECT_TRUE(dialogs.prompts().empty());
   EXPECT_EQ(column(empty, "file"), music("empty.mp3"));
+}
+
+// With nothing to send, the status bar tells why: a file that cannot be reached is not called
+// missing. Whether a folder of mode 000 stops the reader depends on who runs the test.
+TEST_F(FileOperationsTest, DeleteWithNothingToSendTellsFilesThatCannotBeReached) {
+  const bool asRoot = ::geteuid() == 0;
+  RecordingWindow statusBar;
+  app::setHooks(&statusBar);
+  const bool savedLoaded = app::MainWindowLoaded;
+  app::MainWindowLoaded = true;
+  QDir().mkpath(music("locked"));
+  ASSERT_TRUE(QFile::link(music("loop"), music("loop")));
+  ASSERT_EQ(::chmod(QFile::encodeName(music("locked")).constData(), 0), 0);
+  const QString missing = QStringLiteral("No File To Delete: the selected files are missing, empty or in use.");
+  const QString unreachable = QStringLiteral(
+      "No File To Delete: 1 of 1 selected files cannot be reached (a folder on the path cannot be read, or the disk "
+      "is away).");
+  const struct {
+    const char* name;
+    QString file;
+    QString said;
+  } cases[] = {
+      {"empty", root.write("music/empty.mp3", QByteArray()), missing},
+      {"behind a link loop", music("loop/a.mp3"), unreachable},
+      {"in a folder this user may not enter", music("locked/a.mp3"), asRoot ? missing : unreachable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->ListView1->clearItems();
+    const int id = addRow(c.file);
+    ScriptedDialogs dialogs;
+    run(Op::Delete);
+    EXPECT_TRUE(dialogs.prompts().empty());
+    EXPECT_EQ(statusBar.panels.value(1), c.said);
+    EXPECT_EQ(column(id, "file"), c.file);
+  }
+  ::chmod(QFile::encodeName(music("locked")).constData(), 0755);
+  app::MainWindowLoaded = savedLoaded;
+  app::setHooks(nullptr);
 }
 
 TEST_F(FileOperationsTest, YearGoesIntoTagsAndRowsAndABadYearChangesNothing) {
@@ -602,12 +706,18 @@ TEST_F(FileOperationsTest, MoveFolderTakesOnlyTheRowsBelowThatFolder) {
   ASSERT_EQ(modPlaylist::RenamedFiles.size(), 2);
   EXPECT_EQ(modPlaylist::RenamedFiles[0].OldPath, music("abba/a.mp3"));
 
+  // The list's rows follow the files they moved; the others keep theirs.
+  QStringList keys;
+  for (int i = 1; i <= window->ListView1->itemCount(); ++i) keys << window->ListView1->itemKey(i);
+  EXPECT_EQ(keys, (QStringList{QString::number(inside) + '|' + dest + "/abba/a.mp3",
+                               QString::number(deeper) + '|' + dest + "/abba/live/b.mp3",
+                               QString::number(other) + '|' + music("abba gold/c.mp3"),
+                               QString::number(queen) + '|' + music("queen/q.mp3")}));
+
   // The list's popup command is the same command.
   dialogs.answerText(dest + "/");
   dialogs.answer(ui::Answer::Yes);
-  // The move showed the view again (empty here: this list was filled by hand).
-  EXPECT_EQ(window->ListView1->itemCount(), 0);
-  relist(queen, music("queen/q.mp3"));
+  select({queen});
   EXPECT_TRUE(window->mnuPopup->mnuMoveFolder->isEnabled());
   window->mnuPopup->mnuMoveFolder->trigger();
   EXPECT_EQ(column(queen, "file"), dest + "/queen/q.mp3");

@@ -18,6 +18,9 @@
 #include <QUrl>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -152,12 +155,16 @@ TEST_F(PlayCommandsTest, PlayAllWritesOnePlaylistAndRecordsOnlyWhenAsked) {
   for (const auto& t : testing_support::fixtureTracks())
     if (ids.size() < 20) ids << t.id;
   listTracks(ids);
+  // One listed file is there to play, so the plays start.
+  const QString song = libraryFile(100, "song.mp3");
+  listFiles({{100, song}});
   app::settings.PlayCountEnabled = false;
   frmMainPlayback::cmdPlayAll_Click();
   ASSERT_EQ(tempPlaylists().size(), 1);
   const QByteArray written = bytes(root.file("temp/" + tempPlaylists()[0]));
   EXPECT_TRUE(written.startsWith("#EXTM3U# \r\n/music/abba/Dancing Queen.mp3\r\n"));
-  EXPECT_EQ(written.count("\r\n"), 21);
+  EXPECT_TRUE(written.endsWith(song.toUtf8() + "\r\n"));
+  EXPECT_EQ(written.count("\r\n"), 22);
   EXPECT_EQ(status(), "Playing All Listed Files");
   EXPECT_EQ(plays(1), 0);
   EXPECT_EQ(stat("playcount", 1), 10);
@@ -165,6 +172,7 @@ TEST_F(PlayCommandsTest, PlayAllWritesOnePlaylistAndRecordsOnlyWhenAsked) {
   app::settings.PlayCountEnabled = true;
   browser.treeValues.clear();
   frmMainPlayback::cmdPlayAll_Click();
+  EXPECT_EQ(status(), "Playing All Listed Files");
   EXPECT_EQ(tempPlaylists().size(), 2);
   EXPECT_EQ(stat("playcount", 1), 11);
   EXPECT_EQ(stat("playcount", 5), 1);
@@ -184,6 +192,69 @@ TEST_F(PlayCommandsTest, PlayAllWithEverythingFilteredOutPlaysAndRecordsNothing)
   EXPECT_TRUE(tempPlaylists().isEmpty());
   EXPECT_EQ(status(), "Nothing to play: the listed tracks are not in the library or are rated Awfull.");
   EXPECT_EQ(stat("playcount", 2), 3);
+}
+
+// Play All with the filter on and one track rated Awfull, where the playlist cannot be written
+// (the data folder's disk is full) or the ratings cannot be read: the status bar says which, and
+// nothing is played or counted. Only a list the filter emptied is "left out".
+TEST_F(PlayCommandsTest, PlayAllThatCannotBeginSaysWhyNotThatTracksWereLeftOut) {
+  app::settings.PlayNonRatedSongsEnabled = true;
+  app::settings.PlayCountEnabled = true;
+  modDB::MusicDB.execute("update tester_statstable set rating = 1 where id = 2");
+  QVector<int> ids;
+  for (const auto& t : testing_support::fixtureTracks())
+    if (ids.size() < 8) ids << t.id;
+  ASSERT_TRUE(ids.contains(2));
+  listTracks(ids);
+  const int before = stat("playcount", 1);
+
+  // The ratings cannot be read: the statistics table is not there.
+  modDB::MusicDB.execute("alter table tester_statstable rename to tester_statsaway");
+  frmMainPlayback::cmdPlayAll_Click();
+  modDB::MusicDB.execute("alter table tester_statsaway rename to tester_statstable");
+  EXPECT_EQ(status().toStdString(),
+            "Nothing to play: the ratings could not be read from the library: no such table: tester_statstable.");
+  EXPECT_TRUE(tempPlaylists().isEmpty());
+  EXPECT_EQ(player.source(), "");
+
+  // The disk of the temporary playlists is full.
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs the superuser";
+  const QString temp = root.file("temp");
+  QDir().mkpath(temp);
+  if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", temp}) != 0)
+    GTEST_SKIP() << "no tmpfs could be mounted";
+  struct Unmount {
+    QString path;
+    ~Unmount() { QProcess::execute("umount", {path}); }
+  } unmount{temp};
+  {
+    QFile filler(temp + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+  }
+  frmMainPlayback::cmdPlayAll_Click();
+  EXPECT_TRUE(status().startsWith("Nothing to play: could not write " + temp + "/vexoplayall_"))
+      << status().toStdString();
+  EXPECT_TRUE(status().endsWith("No space left on device")) << status().toStdString();
+  EXPECT_EQ(player.source(), "");
+  EXPECT_EQ(stat("playcount", 1), before);
+}
+
+// A double-click on a row whose file is not there (moved or deleted since it was listed) plays
+// nothing and records no play.
+TEST_F(PlayCommandsTest, ADoubleClickThatCannotPlayCountsNoPlay) {
+  const QString song = libraryFile(100, "song.mp3");
+  listFiles({{100, song}});
+  ASSERT_TRUE(QFile::remove(song));
+  list.setSelected(1, true);
+  frmMainPlayback::ListView1_DblClick();
+  EXPECT_EQ(player.source(), "");
+  EXPECT_EQ(stat("playcount", 100), 0);
+  EXPECT_EQ(plays(100), 0);
+  EXPECT_TRUE(recent.files.isEmpty());
+  EXPECT_EQ(status(), "Cannot play " + song + ": the file is missing or empty.");
 }
 
 TEST_F(PlayCommandsTest, PlaySelectedPlaysOneRowAsItIsAndSeveralAsAPlaylist) {
