@@ -1,5 +1,6 @@
 #include "core/modFileFunctions.h"
 
+#include "core/LibraryDisks.h"
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/TextFile.h"
@@ -83,7 +84,9 @@ FileReach fileReach(const QString& path) {
   if (FileExists(path)) return FileReach::Present;
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) == 0) return FileReach::Gone;  // empty, hidden or a folder
-  if (errno != ENOENT && errno != ENOTDIR) return FileReach::Unreachable;
+  const int why = errno;
+  if (!librarydisks::awayDiskOf(path).isEmpty()) return FileReach::Away;
+  if (why != ENOENT && why != ENOTDIR) return FileReach::Unreachable;
   if (!QDir::isAbsolutePath(path)) return FileReach::Gone;
   // Up from the file's folder to the nearest folder that is there.
   QString missing;

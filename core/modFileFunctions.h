@@ -38,8 +38,10 @@ bool FolderExists(const QString& path);
 // user may not enter, a link loop, a disk error), the nearest folder on its path that is there
 // cannot be read, or the first missing folder on its path is where a disk is mounted (a folder
 // of "/", "/mnt", "/media" or "/run/media/<user>"): whether such a file is still there cannot be
-// told, so its track and the user's statistics must stay.
-enum class FileReach { Present, Gone, Unreachable };
+// told, so its track and the user's statistics must stay. Away: the file is not there and lies
+// under a mount point that held library files and is not mounted now (librarydisks): its disk is
+// away, wherever its mount point is, and its track stays too.
+enum class FileReach { Present, Gone, Unreachable, Away };
 FileReach fileReach(const QString& path);
 
 // The text after the last "/"; empty when there is none or the path ends with one.

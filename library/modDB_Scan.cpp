@@ -1,6 +1,7 @@
 #include "library/modDB_Scan.h"
 
 #include "core/AppGlobals.h"
+#include "core/LibraryDisks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -68,6 +69,7 @@ void CleanUp_Database() {
     modFileFunctions::FileReach reach;
   };
   std::vector<Row> rows;
+  const librarydisks::Snapshot disks;
   MusicFolderPresence presence(configuredMusicFolders());
   {
     db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select id, file, crc from mytable"), db::RecordsetType::Snapshot);
@@ -77,7 +79,9 @@ void CleanUp_Database() {
       Row row{rs.field(0).toInt(), fileValue.isValid() ? fileValue.toString() : QString(), !rs.value(2).isValid(),
               modFileFunctions::FileReach::Present};
       row.reach = modFileFunctions::fileReach(row.file);
-      presence.add(row.file, row.reach == modFileFunctions::FileReach::Present);
+      // A file whose disk is away says nothing about the folder's own files.
+      if (row.reach != modFileFunctions::FileReach::Away)
+        presence.add(row.file, row.reach == modFileFunctions::FileReach::Present);
       rows.push_back(std::move(row));
     }
   }

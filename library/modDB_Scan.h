@@ -9,8 +9,9 @@ namespace modDB {
 
 // Deletes the rows whose file is known to be gone or is empty (their statistics rows go with
 // them) and, with "usecrc" on, stores the CRC of every existing file whose row has none. Rows
-// whose file cannot be reached (modFileFunctions::fileReach) and rows under a configured music
-// folder that looks offline (see MusicFolderPresence) are kept. Failures reach the caller.
+// whose file cannot be reached or whose disk is not mounted (modFileFunctions::fileReach) and
+// rows under a configured music folder that looks offline (see MusicFolderPresence) are kept;
+// files whose disk is not mounted count for no folder. Failures reach the caller.
 void CleanUp_Database();
 
 // The configured music folders ("Musicfolders", "folder 0" to "folder 5"), cleaned and each

@@ -1,6 +1,7 @@
 #include "library/modDB_Tracks.h"
 
 #include "core/AppGlobals.h"
+#include "core/LibraryDisks.h"
 #include "core/modGeneral.h"
 #include "core/modLog.h"
 #include "library/BrowserHooks.h"
@@ -153,6 +154,9 @@ void Update_Record(int id, const QString& column, const QString& value) {
     const QString where = QStringLiteral(" where id = ") + QString::number(id);
     if (textColumns.contains(column)) {
       MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlQuote(value) + where);
+      // A track moved onto a disk: should the disk be unmounted before the next scan, its
+      // track is still known to be away, not gone.
+      if (column == QLatin1String("file")) librarydisks::rememberDisksOf({value});
     } else if (numberColumns.contains(column)) {
       MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlInteger(value) +
                       where);

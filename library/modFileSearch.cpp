@@ -1,6 +1,7 @@
 #include "library/modFileSearch.h"
 
 #include "core/AppGlobals.h"
+#include "core/LibraryDisks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -116,6 +117,11 @@ QString offlineText(const QStringList& folders) {
          folders.join(QStringLiteral(", "));
 }
 
+QString awayText(int n) {
+  return filesText(n) + (n == 1 ? QStringLiteral(" of the library is on a disk that is not mounted, its track is kept")
+                                : QStringLiteral(" of the library are on a disk that is not mounted, their tracks are kept"));
+}
+
 QString unreachableText(int n) {
   return filesText(n) + (n == 1 ? QStringLiteral(" of the library could not be reached, its track is kept")
                                 : QStringLiteral(" of the library could not be reached, their tracks are kept"));
@@ -125,6 +131,14 @@ QString unreachableText(int n) {
 // the log.
 void tellLibraryNotices(const ScanDifference& difference) {
   if (!difference.offlineFolders.isEmpty()) tellScanNotice(offlineText(difference.offlineFolders));
+  if (difference.away > 0) {
+    tellScanNotice(awayText(difference.away));
+    // The log names each disk that is away (its mount point) with its count of files.
+    const librarydisks::Snapshot disks;
+    QMap<QString, int> byDisk;
+    for (const QString& file : difference.awayFiles) ++byDisk[librarydisks::awayDiskOf(file)];
+    logByFolder(byDisk);
+  }
   if (difference.unreachable == 0) return;
   tellScanNotice(unreachableText(difference.unreachable));
   QMap<QString, int> byFolder;
@@ -354,19 +368,48 @@ ScanDifference Compare_WithLibrary() {
     if (at == inLibrary.end()) ++difference.newFiles;
     else *at = true;
   }
+  const librarydisks::Snapshot disks;
+  // The disks that hold the files found now are remembered, so that their tracks are known to
+  // be away, not gone, on a day they are not mounted.
+  QStringList found = FoundFiles.mid(1, FoundCount);
+  librarydisks::rememberDisksOf(found);
+  // Files the walk did not find whose disk is not mounted: they say nothing about their folder.
+  QSet<QString> onAwayDisk;
   modDB::MusicFolderPresence presence(modDB::configuredMusicFolders());
-  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) presence.add(it.key(), it.value());
   for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) {
-    if (it.value() || !presence.mayRemove(it.key())) continue;
+    if (!it.value() && !librarydisks::awayDiskOf(it.key()).isEmpty()) onAwayDisk.insert(it.key());
+    else presence.add(it.key(), it.value());
+  }
+  QStringList presentElsewhere;
+  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) {
+    if (it.value() || (!onAwayDisk.contains(it.key()) && !presence.mayRemove(it.key()))) continue;
     // Only the files the walk did not find are looked at again: is each gone, or out of reach?
-    const modFileFunctions::FileReach reach = modFileFunctions::fileReach(it.key());
-    if (reach == modFileFunctions::FileReach::Gone) {
-      ++difference.goneRows;
-    } else if (reach == modFileFunctions::FileReach::Unreachable) {
-      ++difference.unreachable;
-      difference.unreachableFiles << it.key();
+    switch (modFileFunctions::fileReach(it.key())) {
+      case modFileFunctions::FileReach::Gone:
+        ++difference.goneRows;
+        break;
+      case modFileFunctions::FileReach::Unreachable:
+        ++difference.unreachable;
+        difference.unreachableFiles << it.key();
+        break;
+      case modFileFunctions::FileReach::Away:
+        ++difference.away;
+        difference.awayFiles << it.key();
+        break;
+      case modFileFunctions::FileReach::Present:
+        presentElsewhere << it.key();  // outside the music folders
+        break;
     }
   }
+  librarydisks::rememberDisksOf(presentElsewhere);
+  // A disk none of whose files is in the library any more is forgotten.
+  librarydisks::forgetDisksWithout([&](const QString& point) {
+    for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it)
+      if (it.key().startsWith(point)) return true;
+    for (const QString& file : found)
+      if (file.startsWith(point)) return true;
+    return false;
+  });
   difference.offlineFolders = presence.offlineFolders();
   return difference;
 }
@@ -380,6 +423,7 @@ QString Scan_EndMessage(const ScanReport& report) {
   if (!passedOver.isEmpty()) parts << QStringLiteral("Passed over: ") + passedOver.join(QStringLiteral(", "));
   if (report.unreachable > 0) parts << unreachableText(report.unreachable);
   if (!report.offlineFolders.isEmpty()) parts << offlineText(report.offlineFolders);
+  if (report.away > 0) parts << awayText(report.away);
   return parts.join(QStringLiteral(" | "));
 }
 
@@ -474,6 +518,7 @@ int Check_ForNewFiles() {
   report.notUtf8 = SkippedNotUtf8;
   report.tooLong = SkippedTooLong;
   report.unreachable = difference.unreachable;
+  report.away = difference.away;
   report.offlineFolders = difference.offlineFolders;
   if (rows < found || difference.newFiles > 0) {
     report.addPassRan = true;

@@ -64,20 +64,24 @@ int trackNumberOfTag(const QString& trackText);
 // How the collected files differ from the library: files not in it, and rows whose file was
 // not collected and is known to be gone, leaving out rows under a music folder that looks
 // offline (missing, empty, or none of its library files collected: an unmounted disk). Those
-// folders are listed, and so are the files not collected that cannot be reached (their rows
-// stay, see modFileFunctions::fileReach).
+// folders are listed, and so are the files not collected that cannot be reached or whose disk
+// is not mounted (their rows stay, see modFileFunctions::fileReach). The disks that hold the
+// files found are remembered (librarydisks).
 struct ScanDifference {
   int newFiles = 0;
   int goneRows = 0;
   QStringList offlineFolders;
   int unreachable = 0;
   QStringList unreachableFiles;
+  int away = 0;  // files on a disk that is not mounted (librarydisks): their rows stay
+  QStringList awayFiles;
 };
 ScanDifference Compare_WithLibrary();
 
 // What a scan tells at its end, and the text: "Adding n New Files" when the add pass ran, how
-// many files the walk passed over and why, how many library files could not be reached, and
-// the music folders that look offline, joined by " | ". Empty when there is nothing to tell.
+// many files the walk passed over and why, how many library files could not be reached, the
+// music folders that look offline, and how many library files are on a disk that is not
+// mounted, joined by " | ". Empty when there is nothing to tell.
 struct ScanReport {
   bool addPassRan = false;
   int added = 0;
@@ -85,6 +89,7 @@ struct ScanReport {
   int tooLong = 0;
   int unreachable = 0;
   QStringList offlineFolders;
+  int away = 0;
 };
 QString Scan_EndMessage(const ScanReport& report);
 

@@ -160,9 +160,11 @@ bool SystemTree::space(const QString& mountPoint, qint64& total, qint64& availab
   return total >= 0 && available >= 0;
 }
 
-QList<Mount> readMounts(const SystemTree& tree) {
+QList<Mount> readMounts(const SystemTree& tree) { return parseMounts(tree.readFile(QStringLiteral("/proc/self/mounts"))); }
+
+QList<Mount> parseMounts(const QByteArray& table) {
   QList<Mount> mounts;
-  const QList<QByteArray> lines = tree.readFile(QStringLiteral("/proc/self/mounts")).split('\n');
+  const QList<QByteArray> lines = table.split('\n');
   for (const QByteArray& line : lines) {
     const QList<QByteArray> fields = line.simplified().split(' ');
     if (fields.size() < 3) continue;

@@ -37,6 +37,8 @@ struct Mount {
 
 // The entries of the mount table, in order, with their escapes decoded.
 QList<Mount> readMounts(const SystemTree& tree);
+// The entries of a mount table's text in the format of /proc/self/mounts.
+QList<Mount> parseMounts(const QByteArray& table);
 
 // The 32-bit serial number of a volume from its UUID as /dev/disk/by-uuid names it:
 // - FAT and exFAT "ABCD-1234": 0xABCD1234, the number Windows shows;

@@ -1,12 +1,15 @@
+#include "core/LibraryDisks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modLog.h"
 #include "platform/base/VbError.h"
+#include "tests/support/ReachableCopy.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QThread>
 
@@ -153,15 +156,20 @@ TEST_F(RootTest, ExistenceTests) {
 }
 
 // A file is gone only when a folder on its path that can be read shows it is not there; a file
-// that cannot be looked at, or whose disk may just be away, is out of reach.
+// that cannot be looked at, or whose disk may just be away, is out of reach. Root reads and
+// enters every folder whatever its mode, so as root the test runs itself again as a normal user
+// (from a copy that user can reach), where the folders it may not read are what they are.
 TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
+  if (::geteuid() == 0) {
+    if (!testing_support::runThisTestAsNormalUser()) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
+    return;
+  }
   using R = FileReach;
   const QString present = root.write("music/a.mp3", "x");
   root.write("music/empty.mp3", "");
   QDir().mkpath(root.file("music/locked"));
   QDir().mkpath(root.file("music/enter-only"));
   ASSERT_TRUE(QFile::link(root.file("music/loop"), root.file("music/loop")));
-  const bool asRoot = ::geteuid() == 0;  // root reads every folder whatever its mode
   ASSERT_EQ(::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(root.file("music/enter-only")).constData(), 0111), 0);
   struct Case {
@@ -179,13 +187,77 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
       {"longer than the system allows", root.file(QString(5000, u'n') + QStringLiteral(".mp3")), R::Unreachable},
       {"a missing folder of /", QStringLiteral("/vexo-no-such-disk-7f3a/Music/a.mp3"), R::Unreachable},
       {"a missing disk under /mnt", QStringLiteral("/mnt/vexo-no-such-disk-7f3a/Music/a.mp3"), R::Unreachable},
-      {"in a folder this user may not enter", root.file("music/locked/a.mp3"), asRoot ? R::Gone : R::Unreachable},
-      {"below a folder this user may not list", root.file("music/enter-only/Album/a.mp3"),
-       asRoot ? R::Gone : R::Unreachable},
+      {"in a folder this user may not enter", root.file("music/locked/a.mp3"), R::Unreachable},
+      // The folder may be entered, so the system answers "no such file" for its missing album;
+      // only the folder's own listing could tell, and this user may not read it.
+      {"below a folder this user may not list", root.file("music/enter-only/Album/a.mp3"), R::Unreachable},
   };
   for (const Case& c : cases) EXPECT_EQ(fileReach(c.path), c.reach) << c.name;
   ::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0755);
   ::chmod(QFile::encodeName(root.file("music/enter-only")).constData(), 0755);
+}
+
+// A disk that is not mounted leaves its mount point as an ordinary folder, empty or not there at
+// all: a track under a mount point that once held library files and is not in the mount table
+// now is away, wherever the mount point lies; one under a mounted one is judged by its folder.
+TEST_F(RootTest, AFileWhoseDiskIsNotMountedIsAwayNotGone) {
+  using R = FileReach;
+  const QString usb = root.file("music/usb/");        // a disk inside the music folder
+  const QString fixed = root.file("srv/x y/");        // a fixed mount point, with a blank
+  const QString stick = root.file("media/stick/");    // removed with its disk
+  const QString automount = root.file("auto/disk/");  // an automount place-holder
+  const QString table = root.file("mounts");
+  const auto mountTable = [&](const QStringList& points) {
+    QByteArray text = "/dev/root / ext4 rw 0 0\nsystemd-1 " + QFile::encodeName(automount).replace(' ', "\\040") +
+                      " autofs rw 0 0\n";
+    for (const QString& point : points) text += "/dev/sdz " + QFile::encodeName(point).replace(' ', "\\040") + " vfat rw 0 0\n";
+    root.write("mounts", text);
+  };
+  librarydisks::setMountTableFile(table);
+  const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
+  mountTable({usb, fixed, stick, automount});
+  const QStringList held{usb + "a.mp3", fixed + "b.mp3", stick + "c.mp3", automount + "d.mp3"};
+  for (const QString& file : held) root.write(file.mid(root.path().size()), "x");
+  librarydisks::rememberDisksOf(held);
+  EXPECT_EQ(librarydisks::remembered(), (QStringList{usb, fixed, stick, automount}));
+
+  // Mounted: a file missing from a readable folder of a disk is gone.
+  EXPECT_EQ(fileReach(usb + "gone.mp3"), R::Gone);
+
+  // Unmounted: the mount points stay as empty folders (the stick's goes with it).
+  mountTable({});
+  for (const QString& point : {usb, fixed, automount}) {
+    ASSERT_TRUE(QDir(point).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(point));
+  }
+  ASSERT_TRUE(QDir(stick).removeRecursively());
+  const QString savedMeanwhile = root.write("music/usb/new.mp3", "x");
+  root.write("music/usb/empty.mp3", "");
+  struct Case {
+    const char* name;
+    QString path;
+    R reach;
+  } cases[] = {
+      {"inside the music folder", usb + "a.mp3", R::Away},
+      {"in an album folder of the disk", usb + "Album/x.mp3", R::Away},
+      {"at a fixed mount point", fixed + "b.mp3", R::Away},
+      {"its mount point gone with it", stick + "c.mp3", R::Away},
+      {"behind an automount that holds no disk", automount + "d.mp3", R::Away},
+      {"saved into the empty mount point", savedMeanwhile, R::Present},
+      {"an empty file in the empty mount point", usb + "empty.mp3", R::Gone},
+      {"beside the mount point", root.file("music/gone.mp3"), R::Gone},
+      {"a folder that only starts like it", root.file("music/usb2/a.mp3"), R::Gone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileReach(c.path), c.reach) << c.name;
+
+  // Mounted again without the file: gone after all.
+  mountTable({usb});
+  EXPECT_EQ(fileReach(usb + "a.mp3"), R::Gone);
+  EXPECT_EQ(fileReach(fixed + "b.mp3"), R::Away);
+
+  // A disk none of whose files is in the library is forgotten; the others stay remembered.
+  librarydisks::forgetDisksWithout([&](const QString& point) { return point != stick; });
+  EXPECT_EQ(librarydisks::remembered(), (QStringList{usb, fixed, automount}));
 }
 
 TEST_F(RootTest, FindsNamesWhateverTheirCase) {

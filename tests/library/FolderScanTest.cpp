@@ -3,6 +3,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/IniFile.h"
+#include "core/LibraryDisks.h"
 #include "core/modIni.h"
 #include "core/modLog.h"
 #include "library/ScanProgress.h"
@@ -10,6 +11,7 @@
 #include "library/modDB_Moods.h"
 #include "library/modDB_Rescan.h"
 #include "library/modDB_Scan.h"
+#include "library/modDB_Tracks.h"
 #include "library/modFileSearch.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/library/LibraryFixture.h"
@@ -20,6 +22,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <functional>
@@ -399,6 +403,104 @@ TEST_F(FolderScanTest, ANestedMusicFolderOnItsOwnDiskIsJudgedByItsOwnFiles) {
   EXPECT_EQ(modDB::Get_RecordCount(), 19);
 }
 
+// Disks read from a mount table the test writes: a disk inside the music folder beside local
+// albums, a track moved onto a disk at a fixed folder outside the music folders, and a second
+// music folder that is itself a disk's mount point, into which a new file is saved while the
+// disk is away. Unmounted, their rows and statistics stay through two starts and Check For
+// NewFiles, and the scans say why; an album the user deleted from a readable folder still goes.
+// Mounted again, every row is the one it was.
+TEST_F(FolderScanTest, TracksWhoseDiskIsNotMountedKeepTheirRowsWhereverItIsMounted) {
+  const QString usb = music + QStringLiteral("usb/");
+  const QString fixed = root.file(QStringLiteral("srv/x/"));
+  const QString disk = root.file(QStringLiteral("disk/"));
+  const auto mountTable = [&](bool mounted) {
+    QByteArray text = "/dev/root / ext4 rw 0 0\n";
+    if (mounted)
+      for (const QString& point : {usb, fixed, disk}) text += "/dev/sdz " + QFile::encodeName(point) + " ext4 rw 0 0\n";
+    root.write(QStringLiteral("mounts"), text);
+  };
+  librarydisks::setMountTableFile(root.file(QStringLiteral("mounts")));
+  const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
+  mountTable(true);
+  // Files 0-19 under the music folder (10-19 on its disk), 20-39 on the other disk.
+  modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 1"), disk);
+  makeFiles(0, 10, music);
+  makeFiles(10, 20, usb);
+  makeFiles(20, 40, disk);
+  startupScan();
+  modDB::MusicDB.execute(QStringLiteral("update tester_statstable set rating = 5, playcount = 9"));
+  // Track 19 moved onto the disk at the fixed folder, as Move Selected does.
+  const QString moved = fixed + QStringLiteral("track 0019.mp3");
+  QDir().mkpath(fixed);
+  ASSERT_TRUE(QFile::rename(trackPath(19, usb), moved));
+  const int movedId = count(QStringLiteral("select id from mytable where file = '%1'").arg(trackPath(19, usb)));
+  modDB::Update_Record(movedId, QStringLiteral("file"), moved);
+  const auto ids = [] {
+    QMap<QString, int> byFile;
+    db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select file, id from mytable"));
+    for (; !rs.eof(); rs.moveNext()) byFile.insert(rs.field(0).text(), rs.field(1).toInt());
+    return byFile;
+  };
+  const QMap<QString, int> before = ids();
+  ASSERT_EQ(before.size(), 40);
+  QDir().mkpath(root.file(QStringLiteral("logs")));
+  modLog::OpenErrorLogFile();
+
+  // Unmounted: each mount point stays as an empty folder, the disks' files kept aside.
+  mountTable(false);
+  // Apart from every music folder.
+  const auto aside = [&](const QString& point) { return root.file(QStringLiteral("aside/")) + QString(point).replace(u'/', u'_'); };
+  QDir().mkpath(root.file(QStringLiteral("aside")));
+  for (const QString& point : {usb, fixed, disk}) {
+    ASSERT_TRUE(QDir().rename(point, aside(point)));
+    ASSERT_TRUE(QDir().mkpath(point));
+  }
+  const QString savedMeanwhile = disk + QStringLiteral("new.mp3");
+  ASSERT_TRUE(testing_support::writeMp3(savedMeanwhile, tagsOf(99)));
+  // The user deletes an album of the local files.
+  QStringList deleted;
+  for (int i = 0; i < 10; ++i)
+    if (trackPath(i, music).startsWith(music + QStringLiteral("a0/"))) deleted << trackPath(i, music);
+  ASSERT_TRUE(QDir(music + QStringLiteral("a0")).removeRecursively());
+  ASSERT_FALSE(deleted.isEmpty());
+
+  const int kept = 40 - static_cast<int>(deleted.size());
+  const QString told = QStringLiteral("30 files of the library are on a disk that is not mounted, their tracks are kept");
+  ScanRecorder seen;
+  for (int start = 1; start <= 2; ++start) {
+    startupScan();
+    EXPECT_EQ(modDB::Get_RecordCount(), kept + 1) << "start " << start;  // and the file saved meanwhile
+    EXPECT_EQ(statsKept(), kept) << "start " << start;
+  }
+  app::MainWindowLoaded = true;
+  EXPECT_EQ(modFileSearch::Check_ForNewFiles(), 0);
+  app::MainWindowLoaded = false;
+  EXPECT_EQ(modDB::Get_RecordCount(), kept + 1);
+  EXPECT_EQ(statsKept(), kept);
+  for (const QString& file : deleted) EXPECT_FALSE(libraryFiles().contains(file)) << qPrintable(file);
+  EXPECT_TRUE(seen.status.join(u'\n').contains(told)) << seen.status.join(u'\n').toStdString();
+  const QString log = QString::fromUtf8(root.read(QStringLiteral("logs/errorlog.txt")));
+  EXPECT_EQ(log.count(told), 3) << log.toStdString();  // once a start, once for the command
+  EXPECT_TRUE(log.contains(QStringLiteral("  9 in ") + usb)) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  1 in ") + fixed)) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  20 in ") + disk)) << log.toStdString();
+
+  // Mounted again: the same rows with their ids, none added twice.
+  mountTable(true);
+  for (const QString& point : {usb, fixed, disk}) {
+    ASSERT_TRUE(QDir(point).removeRecursively());
+    ASSERT_TRUE(QDir().rename(aside(point), point));
+  }
+  EXPECT_EQ(startupScan().added, 0);
+  QMap<QString, int> after = ids();
+  after.remove(savedMeanwhile);  // hidden under the disk now
+  QMap<QString, int> expected = before;
+  for (const QString& file : deleted) expected.remove(file);
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(statsKept(), kept);
+  modLog::CloseErrorLogFile();
+}
+
 TEST(MusicFolderPresenceTest, FilesBelongToTheirInnermostConfiguredFolder) {
   testing_support::TempRoot root;
   modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), QStringLiteral("/m/a"));
@@ -497,11 +599,15 @@ TEST(ScanEndMessageTest, TellsWhatWasAddedPassedOverAndKept) {
        QStringLiteral("Passed over: 2 files ") + tooLong + QStringLiteral(", 3 files whose name is not valid UTF-8")},
       {"one library file out of reach", {.unreachable = 1},
        QStringLiteral("1 file of the library could not be reached, its track is kept")},
+      {"one library file on a disk that is away", {.away = 1},
+       QStringLiteral("1 file of the library is on a disk that is not mounted, its track is kept")},
       {"everything",
-       {.addPassRan = true, .added = 5, .notUtf8 = 1, .tooLong = 1, .unreachable = 4, .offlineFolders = {QStringLiteral("/m/usb/")}},
+       {.addPassRan = true, .added = 5, .notUtf8 = 1, .tooLong = 1, .unreachable = 4, .offlineFolders = {QStringLiteral("/m/usb/")},
+        .away = 2},
        QStringLiteral("Adding 5 New Files | Passed over: 1 file ") + tooLong +
            QStringLiteral(", 1 file whose name is not valid UTF-8 | 4 files of the library could not be reached, "
-                          "their tracks are kept | Music folder looks offline, its tracks are kept: /m/usb/")},
+                          "their tracks are kept | Music folder looks offline, its tracks are kept: /m/usb/ | 2 files of "
+                          "the library are on a disk that is not mounted, their tracks are kept")},
   };
   for (const Case& c : cases) EXPECT_EQ(modFileSearch::Scan_EndMessage(c.report), c.text) << c.name;
 }

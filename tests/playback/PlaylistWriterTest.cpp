@@ -274,22 +274,11 @@ TEST_F(PlaylistWriterTest, UpdateKeepsTheBytesOfTheLinesItLeavesAlone) {
 // template that user can reach (the build may lie in a folder only root may enter).
 TEST_F(PlaylistWriterTest, AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated) {
   if (geteuid() == 0) {
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
-    const QString program = testing_support::reachableCopy(QCoreApplication::applicationFilePath());
     const QString libraryTemplate = testing_support::reachableCopy(testing_support::libraryTemplate());
-    ASSERT_FALSE(program.isEmpty() || libraryTemplate.isEmpty());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_FALSE(libraryTemplate.isEmpty());
+    QProcessEnvironment env;
     env.insert(QStringLiteral("VEXO_TEST_DB_TEMPLATE"), libraryTemplate);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", program,
-                          "--gtest_filter=PlaylistWriterTest.AReadOnlyPlaylistIsNamedAndTheOthersAreStillUpdated"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    if (!testing_support::runThisTestAsNormalUser(env)) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
     return;
   }
   const QString folder = root.file("playlists/tester/");

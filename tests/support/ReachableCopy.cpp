@@ -4,6 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,27 @@ QString reachableProgram(const QString& program) {
   const QFileInfo info(program);
   const QString folder = reachableCopy(info.absolutePath());
   return folder.isEmpty() ? QString() : folder + u'/' + info.fileName();
+}
+
+bool runThisTestAsNormalUser(const QProcessEnvironment& environment) {
+  const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+  if (setpriv.isEmpty()) return false;
+  const QString program = reachableCopy(QCoreApplication::applicationFilePath());
+  if (program.isEmpty()) return true;  // the failure is added
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& key : environment.keys()) env.insert(key, environment.value(key));
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                        program, QStringLiteral("--gtest_filter=") + name});
+  EXPECT_TRUE(child.waitForFinished(120000)) << name.toStdString() << " did not end as a normal user";
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+  return true;
 }
 
 }  // namespace testing_support

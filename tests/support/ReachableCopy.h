@@ -5,6 +5,7 @@
 // ships. So the test starts it from a copy in a temporary folder every user may enter, as from a
 // user's own installation.
 
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace testing_support {
@@ -19,5 +20,11 @@ QString reachableCopy(const QString& path);
 // The program's folder copied as above (an installation: the program and the files it ships
 // beside it); answers the program's path in the copy, or empty.
 QString reachableProgram(const QString& program);
+
+// The test that runs now, run again by a normal user (uid and gid 65534, through setpriv) in a
+// copy of this test program that user can reach, with environment added to the process's own;
+// a failure is added unless it passed there. False, with nothing run, when setpriv is not
+// installed (the caller skips).
+bool runThisTestAsNormalUser(const QProcessEnvironment& environment = {});
 
 }  // namespace testing_support
