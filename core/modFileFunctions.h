@@ -43,6 +43,8 @@ bool FolderExists(const QString& path);
 // away, wherever its mount point is, and its track stays too.
 enum class FileReach { Present, Gone, Unreachable, Away };
 FileReach fileReach(const QString& path);
+// Not there now, but not known to be gone either (Unreachable or Away): its track must stay.
+inline bool outOfReach(FileReach reach) { return reach == FileReach::Unreachable || reach == FileReach::Away; }
 
 // The text after the last "/"; empty when there is none or the path ends with one.
 QString Get_FileName(const QString& path);

@@ -75,7 +75,7 @@ bool Rename_Mp3File(const QString& file, const QString& newName, int id) {
 }
 
 QString Missing_FileReason(const QString& file) {
-  if (modFileFunctions::fileReach(file) == modFileFunctions::FileReach::Unreachable)
+  if (modFileFunctions::outOfReach(modFileFunctions::fileReach(file)))
     return QStringLiteral("cannot be reached (a folder on its path cannot be read, or its disk is away)");
   return QStringLiteral("is missing or empty");
 }

@@ -188,7 +188,7 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
           const QString target = dest + modFileFunctions::Get_FileName(src);
           if (!QFileInfo::exists(src)) {
             // Gone since it was listed, or out of reach: nothing to move; the others still are.
-            ui::dialogs().message(modFileFunctions::fileReach(src) == modFileFunctions::FileReach::Unreachable
+            ui::dialogs().message(modFileFunctions::outOfReach(modFileFunctions::fileReach(src))
                                       ? QStringLiteral("File Cannot Be Reached (a folder on its path cannot be read, "
                                                        "or its disk is away); ") +
                                             CRLF + src
@@ -224,7 +224,7 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
         int unreachable = 0;
         for (int i = 1; i <= n; ++i) {
           if (usableFile(fileAt(i))) list += fileAt(i) + QChar(0);
-          else if (modFileFunctions::fileReach(fileAt(i)) == modFileFunctions::FileReach::Unreachable) ++unreachable;
+          else if (modFileFunctions::outOfReach(modFileFunctions::fileReach(fileAt(i)))) ++unreachable;
         }
         if (list.isEmpty()) {
           modGeneral::Set_StatusText(
