@@ -9,6 +9,7 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/ScopedFlag.h"
 #include "platform/ui/ProgressBarTarget.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -88,6 +89,7 @@ frmmMain::frmmMain(QWidget* parent) : QMainWindow(parent) {
   resize(560, 520);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  ui::keepOnScreen(this);
 
   connect(cmdRestoreDB, &QPushButton::clicked, this, &frmmMain::cmdRestoreDB_Click);
   connect(Command1, &QPushButton::clicked, this, &frmmMain::Command1_Click);

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <algorithm>
+#include <deque>
 #include <future>
 #include <memory>
 #include <thread>
@@ -45,36 +46,128 @@ constexpr int RowsPerPump = 256;
 // Rows whose files are looked at together, a multiple of RowsPerPump.
 constexpr int RowsPerChunk = 32 * RowsPerPump;
 
-// While a long fill runs, the window is repainted every RowsPerPump rows; the user's input
-// is held off meanwhile (no click may start another view in the middle of this one), except
-// that the Esc key asks the fill to stop.
-class EscWatch : public QObject {
+// While a long fill runs, the window is repainted every RowsPerPump rows. The user's keys and
+// clicks meanwhile wait: no click may start another view in the middle of this one, but what the
+// user typed or clicked takes effect once the fill has ended, in the order it came. The Esc key
+// asks the fill to stop.
+//
+// One hold serves every fill, nested ones too (a held Enter that starts a search replays inside
+// the replay of the events before it): events wait while any fill runs, and also while the held
+// ones have not all been replayed, so a newer key never overtakes an older one.
+class InputHold : public QObject {
 public:
-  EscWatch() { qApp->installEventFilter(this); }
-  ~EscWatch() override { qApp->removeEventFilter(this); }
-  bool stopRequested() const { return stop_; }
+  static InputHold& instance() {
+    static InputHold* hold = new InputHold;
+    return *hold;
+  }
+
+  // A fill begins (stop: its Esc flag) or ends.
+  void fillBegins(bool* stop) {
+    fills_.push_back({stop, passing_});
+    passing_ = false;
+    install();
+  }
+  void fillEnds() {
+    passing_ = fills_.back().passingBefore;
+    fills_.pop_back();
+    if (fills_.empty() && !held_.empty() && !replayQueued_) {
+      replayQueued_ = true;
+      QMetaObject::invokeMethod(this, [this] { replay(); }, Qt::QueuedConnection);
+    }
+    settle();
+  }
+
+  // Lets every event through meanwhile (a box the fill asks), and holds again when it ends.
+  class Pass {
+  public:
+    Pass() : before_(std::exchange(instance().passing_, true)) {}
+    ~Pass() { instance().passing_ = before_; }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+  private:
+    bool before_;
+  };
 
 protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (passing_ || (fills_.empty() && held_.empty())) return false;
     switch (event->type()) {
       case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_ = true;
-        return true;
       case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
+        if (!fills_.empty() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+          // Esc belongs to the fill it stops.
+          if (event->type() == QEvent::KeyPress && fills_.back().stop) *fills_.back().stop = true;
+          return true;
+        }
+        [[fallthrough]];
       case QEvent::Shortcut:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
       case QEvent::ContextMenu:
+        held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
         return true;
       case QEvent::Close:
-        return event->spontaneous();
+        return !fills_.empty() && event->spontaneous();
       default:
         return false;
     }
   }
+
+private:
+  struct Fill {
+    bool* stop;
+    bool passingBefore;
+  };
+  struct Held {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+  };
+
+  void install() {
+    if (installed_) return;
+    qApp->installEventFilter(this);
+    installed_ = true;
+  }
+  // The filter leaves once nothing is held and no fill runs.
+  void settle() {
+    if (installed_ && fills_.empty() && held_.empty()) {
+      qApp->removeEventFilter(this);
+      installed_ = false;
+    }
+  }
+
+  // The held events, oldest first, each to the object that was to receive it. One that starts
+  // another long fill leaves the rest (and what comes meanwhile) for that fill's end.
+  void replay() {
+    replayQueued_ = false;
+    while (fills_.empty() && !held_.empty()) {
+      Held next = std::move(held_.front());
+      held_.pop_front();
+      if (!next.receiver) continue;
+      const Pass pass;
+      QCoreApplication::sendEvent(next.receiver, next.event.get());
+    }
+    settle();
+  }
+
+  std::vector<Fill> fills_;
+  std::deque<Held> held_;
+  bool passing_ = false;
+  bool installed_ = false;
+  bool replayQueued_ = false;
+};
+
+// A long fill's share of the hold: Esc while it runs asks it to stop.
+class EscWatch {
+public:
+  EscWatch() { InputHold::instance().fillBegins(&stop_); }
+  ~EscWatch() { InputHold::instance().fillEnds(); }
+  EscWatch(const EscWatch&) = delete;
+  EscWatch& operator=(const EscWatch&) = delete;
+  bool stopRequested() const { return stop_; }
 
 private:
   bool stop_ = false;
@@ -360,9 +453,9 @@ void Display_SQLResults(bool /*withFolders*/, bool /*showSize*/, bool autoPlayli
         }
         if (watch && watch->stopRequested()) {
           lv.addSourceItems(source, shown, 59);
-          // The box is answered like any other: the watch lets go of the keyboard and the mouse
-          // before it opens.
-          watch.reset();
+          // The box is answered like any other: the fill lets go of the keyboard and the mouse
+          // before it opens, and what the user did before the Esc waits until it is answered.
+          const InputHold::Pass pass;
           ui::msgBox(QStringLiteral("There are too many Files to Load, perhaps refine your search."),
                      modGeneral::ProgramTitle(), ui::Icon::Information);
           break;

@@ -21,6 +21,7 @@
 #include "platform/base/ScopedFlag.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/StatusPanels.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -175,6 +176,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   resize(673, 552);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  ui::keepOnScreen(this);
 }
 
 frmMain::~frmMain() {

@@ -128,6 +128,9 @@ private:
   bool askForDisc();
   // The thumbnail of a listed picture: made from the disc in a drive, else the cached one.
   void showThumbnail(const QString& key);
+  // Shows the cached thumbnail in the picture pane, or empties the pane when it is missing or
+  // does not load; whether one is shown.
+  bool showThumb(const QString& thumb);
   void rebuildTree();
   void DirEx_CurrentFolder(const QString& folder);
   void DirEx_CurrentFile(const QString& folder, const QString& name, qint32 attributes);

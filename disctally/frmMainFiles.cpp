@@ -111,21 +111,27 @@ void frmMain::showThumbnail(const QString& key) {
     if (!modThumbs::isPicture(path) || !modBrowseFolder::FileExists(path)) return;
     const QString t =
         modThumbs::MakeThumb(path, parts[0], parts[2].toLongLong(), Picture2->palette().color(Picture2->backgroundRole()));
-    if (t.isEmpty() || !QFileInfo::exists(t)) return;
-    Picture2->setPixmap(QPixmap(t));
+    if (!showThumb(t)) return;
     Picture2Tag = path;
     Picture2->setToolTip(ui::plainToolTip(path));
     return;
   }
   const QString crc = modDB::Get_FileCRCFromDB(parts[2].toLongLong());
-  if (crc.isEmpty()) {
+  if (showThumb(crc.isEmpty() ? QString() : modThumbs::thumbPath(parts[0], crc))) Picture2->setToolTip(QString());
+}
+
+bool frmMain::showThumb(const QString& thumb) {
+  // A picture with no thumbnail (none could be made) leaves the pane empty, never showing the
+  // picture selected before it.
+  const QPixmap shown = thumb.isEmpty() || !modThumbs::thumbLoads(thumb) ? QPixmap() : QPixmap(thumb);
+  if (shown.isNull()) {
     Picture2->clear();
-    return;
+    Picture2->setToolTip(QString());
+    Picture2Tag.clear();
+    return false;
   }
-  const QString t = modThumbs::thumbPath(parts[0], crc);
-  if (t.isEmpty() || !QFileInfo::exists(t)) return;
-  Picture2->setPixmap(QPixmap(t));
-  Picture2->setToolTip(QString());
+  Picture2->setPixmap(shown);
+  return true;
 }
 
 void frmMain::Picture2_DblClick() {

@@ -4,14 +4,16 @@
 #include "core/modGeneral.h"
 #include "disctally/modDB.h"
 #include "disctally/modGeneral.h"
+#include "platform/base/TextFile.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace disctally::modThumbs {
 
@@ -40,8 +42,23 @@ bool Resize_Thumb(int percent, const QString& path, const QImage& picture, const
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(0, 0, kWidth * percent / 100, kHeight * percent / 100), picture);
   }
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && canvas.save(&file, "BMP") && file.commit();
+  // Made in memory and written whole or not at all: a disk that fills up leaves no cut
+  // thumbnail that would be taken for a finished one.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "BMP")) return false;
+  return textfile::writeRemakeable(path, bytes);
+}
+
+bool thumbLoads(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  // A bitmap names its own size: one cut short would still load, with a band where it ends.
+  if (bytes.size() < 14 || !bytes.startsWith("BM")) return false;
+  const quint32 declared = quint32(quint8(bytes[2])) | quint32(quint8(bytes[3])) << 8 | quint32(quint8(bytes[4])) << 16 |
+                           quint32(quint8(bytes[5])) << 24;
+  return declared == quint32(bytes.size()) && !QImage::fromData(bytes, "BMP").isNull();
 }
 
 QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, const QColor& background) {
@@ -53,15 +70,15 @@ QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, cons
     t = thumbPath(cdid, crc);
     if (t.isEmpty()) return {};
     if (!QDir().mkpath(QFileInfo(t).absolutePath())) return {};
-    if (QFileInfo::exists(t)) return t;
+    if (thumbLoads(t)) return t;
+    QFile::remove(t);  // one that does not load is made again
     // Read straight at the thumbnail's size, so a huge picture never sits whole in memory.
     QImageReader reader(image);
     reader.setAutoTransform(true);
     if (reader.size().isValid()) reader.setScaledSize(QSize(kWidth, kHeight));
     const QImage picture = reader.read();
     if (picture.isNull()) throw reader.errorString();
-    Resize_Thumb(100, t, picture, background);
-    return t;
+    return Resize_Thumb(100, t, picture, background) ? t : QString();
   } catch (const QString& description) {
     ::modGeneral::Report_Error(QStringLiteral("Error 481 (") + description +
                                QStringLiteral(") in procedure MakeThumb of Module modThumbs\r\n\r\n") + t +

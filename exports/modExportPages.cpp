@@ -418,6 +418,17 @@ void Export_TrackCountPage(const QString& field) {
     }
     if (counts.size() > 1) {
       const QString page = tempFolder() + field + QStringLiteral("count.htm");
+      // Each value links to its own page, by the names the families give their pages: the
+      // values of the counted field stand in the page's first column.
+      detail::learnSite(links);
+      if (years) {
+        links.artists.clear();
+        for (const qint64 year : std::as_const(links.years)) links.artists.insert(QString::number(year), QString::number(year));
+      } else if (field.compare(QLatin1String("album"), Qt::CaseInsensitive) == 0) {
+        links.artists = links.albums;
+      } else if (field.compare(QLatin1String("genre"), Qt::CaseInsensitive) == 0) {
+        links.artists = links.genres;
+      }
       links.unlinkUncounted = true;
       if (detail::writePage(QStringLiteral("10"), page, counts, {true, false, false, false, false, false}, links))
         modFileFunctions::ExecuteFile(page);

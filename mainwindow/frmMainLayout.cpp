@@ -5,6 +5,7 @@
 
 #include "platform/ui/CategoryTree.h"
 #include "platform/ui/ReportListView.h"
+#include "platform/ui/ScreenFit.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -126,22 +127,8 @@ void frmMain::setPlayerHeight(int twips) {
 }
 
 void frmMain::fitToScreen() {
-  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-  const QScreen* shown = screen();
-  if (!shown) return;
-  const QRect room = shown->availableGeometry();
-  const QRect frame = frameGeometry();
-  const QSize margins = frame.size() - size();
-  if (isVisible() && !margins.isNull()) fitWhenFramed_ = false;
-  const QSize fitted = size().boundedTo(room.size() - margins);
   // A window narrowed to the screen keeps every toolbar button in sight where smaller pictures allow.
-  if (fitted.width() < width()) fitToolbarTo(fitted.width());
-  if (fitted != size()) resize(fitted);
-  // The frame's top left corner, moved so that the whole frame lies on the screen.
-  const QSize outer = size() + margins;
-  const QPoint corner(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
-                      std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
-  if (corner != frame.topLeft()) move(corner);
+  if (ui::fitToScreen(this, [this](int width) { fitToolbarTo(width); })) fitWhenFramed_ = false;
 }
 
 void frmMain::Form_Resize() {

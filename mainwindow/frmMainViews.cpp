@@ -22,6 +22,7 @@
 #include "platform/db/SqlQuote.h"
 #include "playback/modPlaylist_MyPlaylist.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +92,12 @@ void frmMain::connectTreeClicks() {
     }
     treeKeyRest_->stop();
     TreeView1_NodeClick(keyedNode_);
+  });
+  // The keys' rest ends where the keys leave the tree: a view still waiting when the user goes
+  // on to the search box (or anywhere else) is dropped, so it never replaces what they ask there.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    const auto inTree = [this](const QWidget* w) { return w && (w == TreeView1 || TreeView1->isAncestorOf(w)); };
+    if (inTree(old) && !inTree(now)) treeKeyRest_->stop();
   });
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
     treeKeyRest_->stop();

@@ -12,6 +12,7 @@
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -111,6 +112,7 @@ frmMain::frmMain(media::Player* player, QWidget* parent) : QMainWindow(parent), 
   resize(DesignWidth, DesignHeight + menuBar()->sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  ui::keepOnScreen(this);
 }
 
 frmMain::~frmMain() {

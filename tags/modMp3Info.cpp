@@ -12,7 +12,8 @@ namespace modMp3Info {
 
 namespace {
 
-bool isSyncSecond(quint8 b) { return (b >= 0xF2 && b <= 0xF7) || b >= 0xFA; }
+// MPEG 1 and 2 in every layer, and MPEG 2.5 (half MPEG 2's sample rates) in Layer III.
+bool isSyncSecond(quint8 b) { return (b >= 0xF2 && b <= 0xF7) || b >= 0xFA || b == 0xE2 || b == 0xE3; }
 
 // Bit rate in kbit/s by the Layer III rules, whatever the layer.
 int layer3BitRate(bool mpeg1, int m) {
@@ -78,17 +79,19 @@ void Get_Mp3Info(ByteSource& source, const id3v2::Tag& tag, Mp3HeaderInfo& info)
   if (i >= 0) {
     const quint8 b1 = at(i + 1), b2 = at(i + 2), b3 = at(i + 3);
     info.CRC = (b1 & 1) ? QStringLiteral("No") : QStringLiteral("Yes");
-    const bool mpeg2 = b1 >= 0xF2 && b1 <= 0xF7;
-    const int factor = mpeg2 ? 1 : 2;
-    info.Version = mpeg2 ? QStringLiteral("MPEG 2.0") : QStringLiteral("MPEG 1.0");
+    const bool mpeg25 = b1 == 0xE2 || b1 == 0xE3;
+    const bool mpeg2 = (b1 >= 0xF2 && b1 <= 0xF7) || mpeg25;
+    // The sample rates of MPEG 1 are twice MPEG 2's, those of MPEG 2.5 half of them.
+    const float factor = mpeg25 ? 0.5f : (mpeg2 ? 1.0f : 2.0f);
+    info.Version = mpeg25 ? QStringLiteral("MPEG 2.5") : mpeg2 ? QStringLiteral("MPEG 2.0") : QStringLiteral("MPEG 1.0");
     switch (b1) {
-      case 0xFA: case 0xFB: case 0xF2: case 0xF3: info.Layer = QStringLiteral("layer 3"); break;
+      case 0xFA: case 0xFB: case 0xF2: case 0xF3: case 0xE2: case 0xE3: info.Layer = QStringLiteral("layer 3"); break;
       case 0xFC: case 0xFD: case 0xF4: case 0xF5: info.Layer = QStringLiteral("layer 2"); break;
       default: info.Layer = QStringLiteral("layer 1"); break;
     }
     const int low = b2 & 0x0F;
     const float base = low <= 3 ? 22.05f : (low <= 7 ? 24.0f : 16.0f);
-    const float frequency = float(factor) * base * 1000.0f;
+    const float frequency = factor * base * 1000.0f;
     info.Frequency = QString::number(double(frequency), 'g', 7) + QStringLiteral(" Hz");
     const int bitRate = layer3BitRate(!mpeg2, b2 >> 4);
     const qint64 seconds = intDiv(double(intDiv(double(fileLength), bitRate / 8.0)), 1000);

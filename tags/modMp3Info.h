@@ -23,7 +23,7 @@ struct Mp3HeaderInfo {
   QString Frequency;  // "44100 Hz"
   QString Layer;      // "layer 1".."layer 3"
   QString Length;     // whole seconds, or "mm:ss" with a Xing header
-  QString Version;    // "MPEG 1.0" / "MPEG 2.0"
+  QString Version;    // "MPEG 1.0" / "MPEG 2.0" / "MPEG 2.5"
   QString Original;   // " Yes" / " No"
   QString FileSize;   // "4000000 bytes"
 };

@@ -18,6 +18,7 @@
 #include "versepad/modIni.h"
 #include "versepad/modMRU.h"
 #include "versepad/modMp3.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -137,6 +138,7 @@ frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
   resize(760, 520);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  ui::keepOnScreen(this);
 }
 
 frmMain::~frmMain() {

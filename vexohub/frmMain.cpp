@@ -9,6 +9,7 @@
 #include "vexohub/frmAbout.h"
 #include "vexohub/modGeneral.h"
 #include "vexohub/modIni.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -119,6 +120,7 @@ frmMain::frmMain(const QString& programFolder, QWidget* parent)
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  ui::keepOnScreen(this);
 
   connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
   connect(Command3, &QPushButton::clicked, this, &frmMain::Command3_Click);

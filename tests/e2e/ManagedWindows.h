@@ -114,6 +114,8 @@ public:
 
   // Maximizes the window, or asks whether it is, as the window manager's title bar button does.
   void maximize(xcb_window_t window) { sendToRoot(window, state_, {1, maximizedVert_, maximizedHorz_, 1, 0}); }
+  // Gives a maximized window its former size and place, as the title bar's button does then.
+  void restore(xcb_window_t window) { sendToRoot(window, state_, {0, maximizedVert_, maximizedHorz_, 1, 0}); }
   bool isMaximized(xcb_window_t window) {
     const std::vector<uint32_t> states = values(window, state_, XCB_ATOM_ATOM);
     int found = 0;

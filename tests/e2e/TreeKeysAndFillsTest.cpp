@@ -1,7 +1,9 @@
 // An arrow key in the tree leaves its node's view waiting for the keys to rest; a command that
-// fills the list meanwhile (the quick search, the filter, Shuffle) ends that wait, and a waiting
-// view never starts inside a fill that lets window events run (over 1,000 rows): the list shows
-// what the command asked for, and the fill is never left reading a result another view replaced.
+// fills the list meanwhile (the quick search, the filter, Shuffle) ends that wait, so does the
+// focus leaving the tree, and a waiting view never starts inside a fill that lets window events
+// run (over 1,000 rows): the list shows what the command asked for, and the fill is never left
+// reading a result another view replaced. Keys and clicks made during such a fill take effect
+// after it, in order.
 
 #include "platform/ui/CategoryTree.h"
 #include "platform/ui/ReportListView.h"
@@ -131,6 +133,41 @@ TEST_F(TreeKeysAndFillsTest, AViewTheTreeKeysLeftWaitingNeverStartsInsideAFill) 
   app::setHooks(shell.get());
   EXPECT_EQ(lastView().toStdString(), "NewFiles") << "the tree's view started inside the fill";
   expectShown(sql, QStringLiteral("found.mp3"), kRows);
+}
+
+TEST_F(TreeKeysAndFillsTest, TheFocusLeavingTheTreeEndsItsWaitingView) {
+  modIni::WriteINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode"), QStringLiteral("NewFiles"));
+  ASSERT_NO_FATAL_FAILURE(arrowToAll());
+  control<QLineEdit>("txtQuickSearch")->setFocus();
+  ASSERT_TRUE(control<QLineEdit>("txtQuickSearch")->hasFocus());
+  QTest::qWait(600);  // well past the keys' rest
+  EXPECT_EQ(lastView().toStdString(), "NewFiles") << "the tree's waiting view was shown after the focus left";
+}
+
+TEST_F(TreeKeysAndFillsTest, KeysAndClicksDuringALongFillTakeEffectAfterItInOrder) {
+  // While the search's many rows fill the list: a click in the search box, the box emptied, a
+  // new search typed and Enter. None of it may act inside the fill; all of it acts after it.
+  QLineEdit* box = control<QLineEdit>("txtQuickSearch");
+  window->ListView1->setFocus();
+  QString textDuringFill;
+  ProgressStep steps(*shell, [&] {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    for (int i = 0; i < 9; ++i) QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QStringLiteral("other.mp3"));
+    QTest::keyClick(box, Qt::Key_Return);
+    textDuringFill = box->text();
+  });
+  app::setHooks(&steps);
+  window->cmdQuickSearch->click();
+  app::setHooks(shell.get());
+  const QString bigSql = modDB::CurrentViewSQL;
+  EXPECT_EQ(textDuringFill.toStdString(), "found.mp3") << "keys acted inside the fill";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modDB::CurrentViewSQL != bigSql; }, 5000)) << "the typed search never ran";
+  // The box completes typed words from the library's values in their own case.
+  EXPECT_EQ(box->text().toLower().toStdString(), "other.mp3");
+  EXPECT_TRUE(box->hasFocus());
+  expectShown(modDB::CurrentViewSQL, QStringLiteral("other.mp3"), 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -357,6 +358,41 @@ TEST_F(PageFamiliesTest, ValuesWhosePageNamesCollideEachGetTheirOwnPage) {
     const QStringList broken = brokenLinks(root.file(QStringLiteral("temp")));
     EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
   }
+}
+
+// The count pages link each value to the page the families gave it, also where page names
+// collide ("AC/DC" and "AC_DC" make one name, and "AC_DC (2)" is a value of its own).
+TEST_F(PageFamiliesTest, CountPagesLinkEachValueToItsOwnPage) {
+  const TrackRow tracks[] = {
+      {"/m/1.mp3", "AC/DC", "Hells Bells", "Live/Dead", 1980, "Hard/Rock"},
+      {"/m/2.mp3", "AC_DC", "Tribute", "Live_Dead", 1981, "Hard_Rock"},
+      {"/m/3.mp3", "AC_DC (2)", "Killer", "Live_Dead (2)", 1982, "Hard_Rock (2)"},
+  };
+  for (const TrackRow& t : tracks) addTrack(t);
+  modDB::Get_TreeviewData();
+  buildSite();
+  const struct {
+    const char* field;
+    const char* countPage;
+  } fields[] = {{"Artist", "Artistcount.htm"}, {"Album", "Albumcount.htm"}, {"genre", "genrecount.htm"}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    modExport::Export_TrackCountPage(QString::fromLatin1(f.field));
+    const QString counts = tempText(QString::fromLatin1(f.countPage));
+    for (const TrackRow& t : tracks) {
+      const QString value = f.field == std::string("Artist") ? t.artist : f.field == std::string("Album") ? t.album : t.genre;
+      SCOPED_TRACE(value.toStdString());
+      const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\"> ") + QRegularExpression::escape(value) +
+                                    QStringLiteral("</a>"));
+      const QRegularExpressionMatch m = link.match(counts);
+      ASSERT_TRUE(m.hasMatch()) << counts.toStdString();
+      const QString page = tempText(QUrl::fromPercentEncoding(m.captured(1).toUtf8()));
+      for (const TrackRow& other : tracks)
+        EXPECT_EQ(page.contains(other.title), other.title == t.title) << m.captured(1).toStdString() << " " << other.title.toStdString();
+    }
+  }
+  const QStringList broken = brokenLinks(root.file(QStringLiteral("temp")));
+  EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
 }
 
 TEST(LinkCheckerTest, FindsBrokenRelativeLinksOnly) {

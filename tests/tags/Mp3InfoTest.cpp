@@ -5,7 +5,11 @@
 #include "tags/modMp3Info.h"
 #include "tests/support/TempRoot.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace fx;
 
@@ -32,6 +36,16 @@ TEST_F(Mp3Info, ConstantBitRateHeaders) {
      {"128Kbit", "2 Channel", " No", "No", " 50/15 microsec", "48000 Hz", "layer 2", "6", "MPEG 1.0", " No", "100000 bytes"}},
     {"layer 1 32 kHz", QByteArray("\xFF\xFF\x98\x02", 4), 100000,
      {"128Kbit", "Stereo", " No", "No", " invalid", "32000 Hz", "layer 1", "6", "MPEG 1.0", " No", "100000 bytes"}},
+    // MPEG 2.5: half MPEG 2's sample rates, its bit rates.
+    {"MPEG 2.5 8k 8 kHz", QByteArray("\xFF\xE3\x18\xC4", 4), 120000,
+     {"8Kbit", "Mono", " No", "No", " None", "8000 Hz", "layer 3", "120", "MPEG 2.5", " Yes", "120000 bytes"}},
+    {"MPEG 2.5 CRC 32k 11.025 kHz", QByteArray("\xFF\xE2\x40\x00", 4), 40000,
+     {"32Kbit", "Stereo", " No", "Yes", " None", "11025 Hz", "layer 3", "10", "MPEG 2.5", " No", "40000 bytes"}},
+    {"MPEG 2.5 80k 12 kHz", QByteArray("\xFF\xE3\x94\x48", 4), 100000,
+     {"80Kbit", "Joint Stereo", " Yes", "No", " None", "12000 Hz", "layer 3", "10", "MPEG 2.5", " No", "100000 bytes"}},
+    // MPEG 2.5 has no other layer, and E0/E1 no layer at all: the scan goes on to the real header.
+    {"MPEG 2.5 layer 2 and a reserved layer skipped", QByteArray("\xFF\xE5\x90\x64\xFF\xE1\x90\x64", 8) + mpeg1Header(), 4000000,
+     {"128Kbit", "Joint Stereo", " No", "No", " None", "44100 Hz", "layer 3", "250", "MPEG 1.0", " Yes", "4000000 bytes"}},
   };
   for (const auto& row : rows) {
     Mp3HeaderInfo info;
@@ -49,6 +63,43 @@ TEST_F(Mp3Info, ConstantBitRateHeaders) {
     EXPECT_EQ(info.Original, e.Original) << row.name;
     EXPECT_EQ(info.FileSize, e.FileSize) << row.name;
   }
+}
+
+// A real MPEG 2.5 file, as lame makes it from a 10-second WAV at 8 kbit/s and 8,000 Hz.
+TEST_F(Mp3Info, AnMpeg25FileMadeByLame) {
+  if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) GTEST_SKIP() << "lame is not installed";
+  constexpr int kRate = 8000, kSeconds = 10;
+  QByteArray samples;
+  for (int i = 0; i < kRate * kSeconds; ++i) {
+    const qint16 v = qint16(8000 * std::sin(i * 0.3));
+    samples.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+  }
+  QByteArray wav("RIFF");
+  const auto le32 = [](quint32 v) {
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(b, 4);
+  };
+  const auto le16 = [](quint16 v) {
+    const char b[2] = {char(v), char(v >> 8)};
+    return QByteArray(b, 2);
+  };
+  wav += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(kRate) + le32(kRate * 2) + le16(2) +
+         le16(16) + "data" + le32(samples.size()) + samples;
+  const QString in = root.write("tone.wav", wav);
+  const QString out = root.file("tone.mp3");
+  QProcess lame;
+  lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("8"),
+                                      QStringLiteral("--resample"), QStringLiteral("8"), in, out});
+  ASSERT_TRUE(lame.waitForFinished(60000) && lame.exitCode() == 0) << lame.readAllStandardError().toStdString();
+  Mp3HeaderInfo info;
+  modMp3Info::Get_Mp3Info(out, info);
+  EXPECT_EQ(info.Version, "MPEG 2.5");
+  EXPECT_EQ(info.Layer, "layer 3");
+  EXPECT_EQ(info.BitRate, "8Kbit");
+  EXPECT_EQ(info.Frequency, "8000 Hz");
+  // Whole seconds from the size at 8 kbit/s: the tone's 10, with lame's own first frame and padding.
+  EXPECT_EQ(info.Length, QString::number(kSeconds));
+  EXPECT_EQ(info.Mode, "Mono");
 }
 
 TEST_F(Mp3Info, XingFrameCounts) {
