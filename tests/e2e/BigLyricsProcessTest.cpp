@@ -38,11 +38,12 @@ constexpr qint64 kAnswerMs = 1000;  // the sanitizers make every step dearer
 constexpr qint64 kAnswerMs = 500;
 #endif
 // The most work of the whole program from a close request to its end: its own close, and the
-// block of the file being read. A quarter of the load's own work when that is more (the
-// sanitizers make freeing the entries several times dearer): a program that finished its load
-// before ending, closed at six tenths of it, would still do four tenths.
+// block of the file being read. Four tenths of the load's own work when that is more (the
+// sanitizers make freeing the entries several times dearer, up to three tenths of the load): a
+// program that finished its load before ending, closed at six tenths of it, would do four
+// tenths and its close on top.
 constexpr qint64 kEndMs = 1000;
-constexpr qint64 kEndLoadShare = 4;
+constexpr qint64 kEndLoadTenths = 4;
 // A close request while the file is being read ends the read at its next block: the reader's
 // work after the request stays under this share of a whole read's (a fourth). A read that
 // goes on to the end does all of it.
@@ -353,7 +354,7 @@ protected:
       const Close c = closeAfter(w.loadMs * tenths / 10, w.loadMs, path, arguments, env, x);
       EXPECT_TRUE(c.loading) << "the close request came after the whole load's work";
       ASSERT_GE(c.endMs, 0) << "the program did not end after its window was asked to close";
-      EXPECT_LE(c.endMs, std::max(kEndMs, w.loadMs / kEndLoadShare))
+      EXPECT_LE(c.endMs, std::max(kEndMs, w.loadMs * kEndLoadTenths / 10))
           << "the program worked " << c.endMs << " ms from the close request to its end (" << w.loadMs
           << " ms for the whole load)";
     }
