@@ -404,6 +404,7 @@ void frmMain::startEditorLoad(const QString& file, const QString& doneStatus) {
   readerStop_ = stop;
   reader_ = QThread::create([file, read, stop] { read->first = readForEditor(file, read->second, stop.get()); });
   reader_->setParent(this);
+  reader_->setObjectName(QStringLiteral("lyrics reader"));  // the thread's name in the system's lists
   connect(reader_, &QThread::finished, this, [this, file, read, generation = loadGeneration_] {
     if (generation != loadGeneration_) return;
     endReader();

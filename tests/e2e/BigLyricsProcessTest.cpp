@@ -3,7 +3,8 @@
 // and versepad started with the track as vexo2's Edit Lyrics starts it. All through the load the
 // window answers the window manager's pings, and a close request during the load ends the
 // program. What is bounded is the program's own processor time: its window thread's while a
-// ping waits for an answer, the whole program's from a close request to its end. A machine busy
+// ping waits for an answer, the whole program's from a close request to its end, and, for a
+// close while the file is still being read, the reading thread's against a whole read. A machine busy
 // with other work stretches the wall clock of both without the program being at fault; the wall
 // clock only guards against a program that hangs.
 
@@ -37,12 +38,18 @@ constexpr qint64 kAnswerMs = 1000;  // the sanitizers make every step dearer
 constexpr qint64 kAnswerMs = 500;
 #endif
 // The most work of the whole program from a close request to its end: its own close, and the
-// block of the file being read.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kEndMs = 3000;  // the sanitizers make freeing the entries several times dearer
-#else
+// block of the file being read. Four tenths of the load's own work when that is more (the
+// sanitizers make freeing the entries several times dearer, up to three tenths of the load): a
+// program that finished its load before ending, closed at six tenths of it, would do four
+// tenths and its close on top.
 constexpr qint64 kEndMs = 1000;
-#endif
+constexpr qint64 kEndLoadTenths = 4;
+// A close request while the file is being read ends the read at its next block: the reader's
+// work after the request stays under this share of a whole read's (a fourth). A read that
+// goes on to the end does all of it.
+constexpr qint64 kReadAfterCloseShare = 4;
+// Starts of the program until one meets its reader still at work when the window shows.
+constexpr int kReadingTries = 3;
 // A program counts as idle, its load over, once each of its threads has slept most of each of
 // two half seconds in a row. A thread at work is never asleep: it works, or waits for a processor
 // when the machine is busy, the whole time. An idle thread that wakes to answer pings waits for a
@@ -75,6 +82,20 @@ std::map<QString, qint64> demandNs(qint64 pid) {
     if (fields.size() >= 2) demand[task] = fields.at(0).toLongLong() + fields.at(1).toLongLong();
   }
   return demand;
+}
+
+// The processor time, in microseconds, of the process's thread with this name; -1 when there is
+// none (not yet started, or ended).
+qint64 threadWorkUs(qint64 pid, const QByteArray& name) {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+    QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    return stat.readAll().split(' ').at(0).toLongLong() / 1000;
+  }
+  return -1;
 }
 
 // Tells, half a second at a time, how many half seconds in a row every thread of the program
@@ -152,16 +173,22 @@ protected:
     qint64 shownMs = 0;  // the program's processor time when its window was there
   };
 
-  // Starts the program and waits for its window (window 0 when none came).
-  Started start(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
-                testing_support::ManagedWindows& x) {
+  // Starts the program (pid 0 when it did not start).
+  static Started launch(const QString& path, const QStringList& arguments, const QProcessEnvironment& env) {
     Started s;
     testing_support::dieWithParent(*s.program);
     s.program->setProcessEnvironment(env);
     s.program->setProcessChannelMode(QProcess::MergedChannels);
     s.program->start(path, arguments);
-    if (!s.program->waitForStarted(10000)) return s;
-    s.pid = s.program->processId();
+    if (s.program->waitForStarted(10000)) s.pid = s.program->processId();
+    return s;
+  }
+
+  // Starts the program and waits for its window (window 0 when none came).
+  Started start(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
+                testing_support::ManagedWindows& x) {
+    Started s = launch(path, arguments, env);
+    if (!s.pid) return s;
     QElapsedTimer waited;
     waited.start();
     while (!s.window && waited.elapsed() < kHangMs && s.program->state() == QProcess::Running) {
@@ -194,13 +221,14 @@ protected:
     qint64 heldMs = -1;      // the most work of the window thread one ping waited through
     qint64 heldWallMs = 0;   // that ping's wait on the wall clock
     qint64 loadMs = 0;       // the program's work from its window's showing until it was idle
+    qint64 readUs = 0;       // the most work seen of the thread that reads the file
     bool idle = false;
   };
 
   // From the window's showing until the program is idle, pings the window one after another and
   // times each answer; then closes the window and sees the program end.
   Watch watch(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
-              testing_support::ManagedWindows& x) {
+              testing_support::ManagedWindows& x, const QByteArray& reader) {
     Watch w;
     Started s = start(path, arguments, env, x);
     if (!s.window) return w;
@@ -226,6 +254,7 @@ protected:
       }
       if (!answered || before < 0 || held < 0) break;
       ++w.pings;
+      if (!reader.isEmpty()) w.readUs = std::max(w.readUs, threadWorkUs(s.pid, reader));
       if (held > w.heldMs) {
         w.heldMs = held;
         w.heldWallMs = waited.elapsed();
@@ -275,25 +304,72 @@ protected:
     return c;
   }
 
+  struct ReadClose {
+    bool reading = false;  // the reader was at work when the close was asked for
+    qint64 afterUs = -1;   // the reader's work from the close request to its end; -1: no end
+  };
+
+  // Starts the program, and as soon as its window shows while the thread that reads the file is
+  // at work asks the window to close.
+  ReadClose closeWhileReading(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
+                              testing_support::ManagedWindows& x, const QByteArray& reader) {
+    ReadClose c;
+    Started s = launch(path, arguments, env);
+    if (!s.pid) return c;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 atClose = -1;
+    while (waited.elapsed() < kHangMs && s.program->state() == QProcess::Running) {
+      if (!s.window) s.window = x.windowOf(s.pid);
+      if (s.window && (atClose = threadWorkUs(s.pid, reader)) >= 0) break;
+      QThread::msleep(1);
+    }
+    if (!s.window) return c;
+    c.reading = atClose >= 0;
+    x.requestClose(s.window);
+    qint64 last = atClose;
+    for (qint64 now = atClose; now >= 0 && waited.elapsed() < kHangMs; now = threadWorkUs(s.pid, reader)) {
+      last = std::max(last, now);
+      QThread::msleep(1);
+    }
+    if (workUntilEnd(s, 0) >= 0) c.afterUs = c.reading ? last - atClose : 0;
+    return c;
+  }
+
   // The window answers every ping through the whole load, and a close request at several
   // moments of the load ends the program.
-  void check(const QString& path, const QStringList& arguments, const QProcessEnvironment& env) {
+  void check(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
+             const QByteArray& reader = {}) {
     testing_support::ManagedWindows x(desktop.display());
     ASSERT_TRUE(x.connected());
-    const Watch w = watch(path, arguments, env, x);
+    const Watch w = watch(path, arguments, env, x, reader);
     ASSERT_GT(w.pings, 0) << "no window, or it never answered a ping";
     ASSERT_TRUE(w.idle) << "the program never became idle";
     EXPECT_LE(w.heldMs, kAnswerMs) << "a ping waited through " << w.heldMs << " ms of the window thread's work ("
                                    << w.heldWallMs << " ms on the wall clock)";
-    // The close requests come at a tenth (while the file is being read), three tenths and six
-    // tenths of the load's work.
+    // The close requests come at a tenth, three tenths and six tenths of the load's work; one more
+    // while the file is still being read, where the program has a reader of its own.
     for (const int tenths : {1, 3, 6}) {
       SCOPED_TRACE(tenths);
       const Close c = closeAfter(w.loadMs * tenths / 10, w.loadMs, path, arguments, env, x);
       EXPECT_TRUE(c.loading) << "the close request came after the whole load's work";
       ASSERT_GE(c.endMs, 0) << "the program did not end after its window was asked to close";
-      EXPECT_LE(c.endMs, kEndMs) << "the program worked " << c.endMs << " ms from the close request to its end ("
-                                 << w.loadMs << " ms for the whole load)";
+      EXPECT_LE(c.endMs, std::max(kEndMs, w.loadMs * kEndLoadTenths / 10))
+          << "the program worked " << c.endMs << " ms from the close request to its end (" << w.loadMs
+          << " ms for the whole load)";
+    }
+    if (!reader.isEmpty()) {
+      ASSERT_GT(w.readUs, 0) << "no thread named " << reader.constData() << " read the file";
+      // On a busy machine the window may show only after the read; the program is started again.
+      ReadClose c;
+      for (int tries = 0; tries < kReadingTries && !c.reading; ++tries) {
+        c = closeWhileReading(path, arguments, env, x, reader);
+        ASSERT_GE(c.afterUs, 0) << "the program did not end after its window was asked to close";
+      }
+      ASSERT_TRUE(c.reading) << "the file was read before the window showed, " << kReadingTries << " times";
+      EXPECT_LE(c.afterUs * kReadAfterCloseShare, w.readUs)
+          << "the read went on for " << c.afterUs / 1000 << " ms after the close request (" << w.readUs / 1000
+          << " ms for the whole read)";
     }
     EXPECT_EQ(testing_support::fileText(boxes()), QString());
   }
@@ -324,7 +400,7 @@ TEST_F(BigLyricsProcess, Vexo2PlayingTheTrackKeepsAnswering) {
 }
 
 TEST_F(BigLyricsProcess, VersepadOpeningTheTrackKeepsAnswering) {
-  check(QStringLiteral(VERSEPAD_PROGRAM), {track}, environment());
+  check(QStringLiteral(VERSEPAD_PROGRAM), {track}, environment(), "lyrics reader");
 }
 
 }  // namespace

@@ -392,6 +392,9 @@ TEST_F(TagPanelDetailsTest, StarsAndPopupRateTheSelection) {
   EXPECT_EQ(status(), "Rated 2 Tracks to Good");
 
   // Hover texts of the stars and icons.
+  // The pointer is where an earlier window of the same place left it (a repeated run): it comes
+  // from elsewhere, so that it arrives over the star.
+  QTest::mouseMove(window.lblRateTrack);
   QTest::mouseMove(window.imgRating[5]);
   EXPECT_EQ(status(), "Set Rating to Classic for selected files.");
   EXPECT_EQ(window.imgMood[0]->toolTip(), "Click to set Mood to Aggressive");
