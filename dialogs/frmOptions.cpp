@@ -8,7 +8,6 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modGeneralDevices.h"
-#include "core/IniFile.h"
 #include "core/modIni.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
@@ -308,7 +307,7 @@ void frmOptions::boxClicked(int option) {
     const QSignalBlocker blocker(box(o));
     box(o)->setChecked(!on);
     const QString told = QStringLiteral("\"%1\" was not changed: the setting could not be saved (%2).")
-                             .arg(box(o)->text().remove(u'&'), ini::lastWriteError());
+                             .arg(box(o)->text().remove(u'&'), modIni::LastWriteError());
     lblStatus->setText(told);
     lblStatus->setToolTip(told);
     return;

@@ -8,7 +8,6 @@
 #include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
-#include "core/IniFile.h"
 #include "core/modIni.h"
 #include "disctally/frmAbout.h"
 #include "disctally/frmFind.h"
@@ -396,7 +395,7 @@ void frmMain::cboCategoryShow_Click() {
       const QSignalBlocker blocker(cboCategoryShow);
       cboCategoryShow->setCurrentIndex(shownCategory_);
       modGeneral::Set_StatusText(QStringLiteral("Show: \"%1\" was not chosen: the setting could not be saved (%2).")
-                                     .arg(cboCategoryShow->itemText(p), ini::lastWriteError()));
+                                     .arg(cboCategoryShow->itemText(p), modIni::LastWriteError()));
       return;
     }
     shownCategory_ = p;

@@ -22,6 +22,14 @@ constexpr int kFiles = 10000;
 constexpr int kNewFiles = 2000;
 constexpr int kTimeoutMs = 240000;
 
+// Whether the process has a file or folder under folder open.
+bool opensUnder(qint64 pid, const QString& folder) {
+  const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot))
+    if (QFile::symLinkTarget(fds + fd).startsWith(folder)) return true;
+  return false;
+}
+
 class TwoStartsProcess : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -60,7 +68,9 @@ protected:
     const QByteArray mp3 = testing_support::makeMp3({});
     for (int i = 0; i < count; ++i) {
       const QString folder = base + QStringLiteral("music/%1/%2/").arg(under).arg(i / 100, 3, 10, QChar(u'0'));
-      if (i % 100 == 0) ASSERT_TRUE(QDir().mkpath(folder));
+      if (i % 100 == 0) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+      }
       QFile f(folder + QStringLiteral("%1.mp3").arg(i, 5, 10, QChar(u'0')));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       ASSERT_EQ(f.write(mp3), mp3.size());
@@ -96,14 +106,13 @@ TEST_F(TwoStartsProcess, EachFileGetsOneRowAndASettingChangedMeanwhileIsKept) {
   {
     auto later = start();
     ASSERT_TRUE(later->waitForStarted());
-    int rows = -1;
-    while (later->state() == QProcess::Running) {
-      rows = libraryCount(library(), "select count(*) from mytable where file like '%/music/new/%'");
-      if (rows > 0) break;
-      QThread::msleep(2);
+    // Caught reading the new files: its settings were read and its defaults held before its scan.
+    bool scanning = false;
+    while (!scanning && later->state() == QProcess::Running) {
+      scanning = opensUnder(later->processId(), base + QStringLiteral("music/new/"));
+      if (!scanning) QThread::msleep(1);
     }
-    ASSERT_GT(rows, 0) << "the start ended before its scan could be caught";
-    ASSERT_LT(rows, kNewFiles) << "the start's scan ended before it could be caught";
+    ASSERT_TRUE(scanning) << "the start ended before its scan could be caught";
     ASSERT_EQ(::kill(pid_t(later->processId()), SIGSTOP), 0);
     const bool changed = ini::write(settings, "options", "showerrors", "1") &&
                          ini::write(settings, "options", "UseGridLines", "1");
