@@ -8,6 +8,7 @@
 #include "platform/db/BatchWrites.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbError.h"
 
 #include <QDir>
@@ -140,9 +141,8 @@ Outcome Restore_DB(QVector<BackupRecord>& records, ui::ProgressTarget& bar, cons
     if (!QFileInfo(source).isFile()) vb::raise(vb::ErrFileNotFound, QStringLiteral("File not found: ") + source);
     QDir().mkpath(QFileInfo(output).absolutePath());
     removeDatabaseFiles(building);
-    if (!QFile::copy(source, building))
+    if (base::copyAsNew(source, building) != 0)
       vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + building);
-    QFile::setPermissions(building, QFile::permissions(building) | QFile::WriteOwner);
   } catch (...) {
     removeDatabaseFiles(building);
     ::modGeneral::Report_Failure(QStringLiteral("Restore_DB"), kForm, true);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
@@ -20,7 +19,11 @@
 
 #include <cstring>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 namespace ini {
@@ -391,9 +394,15 @@ namespace {
 
 QMutex heldMutex;
 int holdingScopes = 0;
+// A value held, with what the file held for its key when it was written (nothing: no such key).
+// Another program that changes the key meanwhile made the later change, and keeps it.
+struct Held {
+  Entry entry;
+  std::optional<QString> before;
+};
 // The values held for each file, in the order they were written.
-QHash<QString, QList<Entry>>& heldEntries() {
-  static QHash<QString, QList<Entry>> held;
+QHash<QString, QList<Held>>& heldEntries() {
+  static QHash<QString, QList<Held>> held;
   return held;
 }
 QStringList heldFiles;  // the files in heldEntries, in the order first written
@@ -407,18 +416,22 @@ std::optional<QString> heldValue(const QString& file, const QString& section, co
   if (heldEntries().isEmpty()) return std::nullopt;
   const auto it = heldEntries().constFind(heldName(file));
   if (it == heldEntries().constEnd()) return std::nullopt;
-  for (auto e = it->crbegin(); e != it->crend(); ++e)
-    if (sameName(e->section.trimmed(), section.trimmed()) && sameName(e->key.trimmed(), key.trimmed())) return e->value;
+  for (auto h = it->crbegin(); h != it->crend(); ++h)
+    if (sameName(h->entry.section.trimmed(), section.trimmed()) && sameName(h->entry.key.trimmed(), key.trimmed()))
+      return h->entry.value;
   return std::nullopt;
 }
 
 QList<Entry> heldFor(const QString& file) {
   QMutexLocker locked(&heldMutex);
-  return heldEntries().isEmpty() ? QList<Entry>() : heldEntries().value(heldName(file));
+  if (heldEntries().isEmpty()) return {};
+  QList<Entry> out;
+  for (const Held& h : heldEntries().value(heldName(file))) out.append(h.entry);
+  return out;
 }
 
 // Takes the values held for the file, to be written with the file.
-QList<Entry> takeHeld(const QString& file) {
+QList<Held> takeHeld(const QString& file) {
   QMutexLocker locked(&heldMutex);
   if (heldEntries().isEmpty()) return {};
   const QString name = heldName(file);
@@ -428,23 +441,48 @@ QList<Entry> takeHeld(const QString& file) {
 
 // Puts values back that could not be written, before any held since, while writes are held (the
 // end of the hold tries them again); once nothing holds, a failed write is told and forgotten.
-void restoreHeld(const QString& file, const QList<Entry>& entries) {
+void restoreHeld(const QString& file, const QList<Held>& entries) {
   QMutexLocker locked(&heldMutex);
   if (entries.isEmpty() || holdingScopes == 0) return;
   const QString name = heldName(file);
-  QList<Entry>& held = heldEntries()[name];
+  QList<Held>& held = heldEntries()[name];
   held = entries + held;
   if (!heldFiles.contains(name)) heldFiles.append(name);
 }
 
+bool holding() {
+  QMutexLocker locked(&heldMutex);
+  return holdingScopes > 0;
+}
+
 // Holds the values when writes are held; false when they are to be written now.
 bool hold(const QString& file, const QList<Entry>& entries) {
+  if (!holding()) return false;
+  QList<Held> held;
+  held.reserve(entries.size());
+  const ParsedFile current = parsedFile(file);
+  for (const Entry& e : entries) {
+    const int at = current->key(e.section, e.key);
+    held.append({e, at < 0 ? std::nullopt : std::optional<QString>(current->value(at))});
+  }
   QMutexLocker locked(&heldMutex);
   if (holdingScopes == 0) return false;
   const QString name = heldName(file);
   if (!heldEntries().contains(name)) heldFiles.append(name);
-  heldEntries()[name] += entries;
+  heldEntries()[name] += held;
   return true;
+}
+
+// The held values whose keys the file still holds as they were when each was written.
+QList<Entry> stillOurs(const Parsed& current, const QList<Held>& held) {
+  QList<Entry> out;
+  out.reserve(held.size());
+  for (const Held& h : held) {
+    const int at = current.key(h.entry.section, h.entry.key);
+    const std::optional<QString> now = at < 0 ? std::nullopt : std::optional<QString>(current.value(at));
+    if (now == h.before) out.append(h.entry);
+  }
+  return out;
 }
 
 }  // namespace
@@ -638,44 +676,131 @@ bool refuseTooLong(const QString& file, const QList<Entry>& entries) {
   return false;
 }
 
-std::atomic<int> lockWaitMs{60000};
+std::atomic<int> lockWaitMs{500};
 
-// Takes the file's lock, waiting while another write holds it. The waits stay short: QLockFile's
-// own double up to seconds, and a writer asleep for seconds while others take their turns can
-// miss every turn until it gives up. Only a lock whose program has ended is stale: a live one
-// writing a big file may hold it for a while.
-bool takeLock(QLockFile& lock) {
-  lock.setStaleLockTime(0);
-  const QDeadlineTimer deadline(lockWaitMs.load());
-  int pause = 1;
-  for (;;) {
-    if (lock.tryLock(0)) return true;
-    if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) return false;
-    QThread::msleep(1 + QRandomGenerator::global()->bounded(pause));
-    pause = std::min(pause * 2, 16);
+// A lock file, held by a kernel lock on it (flock) that the kernel drops with its holder: a
+// program killed, stopped for good in a container, or of another machine leaves at most the file,
+// which holds nothing. The holder removes the file while it still holds it, so a waiter that
+// locked a file already removed tries again on the new one.
+class SettingsLock {
+public:
+  enum Outcome { Taken, Busy, Unwritable };
+  explicit SettingsLock(QString path) : path_(std::move(path)), name_(QFile::encodeName(path_)) {}
+  ~SettingsLock() {
+    if (fd_ < 0) return;
+    if (held_) ::unlink(name_.constData());
+    ::close(fd_);
   }
-}
+  SettingsLock(const SettingsLock&) = delete;
+  SettingsLock& operator=(const SettingsLock&) = delete;
+
+  // Waits while other programs take their turns, but at most waitMs for any one holder: a
+  // holder that keeps it past that (stopped or hung) is not waited for again while it still
+  // holds the same lock, so a string of writes costs one wait, not one each.
+  Outcome take(int waitMs) {
+    QDeadlineTimer holderDeadline(waitMs);
+    const QDeadlineTimer overall(qint64(waitMs) * 20);
+    std::optional<Stuck> holder;
+    int pause = 1;
+    for (;;) {
+      if (!open()) return Unwritable;
+      struct stat mine {};
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        struct stat now {};
+        if (::fstat(fd_, &mine) == 0 && ::stat(name_.constData(), &now) == 0 && mine.st_dev == now.st_dev &&
+            mine.st_ino == now.st_ino) {
+          held_ = true;
+          return Taken;
+        }
+        // Locked after its holder removed it: the lock is the file now in its place.
+        ::close(fd_);
+        fd_ = -1;
+        continue;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return Unwritable;
+      if (::fstat(fd_, &mine) != 0) return Unwritable;
+      const Stuck seen{mine.st_dev, mine.st_ino, mine.st_ctim};
+      if (!holder) {
+        if (isStuck(seen)) return Busy;
+      } else if (!holder->same(seen)) {
+        holderDeadline.setRemainingTime(waitMs);  // another holder: the last one ended its turn
+      }
+      holder = seen;
+      if (holderDeadline.hasExpired() || overall.hasExpired()) {
+        noteStuck(seen);
+        return Busy;
+      }
+      ::close(fd_);
+      fd_ = -1;
+      QThread::msleep(1 + QRandomGenerator::global()->bounded(pause));
+      pause = std::min(pause * 2, 16);
+    }
+  }
+  const QString& fileName() const { return path_; }
+
+private:
+  bool open() {
+    if (fd_ >= 0) return true;
+    fd_ = ::open(name_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A lock file another user left (a data folder shared by a group) locks as well read-only.
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(name_.constData(), O_RDONLY | O_CLOEXEC);
+    return fd_ >= 0;
+  }
+  struct Stuck {
+    dev_t device;
+    ino_t inode;
+    timespec changed;  // a number the file system gives again to a later file comes with other times
+    bool same(const Stuck& o) const {
+      return device == o.device && inode == o.inode && changed.tv_sec == o.changed.tv_sec &&
+             changed.tv_nsec == o.changed.tv_nsec;
+    }
+  };
+  static QMutex& stuckMutex() {
+    static QMutex m;
+    return m;
+  }
+  static QHash<QString, Stuck>& stuck() {
+    static QHash<QString, Stuck> s;
+    return s;
+  }
+  bool isStuck(const Stuck& seen) const {
+    QMutexLocker locked(&stuckMutex());
+    const auto it = stuck().constFind(path_);
+    return it != stuck().constEnd() && it->same(seen);
+  }
+  void noteStuck(const Stuck& seen) const {
+    QMutexLocker locked(&stuckMutex());
+    stuck().insert(path_, seen);
+  }
+
+  QString path_;
+  QByteArray name_;
+  int fd_ = -1;
+  bool held_ = false;
+};
 
 // Read, change and write the file under its lock, with the values held for it first; an
 // unreadable file is never truncated, and the lines the change leaves alone keep their bytes
 // (an old file's Windows-1252 text, a line too long to read).
 template <typename Change>
 bool update(const QString& file, Change change) {
-  QLockFile lock(file + QStringLiteral(".lock"));
-  if (!takeLock(lock)) {
-    if (lock.error() == QLockFile::LockFailedError)
-      return refuse(file, QStringLiteral("another program kept it locked for more than %1 s (%2)")
-                              .arg(lockWaitMs.load() / 1000.0)
+  SettingsLock lock(file + QStringLiteral(".lock"));
+  switch (lock.take(lockWaitMs.load())) {
+    case SettingsLock::Taken: break;
+    case SettingsLock::Busy:
+      return refuse(file, QStringLiteral("another program that is running keeps it locked (%1)")
                               .arg(QDir::toNativeSeparators(lock.fileName())));
-    // A folder we cannot create a lock in is one we cannot write the file in either.
-    return refuse(file, QStringLiteral("its folder cannot be written"));
+    case SettingsLock::Unwritable:
+      // A folder we cannot create a lock in is one we cannot write the file in either.
+      return refuse(file, QStringLiteral("its folder cannot be written"));
   }
   bool readable = false;
   ParsedFile current = parsedFile(file, &readable);
   if (!readable && QFileInfo::exists(file)) return refuse(file, QStringLiteral("the file cannot be read"));
-  const QList<Entry> held = takeHeld(file);
+  const QList<Held> held = takeHeld(file);
+  const QList<Entry> ours = stillOurs(*current, held);
   Changes lines(std::move(current));
-  putEntries(lines, held);
+  putEntries(lines, ours);
   change(lines);
   forgetReadFile(file);
   QByteArray bytes;
@@ -683,9 +808,10 @@ bool update(const QString& file, Change change) {
     restoreHeld(file, held);
     return refuse(file, QStringLiteral("another program changed it while it was being written"));
   }
-  if (!textfile::writeAtomic(file, bytes)) {
+  if (QString why; !textfile::writeAtomic(file, bytes, &why)) {
     restoreHeld(file, held);
-    return refuse(file, QStringLiteral("the file could not be replaced (a full disk, or no permission)"));
+    return refuse(file, QStringLiteral("the file could not be replaced (%1)")
+                            .arg(why.isEmpty() ? QStringLiteral("a full disk, or no permission") : why));
   }
   // The lines just written are known: kept for the next read, which still compares them with
   // the file (another program may have written it since) until its times have settled.

@@ -6,8 +6,11 @@
 // program's writes are seen: a file is decoded once and its lines reused while its inode, size and
 // times stay the same (and, while those times are too recent to tell a change in place, its bytes
 // too). A line longer than kLongestLine (a damaged file) is kept byte for byte but never read
-// (nor held in memory: a write copies it from the file), and no write makes one. Writes are atomic and serialised across processes by a lock file; a write
-// that does not happen answers false and says why in the error log.
+// (nor held in memory: a write copies it from the file), and no write makes one. Writes are atomic
+// and serialised across processes by a kernel lock on a lock file, which ends with its holder
+// whatever way it ends; a write waits for another program's lock only a moment (a window must
+// not freeze behind a program that is stopped or hung). A write that does not happen answers
+// false and says why in the error log.
 
 #include <QString>
 #include <QStringList>
@@ -22,8 +25,8 @@ constexpr qsizetype kLongestLine = qsizetype(1) << 20;
 QString read(const QString& file, const QString& section, const QString& key);
 // True when the key is present (even with an empty value).
 bool contains(const QString& file, const QString& section, const QString& key);
-// False when the value was not written: the file could not be written, another program's write
-// held its lock for longer than a write waits, or the line would be longer than kLongestLine. The
+// False when the value was not written: the file could not be written, another program held its
+// lock for longer than a write waits, or the line would be longer than kLongestLine. The
 // file is then left as it was, and the error log says why.
 bool write(const QString& file, const QString& section, const QString& key, const QString& value);
 // Removes the key's line from the section (names compared as write() compares them); the other
@@ -52,7 +55,8 @@ QString lastWriteError();
 // read sees them, and each file is written once when the last one ends: a program start that
 // sets a dozen values rewrites each file once instead of a dozen times. A write refused outright
 // (a line too long) still answers false at once; one that fails when the file is written is
-// told by release() and the error log.
+// told by release() and the error log. A key another program changes in the file while its value
+// is held keeps that program's value: that change is the later one.
 class HeldWrites {
 public:
   HeldWrites();
@@ -69,7 +73,7 @@ private:
 // Writes every value held so far at once, holding on (for a program about to end).
 bool writeHeld();
 
-// For tests: how long a write waits for the lock another write holds (default 60 seconds).
+// For tests: how long a write waits for the lock another program holds (default half a second).
 void setLockWaitForTests(int milliseconds);
 
 // For tests: seconds added to the clock that tells whether a file's times have settled, so a

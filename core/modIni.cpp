@@ -31,6 +31,8 @@ bool WriteINI(const QString& section, const QString& key, const QString& value, 
   return ini::write(fileOrDefault(file), section, key, value);
 }
 
+QString LastWriteError() { return ini::lastWriteError(); }
+
 bool WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file) {
   QList<ini::Entry> entries;
   entries.reserve(values.size());

@@ -20,6 +20,8 @@ extern QVector<IniKeyValue> INISection;
 QString GetINI(const QString& section, const QString& key, const QString& file = QString());
 // False when the value was not written (the error log says why; the file is left as it was).
 bool WriteINI(const QString& section, const QString& key, const QString& value, const QString& file = QString());
+// Why the last WriteINI or WriteINIKeys of this thread that answered false did not happen.
+QString LastWriteError();
 // Several keys of one section, each written as WriteINI writes it, with one read and one write of
 // the file. False when the file could not be written (it is then left as it was).
 bool WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file = QString());

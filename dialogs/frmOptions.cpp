@@ -196,6 +196,7 @@ void frmOptions::buildControls() {
 
   lblStatus = label(this, "lblStatus", QString(), 120, 8040, 7575, 495);
   lblStatus->setFrameShape(QFrame::Box);
+  lblStatus->setTextFormat(Qt::PlainText);
   setBold(lblStatus);
   setColour(lblStatus, "#FF0000");
   Command1 = placed(new QPushButton(QStringLiteral("Exit"), this), "Command1", 7800, 8160, 975, 375);
@@ -303,8 +304,17 @@ void frmOptions::loadBoxes(std::initializer_list<const char*> keys) {
 void frmOptions::boxClicked(int option) {
   const BoxOption& o = boxOptions().at(option);
   const bool on = box(o)->isChecked();
+  if (!modIni::WriteINI(kSection, QString::fromLatin1(o.key), on ? QStringLiteral("1") : QStringLiteral("0"))) {
+    // Not stored: the box goes back to what is kept, and the window says why.
+    const QSignalBlocker blocker(box(o));
+    box(o)->setChecked(!on);
+    const QString told = QStringLiteral("\"%1\" was not changed: the setting could not be saved (%2).")
+                             .arg(box(o)->text().remove(u'&'), modIni::LastWriteError());
+    lblStatus->setText(told);
+    lblStatus->setToolTip(told);
+    return;
+  }
   app::settings.*o.flag = on;
-  writeIni(o.key, on ? QStringLiteral("1") : QStringLiteral("0"));
   if (events_) Q_EMIT events_->optionSet(QString::fromLatin1(o.key), on);
 }
 

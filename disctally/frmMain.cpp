@@ -263,6 +263,7 @@ bool frmMain::Form_Load() {
       const QSignalBlocker blocker(cboCategoryShow);
       cboCategoryShow->setCurrentIndex(position);
     }
+    shownCategory_ = position;
     // The filter's handler runs also when the box already stood at that position.
     cboCategoryShow_Click();
 
@@ -390,13 +391,22 @@ void frmMain::CmdSave_Click() {
 void frmMain::cboCategoryShow_Click() {
   try {
     const int p = cboCategoryShow->currentIndex();
+    if (!modIni::WriteINI(QStringLiteral("options"), QStringLiteral("category"), QString::number(p)) &&
+        p != shownCategory_) {
+      // Not stored: the box goes back to what is kept and shown, and the window says why.
+      const QSignalBlocker blocker(cboCategoryShow);
+      cboCategoryShow->setCurrentIndex(shownCategory_);
+      modGeneral::Set_StatusText(QStringLiteral("Show: \"%1\" was not chosen: the setting could not be saved (%2).")
+                                     .arg(cboCategoryShow->itemText(p), modIni::LastWriteError()));
+      return;
+    }
+    shownCategory_ = p;
     const int n = p > 0 ? modDB::Load_CDs(p - 1) : modDB::Load_CDs();
     TreeView1->clearNodes();
     if (n > 0) {
       modGeneral::Scan_Drives();
       modTreeview::Load_Treeview(*this);
     }
-    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("category"), QString::number(p));
   } catch (...) {
     reportForm(QStringLiteral("cboCategoryShow_Click"));
   }

@@ -121,6 +121,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The position of "Show:" whose discs the window shows (and the settings keep).
+  int shownCategory_ = 0;
   void buildToolbar();
   void buildPopup();
   void showCurrentCD();

@@ -7,6 +7,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace modDB {
 
@@ -83,18 +87,22 @@ void storeLibraryPath(const QString& library) {
   modIni::WriteINI(section, app::libraryFolderKey(), app::RootFolder);
 }
 
-// Makes a new library at library from the template, through a temporary file in its folder, so
-// that no half-copied library is ever left in its place.
+// Makes a new library at library from the template, through a temporary file of this program in
+// its folder, so that no half-copied library is ever left in its place. The copy is linked into
+// place, which never replaces a library another program made meanwhile (vexo2 started twice on
+// a new data folder): that library is the one both then use.
 void makeFromTemplate(const QString& templ, const QString& library) {
-  const QString temp = library + QStringLiteral(".new");
+  const QString temp = library + QStringLiteral(".new-%1").arg(::getpid());
   QFile::remove(temp);
-  if (!QFile::copy(templ, temp)) vb::raise(vb::ErrPathFileAccess);
-  QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
-  QFile::remove(library);  // an empty file counts as no library
-  if (!QFile::rename(temp, library)) {
-    QFile::remove(temp);
-    vb::raise(vb::ErrPathFileAccess);
-  }
+  if (base::copyAsNew(templ, temp) != 0) vb::raise(vb::ErrPathFileAccess);
+  const QFileInfo there(library);
+  if (there.exists() && there.size() == 0) QFile::remove(library);  // an empty file counts as no library
+  const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(library);
+  bool made = ::link(from.constData(), to.constData()) == 0 || errno == EEXIST;
+  // A file system without hard links (a FAT stick): the copy is renamed into place.
+  if (!made && (errno == EPERM || errno == EOPNOTSUPP)) made = ::rename(from.constData(), to.constData()) == 0;
+  QFile::remove(temp);
+  if (!made) vb::raise(vb::ErrPathFileAccess);
 }
 
 // A whole number as an int; nothing when it does not fit.

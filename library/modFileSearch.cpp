@@ -7,6 +7,7 @@
 #include "core/modIni.h"
 #include "core/modLog.h"
 #include "platform/db/BatchWrites.h"
+#include "platform/db/RowCursor.h"
 #include "library/ScanProgress.h"
 #include "library/ValueListCaches.h"
 #include "core/cDirEx.h"
@@ -180,6 +181,17 @@ void forEachLibraryFile(Visit visit) {
   while (rs.next()) visit(rs.isNull(0) ? QString() : rs.text(0));
 }
 
+// Whether the library has a row for exactly this path.
+bool rowOfFile(const QString& file) {
+  try {
+    db::RowCursor row = modDB::MusicDB.readRows(QStringLiteral("select id from mytable where file = ?1"), {file});
+    return row.next();
+  } catch (...) {
+    vb::Err().Clear();
+    return false;
+  }
+}
+
 QSet<QString> libraryFiles() {
   QSet<QString> files;
   files.reserve(modDB::Get_RecordCount());
@@ -325,6 +337,14 @@ int Add_NewFiles(int rows) {
   for (int j = 1; j <= FoundCount && !library::scanStopRequested(); ++j) {
     const QString& p = FoundFiles.at(j);
     if (inLibrary.contains(p) || !modFileFunctions::FileExists(p)) continue;
+    batch.beforeRow();
+    // Another program scanning the same library (vexo2 started twice) may have added the file
+    // since the paths were read: asked again inside the batch's transaction, which holds the
+    // library's write lock, so no program adds it between the question and the row.
+    if (rowOfFile(p)) {
+      inLibrary.insert(p);
+      continue;
+    }
     if ((added + 1) % 100 == 0) {
       const qint64 elapsed = start.msecsTo(QDateTime::currentDateTime());
       const qint64 remaining = elapsed * (FoundCount - (added + 1)) / (added + 1);
@@ -347,7 +367,6 @@ int Add_NewFiles(int rows) {
       modMp3::Set_UnknownId3Fields();
       fillRecordFromTag(record, p);
     }
-    batch.beforeRow();
     if (modDB::Add_File(record) != 0) inLibrary.insert(p);
     if (showNow) QCoreApplication::processEvents();
   }

@@ -59,7 +59,10 @@
 #include <cstdio>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,22 @@ QString nearestFolder(const QString& path) {
   QFileInfo folder(QFileInfo(path).absolutePath());
   while (!folder.exists() && !folder.isRoot()) folder = QFileInfo(folder.absolutePath());
   return folder.absoluteFilePath();
+}
+
+// The group a folder is shared with: its own group when that group may write in it and this
+// user belongs to it; empty otherwise.
+QString sharedGroup(const QString& folder) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !(st.st_mode & S_IWGRP)) return {};
+  bool member = st.st_gid == ::getegid();
+  if (!member) {
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(std::max(n, 0));
+    if (n > 0 && ::getgroups(n, groups.data()) == n) member = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+  }
+  if (!member) return {};
+  const group* gr = ::getgrgid(st.st_gid);
+  return gr && gr->gr_name ? QString::fromLocal8Bit(gr->gr_name) : QString::number(st.st_gid);
 }
 
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
@@ -101,12 +120,22 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
       companions = companions || c.path.endsWith(QLatin1String("-wal")) || c.path.endsWith(QLatin1String("-shm"));
     }
     const QString them = foreign.size() == 1 ? QStringLiteral("it") : QStringLiteral("them");
-    advice = (companions ? QStringLiteral("A program run as that user left them, and they may hold changes not yet "
-                                          "written into the library: do not delete them. ")
-                         : QStringLiteral("Only that user or root can change ") + them + QStringLiteral(". ")) +
-             QStringLiteral("Give ") + them +
-             QStringLiteral(" back to the user who runs vexo2, as root (for example: sudo chown ") + currentOwner() +
-             u' ' + names.join(u' ') + QStringLiteral("), then start vexo2 again.");
+    if (const QString group = sharedGroup(QFileInfo(app::libraryPath()).absolutePath()); !group.isEmpty()) {
+      // Handing the files to this user would lock out the user who made them: a library shared
+      // by a group is one the group may write.
+      advice = QStringLiteral("The library's folder is shared with the group ") + group +
+               QStringLiteral(", and a shared library needs group write. Have the owner of ") + them +
+               QStringLiteral(" (or root) give the group write permission (for example: chmod g+w ") + names.join(u' ') +
+               QStringLiteral("), then start vexo2 again. Files the programs make from now on follow the umask "
+                              "(umask 002 keeps them writable for the group).");
+    } else {
+      advice = (companions ? QStringLiteral("A program run as that user left them, and they may hold changes not yet "
+                                            "written into the library: do not delete them. ")
+                           : QStringLiteral("Only that user or root can change ") + them + QStringLiteral(". ")) +
+               QStringLiteral("Give ") + them +
+               QStringLiteral(" back to the user who runs vexo2, as root (for example: sudo chown ") + currentOwner() +
+               u' ' + names.join(u' ') + QStringLiteral("), then start vexo2 again.");
+    }
   } else if (number == db::ErrReadOnly) {
     const QFileInfo file(app::libraryPath());
     advice = QStringLiteral("The library ") + library +

@@ -1,9 +1,11 @@
 #include "platform/base/FileWrite.h"
 
+#include <QFile>
 #include <QFileDevice>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace base {
@@ -42,6 +44,27 @@ WriteFunction setWriteFunctionForTests(WriteFunction write) {
   WriteFunction previous = writeFunction();
   writeFunction() = write ? std::move(write) : WriteFunction(systemWrite);
   return previous;
+}
+
+int copyAsNew(const QString& from, const QString& to) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return source.error() == QFileDevice::OpenError ? ENOENT : EIO;
+  // 0666 less the umask, as the system makes every new file.
+  const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  QFile target;
+  int error = target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ? 0 : EIO;
+  constexpr qint64 kPiece = 1 << 20;
+  while (error == 0 && !source.atEnd()) {
+    const QByteArray piece = source.read(kPiece);
+    if (piece.isEmpty() && source.error() != QFileDevice::NoError) error = EIO;
+    else error = writeAll(target, piece);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (target.isOpen()) target.close();
+  else ::close(fd);
+  if (error != 0) QFile::remove(to);
+  return error;
 }
 
 }  // namespace base

@@ -19,6 +19,12 @@ QString errnoText(int error);
 // open on a local file (QFile, QSaveFile) with nothing of its own still buffered.
 int writeAll(QFileDevice& file, QByteArrayView bytes);
 
+// Copies from into a new file to (which must not exist), made as every file a program makes:
+// with the user's umask, not the source's mode (a library made from a read-only template is the
+// user's to write; in a data folder shared by a group, the group's too when the umask says so).
+// 0, or the errno of the failure; a half-made copy is removed.
+int copyAsNew(const QString& from, const QString& to);
+
 // For tests: the system's write(2) (answers the bytes written, or -1 with errno set), to
 // simulate a full disk.
 using WriteFunction = std::function<qint64(int fd, const char* data, qint64 size)>;

@@ -5,13 +5,20 @@
 #include "core/IniFile.h"
 #include "core/modIni.h"
 #include "core/modLog.h"
+#include "tests/support/StoppedLockHolder.h"
 #include "tests/support/TempRoot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <optional>
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +37,50 @@ ino_t inodeOf(const QString& file) {
 // A write's answer wait restored at the end of a test.
 struct LockWait {
   explicit LockWait(int ms) { ini::setLockWaitForTests(ms); }
-  ~LockWait() { ini::setLockWaitForTests(60000); }
+  ~LockWait() { ini::setLockWaitForTests(500); }
+};
+
+// Another program holding a settings file's lock, as a write of the suite holds it: a kernel
+// lock on the lock file. The file says who holds it in the words an older lock file used.
+struct LockHolder {
+  int fd = -1;
+  LockHolder(const QString& lockFile, const QByteArray& says = {}) {
+    fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0 && !says.isEmpty() && ::write(fd, says.constData(), size_t(says.size())) != says.size()) fd = -1;
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) fd = -1;
+  }
+  ~LockHolder() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Blocks until the pipe has a byte or is closed; true for a byte.
+bool readyFrom(int fd) {
+  char c;
+  return ::read(fd, &c, 1) == 1;
+}
+
+QByteArray hostName() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// Bounds the size of the files this process writes, so a file cannot be replaced; the limit is
+// lifted at the end of the test.
+struct FileSizeLimit {
+  rlimit before{};
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, SIG_DFL);
+  }
 };
 
 }  // namespace
@@ -44,30 +94,42 @@ TEST_F(RootTest, IniWriteThatDidNotHappenSaysSoAndKeepsTheFile) {
   const LockWait shortWait(300);
   // The limit counts the bytes of the whole line as UTF-8: "k=" and the value.
   const QString longest = QString(ini::kLongestLine - 2, u'x');
+  // A file too big to be written again while the size of written files is bounded (the log
+  // written meanwhile stays far below the bound).
+  const QByteArray big = kBefore + "[pad]\r\nx=" + QByteArray(64 * 1024, 'p') + "\r\n";
   const struct Case {
     const char* name;
     QString value;
     bool lockHeld;  // another program is writing the file and keeps its lock
+    bool cannotReplace;  // a new file cannot be written in the old one's place
     const char* why;
   } cases[] = {
-      {"the lock is not free within the wait", QStringLiteral("v"), true, "locked"},
-      {"a line one byte over the limit", longest + u'x', false, "too long"},
-      {"a value far over the limit", QString(3 << 20, u'y'), false, "too long"},
-      {"two-byte characters over the limit", QString(ini::kLongestLine / 2, QChar(0xe9)), false, "too long"},
+      {"the lock is not free within the wait", QStringLiteral("v"), true, false, "locked"},
+      {"a line one byte over the limit", longest + u'x', false, false, "too long"},
+      {"a value far over the limit", QString(3 << 20, u'y'), false, false, "too long"},
+      {"two-byte characters over the limit", QString(ini::kLongestLine / 2, QChar(0xe9)), false, false, "too long"},
+      {"the file cannot be replaced", QStringLiteral("v"), false, true, "could not be replaced"},
   };
   int logLines = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString f = root.write("vexo.ini", kBefore);
-    QLockFile other(f + QStringLiteral(".lock"));
-    if (c.lockHeld) ASSERT_TRUE(other.tryLock(0));
+    const QByteArray before = c.cannotReplace ? big : kBefore;
+    const QString f = root.write("vexo.ini", before);
+    std::optional<LockHolder> other;
+    if (c.lockHeld) {
+      other.emplace(f + QStringLiteral(".lock"));
+      ASSERT_GE(other->fd, 0);
+    }
+    std::optional<FileSizeLimit> limit;
+    if (c.cannotReplace) limit.emplace(32 * 1024);
     for (int attempt = 0; attempt < 2; ++attempt) {
       EXPECT_FALSE(ini::write(f, "b", "k", c.value));
       EXPECT_FALSE(modIni::WriteINI("options", "new", c.value));
       EXPECT_FALSE(ini::writeAll(f, {{"b", "k", "3"}, {"b", "x", c.value}})) << "half of the values written";
-      EXPECT_EQ(root.read("vexo.ini"), kBefore);
+      EXPECT_EQ(root.read("vexo.ini"), before);
       EXPECT_EQ(ini::read(f, "b", "k"), "2");
     }
+    limit.reset();
     EXPECT_TRUE(ini::lastWriteError().contains(QLatin1String(c.why))) << qPrintable(ini::lastWriteError());
     const QStringList log = QString::fromUtf8(root.read("logs/errorlog.txt")).split("\r\n", Qt::SkipEmptyParts);
     EXPECT_EQ(log.size(), logLines + 6) << "one line for each write that did not happen";
@@ -178,4 +240,123 @@ TEST_F(RootTest, IniHeldWritesAreSeenAtOnceAndWrittenOnce) {
   }
   EXPECT_EQ(ini::read(missing, "s", "k"), "");
   EXPECT_TRUE(root.read("logs/errorlog.txt").contains("settings.ini")) << root.read("logs/errorlog.txt").constData();
+}
+
+// A lock whose holder is gone holds no write, whatever its file says: a holder killed as the
+// first process of a PID namespace (its number is that of a live process here, and of the next
+// such holder), a lock file naming another machine that shares the folder, or one naming a live
+// process of this machine.
+TEST_F(RootTest, IniLockWhoseHolderIsGoneHoldsNoWrite) {
+  const LockWait defaultWait(500);
+  const QString f = root.write("vexo.ini", kBefore);
+  const QString lock = f + QStringLiteral(".lock");
+  const struct Case {
+    const char* name;
+    bool killedInNamespace;
+    QByteArray says;
+  } cases[] = {
+      {"killed as the first process of a PID namespace", true, "1\nvexo2\n" + hostName() + "\n"},
+      {"left by a program of another machine", false, QByteArray::number(::getpid()) + "\nvexo2\nanother-machine\n"},
+      {"naming a live process of this machine", false, "1\nvexo2\n" + hostName() + "\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.killedInNamespace) {
+      // The holder: the first process of a new PID namespace, killed while it holds the lock.
+      int ready[2], pid[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      ASSERT_EQ(::pipe(pid), 0);
+      const pid_t parent = ::fork();
+      ASSERT_GE(parent, 0);
+      if (parent == 0) {
+        ::close(ready[0]);
+        ::close(pid[0]);
+        if (::unshare(CLONE_NEWPID) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) _exit(3);
+        const pid_t first = ::fork();
+        if (first < 0) _exit(4);
+        if (first == 0) {
+          if (::getpid() != 1) _exit(5);
+          LockHolder holder(lock, c.says);
+          if (holder.fd < 0 || ::write(ready[1], "r", 1) != 1) _exit(6);
+          for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        if (::write(pid[1], &first, sizeof first) != sizeof first) _exit(8);
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 7);
+      }
+      ::close(ready[1]);
+      ::close(pid[1]);
+      const bool holds = readyFrom(ready[0]);
+      pid_t first = 0;
+      const bool known = ::read(pid[0], &first, sizeof first) == sizeof first;
+      ::close(ready[0]);
+      ::close(pid[0]);
+      if (!holds || !known) {
+        int status = 0;
+        ::waitpid(parent, &status, 0);
+        GTEST_SKIP() << "no PID namespace can be made here (exit " << WEXITSTATUS(status) << ")";
+      }
+      ASSERT_EQ(::kill(first, SIGKILL), 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(parent, &status, 0), parent);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder was not killed";
+    } else {
+      QFile file(lock);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.says);
+    }
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    const QString value = QString::number(++n);
+    EXPECT_TRUE(ini::write(f, "b", "k", value)) << qPrintable(ini::lastWriteError());
+    EXPECT_EQ(ini::read(f, "b", "k"), value);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+  }
+}
+
+// A program stopped while it holds the lock: a write waits a moment for it, not more, says why
+// it did not happen, and the writes after it do not wait again for the same holder. Once the
+// holder goes on and ends, writes happen again.
+TEST_F(RootTest, IniLockOfAStoppedProgramCostsOneMomentAndIsTold) {
+  const LockWait defaultWait(500);
+  const QString f = root.write("vexo.ini", kBefore);
+  testing_support::StoppedLockHolder holder(f);
+  ASSERT_TRUE(holder.stopped());
+
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_FALSE(ini::write(f, "b", "k", QString::number(i)));
+    EXPECT_TRUE(ini::lastWriteError().contains(QLatin1String("locked"))) << qPrintable(ini::lastWriteError());
+  }
+  // Ten writes waiting half a second each would take five; a minute each, ten minutes.
+  EXPECT_LT(clock.elapsed(), 2500) << "writes waited again and again for a holder that is stopped";
+  EXPECT_EQ(root.read("vexo.ini"), kBefore);
+
+  holder.goOn();
+  EXPECT_TRUE(ini::write(f, "b", "k", "after")) << qPrintable(ini::lastWriteError());
+  EXPECT_EQ(ini::read(f, "b", "k"), "after");
+}
+
+// Writes held for a start meet another program's changes made meanwhile: a key that program
+// changed or added keeps its value, the held values of the other keys are written.
+TEST_F(RootTest, IniHeldWritesKeepAKeyAnotherProgramChangedMeanwhile) {
+  const QString f = root.write("vexo.ini", "[options]\r\nshowerrors=0\r\nplaycount=1\r\n");
+  {
+    ini::HeldWrites hold;
+    ASSERT_TRUE(ini::write(f, "options", "showerrors", "0"));  // the start writes back what it read
+    ASSERT_TRUE(ini::write(f, "options", "playcount", "0"));
+    ASSERT_TRUE(ini::write(f, "options", "usecrc", "0"));
+    ASSERT_TRUE(ini::write(f, "options", "skin", "blue"));
+    // The other program, already running, ticks two options; the start then writes one key again.
+    root.write("vexo.ini", "[options]\r\nshowerrors=1\r\nplaycount=1\r\nusecrc=1\r\n");
+    ASSERT_TRUE(ini::write(f, "options", "skin", "green"));
+    EXPECT_TRUE(hold.release());
+  }
+  EXPECT_EQ(ini::read(f, "options", "showerrors"), "1") << "the other program's change was overwritten";
+  EXPECT_EQ(ini::read(f, "options", "usecrc"), "1") << "the other program's new key was overwritten";
+  EXPECT_EQ(ini::read(f, "options", "playcount"), "0");
+  EXPECT_EQ(ini::read(f, "options", "skin"), "green");
 }

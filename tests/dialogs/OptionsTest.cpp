@@ -5,23 +5,30 @@
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
+#include "platform/base/FileWrite.h"
 #include "dialogs/OptionsEvents.h"
 #include "dialogs/frmOptions.h"
 #include "mainwindow/frmMain.h"
 #include "playback/MediaPlayerControl.h"
 #include "tests/dialogs/FakeDrives.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/StoppedLockHolder.h"
 #include "tests/support/StubProgram.h"
 #include "tests/support/TempRoot.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cerrno>
+#include <optional>
 
 using testing_support::FakeDrives;
 using testing_support::ScriptedDialogs;
@@ -322,3 +329,57 @@ TEST_F(OptionsTest, HoverHelpAndTheWinampLink) {
 }
 
 }  // namespace
+
+// A box whose setting cannot be stored (another program of the suite stopped while it holds the
+// settings lock; a full disk) goes back to what is kept, the window says so and why at once,
+// and nothing else follows the click; the window waits for a stopped program a moment, not more.
+TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
+  modIni::WriteINI("options", "showerrors", "0");
+  const QString settings = app::RootFolder + QStringLiteral("vexo.ini");
+  const QByteArray before = [&] {
+    QFile f(settings);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const struct Case {
+    const char* name;
+    bool stoppedHolder;
+    const char* why;
+  } cases[] = {{"a stopped program holds the lock", true, "locked"}, {"the disk is full", false, "No space left"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<testing_support::StoppedLockHolder> holder;
+    if (c.stoppedHolder) {
+      holder.emplace(settings);
+      ASSERT_TRUE(holder->stopped());
+    } else {
+      base::setWriteFunctionForTests([](int, const char*, qint64) -> qint64 {
+        errno = ENOSPC;
+        return -1;
+      });
+    }
+    app::settings.ShowErrorsEnabled = false;
+    auto w = open();
+    w->show();
+    QSignalSpy told(main.findChild<dialogs::OptionsEvents*>(), &dialogs::OptionsEvents::optionSet);
+    QElapsedTimer clock;
+    clock.start();
+    click(w->chkErrors);
+    EXPECT_LT(clock.elapsed(), 2000) << "the window waited for the stopped program";
+    EXPECT_FALSE(w->chkErrors->isChecked()) << "the box shows a change that was not kept";
+    EXPECT_FALSE(app::settings.ShowErrorsEnabled);
+    EXPECT_EQ(told.count(), 0);
+    EXPECT_TRUE(w->lblStatus->text().contains("Show Errors") && w->lblStatus->text().contains("could not be saved") &&
+                w->lblStatus->text().contains(QLatin1String(c.why), Qt::CaseInsensitive))
+        << qPrintable(w->lblStatus->text());
+    base::setWriteFunctionForTests({});
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+  }
+  // Once the settings can be stored again, the same click is kept.
+  auto w = open();
+  w->show();
+  click(w->chkErrors);
+  EXPECT_TRUE(w->chkErrors->isChecked());
+  EXPECT_EQ(ini("showerrors"), "1");
+}

@@ -7,8 +7,10 @@
 #include "platform/ui/ReportListView.h"
 #include "core/modIni.h"
 #include "platform/ui/StatusPanels.h"
+#include "tests/support/StoppedLockHolder.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -166,6 +168,32 @@ TEST_F(TreeTest, ACategoryWithoutDiscsEmptiesTheTreeAndIsRemembered) {
   auto w = start();
   EXPECT_EQ(w->cboCategoryShow->currentIndex(), 3);
   EXPECT_EQ(w->TreeView1->nodeCount(), 1);
+}
+
+// A choice of "Show:" that cannot be stored (another program of the suite stopped while it holds
+// the settings lock) is not shown as made: the box and the tree stay as they were, and the status
+// bar says why, at once.
+TEST_F(TreeTest, AShowChoiceThatCannotBeStoredIsUndoneAndTold) {
+  catalogue(QStringLiteral("AAAA"), QStringLiteral("Music disc"), {QStringLiteral("/a.txt")}, QString(), 2);
+  auto w = start();
+  ASSERT_EQ(w->cboCategoryShow->currentIndex(), 0);
+  ASSERT_EQ(w->TreeView1->nodeCount(), 1);
+  testing_support::StoppedLockHolder holder(modIni::IniFile);
+  ASSERT_TRUE(holder.stopped());
+  QElapsedTimer clock;
+  clock.start();
+  w->cboCategoryShow->setCurrentIndex(2);  // "Games"
+  EXPECT_LT(clock.elapsed(), 2000) << "the window waited for the stopped program";
+  EXPECT_EQ(w->cboCategoryShow->currentIndex(), 0);
+  EXPECT_EQ(w->TreeView1->nodeCount(), 1);
+  EXPECT_TRUE(w->StatusBar1->panelText(1).contains(QStringLiteral("\"Games\" was not chosen")) &&
+              w->StatusBar1->panelText(1).contains(QStringLiteral("locked")))
+      << qPrintable(w->StatusBar1->panelText(1));
+  holder.goOn();
+  w->cboCategoryShow->setCurrentIndex(2);
+  EXPECT_EQ(w->cboCategoryShow->currentIndex(), 2);
+  EXPECT_EQ(modIni::GetINI(QStringLiteral("options"), QStringLiteral("category")), QStringLiteral("2"));
+  modDB::CatalogDB.close();
 }
 
 TEST_F(TreeTest, CtrlClickKeepsThePanelAndSaveStoresApostrophes) {

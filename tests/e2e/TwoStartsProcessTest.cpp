@@ -1,0 +1,129 @@
+// Two vexo2 started at once on one data folder (a double click on the icon): each file of the
+// music folder gets one row, however the two scans interleave; and a setting another program
+// changes while a start is under way is not overwritten when that start writes what it held.
+
+#include "core/IniFile.h"
+#include "tests/e2e/LibraryFile.h"
+#include "tests/library/GeneratedMp3.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+using testing_support::libraryCount;
+
+constexpr int kFiles = 10000;
+constexpr int kNewFiles = 2000;
+constexpr int kTimeoutMs = 240000;
+
+// Whether the process has a file or folder under folder open.
+bool opensUnder(qint64 pid, const QString& folder) {
+  const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot))
+    if (QFile::symLinkTarget(fds + fd).startsWith(folder)) return true;
+  return false;
+}
+
+class TwoStartsProcess : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp.isValid());
+    base = temp.path() + u'/';
+    data = base + QStringLiteral("data/");
+    ASSERT_TRUE(QDir().mkpath(data));
+    writeFiles(QStringLiteral("old"), kFiles);
+    QFile ini(data + QStringLiteral("vexo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Musicfolders]\r\nfolder 0=%1music/\r\n[lastview]\r\ntreeviewnode=All\r\n").arg(base).toUtf8());
+  }
+
+  // A vexo2 started on the data folder that ends once its window is loaded.
+  std::unique_ptr<QProcess> start() {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VEXO_ROOT"), data);
+    env.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VEXO_DIALOG_LOG"), base + QStringLiteral("boxes-%1.txt").arg(++started));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QStringLiteral(VEXO2_PROGRAM), {});
+    return p;
+  }
+
+  static void finish(QProcess& p) {
+    ASSERT_TRUE(p.waitForFinished(kTimeoutMs)) << "vexo2 did not end";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData();
+  }
+
+  // One small file written count times into music/<under>/, 100 to a folder.
+  void writeFiles(const QString& under, int count) {
+    const QByteArray mp3 = testing_support::makeMp3({});
+    for (int i = 0; i < count; ++i) {
+      const QString folder = base + QStringLiteral("music/%1/%2/").arg(under).arg(i / 100, 3, 10, QChar(u'0'));
+      if (i % 100 == 0) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+      }
+      QFile f(folder + QStringLiteral("%1.mp3").arg(i, 5, 10, QChar(u'0')));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(mp3), mp3.size());
+    }
+  }
+
+  QString library() const { return data + QStringLiteral("db/vexodb.mdb"); }
+
+  QTemporaryDir temp;
+  QString base, data;
+  int started = 0;
+};
+
+TEST_F(TwoStartsProcess, EachFileGetsOneRowAndASettingChangedMeanwhileIsKept) {
+  {
+    auto first = start();
+    auto second = start();
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(second->waitForStarted());
+    finish(*first);
+    finish(*second);
+  }
+  EXPECT_EQ(libraryCount(library()), kFiles);
+  EXPECT_EQ(libraryCount(library(), "select count(distinct file) from mytable"), kFiles);
+
+  // A start that adds new files, stopped in the middle of its scan (its settings read and its own
+  // writes held by then): another program of the suite sets two options meanwhile, as its options
+  // window does. The start found both missing and holds their defaults.
+  const QString settings = data + QStringLiteral("vexo.ini");
+  ASSERT_TRUE(ini::removeKey(settings, "options", "showerrors"));
+  ASSERT_TRUE(ini::removeKey(settings, "options", "UseGridLines"));
+  writeFiles(QStringLiteral("new"), kNewFiles);
+  {
+    auto later = start();
+    ASSERT_TRUE(later->waitForStarted());
+    // Caught reading the new files: its settings were read and its defaults held before its scan.
+    bool scanning = false;
+    while (!scanning && later->state() == QProcess::Running) {
+      scanning = opensUnder(later->processId(), base + QStringLiteral("music/new/"));
+      if (!scanning) QThread::msleep(1);
+    }
+    ASSERT_TRUE(scanning) << "the start ended before its scan could be caught";
+    ASSERT_EQ(::kill(pid_t(later->processId()), SIGSTOP), 0);
+    const bool changed = ini::write(settings, "options", "showerrors", "1") &&
+                         ini::write(settings, "options", "UseGridLines", "1");
+    ::kill(pid_t(later->processId()), SIGCONT);
+    ASSERT_TRUE(changed);
+    finish(*later);
+  }
+  EXPECT_EQ(ini::read(settings, "options", "showerrors"), "1") << "the start overwrote a setting changed meanwhile";
+  EXPECT_EQ(ini::read(settings, "options", "UseGridLines"), "1") << "the start overwrote a setting added meanwhile";
+  EXPECT_EQ(libraryCount(library()), kFiles + kNewFiles);
+  EXPECT_EQ(libraryCount(library(), "select count(distinct file) from mytable"), kFiles + kNewFiles);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// Another program of the suite stopped (SIGSTOP) while it holds a settings file's lock, as a
+// write of the suite holds it: a kernel lock (flock) on "<file>.lock". The holder goes on and
+// ends when this object ends.
+
+#include <QFile>
+#include <QString>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+class StoppedLockHolder {
+public:
+  explicit StoppedLockHolder(const QString& settingsFile) {
+    const QByteArray lock = QFile::encodeName(settingsFile + QStringLiteral(".lock"));
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(ready[0]);
+      const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::write(ready[1], "r", 1) != 1) _exit(1);
+      ::raise(SIGSTOP);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool holds = child > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (child < 0) return;
+    pid_ = child;
+    int status = 0;
+    stopped_ = holds && ::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+  }
+  ~StoppedLockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::kill(pid_, SIGCONT);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  StoppedLockHolder(const StoppedLockHolder&) = delete;
+  StoppedLockHolder& operator=(const StoppedLockHolder&) = delete;
+
+  // The holder holds the lock and is stopped.
+  bool stopped() const { return stopped_; }
+  // Lets the holder go on; it then ends and its lock with it.
+  void goOn() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+private:
+  pid_t pid_ = -1;
+  bool stopped_ = false;
+};
+
+}  // namespace testing_support
