@@ -137,7 +137,8 @@ QByteArray picture1885() {
 // A chapter table, then a frame of an odd ID whose size bytes (00 00 15 E0) are not syncsafe: the
 // reader takes 2,912 bytes. A chapter of 130 bytes reads 128 bytes longer by plain sizes, and
 // there, inside the odd frame, a plain walk meets two frames of valid IDs whose sizes end it 21
-// bytes after the odd frame: 10 bytes of title frame (and padding) after it let that walk through.
+// bytes after the odd frame: a title frame of up to 21 bytes (and padding) after it lets that walk
+// through.
 QByteArray chapterTableBesideAnOddFrame() {
   const QByteArray toc = frame24("CTOC", QByteArray("toc\0\x03\x01" "ch1\0", 10));
   const QByteArray chapterTitle = frame24("TIT2", latin1Body(QString(99, QLatin1Char('c'))));
@@ -146,7 +147,8 @@ QByteArray chapterTableBesideAnOddFrame() {
   QByteArray odd(2912, '\0');
   odd.replace(118, 30, QByteArray("ZZZ1") + be32(20) + QByteArray(22, 'z'));
   odd.replace(148, 10, QByteArray("ZZZ2") + be32(2775) + QByteArray(2, '\0'));
-  return tag(4, toc + chapter + QByteArray("r55\0\0\0\x15\xE0\0\0", 10) + odd, 0, 0);
+  const QByteArray genre = frame24("TCON", latin1Body("Rock"));  // a title is the one frame a save adds
+  return tag(4, genre + toc + chapter + QByteArray("r55\0\0\0\x15\xE0\0\0", 10) + odd, 0, 0);
 }
 
 QByteArray undecodableFrame(int major, const char* id, bool encrypted) {
