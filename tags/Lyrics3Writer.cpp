@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 namespace lyrics3 {
 
@@ -104,11 +105,23 @@ QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values, const
   while (pos < block.size()) {
     const QByteArray id = block.mid(pos, 3);
     const QByteArray sizeText = block.mid(pos + 3, 5);
-    if (sizeText.size() != 5 || !isDigits(sizeText)) break;
-    // A field that runs past the end of the block ends it: kept, it would swallow the fields
-    // appended after it, and the next save would append them again.
+    // A field that runs past the end of the block, or whose size is not five digits, ends it:
+    // kept, it would swallow the fields appended after it, and the next save would append them
+    // again. Lyrics or author kept there keep the text the reader takes from them, with their
+    // size put right.
+    if (sizeText.size() != 5 || !isDigits(sizeText) || pos + 8 + sizeText.toLongLong() > block.size()) {
+      const qsizetype k = ids.indexOf(id);
+      const std::optional<double> size = vb::parseNumber(QString::fromLatin1(sizeText));
+      if (k >= 0 && pending[k] && keep.contains(id) && size && *size >= 0 && *size <= oldBlock.size()) {
+        const QByteArray field = fieldBytes(id, block.mid(pos + 8, qsizetype(*size)));
+        block.replace(pos, block.size() - pos, field);
+        pos += field.size();
+        pending[k] = false;
+        keptField = true;
+      }
+      break;
+    }
     const qint64 length = 8 + sizeText.toLongLong();
-    if (pos + length > block.size()) break;
     if (id == "IND") {
       if (pos < firstField) {
         pos += length;  // the indications written above

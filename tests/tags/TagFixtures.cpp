@@ -139,14 +139,14 @@ QByteArray picture1885() {
 // there, inside the odd frame, a plain walk meets two frames of valid IDs whose sizes end it 21
 // bytes after the odd frame: a title frame of up to 21 bytes (and padding) after it lets that walk
 // through.
-QByteArray chapterTableBesideAnOddFrame() {
+QByteArray chapterTableBesideAnOddFrame(bool validInside) {
   const QByteArray toc = frame24("CTOC", QByteArray("toc\0\x03\x01" "ch1\0", 10));
   const QByteArray chapterTitle = frame24("TIT2", latin1Body(QString(99, QLatin1Char('c'))));
   const QByteArray chapter = frame24("CHAP", QByteArray("ch1\0", 4) + be32(0) + be32(1000) +
                                                    be32(0xFFFFFFFF) + be32(0xFFFFFFFF) + chapterTitle);
   QByteArray odd(2912, '\0');
-  odd.replace(118, 30, QByteArray("ZZZ1") + be32(20) + QByteArray(22, 'z'));
-  odd.replace(148, 10, QByteArray("ZZZ2") + be32(2775) + QByteArray(2, '\0'));
+  odd.replace(118, 30, QByteArray(validInside ? "ZZZ1" : "zzz1") + be32(20) + QByteArray(22, 'z'));
+  odd.replace(148, 10, QByteArray(validInside ? "ZZZ2" : "zzz2") + be32(2775) + QByteArray(2, '\0'));
   const QByteArray genre = frame24("TCON", latin1Body("Rock"));  // a title is the one frame a save adds
   return tag(4, genre + toc + chapter + QByteArray("r55\0\0\0\x15\xE0\0\0", 10) + odd, 0, 0);
 }
@@ -230,7 +230,10 @@ QVector<QByteArray> seedFiles() {
   seeds << plainSized24(frame23("TIT2", latin1Body("Old title")) + lyrics300() + picture1885()) + audio + v1;
   seeds << plainSized24(frame23("TPE1", latin1Body("Old artist")) + private300() + frame23("TDRC", latin1Body("1999")) +
                         frame23("TIT2", latin1Body("Older title"))) + audio;
-  seeds << chapterTableBesideAnOddFrame() + audio;
+  // (The frames inside the odd one are named oddly here: with valid IDs, a walk by plain sizes
+  // meets more valid frames than the standard's, which other readers may follow before and after
+  // any save.)
+  seeds << chapterTableBesideAnOddFrame(false) + audio;
   const QByteArray lyrics3 = lyrics3v2({{"IND", "10"}, {"LYR", "Line one[CR][LF]line two"}, {"AUT", "The Lyricist"}});
   seeds << tag(3, frame23("TIT2", latin1Body("Clear")) + undecodableFrame(3, "USLT", true) + undecodableFrame(3, "TEXT", false), 0, 16) +
                audio + lyrics3 + v1;

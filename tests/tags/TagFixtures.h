@@ -73,8 +73,8 @@ QByteArray private300();
 QByteArray picture1885();
 // A 2.4 tag: a chapter table, then a frame of the odd ID "r55\0" whose size bytes are not
 // syncsafe, which a walk by plain sizes that begins at the chapter reads as two frames of valid
-// IDs ending 21 bytes after it.
-QByteArray chapterTableBesideAnOddFrame();
+// IDs ending 21 bytes after it (oddly named ones unless validInside).
+QByteArray chapterTableBesideAnOddFrame(bool validInside = true);
 // A managed frame the reader cannot decode: encrypted, or compressed data that does not inflate.
 QByteArray undecodableFrame(int major, const char* id, bool encrypted);
 
