@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <optional>
+#include <tuple>
 
 namespace id3v2 {
 
@@ -298,14 +299,14 @@ bool carriesField(const QByteArray& id, int major) {
 // A tag body as a reader sees it that walks the frames by their sizes alone: frame after frame
 // until a header is cut short or its ID is all NUL, a frame that runs past the end taken as far
 // as it goes. A 2.4 size is read as the standard has it (the low seven bits of each byte, a set
-// top bit dropped) or, as some readers do when that finds fewer frames, as a plain number.
+// top bit dropped) or, as some readers do when that finds more frames, as a plain number.
 struct SizeWalk {
-  int validIds = 0;         // frames whose ID is A-Z/0-9
-  bool meetsKept = false;   // a frame begins where the kept bytes begin
-  bool fieldInKept = false; // a frame that begins in the kept bytes gives a field's value
+  int validIds = 0;  // frames whose ID is A-Z/0-9
+  // The frames met whose ID gives a field's value: where each begins and ends, and its ID.
+  QVector<std::tuple<qint64, qint64, QByteArray>> fieldFrames;
 };
 
-SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, qsizetype kept) {
+SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe) {
   SizeWalk w;
   qint64 pos = 0;
   while (body.size() - pos >= 10) {
@@ -313,12 +314,10 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, qsizetype ke
     if (id == QByteArray(4, '\0')) break;
     quint32 size = 0;
     for (int i = 4; i < 8; ++i) size = syncsafe ? (size << 7) | (quint8(body[pos + i]) & 0x7F) : (size << 8) | quint8(body[pos + i]);
-    if (pos == kept) w.meetsKept = true;
     if (isValidFrameId(id)) ++w.validIds;
-    if (pos >= kept && carriesField(id, major)) w.fieldInKept = true;
+    if (carriesField(id, major)) w.fieldFrames.append({pos, pos + 10 + qint64(size), id});
     pos += 10 + qint64(size);
   }
-  if (pos == kept) w.meetsKept = true;
   return w;
 }
 
@@ -371,7 +370,9 @@ public:
   }
 
   QByteArray build() {
-    QByteArray frames;
+    // The new frames: all of them in the order of their IDs (appended), or split into those that
+    // may go before the old frames (added) and list items that follow old ones (addedAfter).
+    QByteArray frames, appended, added, addedAfter;
     bool keepUnparsed = !old_.unparsed.isEmpty();
     for (const Frame& f : old_.frames) {
       const std::optional<QByteArray> changed = walkFrame(f);
@@ -388,21 +389,51 @@ public:
       const Managed m = *managedOf(ids_[i], major_);
       if (isList(m.kind)) {
         const auto list = listOf(values_, m.kind);
-        for (int &k = counter(m.kind); k <= countOf(list); ++k) frames += listFrame(ids_[i], m.kind, k);
+        // Items after those of old frames follow them, so the list keeps its order.
+        QByteArray& to = counter(m.kind) > 1 ? addedAfter : added;
+        for (int &k = counter(m.kind); k <= countOf(list); ++k) {
+          const QByteArray item = listFrame(ids_[i], m.kind, k);
+          to += item;
+          appended += item;
+        }
       } else {
         const QString value = singleValue(m, values_);
-        if (!value.isEmpty()) frames += frame(ids_[i], bodyFor(m.kind, value, major_), major_);
+        if (value.isEmpty()) continue;
+        const QByteArray single = frame(ids_[i], bodyFor(m.kind, value, major_), major_);
+        added += single;
+        appended += single;
       }
     }
     // Bytes the walk could not parse stay as they were, after every frame (a reader stops there),
     // and nothing follows them: a frame among them may run on past the tag, as it did before.
     qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
+    // With them, new frames go before the old ones: the old frames and the bytes after them keep
+    // their distances, so a reader that walks them by other sizes than ours still meets the frames
+    // it met there before (and the frames stay in that order when the bytes are left out).
+    const QByteArray newFirst = added + frames + addedAfter;
+    const QByteArray oldFirst = frames + appended;
+    const bool preferNewFirst = keepUnparsed;
     if (keepUnparsed) {
       const QByteArray unparsed = unparsedToWrite(old_);
-      if (staysUnread(frames + unparsed) && othersStepOver(frames, unparsed)) {
-        frames += unparsed;
+      if (staysUnread(newFirst + unparsed) && othersShowSaved(newFirst, unparsed)) {
         padding = 0;
+        frames = newFirst + unparsed;
       }
+    }
+    if (padding > 0) {
+      // When no padding lets the reader read the tag as it is written, the new frames go the
+      // other way round.
+      const QByteArray& first = preferNewFirst ? newFirst : oldFirst;
+      const QByteArray& second = preferNewFirst ? oldFirst : newFirst;
+      std::optional<qsizetype> fits = paddingReadAsWritten(first, padding);
+      if (fits) {
+        frames = first;
+      } else if (second != first && (fits = paddingReadAsWritten(second, padding))) {
+        frames = second;
+      } else {
+        vb::raise(vb::ErrIllegalCall, QStringLiteral("The tag cannot be written so that it reads back as saved"));
+      }
+      padding = *fits;
     }
     const qint64 size = qint64(frames.size()) + padding;
     if (size > MaxTagSize) tooLarge();
@@ -436,20 +467,60 @@ private:
     return !probe.plainSizes;
   }
 
-  // Other readers must step over the kept bytes as well. They follow the sizes written, but a
-  // size whose bytes are not syncsafe reads smaller to them than to ours (top bits dropped), so
-  // they may walk on into the kept bytes and take an older title from there; and a reader that
-  // weighs plain sizes against syncsafe ones may be swayed by frames the kept bytes show under
-  // plain sizes, and then read the new frames wrongly. Either way the kept bytes are left out.
-  bool othersStepOver(const QByteArray& frames, const QByteArray& kept) const {
+  // Other readers must show the values saved as well. They follow the sizes written, but a size
+  // whose bytes are not syncsafe reads smaller to them than to ours (top bits dropped), so they may
+  // walk on into the kept bytes and take an older title from there; and a reader that weighs plain
+  // sizes against syncsafe ones may be swayed by frames the kept bytes show under plain sizes, and
+  // then read the new frames wrongly. Only a field the save changes counts: the kept bytes were
+  // there before, and what other readers took from them for the other fields they still take.
+  bool othersShowSaved(const QByteArray& frames, const QByteArray& kept) const {
     if (major_ < 3) return true;  // 3-byte plain sizes: every reader walks them alike
     const QByteArray body = frames + kept;
-    const SizeWalk standard = sizeWalk(body, major_, major_ > 3, frames.size());
-    if (standard.fieldInKept) return false;
+    const auto savedFrames = [&](const SizeWalk& w) {
+      QVector<std::tuple<qint64, qint64, QByteArray>> out;
+      for (const auto& f : w.fieldFrames)
+        if (changesField(std::get<2>(f))) out << f;
+      return out;
+    };
+    const auto ours = savedFrames(sizeWalk(frames, major_, major_ > 3));
+    const SizeWalk standard = sizeWalk(body, major_, major_ > 3);
+    if (savedFrames(standard) != ours) return false;
     if (major_ < 4) return true;
-    const SizeWalk plain = sizeWalk(body, major_, false, frames.size());
-    if (plain.meetsKept) return !plain.fieldInKept;
-    return plain.validIds < standard.validIds;
+    const SizeWalk plain = sizeWalk(body, major_, false);
+    return savedFrames(plain) == ours || plain.validIds < standard.validIds;
+  }
+
+  // Whether a frame of this ID (a 2.2 ID ended by a NUL taken for the one it stands for) gives a
+  // field whose value the save changes.
+  bool changesField(const QByteArray& id) const {
+    const QByteArray key = id.size() == 4 && id[3] == '\0' ? longId(id.left(3)) : id;
+    if (const auto alias = yearAlias(key, major_)) return values_[*alias] != onDisk_[*alias];
+    const auto m = managedOf(key, major_);
+    return m && !unchanged(*m);
+  }
+
+  // Our reader must read the tag as it is written, by syncsafe sizes: a kept odd frame whose size
+  // reads larger as a plain number may let a walk by plain sizes get through the frames and the
+  // padding, and the reader would then take that walk. Padding that ends before where that walk
+  // lands cuts it short. The padding to write; nothing when no padding gives the tag as written.
+  std::optional<qsizetype> paddingReadAsWritten(const QByteArray& frames, qsizetype padding) const {
+    if (major_ < 4) return padding;
+    const auto readAsWritten = [&](qsizetype p) {
+      Tag probe;
+      probe.majorVersion = major_;
+      walkFrames(probe, frames + QByteArray(p, '\0'));
+      return !probe.plainSizes;
+    };
+    if (readAsWritten(padding)) return padding;
+    // Where the plain walk's last frame would end past the frames.
+    qint64 pos = 0, end = 0;
+    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0')) {
+      end = pos + 10 + qint64(tagtext::bigEndian(frames, pos + 4, 4, false).value_or(0x7FFFFFFF));
+      pos = end;
+    }
+    const qint64 cut = end - frames.size() - 1;
+    if (cut >= 0 && cut < padding && readAsWritten(qsizetype(cut))) return qsizetype(cut);
+    return std::nullopt;
   }
 
   bool same(TagField field) const { return values_[field] == onDisk_[field]; }

@@ -6,11 +6,14 @@
 // byte for byte (a 2.4 frame only loses its unsynchronisation), and so is a managed frame whose
 // value did not change, or that the reader cannot decode (encrypted, not inflating) while its value
 // did not change (it then stands for its field: no frame of its kind is added beside it); the
-// managed frames that were not met follow the old ones, then the bytes of the old tag that could
-// not be parsed, unchanged (left out where the reader would take the new tag's sizes as plain
-// numbers, or other readers would walk into them and find frames of a field). The padding is
-// reused, or 2048 bytes when
-// the old tag had none (and none after unparsed bytes). The
+// managed frames that were not met follow the old ones. Where the old tag had bytes that could
+// not be parsed, they follow every frame unchanged and the new frames go before the old ones (new
+// items of a list after its old ones), so the old frames keep their distance to those bytes; the
+// bytes are left out only where the reader would take the new tag's sizes as plain numbers, or
+// other readers would show a field the save changed other than as saved. The padding is reused,
+// or 2048 bytes when the old tag had none (and none after unparsed bytes); where a walk by plain
+// sizes would get through the new frames and that padding, the padding is cut short of where that
+// walk lands (or the new frames go the other way round), so the reader reads the tag as written. The
 // version found in the file is kept (2.3 for a file without a tag); the header carries no flags.
 //
 // Text that ISO-8859-1 cannot hold is written as UTF-16 with a byte-order mark (2.2, 2.3) or as

@@ -3,7 +3,9 @@
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 
+#include <QSet>
 #include <QStringList>
+#include <optional>
 
 namespace lyrics3 {
 
@@ -66,33 +68,62 @@ OldTrailing locate(ByteSource& source) {
   return old;
 }
 
-QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values) {
+namespace {
+
+// The old block's indications field ("IND" and its value), when it is its first field.
+QByteArray oldIndications(const QByteArray& oldBlock) {
+  if (oldBlock.mid(11, 3) != "IND") return QByteArray();
+  const QByteArray sizeText = oldBlock.mid(14, 5);
+  if (!isDigits(sizeText) || 19 + sizeText.toLongLong() > oldBlock.size()) return QByteArray();
+  return oldBlock.mid(11, 8 + sizeText.toInt());
+}
+
+}  // namespace
+
+QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values, const QSet<QByteArray>& keep) {
   const QString album = longOnly(values[TagField::Album]);
   const QString artist = longOnly(values[TagField::Artist]);
   const QString title = longOnly(values[TagField::Title]);
-  if (album.isEmpty() && artist.isEmpty() && title.isEmpty()) return QByteArray();
+  const bool longValues = !album.isEmpty() || !artist.isEmpty() || !title.isEmpty();
+  if (!longValues && keep.isEmpty()) return QByteArray();
 
-  // The fields the writer owns, in the order missing ones are appended; lyrics and author are
-  // always empty here, so an old block loses them.
+  // The fields the writer owns, in the order missing ones are appended. Lyrics and author are
+  // written to the ID3v2 tag, so an old block loses them, unless the caller keeps them.
   QList<QByteArray> ids = {"LYR", "AUT", "EAL", "EAR", "ETT"};
   QList<QByteArray> values5 = {QByteArray(), QByteArray(), encodedValue(album), encodedValue(artist),
                                encodedValue(title)};
   QVector<bool> pending(ids.size(), true);
+  bool keptField = false;
 
-  QByteArray block = QByteArray("LYRICSBEGIN") + "IND0000200";
+  // Kept lyrics keep the indications they were read with (their time stamps).
+  const QByteArray indications = keep.contains("LYR") ? oldIndications(oldBlock) : QByteArray();
+  QByteArray block = QByteArray("LYRICSBEGIN") + (indications.isEmpty() ? QByteArray("IND0000200") : indications);
   if (!oldBlock.isEmpty()) block += oldBlock.mid(11);
+  const qsizetype firstField = block.size() - oldBlock.mid(11).size();
 
   qsizetype pos = 11;
   while (pos < block.size()) {
     const QByteArray id = block.mid(pos, 3);
     const QByteArray sizeText = block.mid(pos + 3, 5);
-    if (sizeText.size() != 5 || !isDigits(sizeText)) break;
-    // A field that runs past the end of the block ends it: kept, it would swallow the fields
-    // appended after it, and the next save would append them again.
+    // A field that runs past the end of the block, or whose size is not five digits, ends it:
+    // kept, it would swallow the fields appended after it, and the next save would append them
+    // again. Lyrics or author kept there keep the text the reader takes from them, with their
+    // size put right.
+    if (sizeText.size() != 5 || !isDigits(sizeText) || pos + 8 + sizeText.toLongLong() > block.size()) {
+      const qsizetype k = ids.indexOf(id);
+      const std::optional<double> size = vb::parseNumber(QString::fromLatin1(sizeText));
+      if (k >= 0 && pending[k] && keep.contains(id) && size && *size >= 0 && *size <= oldBlock.size()) {
+        const QByteArray field = fieldBytes(id, block.mid(pos + 8, qsizetype(*size)));
+        block.replace(pos, block.size() - pos, field);
+        pos += field.size();
+        pending[k] = false;
+        keptField = true;
+      }
+      break;
+    }
     const qint64 length = 8 + sizeText.toLongLong();
-    if (pos + length > block.size()) break;
     if (id == "IND") {
-      if (pos == 11) {
+      if (pos < firstField) {
         pos += length;  // the indications written above
       } else {
         block.remove(pos, length);
@@ -100,6 +131,12 @@ QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values) {
       continue;
     }
     const qsizetype k = ids.indexOf(id);
+    if (k >= 0 && pending[k] && keep.contains(id)) {
+      pending[k] = false;
+      keptField = true;
+      pos += length;
+      continue;
+    }
     if (k >= 0 && pending[k]) {
       pending[k] = false;
       if (values5[k].isEmpty()) {
@@ -114,6 +151,7 @@ QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values) {
     pos += length;
   }
   block.truncate(pos);
+  if (!longValues && !keptField) return QByteArray();
   for (qsizetype k = 0; k < ids.size(); ++k)
     if (pending[k] && !values5[k].isEmpty()) block += fieldBytes(ids[k], values5[k]);
   if (block.size() > MaxBlockSize) vb::raise(vb::ErrIllegalCall, QStringLiteral("Tag too large for its format"));

@@ -3,12 +3,14 @@
 //
 // A version 2 block is written only when the title, artist or album is longer than the 30
 // characters an ID3v1 field holds; it then carries the long values ("ETT", "EAR", "EAL") and keeps
-// the other fields of an old block. Values are ISO-8859-1 with line breaks written as markers.
+// the other fields of an old block. It is also written to keep old lyrics or author the new ID3v2
+// tag does not carry. Values are ISO-8859-1 with line breaks written as markers.
 
 #include "tags/ByteSource.h"
 #include "tags/TagFields.h"
 
 #include <QByteArray>
+#include <QSet>
 
 namespace lyrics3 {
 
@@ -23,8 +25,9 @@ struct OldTrailing {
 // stand one before the other.
 OldTrailing locate(ByteSource& source);
 
-// The new version 2 block, or nothing when no field needs it. Raises vb::VbError 5 when the block
-// would not fit its 6-digit size.
-QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values);
+// The new version 2 block, or nothing when no field needs it. The fields of the old block named in
+// keep ("LYR", "AUT") stay as they are, with the old indications when the lyrics stay. Raises
+// vb::VbError 5 when the block would not fit its 6-digit size.
+QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values, const QSet<QByteArray>& keep = {});
 
 }  // namespace lyrics3

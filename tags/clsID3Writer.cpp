@@ -2,12 +2,15 @@
 
 #include "tags/clsID3.h"
 
+#include "tags/ByteSource.h"
 #include "tags/Id3v1Writer.h"
 #include "tags/Id3v2Writer.h"
 #include "tags/Lyrics3Writer.h"
 #include "tags/SafeRewrite.h"
 #include "tags/TagText.h"
 #include "tags/TrailingTags.h"
+
+#include <QSet>
 
 namespace {
 
@@ -17,6 +20,23 @@ qint64 oldAudioStart(const id3v2::Tag& old, ByteSource& source) {
   if (!old.present) return 0;
   if (old.compressed22) return 10 + tagtext::bigEndian(source.read(0, 10), 6, 4, true).value_or(0);
   return old.audioStart;
+}
+
+// The Lyrics3 fields of the old block to keep: lyrics and author that the new ID3v2 tag does not
+// carry although the user did not change them (a frame of theirs that cannot be decoded stays and
+// no other is written beside it), so the value the file showed still comes from the block.
+QSet<QByteArray> lyrics3ToKeep(const QByteArray& newTag, const TagValues& values, const TagValues& onDisk) {
+  MemorySource source(newTag);
+  TagValues written;
+  written.newLists();
+  id3v2::applyTag(id3v2::readTag(source), written);
+  QSet<QByteArray> keep;
+  const auto check = [&](TagField field, const char* id) {
+    if (values[field] == onDisk[field] && written[field] != values[field]) keep << id;
+  };
+  check(TagField::Lyrics, "LYR");
+  check(TagField::Lyricist, "AUT");
+  return keep;
 }
 
 }  // namespace
@@ -35,7 +55,9 @@ tagfile::Layout clsID3::UpdateLayout(ByteSource& source, int* version) const {
   layout.head = id3v2::writeTag(old, values_, onDisk);
   layout.from = oldAudioStart(old, source);
   layout.to = trailing.audioEnd;
-  layout.tail = lyrics3::writeBlock(trailing.v2Block, values_) + id3v1::writeTag(values_);
+  const QSet<QByteArray> keep =
+    trailing.v2Block.isEmpty() ? QSet<QByteArray>() : lyrics3ToKeep(layout.head, values_, onDisk);
+  layout.tail = lyrics3::writeBlock(trailing.v2Block, values_, keep) + id3v1::writeTag(values_);
   if (version) *version = id3v2::versionToWrite(old);
   return layout;
 }

@@ -183,22 +183,26 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
 
   const id3v2::Tag oldTag = before.ID3v2Tag();
   const id3v2::Tag newTag = after.ID3v2Tag();
+  clsID3 read;
+  MemorySource source(input);
+  read.readFrom(source);
+  const QSet<QByteArray> changed = changedFields(read, values);
   expect(!newTag.plainSizes, "the saved tag reads with the syncsafe sizes it was written with");
-  expect(writer_checks::othersReadAlike(saved.mid(10, newTag.size), newTag),
+  // Bytes kept after the frames were there before: other readers may take the fields the save did
+  // not change from them as they did, but none that it changed.
+  expect(writer_checks::othersReadAlike(saved.mid(10, newTag.size), newTag, false,
+                                        newTag.unparsed.isEmpty() ? nullptr : &changed),
          "a walk by the standard's sizes reads the frames the reader reads, and no other frame of a field");
   expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);
   const bool leftOut = !unparsed.isEmpty() && newTag.unparsed.isEmpty() &&
-                       writer_checks::unparsedWouldBeRead(saved, newTag, unparsed);
+                       writer_checks::unparsedWouldBeRead(saved, newTag, unparsed, changed);
   expect(unparsed.isEmpty() || newTag.unparsed == unparsed || leftOut, "the bytes the walk could not parse are kept");
   QVector<QByteArray> kept = writer_checks::keptFrames(oldTag, values.ids);
   if (leftOut && !oldTag.frames.isEmpty() && oldTag.frames.last().truncated) kept.removeLast();  // the frame cut short began those bytes
   expect(writer_checks::keptFrames(newTag, values.ids) == kept,
          "the frames the writer does not manage, and the undecodable ones of fields not saved, are unchanged");
-  clsID3 read;
-  MemorySource source(input);
-  read.readFrom(source);
-  expect(undecodableStandForTheirFields(oldTag, newTag, values, changedFields(read, values)),
+  expect(undecodableStandForTheirFields(oldTag, newTag, values, changed),
          "an undecodable frame is the one frame of a field not saved, and is replaced in a field saved");
   expect(again == saved, "a second save gives the same file");
 }

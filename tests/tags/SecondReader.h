@@ -28,7 +28,7 @@ inline QString python() {
 }
 
 // For each file, the ID3v2 frames mutagen reads, frame ID to its text values joined with "/"
-// (the text of a COMM, USLT or text frame; "" for others). Frames of one ID are joined with
+// (the text of a COMM, USLT or text frame; "N bytes" for a picture; "" for others). Frames of one ID are joined with
 // " | ", so a second copy shows. IDs as stored (no translation to 2.4, no ID3v1).
 inline QMap<QString, QMap<QString, QString>> frames(const QStringList& files) {
   static const char* const script = R"PY(
@@ -44,6 +44,8 @@ for path in sys.argv[1:]:
     for frame in tags.values():
         text = frame.text if hasattr(frame, "text") else []
         value = "/".join(str(t) for t in text) if isinstance(text, list) else str(text)
+        if frame.FrameID == "APIC":
+            value = "%d bytes" % len(frame.data)
         seen.setdefault(frame.FrameID, []).append(value.replace("\t", " ").replace("\n", " "))
     print(path + "\t" + "\t".join(k + "=" + " | ".join(v) for k, v in sorted(seen.items())))
 )PY";

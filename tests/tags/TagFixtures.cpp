@@ -119,6 +119,47 @@ QByteArray unsynchronise(const QByteArray& bytes) {
   return out;
 }
 
+// 2.4 tags written with plain (2.3-style) frame sizes and damaged at the end, so that the reader
+// walks them by syncsafe sizes and keeps the bytes after where that walk stops; other readers
+// walk them by plain sizes and see the frames there.
+QByteArray plainSized24(const QByteArray& frames) { return tag(4, frames + "xyz", 0, 0); }
+
+// Frames with a plain size of 300: read by syncsafe sizes they end after 172 bytes, in the middle.
+QByteArray lyrics300() { return frame23("USLT", commentBody("", QString(295, QLatin1Char('l')))); }
+QByteArray private300() { return frame23("PRIV", QByteArray("owner") + QByteArray(295, '\0')); }
+
+QByteArray picture1885() {
+  QByteArray data = "\x89PNG";
+  for (int i = 0; data.size() < 1885; ++i) data.append(char(i % 251));
+  return frame23("APIC", QByteArray("\0image/png\0\3\0", 13) + data);
+}
+
+// A chapter table, then a frame of an odd ID whose size bytes (00 00 15 E0) are not syncsafe: the
+// reader takes 2,912 bytes. A chapter of 130 bytes reads 128 bytes longer by plain sizes, and
+// there, inside the odd frame, a plain walk meets two frames of valid IDs whose sizes end it 21
+// bytes after the odd frame: a title frame of up to 21 bytes (and padding) after it lets that walk
+// through.
+QByteArray chapterTableBesideAnOddFrame(bool validInside) {
+  const QByteArray toc = frame24("CTOC", QByteArray("toc\0\x03\x01" "ch1\0", 10));
+  const QByteArray chapterTitle = frame24("TIT2", latin1Body(QString(99, QLatin1Char('c'))));
+  const QByteArray chapter = frame24("CHAP", QByteArray("ch1\0", 4) + be32(0) + be32(1000) +
+                                                   be32(0xFFFFFFFF) + be32(0xFFFFFFFF) + chapterTitle);
+  QByteArray odd(2912, '\0');
+  odd.replace(118, 30, QByteArray(validInside ? "ZZZ1" : "zzz1") + be32(20) + QByteArray(22, 'z'));
+  odd.replace(148, 10, QByteArray(validInside ? "ZZZ2" : "zzz2") + be32(2775) + QByteArray(2, '\0'));
+  const QByteArray genre = frame24("TCON", latin1Body("Rock"));  // a title is the one frame a save adds
+  return tag(4, genre + toc + chapter + QByteArray("r55\0\0\0\x15\xE0\0\0", 10) + odd, 0, 0);
+}
+
+QByteArray undecodableFrame(int major, const char* id, bool encrypted) {
+  if (encrypted) {
+    const QByteArray body("\x80" "eng\0sealed", 11);
+    return major == 3 ? frame23(id, body, 0, 0x40) : frame24(id, body, 0, 0x04);
+  }
+  // Compressed, but no zlib data: a 2.3 decompressed size, a 2.4 data-length indicator.
+  return major == 3 ? frame23(id, be32(30) + "not zlib", 0, 0x80) : frame24(id, syncsafe(30) + "not zlib", 0, 0x09);
+}
+
 QVector<QByteArray> seedFiles() {
   const QByteArray audio = frames(mpeg1Header(), 8, 417);
   const QByteArray v1 = id3v1("Title", "Artist", "Album", "2001", "Comment", 7, 17);
@@ -183,6 +224,21 @@ QVector<QByteArray> seedFiles() {
   seeds << tag(4, frame24("TXXX", QByteArray("\0desc\0", 6) + QByteArray(150, 'v')) + "bad!" + QByteArray(6, '\x01') +
                       chapters + frame24("TIT2", latin1Body("Old title")) + frame24("TPE1", latin1Body("Reader")))
         + audio;
+  // Damage other readers read past: a 2.4 tag of plain sizes holding lyrics and a picture, and an
+  // odd frame beside a chapter table; frames of lyrics and lyricist the reader cannot decode beside
+  // a Lyrics3 block that holds them.
+  seeds << plainSized24(frame23("TIT2", latin1Body("Old title")) + lyrics300() + picture1885()) + audio + v1;
+  seeds << plainSized24(frame23("TPE1", latin1Body("Old artist")) + private300() + frame23("TDRC", latin1Body("1999")) +
+                        frame23("TIT2", latin1Body("Older title"))) + audio;
+  // (The frames inside the odd one are named oddly here: with valid IDs, a walk by plain sizes
+  // meets more valid frames than the standard's, which other readers may follow before and after
+  // any save.)
+  seeds << chapterTableBesideAnOddFrame(false) + audio;
+  const QByteArray lyrics3 = lyrics3v2({{"IND", "10"}, {"LYR", "Line one[CR][LF]line two"}, {"AUT", "The Lyricist"}});
+  seeds << tag(3, frame23("TIT2", latin1Body("Clear")) + undecodableFrame(3, "USLT", true) + undecodableFrame(3, "TEXT", false), 0, 16) +
+               audio + lyrics3 + v1;
+  seeds << tag(4, frame24("TIT2", latin1Body("Clear")) + undecodableFrame(4, "USLT", false) + undecodableFrame(4, "TEXT", true), 0, 16) +
+               audio + lyrics3 + v1;
   return seeds;
 }
 

@@ -63,6 +63,21 @@ inline clsID3 readBytes(const QByteArray& bytes) {
   return tag;
 }
 
+// A 2.4 tag whose frames have plain (2.3-style) sizes, with a stub of 3 bytes after them: the
+// reader walks it by syncsafe sizes and keeps the bytes after where that walk stops.
+QByteArray plainSized24(const QByteArray& frames);
+// 2.3-style frames of 300 bytes (lyrics, private data): by syncsafe sizes they end after 172.
+QByteArray lyrics300();
+QByteArray private300();
+// A 2.3-style picture frame of 1,885 bytes of picture data.
+QByteArray picture1885();
+// A 2.4 tag: a chapter table, then a frame of the odd ID "r55\0" whose size bytes are not
+// syncsafe, which a walk by plain sizes that begins at the chapter reads as two frames of valid
+// IDs ending 21 bytes after it (oddly named ones unless validInside).
+QByteArray chapterTableBesideAnOddFrame(bool validInside = true);
+// A managed frame the reader cannot decode: encrypted, or compressed data that does not inflate.
+QByteArray undecodableFrame(int major, const char* id, bool encrypted);
+
 // A varied set of whole files for the fuzz seed corpus.
 QVector<QByteArray> seedFiles();
 

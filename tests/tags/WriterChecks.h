@@ -57,6 +57,7 @@ inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArr
 struct Walked {
   qsizetype offset;
   QByteArray id;
+  qint64 end = -1;  // where the frame ends by the sizes of that walk; -1 where it does not count
   bool operator==(const Walked&) const = default;
 };
 
@@ -80,6 +81,7 @@ inline QVector<Walked> secondWalk(const QByteArray& body, int major, bool plain 
     }
     frames.append({qsizetype(pos), id});
     pos += headerLength + qint64(size);
+    frames.last().end = pos;
   }
   return frames;
 }
@@ -91,19 +93,39 @@ inline bool givesField(const QByteArray& id, int major) {
   return id.size() == 4 && id[3] == '\0' && id3v2::FrameIDs22().contains(QString::fromLatin1(id.left(3)));
 }
 
+// The field a frame ID gives, by 2.3/2.4 ID with a date in either spelling as "TYER"; a 2.2 ID
+// (or one ended by a NUL) by the ID it stands for.
+inline QByteArray fieldKey(const QByteArray& id, int major) {
+  QByteArray key = id.size() == 4 && id[3] == '\0' ? id3v2::longId(id.left(3)) : major < 3 ? id3v2::longId(id) : id;
+  return key == "TDRC" ? QByteArray("TYER") : key == "TDOR" ? QByteArray("TORY") : key;
+}
+
 // True when other readers take the values of this tag body from the frames the reader walked
 // (ours): the walk by the standard's sizes meets each of them, and no frame beyond them that gives
 // a field's value; in 2.4 a walk by plain sizes does the same, or meets fewer frames of valid IDs
 // (no more of them), so that a reader weighing the two keeps the standard's sizes. Judging bytes
 // kept after the frames, stricter: a frame of ours that the reader takes no value from must give
-// none to others either, and plain sizes that meet as many frames may sway a reader.
-inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool judgingKept = false) {
+// none to others either, and plain sizes that meet as many frames may sway a reader. With changed
+// (the fields a save changed, as fieldKey names them), only the frames of those fields count: the
+// walks must meet ours of them where they are and no other.
+inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool judgingKept = false,
+                            const QSet<QByteArray>* changed = nullptr) {
   const int major = ours.majorVersion;
+  const auto counts = [&](const QByteArray& id) { return !changed || changed->contains(fieldKey(id, major)); };
   const auto alike = [&](const QVector<Walked>& theirs) {
+    if (changed) {
+      QVector<Walked> mine, met;
+      for (const id3v2::Frame& f : ours.frames)
+        if (!f.truncated && givesField(f.id, major) && counts(f.id))
+          mine.append({f.offset, f.id, f.offset + (major < 3 ? 6 : 10) + qint64(f.size)});
+      for (const Walked& w : theirs)
+        if (givesField(w.id, major) && counts(w.id)) met.append(w);
+      return mine == met;
+    }
     if (theirs.size() < ours.frames.size()) return false;
     for (qsizetype i = 0; i < theirs.size(); ++i) {
       const bool oursToo = i < ours.frames.size();
-      if (oursToo && theirs[i] != Walked{ours.frames[i].offset, ours.frames[i].id}) return false;
+      if (oursToo && (theirs[i].offset != ours.frames[i].offset || theirs[i].id != ours.frames[i].id)) return false;
       if (oursToo && !judgingKept) continue;
       if (givesField(theirs[i].id, major) && !(oursToo && managedIds(major).contains(theirs[i].id))) return false;
     }
@@ -120,15 +142,22 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool
 }
 
 // True when these bytes, kept after the frames of the saved tag, would make the reader take its
-// sizes as plain numbers, or other readers take values from frames the reader does not see (or
-// plain sizes that meet as many frames): the writer leaves them out then.
-inline bool unparsedWouldBeRead(const QByteArray& saved, const id3v2::Tag& savedTag, const QByteArray& unparsed) {
+// sizes as plain numbers, or other readers show a field the save changed (of changed) other than
+// as saved: the writer leaves them out then.
+inline bool unparsedWouldBeRead(const QByteArray& saved, const id3v2::Tag& savedTag, const QByteArray& unparsed,
+                                const QSet<QByteArray>& changed) {
   const QByteArray body = saved.mid(10, savedTag.size);
   const QByteArray withUnparsed = body.left(body.size() - savedTag.paddingSize) + unparsed;
   id3v2::Tag probe;
   probe.majorVersion = savedTag.majorVersion;
   id3v2::walkFrames(probe, withUnparsed);
-  return probe.plainSizes || !othersReadAlike(withUnparsed, probe, true);
+  if (probe.plainSizes) return true;
+  // Ours are the frames written: not a frame the walk meets among the kept bytes.
+  const qsizetype keptFrom = withUnparsed.size() - unparsed.size();
+  probe.frames.erase(std::remove_if(probe.frames.begin(), probe.frames.end(),
+                                    [&](const id3v2::Frame& f) { return f.offset >= keptFrom; }),
+                     probe.frames.end());
+  return !othersReadAlike(withUnparsed, probe, true, &changed);
 }
 
 // The tag's bytes that the walk could not parse, as a save must keep them; empty when there are

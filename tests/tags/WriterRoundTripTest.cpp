@@ -109,8 +109,9 @@ TEST(WriterRoundTrip, BytesTheWalkCannotParseAreKept) {
     Folder dir;
     const QString path = dir.write("a.mp3", tag(3, title + row.unparsed, 0) + kAudio);
     const QByteArray out = save(path, [](clsID3& t) { t.Artist("Band"); });
-    // The new frames before them (a reader stops there), nothing after them.
-    EXPECT_EQ(tagOf(out), tag(3, title + text(3, "TCON", "(255)") + text(3, "TPE1", "Band") + row.unparsed, 0));
+    // After every frame (a reader stops there), nothing after them; the new frames go first, so
+    // the old ones keep their distance to them.
+    EXPECT_EQ(tagOf(out), tag(3, text(3, "TCON", "(255)") + text(3, "TPE1", "Band") + title + row.unparsed, 0));
     EXPECT_EQ(out.mid(tagOf(out).size(), kAudio.size()), kAudio);
     EXPECT_EQ(readTag(out).unparsed, row.unparsed);
     EXPECT_EQ(save(path, [](clsID3&) {}), out);
