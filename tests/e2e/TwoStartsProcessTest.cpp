@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,14 +23,6 @@ using testing_support::libraryCount;
 constexpr int kFiles = 10000;
 constexpr int kNewFiles = 2000;
 constexpr int kTimeoutMs = 240000;
-
-// Whether the process has a file or folder under folder open.
-bool opensUnder(qint64 pid, const QString& folder) {
-  const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
-  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot))
-    if (QFile::symLinkTarget(fds + fd).startsWith(folder)) return true;
-  return false;
-}
 
 class TwoStartsProcess : public ::testing::Test {
 protected:
@@ -104,15 +98,28 @@ TEST_F(TwoStartsProcess, EachFileGetsOneRowAndASettingChangedMeanwhileIsKept) {
   ASSERT_TRUE(ini::removeKey(settings, "options", "UseGridLines"));
   writeFiles(QStringLiteral("new"), kNewFiles);
   {
+    // Caught as it first reads a new file, seen as it happens: its settings were read and its
+    // defaults held before its scan.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (int folder = 0; folder * 100 < kNewFiles; ++folder)
+      ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(base + QStringLiteral("music/new/%1").arg(folder, 3, 10, QChar(u'0'))).constData(), IN_OPEN), 0);
     auto later = start();
     ASSERT_TRUE(later->waitForStarted());
-    // Caught reading the new files: its settings were read and its defaults held before its scan.
     bool scanning = false;
-    while (!scanning && later->state() == QProcess::Running) {
-      scanning = opensUnder(later->processId(), base + QStringLiteral("music/new/"));
-      if (!scanning) QThread::msleep(1);
+    alignas(inotify_event) char buffer[8192];
+    while (!scanning) {
+      pollfd p{watch, POLLIN, 0};
+      if (::poll(&p, 1, kTimeoutMs) <= 0) break;
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (!(event->mask & IN_ISDIR) && event->len > 0 && QByteArray(event->name).endsWith(".mp3")) scanning = true;
+        at += ssize_t(sizeof(inotify_event)) + event->len;
+      }
     }
-    ASSERT_TRUE(scanning) << "the start ended before its scan could be caught";
+    ::close(watch);
+    ASSERT_TRUE(scanning) << "the start never read a new file";
     ASSERT_EQ(::kill(pid_t(later->processId()), SIGSTOP), 0);
     const bool changed = ini::write(settings, "options", "showerrors", "1") &&
                          ini::write(settings, "options", "UseGridLines", "1");
