@@ -59,7 +59,7 @@ struct Companion {
 };
 
 const Companion kCompanions[] = {
-    {"versepad", VERSEPAD_PROGRAM, true}, {"padbank", PADBANK_PROGRAM, true}, {"disctally", DISCTALLY_PROGRAM, true},
+    {"versepad", VERSEPAD_PROGRAM, true}, {"disctally", DISCTALLY_PROGRAM, true},
     {"backfill", BACKFILL_PROGRAM, true}, {"vexohub", VEXOHUB_PROGRAM, false},
 };
 
