@@ -4,6 +4,7 @@
 //
 // With VEXO_SCREENSHOTS naming a folder, the screen is saved there as each window opened.
 
+#include "tests/e2e/WaitFor.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/e2e/ManagedWindows.h"
 #include "tests/support/VirtualDisplay.h"
@@ -20,19 +21,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
 
-template <class T>
-T waitFor(const std::function<T()>& found, int ms = kWaitMs) {
-  QElapsedTimer waited;
-  waited.start();
-  T value = found();
-  while (!value && waited.elapsed() < ms) {
-    QThread::msleep(50);
-    value = found();
-  }
-  return value;
-}
+using testing_support::waitFor;
 
 // The frame of the window once the window manager has stopped moving it.
 QRect settled(testing_support::ManagedWindows& x, xcb_window_t window) {

@@ -4,6 +4,7 @@
 // (VEXO_DIALOG_LOG), or shown on a desktop of the test's own (Xvfb and openbox) and answered
 // with real keys and the window manager's close.
 
+#include "tests/e2e/WaitFor.h"
 #include "tests/e2e/ManagedWindows.h"
 #include "tests/e2e/ProgramAsUser.h"
 #include "tests/support/VirtualDisplay.h"
@@ -61,18 +62,7 @@ void expectAsItWas(const QMap<QString, QByteArray>& before, const QString& folde
   EXPECT_TRUE(changes.isEmpty()) << what << ":\n" << qPrintable(changes);
 }
 
-// Waits until found() answers something other than 0 (or the time is up); the last answer.
-template <class T>
-T waitFor(const std::function<T()>& found, int ms = kWaitMs) {
-  QElapsedTimer waited;
-  waited.start();
-  T value = found();
-  while (!value && waited.elapsed() < ms) {
-    QThread::msleep(50);
-    value = found();
-  }
-  return value;
-}
+using testing_support::waitFor;
 
 class LibraryFinding : public testing_support::ProgramAsUser {
 protected:
@@ -125,7 +115,9 @@ TEST_F(LibraryFinding, AHandWrittenLibraryOnADiskThatIsAwayGetsTheBoxAndOpensOnc
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    if (r.folderThere) ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/db")));
+    if (r.folderThere) {
+      ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/db")));
+    }
     giveTo(kNobody, disk);
     const QMap<QString, QByteArray> before = snapshot(data);
     const QMap<QString, QByteArray> diskBefore = snapshot(disk);

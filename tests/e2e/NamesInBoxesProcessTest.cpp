@@ -5,6 +5,7 @@
 //
 // With VEXO_SCREENSHOTS naming a folder, the screen is saved there with each box open.
 
+#include "tests/e2e/WaitFor.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/e2e/ManagedWindows.h"
 #include "tests/library/GeneratedMp3.h"
@@ -26,18 +27,7 @@ namespace {
 constexpr int kWaitMs = 60000;
 constexpr int kBreaks = 30;
 
-// Waits until found() answers something other than 0 (or the time is up); the last answer.
-template <class T>
-T waitFor(const std::function<T()>& found, int ms = kWaitMs) {
-  QElapsedTimer waited;
-  waited.start();
-  T value = found();
-  while (!value && waited.elapsed() < ms) {
-    QThread::msleep(50);
-    value = found();
-  }
-  return value;
-}
+using testing_support::waitFor;
 
 // The frame of a window once the window manager has stopped moving and sizing it.
 QRect settled(testing_support::ManagedWindows& x, xcb_window_t window) {

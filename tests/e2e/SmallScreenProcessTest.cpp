@@ -6,6 +6,7 @@
 // With VEXO_SCREENSHOTS naming a folder, the screen is saved there as the window opened and
 // after the options window was left.
 
+#include "tests/e2e/WaitFor.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/e2e/ManagedWindows.h"
 #include "tests/library/GeneratedMp3.h"
@@ -25,18 +26,7 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-// Waits until found() answers something other than 0 (or the time is up); the last answer.
-template <class T>
-T waitFor(const std::function<T()>& found, int ms = kWaitMs) {
-  QElapsedTimer waited;
-  waited.start();
-  T value = found();
-  while (!value && waited.elapsed() < ms) {
-    QThread::msleep(50);
-    value = found();
-  }
-  return value;
-}
+using testing_support::waitFor;
 
 class SmallScreen : public ::testing::TestWithParam<const char*> {
 protected:
