@@ -15,6 +15,7 @@
 #include "platform/base/VbConv.h"
 #include "platform/ui/StatusPanels.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -131,7 +132,9 @@ int frmMain::fitToolbarTo(int width) {
   return toolbarWidth(Toolbar1);
 }
 
-frmMain::~frmMain() = default;
+// The application's own signals (the focus moving as the window's widgets go) must not reach a
+// window that is already being taken apart.
+frmMain::~frmMain() { QObject::disconnect(qApp, nullptr, this, nullptr); }
 
 void frmMain::Setup_Bookmarks() {
   const int n = modIni::GetINISection(QStringLiteral("bookmarks"));
