@@ -699,7 +699,9 @@ public:
   // holds the same lock, so a string of writes costs one wait, not one each.
   Outcome take(int waitMs) {
     QDeadlineTimer holderDeadline(waitMs);
-    const QDeadlineTimer overall(qint64(waitMs) * 20);
+    // Turns that keep passing from program to program are progress: waited for far longer than
+    // one holder, so that many programs writing at once on a busy machine all get theirs.
+    const QDeadlineTimer overall(qint64(waitMs) * 120);
     std::optional<Stuck> holder;
     int pause = 1;
     for (;;) {
