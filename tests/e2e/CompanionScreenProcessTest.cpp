@@ -24,20 +24,6 @@ namespace {
 
 using testing_support::waitFor;
 
-// The frame of the window once the window manager has stopped moving it.
-QRect settled(testing_support::ManagedWindows& x, xcb_window_t window) {
-  QRect last = x.frameOf(window);
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 10000) {
-    QThread::msleep(300);
-    const QRect now = x.frameOf(window);
-    if (now == last) break;
-    last = now;
-  }
-  return last;
-}
-
 std::string where(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
@@ -90,7 +76,7 @@ void opensAndRestoresWithinTheScreen(const testing_support::Desktop& desktop, te
   // The window manager frames and places the window, then the program fits it: waited for.
   const auto whole = [&] { return screen.contains(x.frameOf(window)); };
   waitFor<bool>(whole, 15000);
-  const QRect opened = settled(x, window);
+  const QRect opened = x.settledFrameOf(window);
   if (const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS"); !folder.isEmpty()) {
     QDir().mkpath(folder);
     QProcess shot;
@@ -105,12 +91,12 @@ void opensAndRestoresWithinTheScreen(const testing_support::Desktop& desktop, te
 
   x.maximize(window);
   ASSERT_TRUE(waitFor<bool>([&] { return x.isMaximized(window); })) << "the window manager did not maximize";
-  const QRect maximized = settled(x, window);
+  const QRect maximized = x.settledFrameOf(window);
   EXPECT_TRUE(screen.contains(maximized)) << "maximized at " << where(maximized);
   x.restore(window);
   ASSERT_TRUE(waitFor<bool>([&] { return !x.isMaximized(window); })) << "the window manager did not restore";
   waitFor<bool>(whole, 15000);
-  const QRect restored = settled(x, window);
+  const QRect restored = x.settledFrameOf(window);
   EXPECT_TRUE(screen.contains(restored)) << "restored at " << where(restored) << " on " << where(screen);
 }
 

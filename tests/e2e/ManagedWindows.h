@@ -5,7 +5,9 @@
 // whether a window still answers. A program's event loop alone answers a close request and a
 // ping, so they tell whether the program answers.
 
+#include <QElapsedTimer>
 #include <QRect>
+#include <QThread>
 #include <QString>
 
 #include <algorithm>
@@ -90,6 +92,20 @@ public:
   }
 
   // The window on the screen with the frame the window manager put around it.
+  // The frame of window once the window manager has stopped moving it.
+  QRect settledFrameOf(xcb_window_t window) {
+    QRect last = frameOf(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+      QThread::msleep(300);
+      const QRect now = frameOf(window);
+      if (now == last) break;
+      last = now;
+    }
+    return last;
+  }
+
   QRect frameOf(xcb_window_t window) {
     QRect frame;
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);

@@ -43,19 +43,6 @@ protected:
     ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
   }
 
-  // The frame of window once the window manager has stopped moving it.
-  static QRect settled(testing_support::ManagedWindows& x, xcb_window_t window) {
-    QRect last = x.frameOf(window);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-      QThread::msleep(300);
-      const QRect now = x.frameOf(window);
-      if (now == last) break;
-      last = now;
-    }
-    return last;
-  }
 
   void screenshot(const testing_support::Desktop& desktop, const QString& name) const {
     const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS");
@@ -104,7 +91,7 @@ TEST_P(SmallScreen, TheWindowOpensWithinTheScreenAndLeavingOptionsKeepsItAsItWas
   xcb_window_t options = waitFor<xcb_window_t>([&] { return x.dialogOf(pid); });
   ASSERT_NE(options, 0u) << "no options window";
 
-  const QRect opened = settled(x, window);
+  const QRect opened = x.settledFrameOf(window);
   screenshot(desktop, QStringLiteral("opened"));
   EXPECT_TRUE(screen.contains(opened)) << "the window with its frame stands at " << opened.x() << "," << opened.y()
                                        << " " << opened.width() << "x" << opened.height() << " on a screen of "
@@ -116,17 +103,17 @@ TEST_P(SmallScreen, TheWindowOpensWithinTheScreenAndLeavingOptionsKeepsItAsItWas
   ASSERT_EQ(waitFor<int>(optionsLeft), 1) << "the options window was not left\n" << qPrintable(output);
   options = waitFor<xcb_window_t>([&] { return x.dialogOf(pid); });
   ASSERT_NE(options, 0u) << "no second options window";
-  EXPECT_EQ(settled(x, window), opened) << "leaving the options window changed the window";
+  EXPECT_EQ(x.settledFrameOf(window), opened) << "leaving the options window changed the window";
 
   // Maximized by the user, it stays so when the options window is left.
   x.maximize(window);
   ASSERT_TRUE(waitFor<bool>([&] { return x.isMaximized(window); })) << "the window manager did not maximize";
-  const QRect maximized = settled(x, window);
+  const QRect maximized = x.settledFrameOf(window);
   EXPECT_TRUE(screen.contains(maximized));
   x.activate(options);
   desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
   ASSERT_EQ(waitFor<int>([&] { return optionsLeft() == 2 ? 2 : 0; }), 2) << qPrintable(output);
-  EXPECT_EQ(settled(x, window), maximized) << "leaving the options window changed the maximized window";
+  EXPECT_EQ(x.settledFrameOf(window), maximized) << "leaving the options window changed the maximized window";
   EXPECT_TRUE(x.isMaximized(window));
   screenshot(desktop, QStringLiteral("options-left"));
 
