@@ -1,12 +1,18 @@
 #include "platform/ui/ScreenFit.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include <xcb/xcb.h>
 
 namespace ui {
 
@@ -37,6 +43,33 @@ namespace {
 constexpr int kLookMs = 50;
 constexpr int kLooksForTheFrame = 600;
 constexpr int kLooksWhenFramed = 60;
+// Looks in a row that find the window another size on the display server than the size asked for
+// before it is asked for again.
+constexpr int kLooksBeforeAskingAgain = 4;
+
+xcb_connection_t* x11Connection() {
+  if (!qGuiApp || QGuiApplication::platformName() != QStringLiteral("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The window's size in the display's pixels.
+QSize devicePixels(const QWidget* window, QSize size) {
+  const qreal ratio = window->devicePixelRatioF();
+  return {int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))};
+}
+
+// The size the X server gives the window now; none where that cannot be asked.
+std::optional<QSize> serverSize(const QWidget* window) {
+  xcb_connection_t* c = x11Connection();
+  if (!c || !window->internalWinId()) return std::nullopt;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->internalWinId())), nullptr);
+  if (!geometry) return std::nullopt;
+  const QSize size(geometry->width, geometry->height);
+  std::free(geometry);
+  return size;
+}
 
 class ScreenWatch : public QObject {
 public:
@@ -47,6 +80,7 @@ public:
       ++looks_;
       if (framedLooks_ > 0 ? looks_ - framedLooks_ >= kLooksWhenFramed : looks_ >= kLooksForTheFrame) looker_.stop();
       look();
+      if (framedLooks_ > 0) insistOnSize();
     });
   }
 
@@ -99,10 +133,32 @@ private:
     fitToScreen(window_);
   }
 
+  // A window manager that is still taking the window in may drop a resize asked for meanwhile
+  // and say nothing: the toolkit then takes the size asked for as the window's, and the window
+  // stays as large as it was, beyond the screen. Asked for again, at the server itself, once the
+  // server has kept the other size for a few looks (a slow window manager just answers twice).
+  void insistOnSize() {
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const std::optional<QSize> shown = serverSize(window_);
+    const QSize wanted = devicePixels(window_, window_->size());
+    if (!shown || *shown == wanted) {
+      unlikeLooks_ = 0;
+      return;
+    }
+    if (++unlikeLooks_ < kLooksBeforeAskingAgain) return;
+    unlikeLooks_ = 0;
+    const uint32_t size[] = {uint32_t(wanted.width()), uint32_t(wanted.height())};
+    xcb_connection_t* c = x11Connection();
+    xcb_configure_window(c, xcb_window_t(window_->internalWinId()), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    xcb_flush(c);
+  }
+
   QWidget* window_;
   QTimer looker_;
   int looks_ = 0;
   int framedLooks_ = 0;  // the look that first saw the frame
+  int unlikeLooks_ = 0;  // looks in a row that found the server's size another
   bool placed_ = false;
 };
 

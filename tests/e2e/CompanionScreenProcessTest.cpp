@@ -37,6 +37,7 @@ struct Companion {
 const Companion kCompanions[] = {
     {"versepad", VERSEPAD_PROGRAM, true}, {"disctally", DISCTALLY_PROGRAM, true},
     {"backfill", BACKFILL_PROGRAM, true}, {"vexohub", VEXOHUB_PROGRAM, false},
+    {"padbank", PADBANK_PROGRAM, true},
 };
 
 class CompanionScreen : public ::testing::TestWithParam<const char*> {};

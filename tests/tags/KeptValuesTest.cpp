@@ -88,8 +88,9 @@ TEST(KeptValues, LyricsThreeFieldsStayBesideAnUndecodableFrameOfTheirField) {
     const auto after = valuesOf(paths[i]);
     EXPECT_EQ(after[size_t(TagField::Title)], "Saved title");
     for (int f = 0; f < int(TagField::Count); ++f)
-      if (!saves[i]->fields.contains(TagField(f)))
+      if (!saves[i]->fields.contains(TagField(f))) {
         EXPECT_EQ(after[f], before[i][f]) << "field " << f;
+      }
   }
   // The lyrics and the lyricist came from the Lyrics3 block in every file.
   EXPECT_EQ(before[0][size_t(TagField::Lyrics)], "Line one\r\nline two");
@@ -102,7 +103,9 @@ TEST(KeptValues, LyricsThreeFieldsStayBesideAnUndecodableFrameOfTheirField) {
     const QMap<QString, QString> was = theirsBefore.value(path), now = theirsAfter.value(path);
     EXPECT_EQ(now.value("TIT2"), "Saved title");
     for (auto it = was.begin(); it != was.end(); ++it)
-      if (!kSavedIds.contains(it.key())) EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+      if (!kSavedIds.contains(it.key())) {
+        EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+      }
   }
 }
 
@@ -154,7 +157,9 @@ TEST(KeptValues, TitleOnlySavesOfDamagedTagsKeepWhatEachReaderShowed) {
     EXPECT_EQ(id3v2Title(paths[i]), titles[i]);
     const auto after = valuesOf(paths[i]);
     for (int f = 0; f < int(TagField::Count); ++f)
-      if (TagField(f) != TagField::Title) EXPECT_EQ(after[f], before[i][f]) << "field " << f;
+      if (TagField(f) != TagField::Title) {
+        EXPECT_EQ(after[f], before[i][f]) << "field " << f;
+      }
   }
 
   if (second_reader::python().isEmpty()) GTEST_SKIP() << "python3-mutagen is not installed: the second reader is not checked";
@@ -164,7 +169,9 @@ TEST(KeptValues, TitleOnlySavesOfDamagedTagsKeepWhatEachReaderShowed) {
     const QMap<QString, QString> was = theirs.value(originals[i / 120]), now = theirs.value(paths[i]);
     EXPECT_EQ(now.value("TIT2"), titles[i]);
     for (auto it = was.begin(); it != was.end(); ++it)
-      if (it.key() != "TIT2") EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+      if (it.key() != "TIT2") {
+        EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+      }
   }
   // What mutagen showed before: the frames behind the damage.
   const QMap<QString, QString> lyricsAndPicture = theirs.value(originals[0]);

@@ -138,7 +138,19 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool
   const auto valid = [](const QVector<Walked>& frames) {
     return std::count_if(frames.begin(), frames.end(), [](const Walked& w) { return id3v2::isValidFrameId(w.id); });
   };
-  return alike(plain) || valid(plain) < valid(standard) + (judgingKept ? 0 : 1);
+  // A reader swayed to plain sizes shows what ours shows when that walk meets our frames of
+  // fields, where they are and as long as they are, and no other: frames kept byte for byte may
+  // hold frames under plain sizes that give no field, as they did before the save.
+  const auto sameFields = [&] {
+    QVector<Walked> mine, met;
+    for (const id3v2::Frame& f : ours.frames)
+      if (!f.truncated && givesField(f.id, major))
+        mine.append({f.offset, f.id, f.offset + (major < 3 ? 6 : 10) + qint64(f.size)});
+    for (const Walked& w : plain)
+      if (givesField(w.id, major)) met.append(w);
+    return mine == met;
+  };
+  return alike(plain) || valid(plain) < valid(standard) + (judgingKept ? 0 : 1) || sameFields();
 }
 
 // True when these bytes, kept after the frames of the saved tag, would make the reader take its
