@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <time.h>
@@ -678,6 +679,55 @@ bool refuseTooLong(const QString& file, const QList<Entry>& entries) {
 
 std::atomic<int> lockWaitMs{500};
 
+// This machine's run and this process's PID namespace: a process number written by a holder
+// names the same process to a waiter only when both agree.
+const QByteArray& whereWeRun() {
+  static const QByteArray where = [] {
+    QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    const QByteArray bootId = boot.open(QIODevice::ReadOnly) ? boot.readAll().trimmed() : QByteArray();
+    struct stat ns {};
+    if (bootId.isEmpty() || ::stat("/proc/self/ns/pid", &ns) != 0) return QByteArray();
+    return bootId + ' ' + QByteArray::number(quint64(ns.st_dev)) + ':' + QByteArray::number(quint64(ns.st_ino));
+  }();
+  return where;
+}
+
+const QByteArray kHolderTag = "vexo-settings-lock ";
+
+}  // namespace
+
+QByteArray holderLine() {
+  return kHolderTag + QByteArray::number(qint64(::syscall(SYS_gettid))) + ' ' + whereWeRun() + '\n';
+}
+
+namespace {
+
+// Whether the holder named in a lock file goes on with its turn: a thread of this machine and
+// namespace that runs or waits for its disk. One that is stopped, hung asleep, of another machine
+// or namespace, or not named (an older program) is not known to go on.
+bool holderGoesOn(int fd) {
+  char text[256];
+  const ssize_t n = ::pread(fd, text, sizeof text, 0);
+  if (n <= 0) return false;
+  const QByteArray line = QByteArray(text, n).split('\n').value(0);
+  if (!line.startsWith(kHolderTag) || whereWeRun().isEmpty()) return false;
+  // "<tag><thread> <boot id> <namespace>"
+  const QByteArray rest = line.mid(kHolderTag.size());
+  const qsizetype space = rest.indexOf(' ');
+  if (space <= 0 || rest.mid(space + 1) != whereWeRun()) return false;
+  bool number = false;
+  const qint64 thread = rest.left(space).toLongLong(&number);
+  if (!number || thread <= 0) return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(thread));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray fields = stat.read(512);
+  // The state follows the command name, which is in parentheses and may hold any character.
+  const qsizetype close = fields.lastIndexOf(')');
+  if (close < 0 || close + 2 >= fields.size()) return false;
+  const char state = fields[close + 2];
+  return state == 'R' || state == 'D';
+}
+
 // A lock file, held by a kernel lock on it (flock) that the kernel drops with its holder: a
 // program killed, stopped for good in a container, or of another machine leaves at most the file,
 // which holds nothing. The holder removes the file while it still holds it, so a waiter that
@@ -694,9 +744,10 @@ public:
   SettingsLock(const SettingsLock&) = delete;
   SettingsLock& operator=(const SettingsLock&) = delete;
 
-  // Waits while other programs take their turns, but at most waitMs for any one holder: a
-  // holder that keeps it past that (stopped or hung) is not waited for again while it still
-  // holds the same lock, so a string of writes costs one wait, not one each.
+  // Waits while other programs take their turns, but at most waitMs for any one holder unless
+  // it is seen going on with its turn (a busy machine, a slow disk): a holder that keeps it past
+  // that (stopped or hung) is not waited for again while it still holds the same lock, so a
+  // string of writes costs one wait, not one each.
   Outcome take(int waitMs) {
     QDeadlineTimer holderDeadline(waitMs);
     // Turns that keep passing from program to program are progress: waited for far longer than
@@ -712,6 +763,11 @@ public:
         if (::fstat(fd_, &mine) == 0 && ::stat(name_.constData(), &now) == 0 && mine.st_dev == now.st_dev &&
             mine.st_ino == now.st_ino) {
           held_ = true;
+          // Who holds it, for those who wait meanwhile. A lock file that takes no text still
+          // locks: the wait for this holder is bounded then.
+          const QByteArray line = holderLine();
+          [[maybe_unused]] const bool named =
+              ::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, line.constData(), size_t(line.size()), 0) == line.size();
           return Taken;
         }
         // Locked after its holder removed it: the lock is the file now in its place.
@@ -728,6 +784,7 @@ public:
         holderDeadline.setRemainingTime(waitMs);  // another holder: the last one ended its turn
       }
       holder = seen;
+      if (holderDeadline.hasExpired() && holderGoesOn(fd_)) holderDeadline.setRemainingTime(waitMs);
       if (holderDeadline.hasExpired() || overall.hasExpired()) {
         noteStuck(seen);
         return Busy;

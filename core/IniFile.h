@@ -73,6 +73,10 @@ private:
 // Writes every value held so far at once, holding on (for a program about to end).
 bool writeHeld();
 
+// What a writer writes into the lock file it holds: its thread, with this machine's run and its
+// process namespace, so that one who waits can tell whether it goes on with its turn.
+QByteArray holderLine();
+
 // For tests: how long a write waits for the lock another program holds (default half a second).
 void setLockWaitForTests(int milliseconds);
 

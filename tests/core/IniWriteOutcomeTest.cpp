@@ -340,6 +340,39 @@ TEST_F(RootTest, IniLockOfAStoppedProgramCostsOneMomentAndIsTold) {
   EXPECT_EQ(ini::read(f, "b", "k"), "after");
 }
 
+// A holder that goes on with its turn past the wait for one holder (a busy machine, a slow disk)
+// is waited for: the write gets through.
+TEST_F(RootTest, IniLockHolderThatGoesOnWithItsTurnIsWaitedFor) {
+  const LockWait shortWait(100);
+  const QString f = root.write("vexo.ini", kBefore);
+  const QByteArray ours = ini::holderLine();
+  const qsizetype number = ours.indexOf(' ') + 1;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    const QByteArray line = ours.left(number) + QByteArray::number(::getpid()) + ours.mid(ours.indexOf(' ', number));
+    LockHolder holder(f + QStringLiteral(".lock"), line);
+    if (holder.fd < 0 || ::write(ready[1], "r", 1) != 1) _exit(1);
+    // Works on (runs) for eight times the wait, then ends its turn.
+    QElapsedTimer working;
+    working.start();
+    while (working.elapsed() < 800) {
+    }
+    _exit(0);
+  }
+  ::close(ready[1]);
+  ASSERT_TRUE(readyFrom(ready[0]));
+  ::close(ready[0]);
+  EXPECT_TRUE(ini::write(f, "b", "k", "3")) << qPrintable(ini::lastWriteError());
+  EXPECT_EQ(ini::read(f, "b", "k"), "3");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // Writes held for a start meet another program's changes made meanwhile: a key that program
 // changed or added keeps its value, the held values of the other keys are written.
 TEST_F(RootTest, IniHeldWritesKeepAKeyAnotherProgramChangedMeanwhile) {

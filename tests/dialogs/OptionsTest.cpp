@@ -35,7 +35,7 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-QString ini(const QString& key) { return modIni::GetINI("options", key); }
+QString option(const QString& key) { return modIni::GetINI("options", key); }
 
 class OptionsTest : public testing_support::RootTest {
 protected:
@@ -81,7 +81,7 @@ TEST_F(OptionsTest, EachBoxWritesItsKeyAndFlagAndTheNextOpeningShowsIt) {
       ASSERT_NE(b, nullptr);
       ASSERT_FALSE(b->isChecked());
       click(b);
-      EXPECT_EQ(ini(row.key), "1");
+      EXPECT_EQ(option(row.key), "1");
       EXPECT_TRUE(app::settings.*row.flag);
     }
     {
@@ -89,7 +89,7 @@ TEST_F(OptionsTest, EachBoxWritesItsKeyAndFlagAndTheNextOpeningShowsIt) {
       ASSERT_TRUE(box(*w, row.box)->isChecked());
       w->show();
       click(box(*w, row.box));
-      EXPECT_EQ(ini(row.key), "0");
+      EXPECT_EQ(option(row.key), "0");
       EXPECT_FALSE(app::settings.*row.flag);
     }
     EXPECT_FALSE(open()->findChild<QCheckBox*>(row.box)->isChecked());
@@ -109,7 +109,7 @@ TEST_F(OptionsTest, FilterBarAndBookmarkButtonFollowTheirBoxesAtOnce) {
   w->chkShowBookmarkButton->setChecked(true);
   w->chkUseFilter->setChecked(false);
   EXPECT_FALSE(main.picFilter->isVisible());
-  EXPECT_EQ(ini("UseFilter"), "0");
+  EXPECT_EQ(option("UseFilter"), "0");
   w->chkShowBookmarkButton->setChecked(false);
   EXPECT_FALSE(main.cmdBookmark->isVisible());
   w->chkUseFilter->setChecked(true);
@@ -130,12 +130,12 @@ TEST_F(OptionsTest, OpeningRunsTheHandlingOfTheBoxesItChecks) {
   auto w = open();
   EXPECT_TRUE(w->chkUseCRC->isChecked());
   EXPECT_FALSE(w->chkUseCRC->isEnabled());
-  EXPECT_EQ(ini("usecrc"), "1");
+  EXPECT_EQ(option("usecrc"), "1");
   EXPECT_TRUE(app::settings.UseCRCEnabled);
   EXPECT_FALSE(main.picFilter->isHidden());
   EXPECT_FALSE(w->chkErrors->isChecked());
   EXPECT_TRUE(app::settings.ShowErrorsEnabled);
-  EXPECT_EQ(ini("playnonratedsongs"), "0");
+  EXPECT_EQ(option("playnonratedsongs"), "0");
   EXPECT_FALSE(app::settings.PlayNonRatedSongsEnabled);
   EXPECT_FALSE(w->chkDontPlayBadSongs->isChecked());
 
@@ -162,7 +162,7 @@ TEST_F(OptionsTest, NoRemovableDriveLeavesTheListEmptyAndSetDoesNothing) {
   EXPECT_EQ(w->lblFreeSpace->text(), "");
   EXPECT_EQ(w->lblMp3DeviceStatus->text(), " Not Connected");
   w->cmdSetMp3Device_Click();
-  EXPECT_EQ(ini("mp3devicedriveletter"), "");
+  EXPECT_EQ(option("mp3devicedriveletter"), "");
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
@@ -183,11 +183,11 @@ TEST_F(OptionsTest, SetStoresTheDriveAndTheNextOpeningSelectsIt) {
   w->cmdSetMp3Device_Click();
   ASSERT_EQ(dialogs.prompts().size(), 1u);
   EXPECT_EQ(dialogs.prompts()[0].text, first);  // the picker starts on the drive
-  EXPECT_EQ(ini("mp3devicedriveletter"), first);
-  EXPECT_EQ(ini("mp3deviceserialnumber"), "ABCD1234");
-  EXPECT_EQ(ini("mp3deviceindex"), "0");
-  EXPECT_EQ(ini("mp3devicevolname"), "PLAYER");
-  EXPECT_EQ(ini("mp3devicefolder"), first + "Music/");
+  EXPECT_EQ(option("mp3devicedriveletter"), first);
+  EXPECT_EQ(option("mp3deviceserialnumber"), "ABCD1234");
+  EXPECT_EQ(option("mp3deviceindex"), "0");
+  EXPECT_EQ(option("mp3devicevolname"), "PLAYER");
+  EXPECT_EQ(option("mp3devicefolder"), first + "Music/");
   EXPECT_EQ(w->lblMp3DeviceStatus->text(), "Drive Connected");
   EXPECT_EQ(w->lblDeviceFolder->text(), "Using Folder: " + first + "Music/");
 
@@ -196,11 +196,11 @@ TEST_F(OptionsTest, SetStoresTheDriveAndTheNextOpeningSelectsIt) {
   EXPECT_EQ(again->lblMp3DeviceStatus->text(), "PLAYER Drive Connected");
 
   again->cmdSetNone_Click();
-  EXPECT_EQ(ini("mp3devicedriveletter"), "");
-  EXPECT_EQ(ini("mp3deviceserialnumber"), "");
-  EXPECT_EQ(ini("mp3deviceindex"), "0");
-  EXPECT_EQ(ini("mp3devicevolname"), "PLAYER");
-  EXPECT_EQ(ini("mp3devicefolder"), first + "Music/");
+  EXPECT_EQ(option("mp3devicedriveletter"), "");
+  EXPECT_EQ(option("mp3deviceserialnumber"), "");
+  EXPECT_EQ(option("mp3deviceindex"), "0");
+  EXPECT_EQ(option("mp3devicevolname"), "PLAYER");
+  EXPECT_EQ(option("mp3devicefolder"), first + "Music/");
   EXPECT_EQ(again->lblMp3DeviceStatus->text(), "None");
   EXPECT_EQ(again->cboRemoveableDrives->currentIndex(), -1);
   EXPECT_EQ(open()->lblMp3DeviceStatus->text(), "PLAYER Not Connected");
@@ -213,7 +213,7 @@ TEST_F(OptionsTest, SetWithoutAFolderShowsTheDriveRoot) {
   w->cboRemoveableDrives->setCurrentIndex(0);
   dialogs.answerText("");
   w->cmdSetMp3Device_Click();
-  EXPECT_EQ(ini("mp3devicefolder"), "");
+  EXPECT_EQ(option("mp3devicefolder"), "");
   EXPECT_EQ(w->lblDeviceFolder->text(), "Using Folder: " + only);
 }
 
@@ -242,9 +242,9 @@ TEST_F(OptionsTest, ProgramPickersStoreOnlyAProgramThatCanRun) {
     dialogs.answerText(c.answer);
     w->cmdWinampLocation_Click();
     const QString expected = c.stored ? c.answer : QString();
-    EXPECT_EQ(ini("lyriceditor"), expected);
-    EXPECT_EQ(ini("MusicEditor"), expected);
-    EXPECT_EQ(ini("winamppath"), expected);
+    EXPECT_EQ(option("lyriceditor"), expected);
+    EXPECT_EQ(option("MusicEditor"), expected);
+    EXPECT_EQ(option("winamppath"), expected);
     EXPECT_EQ(app::settings.MusicEditorPath, expected);
     EXPECT_EQ(app::settings.WinampPath, expected);
     EXPECT_EQ(w->txtLyricEditor->text(), expected);
@@ -258,14 +258,14 @@ TEST_F(OptionsTest, PrefixIsStoredOnlyBySet) {
   app::settings.PlaylistPrefix = "before";
   auto w = open();
   EXPECT_EQ(w->txtPlayListPrefix->text(), "myPlayList");
-  EXPECT_EQ(ini("myplaylistprefix"), "");
+  EXPECT_EQ(option("myplaylistprefix"), "");
   EXPECT_EQ(app::settings.PlaylistPrefix, "before");
   w->txtPlayListPrefix->clear();
   w->cmdPlayListPrefix_Click();
-  EXPECT_EQ(ini("myplaylistprefix"), "");
+  EXPECT_EQ(option("myplaylistprefix"), "");
   w->txtPlayListPrefix->setText("Mine");
   w->cmdPlayListPrefix_Click();
-  EXPECT_EQ(ini("myplaylistprefix"), "Mine");
+  EXPECT_EQ(option("myplaylistprefix"), "Mine");
   EXPECT_EQ(app::settings.PlaylistPrefix, "Mine");
   EXPECT_EQ(open()->txtPlayListPrefix->text(), "Mine");
 }
@@ -297,7 +297,7 @@ TEST_F(OptionsTest, ExitAppliesThePlayerModeAndTheListToTheMainWindow) {
     w->Command1_Click();
     EXPECT_FALSE(w->isVisible());
     const int mode = c.selected < 0 ? c.modeBefore : c.selected;
-    EXPECT_EQ(ini("playermode"), QString::number(mode));
+    EXPECT_EQ(option("playermode"), QString::number(mode));
     EXPECT_EQ(app::settings.PlayerMode, mode);
     EXPECT_EQ(!main.MediaPlayer1->isHidden(), c.playerVisible);
     EXPECT_EQ(main.cmdEnqueue->isEnabled(), c.enqueue);
@@ -381,5 +381,5 @@ TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
   w->show();
   click(w->chkErrors);
   EXPECT_TRUE(w->chkErrors->isChecked());
-  EXPECT_EQ(ini("showerrors"), "1");
+  EXPECT_EQ(option("showerrors"), "1");
 }

@@ -78,15 +78,7 @@ void opensAndRestoresWithinTheScreen(const testing_support::Desktop& desktop, te
   const auto whole = [&] { return screen.contains(x.frameOf(window)); };
   waitFor<bool>(whole, 15000);
   const QRect opened = x.settledFrameOf(window);
-  if (const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS"); !folder.isEmpty()) {
-    QDir().mkpath(folder);
-    QProcess shot;
-    shot.setProcessEnvironment(desktop.environment());
-    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                          folder + QStringLiteral("/%1-%2.png").arg(QString::fromLatin1(companion.name),
-                                                                                   QString::fromLatin1(screenSpec))});
-    shot.waitForFinished(20000);
-  }
+  desktop.saveScreen(QString::fromLatin1(companion.name) + u'-' + QString::fromLatin1(screenSpec));
   EXPECT_TRUE(screen.contains(opened)) << "opened at " << where(opened) << " on " << where(screen);
   if (!companion.sizable) return;
 

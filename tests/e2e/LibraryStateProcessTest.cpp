@@ -313,7 +313,9 @@ TEST_F(ProgramAsUser, ACopiedOrMovedDataFolderStillFindsItsOwnLibrary) {
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
     EXPECT_TRUE(run.output.contains(kListed)) << qPrintable(run.output);
     EXPECT_EQ(statsRows(to + QStringLiteral("/db/vexodb.mdb"), user), kTracks) << "its own library was not opened";
-    if (r.copied) EXPECT_EQ(statsRows(from + QStringLiteral("/db/vexodb.mdb"), user), -1) << "the old folder's was opened";
+    if (r.copied) {
+      EXPECT_EQ(statsRows(from + QStringLiteral("/db/vexodb.mdb"), user), -1) << "the old folder's was opened";
+    }
   }
 }
 

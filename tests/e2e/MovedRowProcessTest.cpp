@@ -106,16 +106,7 @@ TEST(MovedRowProcess, CommandsOnAMovedRowActOnTheFileWhereItIsNow) {
   QThread::msleep(1000);
   const QString& window = mainWindow.id;
   // With VEXO_SCREENSHOTS naming a folder, the screen is saved there at each step.
-  const auto saveScreen = [&](const QString& name) {
-    const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    QProcess shot;
-    shot.setProcessEnvironment(desktop.environment());
-    shot.start(QStringLiteral("import"),
-               {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name + QStringLiteral(".png")});
-    shot.waitForFinished(20000);
-  };
+  const auto saveScreen = [&](const QString& name) { desktop.saveScreen(name); };
   const auto at = [&](int x, int y) {
     return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                        QString::number(y)};

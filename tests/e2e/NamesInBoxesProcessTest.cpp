@@ -44,14 +44,7 @@ QRect settled(testing_support::ManagedWindows& x, xcb_window_t window) {
 }
 
 void screenshot(const testing_support::Desktop& desktop, const QString& name) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
-  QProcess import;
-  import.setProcessEnvironment(desktop.environment());
-  import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                         folder + QStringLiteral("/names-%1.png").arg(name)});
-  import.waitForFinished(20000);
+  desktop.saveScreen(QStringLiteral("names-") + name);
 }
 
 TEST(NamesInBoxes, TheRealDeleteAndRenameBoxesShowAMarkupNameAsText) {

@@ -326,7 +326,9 @@ TEST(ProgramProcess, AHugeLineInTheSettingsFileNeitherHoldsUpTheWindowNorIsLost)
     // The defaults and the library's path written after the lines that were there.
     EXPECT_TRUE(now.startsWith(damaged)) << "the settings file lost some of its first " << damaged.size() << " bytes";
     EXPECT_TRUE(now.contains("\r\ndatabase=db/vexodb.mdb\r\n")) << qPrintable(QString::fromUtf8(now.mid(damaged.size())));
-    if (std::string(start) == "third start") EXPECT_TRUE(now == before) << "a start with nothing to write changed the settings file";
+    if (std::string(start) == "third start") {
+      EXPECT_TRUE(now == before) << "a start with nothing to write changed the settings file";
+    }
     before = now;
   }
 }

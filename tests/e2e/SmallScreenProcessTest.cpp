@@ -45,14 +45,7 @@ protected:
 
 
   void screenshot(const testing_support::Desktop& desktop, const QString& name) const {
-    const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    QProcess import;
-    import.setProcessEnvironment(desktop.environment());
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                           folder + QStringLiteral("/%1-%2.png").arg(QString::fromLatin1(GetParam()), name)});
-    import.waitForFinished(20000);
+    desktop.saveScreen(QString::fromLatin1(GetParam()) + u'-' + name);
   }
 
   QTemporaryDir temp;

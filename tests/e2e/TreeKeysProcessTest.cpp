@@ -76,15 +76,7 @@ TEST(TreeKeysProcess, AKeyInTheTreeAndAtOnceAQuickSearchOverManyRowsShowsTheSear
   // The tree's left column below its last root (a click there gives the tree the keyboard and
   // shows no view), and the search box at the top of the window, right of the toolbar's middle.
   // With VEXO_SCREENSHOTS naming a folder, the screen is saved there.
-  const auto saveScreen = [&](const QString& name) {
-    const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    QProcess shot;
-    shot.setProcessEnvironment(desktop.environment());
-    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name + QStringLiteral(".png")});
-    shot.waitForFinished(20000);
-  };
+  const auto saveScreen = [&](const QString& name) { desktop.saveScreen(name); };
   // Whether vexo2 still runs (its end is noticed only when asked for).
   const auto alive = [&] { return !vexo2.waitForFinished(0) && vexo2.state() == QProcess::Running; };
   const int treeX = 60;

@@ -48,14 +48,7 @@ int windowWidth(const testing_support::Desktop& desktop, const QProcessEnvironme
          desktop.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n'))
       if (line.startsWith(QStringLiteral("WIDTH="))) width = line.mid(6).toInt();
   }
-  if (const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS"); !folder.isEmpty() && !arguments.isEmpty()) {
-    QDir().mkpath(folder);
-    QProcess shot;
-    shot.setProcessEnvironment(env);
-    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                          folder + QStringLiteral("/versepad-long-name.png")});
-    shot.waitForFinished(20000);
-  }
+  if (!arguments.isEmpty()) desktop.saveScreen(QStringLiteral("versepad-long-name"));
   program.kill();
   program.waitForFinished(5000);
   *output = QString::fromLocal8Bit(program.readAll());

@@ -1,7 +1,9 @@
 #pragma once
 // Another program of the suite stopped (SIGSTOP) while it holds a settings file's lock, as a
-// write of the suite holds it: a kernel lock (flock) on "<file>.lock". The holder goes on and
-// ends when this object ends.
+// write of the suite holds it: a kernel lock (flock) on "<file>.lock", the file naming its holder.
+// The holder goes on and ends when this object ends.
+
+#include "core/IniFile.h"
 
 #include <QFile>
 #include <QString>
@@ -18,13 +20,20 @@ class StoppedLockHolder {
 public:
   explicit StoppedLockHolder(const QString& settingsFile) {
     const QByteArray lock = QFile::encodeName(settingsFile + QStringLiteral(".lock"));
+    // The holder's line names this process; the holder puts its own number in its place.
+    const QByteArray ours = ini::holderLine();
+    const qsizetype number = ours.indexOf(' ') + 1;
+    const QByteArray tag = ours.left(number), where = ours.mid(ours.indexOf(' ', number));
     int ready[2];
     if (::pipe(ready) != 0) return;
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(ready[0]);
+      const QByteArray line = tag + QByteArray::number(::getpid()) + where;
       const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-      if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::write(ready[1], "r", 1) != 1) _exit(1);
+      if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::write(fd, line.constData(), size_t(line.size())) != line.size() ||
+          ::write(ready[1], "r", 1) != 1)
+        _exit(1);
       ::raise(SIGSTOP);
       _exit(0);
     }

@@ -123,6 +123,16 @@ public:
     p.waitForFinished(10000);
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
   }
+  // With VEXO_SCREENSHOTS naming a folder, saves the screen there as "<name>.png"; nothing
+  // otherwise.
+  void saveScreen(const QString& name) const {
+    const QString folder = qEnvironmentVariable("VEXO_SCREENSHOTS");
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+    QProcess shot;
+    shot.setProcessEnvironment(env_);
+    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name + QStringLiteral(".png")});
+    shot.waitForFinished(20000);
+  }
 
 private:
   VirtualDisplay x_;
