@@ -135,10 +135,12 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool
   if (!alike(standard)) return false;
   if (major < 4) return true;
   const QVector<Walked> plain = secondWalk(body, major, true);
-  // Whole frames of valid IDs: one that runs past the end of the tag is no frame to any reader.
+  // Frames of valid IDs. Of a tag as written, only whole ones: a frame that runs past its end is
+  // no frame to any reader. Bytes kept weigh as the writer weighs them, every frame met counting.
   const auto valid = [&](const QVector<Walked>& frames) {
-    return std::count_if(frames.begin(), frames.end(),
-                         [&](const Walked& w) { return id3v2::isValidFrameId(w.id) && w.end <= body.size(); });
+    return std::count_if(frames.begin(), frames.end(), [&](const Walked& w) {
+      return id3v2::isValidFrameId(w.id) && (judgingKept || w.end <= body.size());
+    });
   };
   // A reader swayed to plain sizes shows what ours shows when that walk meets our frames of
   // fields, where they are and as long as they are, and no other: frames kept byte for byte may
