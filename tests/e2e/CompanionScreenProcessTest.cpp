@@ -70,16 +70,22 @@ void opensAndRestoresWithinTheScreen(const testing_support::Desktop& desktop, te
     }
   } end{program};
   const qint64 pid = program.processId();
-  const xcb_window_t window = waitFor<xcb_window_t>([&] { return x.windowOf(pid); });
+  xcb_window_t window = waitFor<xcb_window_t>([&] { return x.windowOf(pid); });
   ASSERT_NE(window, 0u) << "no window\n" << program.readAll().toStdString()
                         << testing_support::fileText(temp.filePath(QStringLiteral("boxes.txt"))).toStdString();
 
-  // The window manager frames and places the window, then the program fits it: waited for.
-  const auto whole = [&] { return screen.contains(x.frameOf(window)); };
+  // The window manager frames and places the window, then the program fits it: waited for. A
+  // window the toolkit makes anew while it opens (versepad's, once its web pane, drawn by the
+  // graphics card, is in) is followed to its new one.
+  const auto whole = [&] {
+    if (const xcb_window_t now = x.windowOf(pid)) window = now;
+    return screen.contains(x.frameOf(window));
+  };
   waitFor<bool>(whole, 15000);
   const QRect opened = x.settledFrameOf(window);
   desktop.saveScreen(QString::fromLatin1(companion.name) + u'-' + QString::fromLatin1(screenSpec));
-  EXPECT_TRUE(screen.contains(opened)) << "opened at " << where(opened) << " on " << where(screen);
+  EXPECT_TRUE(screen.contains(opened)) << "opened at " << where(opened) << " on " << where(screen) << "\n"
+                                       << program.readAll().toStdString();
   if (!companion.sizable) return;
 
   x.maximize(window);
