@@ -135,7 +135,16 @@ TEST(RestoreProcess, AFileOfUnmatchedLinesKeepsTheWindowAnsweringAndEscStopsIt) 
         << "the window took " << answerMs << " ms to answer the close request, " << workMs << " ms of it at work";
   });
 
-  // Esc stops the restore; the tracks named again and again count once each.
+  // Esc stops the restore; the tracks named again and again count once each. What the closed
+  // restore got through before its close is cleared first, so the library shows this one alone.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(library.toUtf8().constData(), &db), SQLITE_OK);
+    const int cleared =
+        sqlite3_exec(db, "update tester_statstable set fav = 0, rating = 0, playcount = 0", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(cleared, SQLITE_OK);
+  }
   duringRestore([&](xcb_window_t window, qint64) {
     desktop.xdotool({QStringLiteral("windowfocus"), QString::number(window)});
     desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
