@@ -188,10 +188,11 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   read.readFrom(source);
   const QSet<QByteArray> changed = changedFields(read, values);
   expect(!newTag.plainSizes, "the saved tag reads with the syncsafe sizes it was written with");
-  // Bytes kept after the frames were there before: other readers may take the fields the save did
-  // not change from them as they did, but none that it changed.
+  // Bytes kept after the frames were there before, and so were the frames kept byte for byte:
+  // other readers may take the fields the save did not change from them as they did, under either
+  // sizes, but none that it changed.
   expect(writer_checks::othersReadAlike(saved.mid(10, newTag.size), newTag, false,
-                                        newTag.unparsed.isEmpty() ? nullptr : &changed),
+                                        newTag.unparsed.isEmpty() ? nullptr : &changed, &changed),
          "a walk by the standard's sizes reads the frames the reader reads, and no other frame of a field");
   expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);

@@ -107,21 +107,28 @@ inline QByteArray fieldKey(const QByteArray& id, int major) {
 // kept after the frames, stricter: a frame of ours that the reader takes no value from must give
 // none to others either, and plain sizes that meet as many frames may sway a reader. With changed
 // (the fields a save changed, as fieldKey names them), only the frames of those fields count: the
-// walks must meet ours of them where they are and no other.
+// walks must meet ours of them where they are and no other. With plainChanged, so must a walk by
+// plain sizes that meets other frames: frames kept byte for byte may show others under plain
+// sizes, as they did before the save, but what the save changed reads as saved there too.
 inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool judgingKept = false,
-                            const QSet<QByteArray>* changed = nullptr) {
+                            const QSet<QByteArray>* changed = nullptr,
+                            const QSet<QByteArray>* plainChanged = nullptr) {
   const int major = ours.majorVersion;
-  const auto counts = [&](const QByteArray& id) { return !changed || changed->contains(fieldKey(id, major)); };
+  // Whether the walk meets ours of these fields (of every field when none are named) where they
+  // are and as long as they are, and no other frame of them.
+  const auto sameFieldFrames = [&](const QVector<Walked>& theirs, const QSet<QByteArray>* fields) {
+    const auto counts = [&](const QByteArray& id) {
+      return givesField(id, major) && (!fields || fields->contains(fieldKey(id, major)));
+    };
+    QVector<Walked> mine, met;
+    for (const id3v2::Frame& f : ours.frames)
+      if (!f.truncated && counts(f.id)) mine.append({f.offset, f.id, f.offset + (major < 3 ? 6 : 10) + qint64(f.size)});
+    for (const Walked& w : theirs)
+      if (counts(w.id)) met.append(w);
+    return mine == met;
+  };
   const auto alike = [&](const QVector<Walked>& theirs) {
-    if (changed) {
-      QVector<Walked> mine, met;
-      for (const id3v2::Frame& f : ours.frames)
-        if (!f.truncated && givesField(f.id, major) && counts(f.id))
-          mine.append({f.offset, f.id, f.offset + (major < 3 ? 6 : 10) + qint64(f.size)});
-      for (const Walked& w : theirs)
-        if (givesField(w.id, major) && counts(w.id)) met.append(w);
-      return mine == met;
-    }
+    if (changed) return sameFieldFrames(theirs, changed);
     if (theirs.size() < ours.frames.size()) return false;
     for (qsizetype i = 0; i < theirs.size(); ++i) {
       const bool oursToo = i < ours.frames.size();
@@ -145,16 +152,8 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool
   // A reader swayed to plain sizes shows what ours shows when that walk meets our frames of
   // fields, where they are and as long as they are, and no other: frames kept byte for byte may
   // hold frames under plain sizes that give no field, as they did before the save.
-  const auto sameFields = [&] {
-    QVector<Walked> mine, met;
-    for (const id3v2::Frame& f : ours.frames)
-      if (!f.truncated && givesField(f.id, major))
-        mine.append({f.offset, f.id, f.offset + (major < 3 ? 6 : 10) + qint64(f.size)});
-    for (const Walked& w : plain)
-      if (givesField(w.id, major)) met.append(w);
-    return mine == met;
-  };
-  return alike(plain) || valid(plain) < valid(standard) + (judgingKept ? 0 : 1) || sameFields();
+  return alike(plain) || valid(plain) < valid(standard) + (judgingKept ? 0 : 1) ||
+         sameFieldFrames(plain, plainChanged);
 }
 
 // True when these bytes, kept after the frames of the saved tag, would make the reader take its
