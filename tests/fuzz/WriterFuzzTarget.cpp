@@ -191,8 +191,13 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   // Bytes kept after the frames were there before, and so were the frames kept byte for byte:
   // other readers may take the fields the save did not change from them as they did, under either
   // sizes, but none that it changed.
+  // Of the fields it changed, a walk by plain sizes met as many other frames in the file before
+  // (inside frames kept byte for byte).
+  const int plainOthersBefore = oldTag.unsynchronised || oldTag.extendedHeader
+                                    ? 0
+                                    : writer_checks::othersUnderPlainSizes(input.mid(10, oldTag.size), oldTag, changed);
   expect(writer_checks::othersReadAlike(saved.mid(10, newTag.size), newTag, false,
-                                        newTag.unparsed.isEmpty() ? nullptr : &changed, &changed),
+                                        newTag.unparsed.isEmpty() ? nullptr : &changed, &changed, plainOthersBefore),
          "a walk by the standard's sizes reads the frames the reader reads, and no other frame of a field");
   expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);

@@ -109,14 +109,16 @@ inline QByteArray fieldKey(const QByteArray& id, int major) {
 // (the fields a save changed, as fieldKey names them), only the frames of those fields count: the
 // walks must meet ours of them where they are and no other. With plainChanged, so must a walk by
 // plain sizes that meets other frames: frames kept byte for byte may show others under plain
-// sizes, as they did before the save, but what the save changed reads as saved there too.
+// sizes, as they did before the save, but what the save changed reads as saved there too; of
+// those fields it may meet no more frames besides ours than plainOthersBefore (the same walk met
+// that many in the tag before the save).
 inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool judgingKept = false,
                             const QSet<QByteArray>* changed = nullptr,
-                            const QSet<QByteArray>* plainChanged = nullptr) {
+                            const QSet<QByteArray>* plainChanged = nullptr, int plainOthersBefore = 0) {
   const int major = ours.majorVersion;
   // Whether the walk meets ours of these fields (of every field when none are named) where they
   // are and as long as they are, and no other frame of them.
-  const auto sameFieldFrames = [&](const QVector<Walked>& theirs, const QSet<QByteArray>* fields) {
+  const auto sameFieldFrames = [&](const QVector<Walked>& theirs, const QSet<QByteArray>* fields, int othersAllowed = 0) {
     const auto counts = [&](const QByteArray& id) {
       return givesField(id, major) && (!fields || fields->contains(fieldKey(id, major)));
     };
@@ -125,7 +127,10 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool
       if (!f.truncated && counts(f.id)) mine.append({f.offset, f.id, f.offset + (major < 3 ? 6 : 10) + qint64(f.size)});
     for (const Walked& w : theirs)
       if (counts(w.id)) met.append(w);
-    return mine == met;
+    if (othersAllowed == 0) return mine == met;
+    for (const Walked& w : mine)
+      if (!met.contains(w)) return false;
+    return met.size() - mine.size() <= othersAllowed;
   };
   const auto alike = [&](const QVector<Walked>& theirs) {
     if (changed) return sameFieldFrames(theirs, changed);
@@ -153,7 +158,21 @@ inline bool othersReadAlike(const QByteArray& body, const id3v2::Tag& ours, bool
   // fields, where they are and as long as they are, and no other: frames kept byte for byte may
   // hold frames under plain sizes that give no field, as they did before the save.
   return alike(plain) || valid(plain) < valid(standard) + (judgingKept ? 0 : 1) ||
-         sameFieldFrames(plain, plainChanged);
+         sameFieldFrames(plain, plainChanged, plainChanged ? plainOthersBefore : 0);
+}
+
+// Frames of these fields that a walk by plain sizes meets in a 2.4 tag body besides the reader's
+// own frames (ours).
+inline int othersUnderPlainSizes(const QByteArray& body, const id3v2::Tag& ours, const QSet<QByteArray>& fields) {
+  if (ours.majorVersion < 4) return 0;
+  int n = 0;
+  for (const Walked& w : secondWalk(body, ours.majorVersion, true)) {
+    if (!givesField(w.id, ours.majorVersion) || !fields.contains(fieldKey(w.id, ours.majorVersion))) continue;
+    const bool reader = std::any_of(ours.frames.begin(), ours.frames.end(),
+                                    [&](const id3v2::Frame& f) { return f.offset == w.offset && f.id == w.id; });
+    if (!reader) ++n;
+  }
+  return n;
 }
 
 // True when these bytes, kept after the frames of the saved tag, would make the reader take its
