@@ -304,10 +304,16 @@ void frmOptions::loadBoxes(std::initializer_list<const char*> keys) {
 void frmOptions::boxClicked(int option) {
   const BoxOption& o = boxOptions().at(option);
   const bool on = box(o)->isChecked();
-  if (!modIni::WriteINI(kSection, QString::fromLatin1(o.key), on ? QStringLiteral("1") : QStringLiteral("0"))) {
+  const QString value = on ? QStringLiteral("1") : QStringLiteral("0");
+  // A box set to what is stored, as it is stored (the window opening), has nothing to store: on a
+  // full disk, or while another program holds the settings, it still shows the setting as kept.
+  const QString stored = ini(o.key).trimmed();
+  if (stored != value && !modIni::WriteINI(kSection, QString::fromLatin1(o.key), value)) {
     // Not stored: the box goes back to what is kept, and the window says why.
+    bool number = false;
+    const int kept = stored.toInt(&number);
     const QSignalBlocker blocker(box(o));
-    box(o)->setChecked(!on);
+    box(o)->setChecked(number ? kept != 0 : !on);
     const QString told = QStringLiteral("\"%1\" was not changed: the setting could not be saved (%2).")
                              .arg(box(o)->text().remove(u'&'), modIni::LastWriteError());
     lblStatus->setText(told);

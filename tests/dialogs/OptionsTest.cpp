@@ -376,6 +376,24 @@ TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
   }
+  // Opened while nothing can be stored, the window shows the ticked boxes as they are kept and
+  // says nothing: setting a box to what is stored stores nothing.
+  ASSERT_TRUE(modIni::WriteINI("options", "showerrors", "1"));
+  base::setWriteFunctionForTests([](int, const char*, qint64) -> qint64 {
+    errno = ENOSPC;
+    return -1;
+  });
+  {
+    auto w = open();
+    w->show();
+    EXPECT_TRUE(w->chkErrors->isChecked()) << "a ticked option shows as off";
+    EXPECT_TRUE(app::settings.ShowErrorsEnabled);
+    EXPECT_EQ(w->lblStatus->text(), QString());
+  }
+  base::setWriteFunctionForTests({});
+  ASSERT_TRUE(modIni::WriteINI("options", "showerrors", "0"));
+  app::settings.ShowErrorsEnabled = false;
+
   // Once the settings can be stored again, the same click is kept.
   auto w = open();
   w->show();
