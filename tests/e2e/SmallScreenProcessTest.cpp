@@ -84,6 +84,8 @@ TEST_P(SmallScreen, TheWindowOpensWithinTheScreenAndLeavingOptionsKeepsItAsItWas
   xcb_window_t options = waitFor<xcb_window_t>([&] { return x.dialogOf(pid); });
   ASSERT_NE(options, 0u) << "no options window";
 
+  // The window manager frames and places the window, then the program fits it: waited for.
+  waitFor<bool>([&] { return screen.contains(x.frameOf(window)); }, 15000);
   const QRect opened = x.settledFrameOf(window);
   screenshot(desktop, QStringLiteral("opened"));
   EXPECT_TRUE(screen.contains(opened)) << "the window with its frame stands at " << opened.x() << "," << opened.y()
