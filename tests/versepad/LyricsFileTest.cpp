@@ -179,7 +179,9 @@ TEST_F(VersepadTest, AHugeLyricsFileGoesIntoTheEditorInPieces) {
   qint64 longest = 0;
   QElapsedTimer all;
   all.start();
-  while (window->editorLoading() && all.elapsed() < 60000) {
+  // A guard against a load that never ends, not a measure: a sanitizer build on a busy machine
+  // takes minutes.
+  while (window->editorLoading() && all.elapsed() < 300000) {
     held.restart();
     QCoreApplication::processEvents();
     longest = std::max(longest, held.elapsed());
