@@ -8,6 +8,7 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -75,6 +76,17 @@ struct BigLibrary {
     return QString();
   }
 };
+
+// The automatic playlists vexo2 wrote under the data folder (what its list showed, when the
+// settings ask for them).
+inline QStringList autoPlaylists(const QString& data) {
+  QStringList found;
+  for (QDirIterator it(data + QStringLiteral("/playlists"), {QStringLiteral("*.m3u")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+       it.hasNext();)
+    found << it.next();
+  return found;
+}
 
 // vexo2's main window on the desktop: its title names the build, and it is taller than the
 // splash before it. False while it is not up.

@@ -27,15 +27,7 @@ using testing_support::iniValue;
 
 using testing_support::waitFor;
 
-// The automatic playlists written under the data folder.
-QStringList autoPlaylists(const QString& data) {
-  QStringList found;
-  for (QDirIterator it(data + QStringLiteral("/playlists"), {QStringLiteral("*.m3u")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();)
-    found << it.next();
-  return found;
-}
+using testing_support::autoPlaylists;
 
 int linesNaming(const QString& text, const QString& name) {
   int n = 0;

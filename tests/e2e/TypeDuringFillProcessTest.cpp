@@ -31,20 +31,15 @@ using testing_support::waitFor;
 // once: what the list shows.
 QStringList listedFiles(const QString& data) {
   QStringList files;
-  for (QDirIterator it(data + QStringLiteral("/playlists"), {QStringLiteral("*.m3u")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();)
-    for (const QString& line : testing_support::fileText(it.next()).split(u'\n'))
+  for (const QString& list : testing_support::autoPlaylists(data))
+    for (const QString& line : testing_support::fileText(list).split(u'\n'))
       if (line.trimmed().endsWith(QLatin1String(".mp3"))) files << QFileInfo(line.trimmed()).fileName();
   files.removeDuplicates();
   return files;
 }
 
 void removePlaylists(const QString& data) {
-  for (QDirIterator it(data + QStringLiteral("/playlists"), {QStringLiteral("*.m3u")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();)
-    QFile::remove(it.next());
+  for (const QString& list : testing_support::autoPlaylists(data)) QFile::remove(list);
 }
 
 struct Round {
