@@ -19,8 +19,12 @@ int main(int argc, char* argv[]) {
     ui::WebPane* pane = webProblem.isEmpty() ? static_cast<ui::WebPane*>(new ui::QtWebPane) : new ui::BlankWebPane(webProblem);
     versepad::frmMain window(&player, pane);
     dialogs.setOwner(&window);
+    const QStringList arguments = QApplication::arguments().mid(1);
+    // A track named at the start plays at once: the sound system starts before the window shows,
+    // so the shown window does not stop answering while it starts.
+    if (!arguments.isEmpty()) player.mediaPlayer();
     window.show();
-    window.Form_Load(QApplication::arguments().mid(1));
+    window.Form_Load(arguments);
     return QApplication::exec();
   });
 }

@@ -33,7 +33,10 @@ namespace {
 // play command itself, or a piece of the file) takes under half of it; reading the whole file
 // in the window thread took more (0.7 to 0.8 s).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kAnswerMs = 1000;  // the sanitizers make every step dearer
+// The sanitizer's allocator copies a growing buffer where the plain one remaps it: the editor's
+// text and block tables doubling in one step of the load cost up to 1 s of it on a machine busy
+// with other sanitized programs. The plain build's bound is what guards the pieces.
+constexpr qint64 kAnswerMs = 2000;
 #else
 constexpr qint64 kAnswerMs = 500;
 #endif
