@@ -399,6 +399,9 @@ public:
       } else {
         const QString value = singleValue(m, values_);
         if (value.isEmpty()) continue;
+        // A 2.4 date frame reads as the year before its first dash: a value the file gave from
+        // another tag, dash and all, would read back cut, so it stays only where it was.
+        if ((ids_[i] == "TDRC" || ids_[i] == "TDOR") && unchanged(m) && value.contains(QLatin1Char('-'))) continue;
         const QByteArray single = frame(ids_[i], bodyFor(m.kind, value, major_), major_);
         added += single;
         appended += single;
