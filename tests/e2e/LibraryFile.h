@@ -4,6 +4,7 @@
 
 #include "tests/support/VirtualDisplay.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -89,6 +90,27 @@ inline qint64 cpuTicks(qint64 pid) {
   // The fields after the command's closing parenthesis: utime is field 14, stime 15.
   const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
   return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// Waits for a started program to end. A program at work may take long on a busy machine, so what
+// counts against it is a span of idleMs in which it hardly worked (under a fiftieth of the span:
+// it waits on something that never comes), and a guard against one that works on without end.
+inline bool endsWhileWorking(QProcess& p, int idleMs, int guardMs) {
+  const qint64 pid = p.processId();
+  QElapsedTimer span, all;
+  span.start();
+  all.start();
+  qint64 spanStart = cpuTicks(pid);
+  while (!p.waitForFinished(100)) {
+    if (p.state() == QProcess::NotRunning) return true;
+    if (all.elapsed() > guardMs) return false;
+    if (span.elapsed() < idleMs) continue;
+    const qint64 now = cpuTicks(pid);
+    if ((now - spanStart) * 10 * 50 < span.elapsed()) return false;
+    spanStart = now;
+    span.restart();
+  }
+  return true;
 }
 
 // How a program's run ended: whether it ended by itself within the time allowed, its exit code

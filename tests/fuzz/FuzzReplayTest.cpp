@@ -19,19 +19,31 @@ void feed(const QByteArray& bytes) {
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
-TEST(VEXO_FUZZ_SUITE, SeedsAndTheirMutations) {
-  QRandomGenerator random(20240611);
-  for (const QByteArray& seed : fx::seedFiles()) {
-    feed(seed);
-    for (int cut = 0; cut <= 40; ++cut) feed(seed.left(seed.size() * cut / 40));
-    for (int round = 0; round < 300; ++round) {
-      QByteArray mutated = seed;
-      const int flips = 1 + int(random.bounded(8));
-      for (int i = 0; i < flips && !mutated.isEmpty(); ++i)
-        mutated[int(random.bounded(mutated.size()))] = char(random.bounded(256));
-      feed(mutated);
-    }
+#define VEXO_JOIN2(a, b) a##b
+#define VEXO_JOIN(a, b) VEXO_JOIN2(a, b)
+#define VEXO_SEED_SUITE VEXO_JOIN(VEXO_FUZZ_SUITE, Seed)
+
+// Each seed with its cuts and mutations is a test of its own: run side by side they end sooner,
+// and a busy machine stretches no one of them past its time.
+class VEXO_SEED_SUITE : public ::testing::TestWithParam<int> {};
+
+TEST_P(VEXO_SEED_SUITE, AndItsMutations) {
+  const QByteArray seed = fx::seedFiles().at(GetParam());
+  QRandomGenerator random(20240611 + GetParam());
+  feed(seed);
+  for (int cut = 0; cut <= 40; ++cut) feed(seed.left(seed.size() * cut / 40));
+  for (int round = 0; round < 300; ++round) {
+    QByteArray mutated = seed;
+    const int flips = 1 + int(random.bounded(8));
+    for (int i = 0; i < flips && !mutated.isEmpty(); ++i)
+      mutated[int(random.bounded(mutated.size()))] = char(random.bounded(256));
+    feed(mutated);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, VEXO_SEED_SUITE, ::testing::Range(0, int(fx::seedFiles().size())));
+
+TEST(VEXO_FUZZ_SUITE, NoBytesAndOneByte) {
   feed(QByteArray());
   feed(QByteArray(1, '\xFF'));
 }
