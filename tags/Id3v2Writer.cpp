@@ -415,7 +415,10 @@ public:
     // it met there before (and the frames stay in that order when the bytes are left out).
     const QByteArray newFirst = added + frames + addedAfter;
     const QByteArray oldFirst = frames + appended;
-    const bool preferNewFirst = keepUnparsed;
+    // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
+    // would then miss a frame the save changes and would meet it with the new frames first.
+    const bool preferNewFirst =
+        keepUnparsed || (major_ > 3 && !othersShowSaved(oldFirst, QByteArray()) && othersShowSaved(newFirst, QByteArray()));
     if (keepUnparsed) {
       const QByteArray unparsed = unparsedToWrite(old_);
       if (staysUnread(newFirst + unparsed) && othersShowSaved(newFirst, unparsed)) {
