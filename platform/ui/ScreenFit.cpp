@@ -127,9 +127,6 @@ private:
   bool liesWhole() const {
     if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return true;
     if (!window_->isVisible() || !window_->screen()) return true;
-    // The toolkit's sizes are the ones asked for; the server's tell whether they were given.
-    const std::optional<QSize> shown = serverSize(window_);
-    if (shown && *shown != devicePixels(window_, window_->size())) return false;
     return window_->screen()->availableGeometry().contains(window_->frameGeometry());
   }
   // The window framed and placed: fitted when it does not lie whole on the screen, and left to
