@@ -78,12 +78,9 @@ public:
     looker_.setInterval(kLookMs);
     connect(&looker_, &QTimer::timeout, this, [this] {
       ++looks_;
+      if (framedLooks_ > 0 ? looks_ - framedLooks_ >= kLooksWhenFramed : looks_ >= kLooksForTheFrame) looker_.stop();
       look();
       if (framedLooks_ > 0) insistOnSize();
-      // A busy window manager may take longer than the while to give the fitted size: the looks
-      // go on until the window lies whole on the screen, or the time for the frame is up.
-      const bool settled = framedLooks_ > 0 && looks_ - framedLooks_ >= kLooksWhenFramed && liesWhole();
-      if (settled || looks_ >= kLooksForTheFrame) looker_.stop();
     });
   }
 
@@ -123,11 +120,6 @@ private:
     looks_ = 0;
     framedLooks_ = 0;
     looker_.start();
-  }
-  bool liesWhole() const {
-    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return true;
-    if (!window_->isVisible() || !window_->screen()) return true;
-    return window_->screen()->availableGeometry().contains(window_->frameGeometry());
   }
   // The window framed and placed: fitted when it does not lie whole on the screen, and left to
   // the user once it does.
