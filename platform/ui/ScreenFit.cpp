@@ -16,13 +16,15 @@
 
 namespace ui {
 
-bool fitToScreen(QWidget* window, const std::function<void(int)>& narrowing) {
+namespace {
+
+// Fits the window whose frame is there (the frame's widths beside the window as margins): no
+// larger than the screen's free area, and moved so that it lies whole in it.
+bool fitFrame(QWidget* window, const QRect& frame, const QSize& margins, const std::function<void(int)>& narrowing) {
   if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return false;
   const QScreen* shown = window->screen();
   if (!shown) return false;
   const QRect room = shown->availableGeometry();
-  const QRect frame = window->frameGeometry();
-  const QSize margins = frame.size() - window->size();
   const QSize fitted = window->size().boundedTo(room.size() - margins);
   if (fitted.width() < window->width() && narrowing) narrowing(fitted.width());
   if (fitted != window->size()) window->resize(fitted);
@@ -30,8 +32,20 @@ bool fitToScreen(QWidget* window, const std::function<void(int)>& narrowing) {
   const QSize outer = window->size() + margins;
   const QPoint corner(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
                       std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
-  if (corner != frame.topLeft()) window->move(corner);
+  if (corner != frame.topLeft()) {
+    // The toolkit skips a move to where it believes the window already is: a window manager that
+    // placed the window elsewhere without a word leaves it believing so.
+    if (window->frameGeometry().topLeft() == corner) window->move(corner + QPoint(0, 1));
+    window->move(corner);
+  }
   return window->isVisible() && !margins.isNull();
+}
+
+}  // namespace
+
+bool fitToScreen(QWidget* window, const std::function<void(int)>& narrowing) {
+  const QRect frame = window->frameGeometry();
+  return fitFrame(window, frame, frame.size() - window->size(), narrowing);
 }
 
 namespace {
@@ -43,8 +57,8 @@ namespace {
 constexpr int kLookMs = 50;
 constexpr int kLooksForTheFrame = 600;
 constexpr int kLooksWhenFramed = 60;
-// Looks in a row that find the window another size on the display server than the size asked for
-// before it is asked for again.
+// Looks before a size or place asked for and not given (the window manager is slow, or dropped
+// the request) is asked for again.
 constexpr int kLooksBeforeAskingAgain = 4;
 
 xcb_connection_t* x11Connection() {
@@ -69,6 +83,56 @@ std::optional<QSize> serverSize(const QWidget* window) {
   const QSize size(geometry->width, geometry->height);
   std::free(geometry);
   return size;
+}
+
+xcb_atom_t frameExtentsAtom(xcb_connection_t* c) {
+  static xcb_atom_t atom = XCB_ATOM_NONE;
+  if (atom == XCB_ATOM_NONE) {
+    static const char kName[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+    if (reply) atom = reply->atom;
+    std::free(reply);
+  }
+  return atom;
+}
+
+struct Frame {
+  QRect outer;
+  QSize margins;  // the frame's widths beside the window, together
+};
+
+// The window's frame where the X server has it, once the window manager has said how wide the
+// frame is; none before that, or where that cannot be asked. The toolkit's own idea of it can lag:
+// a window manager busy taking the window in may place it elsewhere than asked and tell the
+// toolkit nothing.
+std::optional<Frame> serverFrame(const QWidget* window) {
+  xcb_connection_t* c = x11Connection();
+  if (!c || !window->internalWinId()) return std::nullopt;
+  const auto id = xcb_window_t(window->internalWinId());
+  const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, id);
+  const xcb_get_property_cookie_t extentsCookie =
+      xcb_get_property(c, 0, id, frameExtentsAtom(c), XCB_ATOM_CARDINAL, 0, 4);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
+  xcb_get_property_reply_t* extents = xcb_get_property_reply(c, extentsCookie, nullptr);
+  std::optional<Frame> frame;
+  if (geometry && extents && extents->format == 32 && xcb_get_property_value_length(extents) == 16) {
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(extents));  // left, right, top, bottom
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, geometry->root, 0, 0), nullptr);
+    if (at) {
+      const qreal ratio = window->devicePixelRatioF();
+      const auto logical = [ratio](int pixels) { return int(std::lround(pixels / ratio)); };
+      const QSize margins(logical(int(sides[0] + sides[1])), logical(int(sides[2] + sides[3])));
+      frame = Frame{QRect(QPoint(logical(at->dst_x - int(sides[0])), logical(at->dst_y - int(sides[2]))),
+                          QSize(logical(geometry->width), logical(geometry->height)) + margins),
+                    margins};
+      std::free(at);
+    }
+  }
+  std::free(geometry);
+  std::free(extents);
+  return frame;
 }
 
 class ScreenWatch : public QObject {
@@ -119,6 +183,7 @@ private:
     placed_ = !restored;
     looks_ = 0;
     framedLooks_ = 0;
+    fittedAtLook_ = -1;
     looker_.start();
   }
   // The window framed and placed: fitted when it does not lie whole on the screen, and left to
@@ -126,11 +191,16 @@ private:
   void look() {
     if (!looker_.isActive() || !placed_ || !window_->isVisible()) return;
     if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    const QRect frame = window_->frameGeometry();
-    if (frame.size() == window_->size() || !window_->screen()) return;  // no frame yet
+    const QRect known = window_->frameGeometry();
+    const Frame frame = serverFrame(window_).value_or(Frame{known, known.size() - window_->size()});
+    if (frame.margins.isNull() || !window_->screen()) return;  // no frame yet
     if (framedLooks_ == 0) framedLooks_ = std::max(looks_, 1);
-    if (window_->screen()->availableGeometry().contains(frame)) return;
-    fitToScreen(window_);
+    if (window_->screen()->availableGeometry().contains(frame.outer)) return;
+    // A busy window manager takes a while to answer: asked once, the same fit is not asked again
+    // at every look.
+    if (fittedAtLook_ >= 0 && looks_ - fittedAtLook_ < kLooksBeforeAskingAgain) return;
+    fittedAtLook_ = looks_;
+    fitFrame(window_, frame.outer, frame.margins, {});
   }
 
   // A window manager that is still taking the window in may drop a resize asked for meanwhile
@@ -158,6 +228,7 @@ private:
   QTimer looker_;
   int looks_ = 0;
   int framedLooks_ = 0;  // the look that first saw the frame
+  int fittedAtLook_ = -1;  // the look that last asked for a fit
   int unlikeLooks_ = 0;  // looks in a row that found the server's size another
   bool placed_ = false;
 };
