@@ -573,6 +573,10 @@ private:
       if (const auto alias = yearAlias(f.id, major_)) {
         const QString value = values_[*alias];
         if (!framePayload(old_, f) && value == onDisk_[*alias]) return std::nullopt;  // undecodable, unchanged
+        // A date the user did not change, read from frames that stay as they are: the reader reads
+        // it from there again, and every other spelling of it stays too, so other readers show the
+        // date they showed (and no stray text of a damaged frame is spread into another).
+        if (value == onDisk_[*alias] && keptDate(*alias)) return std::nullopt;
         if (readerValue(old_, f, *alias) == value) return std::nullopt;
         return value.isEmpty() ? QByteArray() : frame(f.id, textBody(value, major_), major_);
       }
@@ -602,6 +606,13 @@ private:
       return listFrame(f.id, m->kind, item);
     }
     return rewriteOnce(f.id, *m, index);
+  }
+
+  // Whether the frames the reader took this date from stay as they are.
+  bool keptDate(TagField field) const {
+    for (const QByteArray& id : untouched_)
+      if (const auto m = managedOf(id, major_); m && m->field == field && !isList(m->kind)) return true;
+    return false;
   }
 
   // The first frame of a single-value ID gets the value; later ones are removed, since the reader
