@@ -417,14 +417,22 @@ public:
     const QByteArray oldFirst = frames + appended;
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
     // would then miss a frame the save changes and would meet it with the new frames first.
-    const bool preferNewFirst =
+    bool preferNewFirst =
         keepUnparsed || (major_ > 3 && !othersShowSaved(oldFirst, QByteArray()) && othersShowSaved(newFirst, QByteArray()));
     if (keepUnparsed) {
+      // The kept bytes after the new frames first, else after the old ones.
       const QByteArray unparsed = unparsedToWrite(old_);
-      if (staysUnread(newFirst + unparsed) && othersShowSaved(newFirst, unparsed)) {
+      for (const QByteArray* order : {&newFirst, &oldFirst}) {
+        if (!staysUnread(*order + unparsed) || !othersShowSaved(*order, unparsed)) continue;
         padding = 0;
-        frames = newFirst + unparsed;
+        frames = *order + unparsed;
+        break;
       }
+      // Left out, they no longer ask for the new frames first: the old frames come first unless
+      // only the new frames first let a reader walking plain sizes meet the values saved.
+      if (padding > 0 && major_ > 3 && !othersShowSaved(newFirst, QByteArray()) &&
+          othersShowSaved(oldFirst, QByteArray()))
+        preferNewFirst = false;
     }
     if (padding > 0) {
       // When no padding lets the reader read the tag as it is written, the new frames go the
