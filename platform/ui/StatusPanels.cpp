@@ -3,7 +3,26 @@
 
 #include "platform/base/VbError.h"
 
+#include <QFile>
+
 namespace ui {
+
+namespace {
+
+// A test that runs a program as its own process reads its status bar from outside: with
+// VEXO_STATUS_LOG naming a file, each text a panel takes is added to it as a line
+// "<panel>: <text>", the text's own line breaks as spaces.
+void logPanelText(int panel, const QString& text) {
+  static const QString log = qEnvironmentVariable("VEXO_STATUS_LOG");
+  if (log.isEmpty()) return;
+  QFile file(log);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  QString line = QString::number(panel) + QStringLiteral(": ") + text;
+  line.replace(u'\r', u' ').replace(u'\n', u' ');
+  file.write((line + u'\n').toUtf8());
+}
+
+}  // namespace
 
 StatusPanels::StatusPanels(int panelCount, QWidget* parent) : QStatusBar(parent) {
   setSizeGripEnabled(true);
@@ -30,7 +49,10 @@ QLabel* StatusPanels::panel(int panel) const {
   return panels_[panel - 1];
 }
 
-void StatusPanels::setPanelText(int panelNo, const QString& text) { panel(panelNo)->setText(text); }
+void StatusPanels::setPanelText(int panelNo, const QString& text) {
+  panel(panelNo)->setText(text);
+  logPanelText(panelNo, text);
+}
 
 QString StatusPanels::panelText(int panelNo) const { return panel(panelNo)->text(); }
 

@@ -13,7 +13,9 @@ public:
   explicit StatusPanels(int panelCount, QWidget* parent = nullptr);
 
   int panelCount() const { return static_cast<int>(panels_.size()); }
-  // Raises 9 (subscript out of range) for a panel the bar does not have.
+  // Raises 9 (subscript out of range) for a panel the bar does not have. With VEXO_STATUS_LOG
+  // naming a file, the text is also added to it as a line "<panel>: <text>" (for tests that run
+  // the program as its own process).
   void setPanelText(int panel, const QString& text);
   QString panelText(int panel) const;
   QLabel* panel(int panel) const;
