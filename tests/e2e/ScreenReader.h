@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
@@ -79,12 +80,13 @@ public:
   // The environment of a program on the desktop whose windows the screen reader reads.
   QProcessEnvironment environment() const { return env_; }
 
-  // The window titled title of any program that publishes its windows; nothing while none does.
+  // The window of any program that publishes its windows whose title begins with title; nothing
+  // while there is none.
   std::optional<Control> window(const QString& title) {
     if (!connect()) return std::nullopt;
     for (const Control& program : children({QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")}))
       for (const Control& w : children(program))
-        if (name(w) == title) return w;
+        if (name(w).startsWith(title)) return w;
     return std::nullopt;
   }
   // The first control under within (itself not counted, children before grandchildren) that
@@ -121,6 +123,14 @@ public:
   QString role(const Control& c) {
     const QString said = call(c, QStringLiteral("org.a11y.atspi.Accessible.GetRoleName"));
     return said.section(u'\'', 1, 1);
+  }
+  // Where the control lies on the screen; empty when it cannot be read.
+  QRect extents(const Control& c) {
+    static const QRegularExpression box(QStringLiteral("\\(\\((-?\\d+), (-?\\d+), (\\d+), (\\d+)\\),\\)"));
+    const QRegularExpressionMatch m =
+        box.match(call(c, QStringLiteral("org.a11y.atspi.Component.GetExtents"), {QStringLiteral("0")}));
+    return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt())
+                        : QRect();
   }
   // Whether a box is ticked; nothing when its state cannot be read.
   std::optional<bool> checked(const Control& c) {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -202,6 +203,31 @@ TEST_F(SettingsLockAtStart, ALockWhoseHolderIsGoneHoldsNoStartAndNoWrite) {
   }
 }
 
+namespace {
+
+// A program of the suite on the desktop, its windows read by the screen reader, over the data
+// folder data; its boxes written to boxes. Killed at the end of the test.
+class ReadProgram : public QProcess {
+public:
+  ReadProgram(const testing_support::ScreenReader& reader, const QString& program, const QString& data,
+              const QString& boxes, const QList<QPair<QString, QString>>& more = {}) {
+    QProcessEnvironment env = reader.environment();
+    env.insert(QStringLiteral("VEXO_ROOT"), data);
+    env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
+    for (const auto& [name, value] : more) env.insert(name, value);
+    testing_support::dieWithParent(*this);
+    setProcessEnvironment(env);
+    setProcessChannelMode(QProcess::MergedChannels);
+    start(program, {});
+  }
+  ~ReadProgram() override {
+    kill();
+    waitForFinished(5000);
+  }
+};
+
+}  // namespace
+
 // While another program of the suite, stopped, holds the lock, a real click on "Show Errors" in
 // the options window: the window answers every ping within a moment, the box goes back to what
 // is kept, and the window's status line says what was not changed and why (read as a screen
@@ -218,24 +244,10 @@ TEST(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBack
   ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
   // The options window opens as soon as the main window is shown, and stays open.
-  QProcessEnvironment env = reader.environment();
-  env.insert(QStringLiteral("VEXO_ROOT"), big.data);
-  env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("mnuProgramOptions"));
-  env.insert(QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1"));
-  env.insert(QStringLiteral("VEXO_DIALOG_LOG"), big.temp.filePath(QStringLiteral("boxes.txt")));
-  QProcess vexo2;
-  testing_support::dieWithParent(vexo2);
-  vexo2.setProcessEnvironment(env);
-  vexo2.setProcessChannelMode(QProcess::MergedChannels);
-  vexo2.start(QStringLiteral(VEXO2_PROGRAM), {});
+  ReadProgram vexo2(reader, QStringLiteral(VEXO2_PROGRAM), big.data, big.temp.filePath(QStringLiteral("boxes.txt")),
+                    {{QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("mnuProgramOptions")},
+                     {QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1")}});
   ASSERT_TRUE(vexo2.waitForStarted(10000));
-  struct End {
-    QProcess& program;
-    ~End() {
-      program.kill();
-      program.waitForFinished(5000);
-    }
-  } end{vexo2};
   const qint64 pid = vexo2.processId();
   const xcb_window_t window = waitFor<xcb_window_t>([&] { return x.windowOf(pid); }, kTimeoutMs);
   ASSERT_NE(window, 0u) << "no window\n" << vexo2.readAll().toStdString();
@@ -291,4 +303,98 @@ TEST(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBack
       << "the click did not reach the box, or the setting was not kept";
   EXPECT_EQ(reader.checked(*box), std::optional<bool>(true));
   desktop.saveScreen(QStringLiteral("settings-lock-free"));
+}
+
+// disctally's "Show:" box turned with the mouse wheel while another program of the suite, stopped,
+// holds the lock: the window answers every ping within a moment, the box goes back to what it
+// showed, and the status bar says what was not chosen and why. Once the other program has
+// ended, the same turn is kept.
+TEST(SettingsLockProcess, AShowChoiceMadeWhileAStoppedProgramHoldsTheLockIsUndoneToldAndTheWindowAnswers) {
+  testing_support::Desktop desktop;
+  if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
+  testing_support::ScreenReader reader(desktop);
+  if (!reader.whyNot().isEmpty()) GTEST_SKIP() << reader.whyNot().toStdString();
+  testing_support::ManagedWindows x(desktop.display());
+  ASSERT_TRUE(x.connected());
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  // disctally opens the library vexo2 made: a new one.
+  const QString data = temp.filePath(QStringLiteral("data"));
+  const QString settings = data + QStringLiteral("/vexo.ini");
+  ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/db")));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), data + QStringLiteral("/db/vexodb.mdb")));
+
+  ReadProgram disctally(reader, QStringLiteral(DISCTALLY_PROGRAM), data, temp.filePath(QStringLiteral("boxes.txt")));
+  ASSERT_TRUE(disctally.waitForStarted(10000));
+  const qint64 pid = disctally.processId();
+  const xcb_window_t window = waitFor<xcb_window_t>([&] { return x.windowOf(pid); }, kTimeoutMs);
+  ASSERT_NE(window, 0u) << "no window\n" << disctally.readAll().toStdString();
+  x.settledFrameOf(window);
+
+  // The "Show:" box (the box on the line of its label) and the status bar, as a screen reader
+  // finds them.
+  using Control = testing_support::ScreenReader::Control;
+  std::optional<Control> read;
+  ASSERT_TRUE(testing_support::waitFor(
+      [&] { return (read = reader.window(QStringLiteral("Vexo CD/Disc Indexer"))).has_value(); }, kTimeoutMs))
+      << "the window is not read";
+  const std::optional<Control> label = reader.find(*read, [&](const Control& c) {
+    return reader.role(c) == QLatin1String("label") && reader.name(c) == QLatin1String("Show:");
+  });
+  ASSERT_TRUE(label.has_value()) << "no \"Show:\" is read";
+  const QRect labelAt = reader.extents(*label);
+  const std::optional<Control> box = reader.find(*read, [&](const Control& c) {
+    if (reader.role(c) != QLatin1String("combo box")) return false;
+    const QRect at = reader.extents(c);
+    return at.left() > labelAt.left() && at.top() < labelAt.bottom() && at.bottom() > labelAt.top();
+  });
+  ASSERT_TRUE(box.has_value()) << "no box beside \"Show:\" is read";
+  const std::optional<Control> bar = reader.find(*read, [&](const Control& c) { return reader.role(c) == QLatin1String("status bar"); });
+  ASSERT_TRUE(bar.has_value()) << "no status bar is read";
+  QList<Control> panels;
+  for (const Control& c : reader.children(*bar))
+    if (reader.role(c) == QLatin1String("label")) panels << c;
+  ASSERT_FALSE(panels.isEmpty()) << "no status bar panel is read";
+  const auto statusSays = [&] {
+    QString said;
+    for (const Control& c : panels) said += reader.name(c) + u'\n';
+    return said;
+  };
+  ASSERT_EQ(reader.name(*box).toStdString(), "All");
+  const QString shown = iniValue(settings, QStringLiteral("options"), QStringLiteral("category"));
+
+  // One notch of the wheel over the box chooses the next category, "Misc".
+  const auto turnShow = [&] {
+    const QPoint at = reader.extents(*box).center();
+    x.activate(window);
+    desktop.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                     QStringLiteral("5")});
+  };
+  {
+    testing_support::StoppedLockHolder holder(settings);
+    ASSERT_TRUE(holder.stopped());
+    turnShow();
+    const qint64 asleep = longestSleepUnderPings(x, window, pid, kPingingMs);
+    desktop.saveScreen(QStringLiteral("settings-lock-show-held"));
+    ASSERT_GE(asleep, 0) << "a ping got no answer";
+    EXPECT_LE(asleep, kAsleepMs) << "the window slept " << asleep << " ms with a ping waiting";
+    EXPECT_EQ(iniValue(settings, QStringLiteral("options"), QStringLiteral("category")), shown)
+        << "the choice was written while the lock was held";
+    // The turn reached the box (the status bar tells of it), and the box shows what is kept.
+    const QString told = statusSays();
+    EXPECT_TRUE(told.contains(QStringLiteral("\"Misc\" was not chosen")) && told.contains(QStringLiteral("locked")))
+        << "the status bar says: " << told.toStdString();
+    EXPECT_EQ(reader.name(*box).toStdString(), "All") << "the box shows a choice that was not kept";
+  }
+
+  // The other program has ended: the same turn is kept, and the window still answers.
+  turnShow();
+  const qint64 asleep = longestSleepUnderPings(x, window, pid, kPingingMs);
+  ASSERT_GE(asleep, 0) << "a ping got no answer";
+  EXPECT_LE(asleep, kAsleepMs) << "the window slept " << asleep << " ms with a ping waiting";
+  EXPECT_TRUE(testing_support::waitFor(
+      [&] { return iniValue(settings, QStringLiteral("options"), QStringLiteral("category")) == QLatin1String("1"); }, 20000))
+      << "the turn did not reach the box, or the choice was not kept";
+  EXPECT_EQ(reader.name(*box).toStdString(), "Misc");
+  desktop.saveScreen(QStringLiteral("settings-lock-show-free"));
 }
