@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <functional>
 #include <optional>
 
 namespace testing_support {
@@ -89,19 +88,28 @@ public:
         if (name(w).startsWith(title)) return w;
     return std::nullopt;
   }
-  // The first control under within (itself not counted, children before grandchildren) that
-  // matches; nothing when none does.
-  std::optional<Control> find(const Control& within, const std::function<bool(const Control&)>& matches) {
+  // A control with what a screen reader first says of it.
+  struct Seen {
+    Control control;
+    QString role;
+    QString name;
+  };
+  // Every control under within (itself not counted), children before grandchildren, but not the
+  // entries of menus, lists, trees and tables, which are read only when asked for.
+  QList<Seen> controls(const Control& within) {
+    static const QStringList kRowsOf = {QStringLiteral("menu bar"), QStringLiteral("menu"), QStringLiteral("list"),
+                                        QStringLiteral("tree"), QStringLiteral("tree table"), QStringLiteral("table")};
+    QList<Seen> seen;
     QList<Control> level = children(within);
     while (!level.isEmpty()) {
       QList<Control> next;
       for (const Control& c : level) {
-        if (matches(c)) return c;
-        next += children(c);
+        seen.append({c, role(c), name(c)});
+        if (!kRowsOf.contains(seen.last().role)) next += children(c);
       }
       level = next;
     }
-    return std::nullopt;
+    return seen;
   }
   QList<Control> children(const Control& c) {
     QList<Control> found;

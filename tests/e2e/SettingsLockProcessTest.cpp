@@ -226,50 +226,72 @@ public:
   }
 };
 
+// A desktop of the test's own with a screen reader on it.
+class SettingsLockProcess : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
+    reader.emplace(desktop);
+    if (!reader->whyNot().isEmpty()) GTEST_SKIP() << reader->whyNot().toStdString();
+    x.emplace(desktop.display());
+    ASSERT_TRUE(x->connected());
+  }
+
+  // The window of the program pid answers pings all through the next kPingingMs, its thread
+  // never asleep for more than a moment with a ping waiting.
+  void expectAnswers(xcb_window_t window, qint64 pid) {
+    const qint64 asleep = longestSleepUnderPings(*x, window, pid, kPingingMs);
+    ASSERT_GE(asleep, 0) << "a ping got no answer";
+    EXPECT_LE(asleep, kAsleepMs) << "the window slept " << asleep << " ms with a ping waiting";
+  }
+
+  testing_support::Desktop desktop;
+  std::optional<testing_support::ScreenReader> reader;
+  std::optional<testing_support::ManagedWindows> x;
+};
+
 }  // namespace
 
 // While another program of the suite, stopped, holds the lock, a real click on "Show Errors" in
 // the options window: the window answers every ping within a moment, the box goes back to what
 // is kept, and the window's status line says what was not changed and why (read as a screen
 // reader reads it). Once the other program has ended, the same click is kept.
-TEST(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBackIsToldAndTheWindowAnswers) {
-  testing_support::Desktop desktop;
-  if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
-  testing_support::ScreenReader reader(desktop);
-  if (!reader.whyNot().isEmpty()) GTEST_SKIP() << reader.whyNot().toStdString();
-  testing_support::ManagedWindows x(desktop.display());
-  ASSERT_TRUE(x.connected());
+TEST_F(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBackIsToldAndTheWindowAnswers) {
   testing_support::BigLibrary big;
   const QString failed = big.prepare(desktop, 0, QStringLiteral("[options]\nshowerrors=0\n"), kTimeoutMs);
   ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
   // The options window opens as soon as the main window is shown, and stays open.
-  ReadProgram vexo2(reader, QStringLiteral(VEXO2_PROGRAM), big.data, big.temp.filePath(QStringLiteral("boxes.txt")),
+  ReadProgram vexo2(*reader, QStringLiteral(VEXO2_PROGRAM), big.data, big.temp.filePath(QStringLiteral("boxes.txt")),
                     {{QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("mnuProgramOptions")},
                      {QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1")}});
   ASSERT_TRUE(vexo2.waitForStarted(10000));
   const qint64 pid = vexo2.processId();
-  const xcb_window_t window = waitFor<xcb_window_t>([&] { return x.windowOf(pid); }, kTimeoutMs);
+  const xcb_window_t window = waitFor<xcb_window_t>([&] { return x->windowOf(pid); }, kTimeoutMs);
   ASSERT_NE(window, 0u) << "no window\n" << vexo2.readAll().toStdString();
-  const xcb_window_t options = waitFor<xcb_window_t>([&] { return x.dialogOf(pid); }, kTimeoutMs);
+  const xcb_window_t options = waitFor<xcb_window_t>([&] { return x->dialogOf(pid); }, kTimeoutMs);
   ASSERT_NE(options, 0u) << "no options window\n" << vexo2.readAll().toStdString();
-  x.settledFrameOf(options);
+  x->settledFrameOf(options);
 
   // The box and the status line as a screen reader finds them.
   using Control = testing_support::ScreenReader::Control;
   std::optional<Control> read;
-  ASSERT_TRUE(testing_support::waitFor([&] { return (read = reader.window(QStringLiteral("Options"))).has_value(); }, kTimeoutMs))
+  ASSERT_TRUE(testing_support::waitFor([&] { return (read = reader->window(QStringLiteral("Options"))).has_value(); }, kTimeoutMs))
       << "the options window is not read";
-  const std::optional<Control> box = reader.find(*read, [&](const Control& c) { return reader.name(c) == QLatin1String("Show Errors"); });
+  std::optional<Control> box, status;
+  const QList<Control> own = reader->children(*read);
+  for (const auto& [c, role, name] : reader->controls(*read)) {
+    if (role == QLatin1String("check box") && name == QLatin1String("Show Errors")) box = c;
+    // The window's own line, below its pages.
+    const bool ofTheWindow = std::any_of(own.begin(), own.end(), [&](const Control& o) { return o.path == c.path; });
+    if (role == QLatin1String("label") && ofTheWindow) status = c;
+  }
   ASSERT_TRUE(box.has_value()) << "no \"Show Errors\" box is read";
-  std::optional<Control> status;
-  for (const Control& c : reader.children(*read))
-    if (reader.role(c) == QLatin1String("label")) status = c;
   ASSERT_TRUE(status.has_value()) << "no status line is read";
-  ASSERT_EQ(reader.checked(*box), std::optional<bool>(false));
+  ASSERT_EQ(reader->checked(*box), std::optional<bool>(false));
 
   const auto clickShowErrors = [&] {
-    x.activate(options);
+    x->activate(options);
     desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(options),
                      QString::number(kShowErrorsX), QString::number(kShowErrorsY), QStringLiteral("click"),
                      QStringLiteral("1")});
@@ -281,27 +303,24 @@ TEST(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBack
     testing_support::StoppedLockHolder holder(big.ini);
     ASSERT_TRUE(holder.stopped());
     clickShowErrors();
-    const qint64 asleep = longestSleepUnderPings(x, window, pid, kPingingMs);
+    expectAnswers(window, pid);
     desktop.saveScreen(QStringLiteral("settings-lock-held"));
-    ASSERT_GE(asleep, 0) << "a ping got no answer";
-    EXPECT_LE(asleep, kAsleepMs) << "the window slept " << asleep << " ms with a ping waiting";
+    if (HasFatalFailure()) return;
     EXPECT_EQ(shownErrors().toStdString(), "0") << "the setting was written while the lock was held";
     // The click reached the box (the status line tells of it), and the box shows what is kept.
-    const QString told = reader.name(*status);
+    const QString told = reader->name(*status);
     EXPECT_TRUE(told.contains(QStringLiteral("Show Errors")) && told.contains(QStringLiteral("could not be saved")) &&
                 told.contains(QStringLiteral("locked")))
         << "the status line says: " << told.toStdString();
-    EXPECT_EQ(reader.checked(*box), std::optional<bool>(false)) << "the box shows a change that was not kept";
+    EXPECT_EQ(reader->checked(*box), std::optional<bool>(false)) << "the box shows a change that was not kept";
   }
 
   // The other program has ended: the same click is kept, and the window still answers.
   clickShowErrors();
-  const qint64 asleep = longestSleepUnderPings(x, window, pid, kPingingMs);
-  ASSERT_GE(asleep, 0) << "a ping got no answer";
-  EXPECT_LE(asleep, kAsleepMs) << "the window slept " << asleep << " ms with a ping waiting";
+  expectAnswers(window, pid);
   EXPECT_TRUE(testing_support::waitFor([&] { return shownErrors() == QLatin1String("1"); }, 20000))
       << "the click did not reach the box, or the setting was not kept";
-  EXPECT_EQ(reader.checked(*box), std::optional<bool>(true));
+  EXPECT_EQ(reader->checked(*box), std::optional<bool>(true));
   desktop.saveScreen(QStringLiteral("settings-lock-free"));
 }
 
@@ -309,13 +328,7 @@ TEST(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBack
 // holds the lock: the window answers every ping within a moment, the box goes back to what it
 // showed, and the status bar says what was not chosen and why. Once the other program has
 // ended, the same turn is kept.
-TEST(SettingsLockProcess, AShowChoiceMadeWhileAStoppedProgramHoldsTheLockIsUndoneToldAndTheWindowAnswers) {
-  testing_support::Desktop desktop;
-  if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
-  testing_support::ScreenReader reader(desktop);
-  if (!reader.whyNot().isEmpty()) GTEST_SKIP() << reader.whyNot().toStdString();
-  testing_support::ManagedWindows x(desktop.display());
-  ASSERT_TRUE(x.connected());
+TEST_F(SettingsLockProcess, AShowChoiceMadeWhileAStoppedProgramHoldsTheLockIsUndoneToldAndTheWindowAnswers) {
   QTemporaryDir temp;
   ASSERT_TRUE(temp.isValid());
   // disctally opens the library vexo2 made: a new one.
@@ -324,49 +337,51 @@ TEST(SettingsLockProcess, AShowChoiceMadeWhileAStoppedProgramHoldsTheLockIsUndon
   ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/db")));
   ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), data + QStringLiteral("/db/vexodb.mdb")));
 
-  ReadProgram disctally(reader, QStringLiteral(DISCTALLY_PROGRAM), data, temp.filePath(QStringLiteral("boxes.txt")));
+  ReadProgram disctally(*reader, QStringLiteral(DISCTALLY_PROGRAM), data, temp.filePath(QStringLiteral("boxes.txt")));
   ASSERT_TRUE(disctally.waitForStarted(10000));
   const qint64 pid = disctally.processId();
-  const xcb_window_t window = waitFor<xcb_window_t>([&] { return x.windowOf(pid); }, kTimeoutMs);
+  const xcb_window_t window = waitFor<xcb_window_t>([&] { return x->windowOf(pid); }, kTimeoutMs);
   ASSERT_NE(window, 0u) << "no window\n" << disctally.readAll().toStdString();
-  x.settledFrameOf(window);
+  x->settledFrameOf(window);
 
   // The "Show:" box (the box on the line of its label) and the status bar, as a screen reader
   // finds them.
   using Control = testing_support::ScreenReader::Control;
   std::optional<Control> read;
   ASSERT_TRUE(testing_support::waitFor(
-      [&] { return (read = reader.window(QStringLiteral("Vexo CD/Disc Indexer"))).has_value(); }, kTimeoutMs))
+      [&] { return (read = reader->window(QStringLiteral("Vexo CD/Disc Indexer"))).has_value(); }, kTimeoutMs))
       << "the window is not read";
-  const std::optional<Control> label = reader.find(*read, [&](const Control& c) {
-    return reader.role(c) == QLatin1String("label") && reader.name(c) == QLatin1String("Show:");
-  });
-  ASSERT_TRUE(label.has_value()) << "no \"Show:\" is read";
-  const QRect labelAt = reader.extents(*label);
-  const std::optional<Control> box = reader.find(*read, [&](const Control& c) {
-    if (reader.role(c) != QLatin1String("combo box")) return false;
-    const QRect at = reader.extents(c);
-    return at.left() > labelAt.left() && at.top() < labelAt.bottom() && at.bottom() > labelAt.top();
-  });
+  const QList<testing_support::ScreenReader::Seen> controls = reader->controls(*read);
+  std::optional<Control> box, bar;
+  QRect labelAt;
+  for (const auto& [c, role, name] : controls) {
+    if (role == QLatin1String("label") && name == QLatin1String("Show:")) labelAt = reader->extents(c);
+    if (role == QLatin1String("status bar")) bar = c;
+  }
+  ASSERT_FALSE(labelAt.isEmpty()) << "no \"Show:\" is read";
+  for (const auto& [c, role, name] : controls) {
+    if (role != QLatin1String("combo box")) continue;
+    const QRect at = reader->extents(c);
+    if (at.left() > labelAt.left() && at.top() < labelAt.bottom() && at.bottom() > labelAt.top()) box = c;
+  }
   ASSERT_TRUE(box.has_value()) << "no box beside \"Show:\" is read";
-  const std::optional<Control> bar = reader.find(*read, [&](const Control& c) { return reader.role(c) == QLatin1String("status bar"); });
   ASSERT_TRUE(bar.has_value()) << "no status bar is read";
   QList<Control> panels;
-  for (const Control& c : reader.children(*bar))
-    if (reader.role(c) == QLatin1String("label")) panels << c;
+  for (const Control& c : reader->children(*bar))
+    if (reader->role(c) == QLatin1String("label")) panels << c;
   ASSERT_FALSE(panels.isEmpty()) << "no status bar panel is read";
   const auto statusSays = [&] {
     QString said;
-    for (const Control& c : panels) said += reader.name(c) + u'\n';
+    for (const Control& c : panels) said += reader->name(c) + u'\n';
     return said;
   };
-  ASSERT_EQ(reader.name(*box).toStdString(), "All");
+  ASSERT_EQ(reader->name(*box).toStdString(), "All");
   const QString shown = iniValue(settings, QStringLiteral("options"), QStringLiteral("category"));
 
   // One notch of the wheel over the box chooses the next category, "Misc".
   const auto turnShow = [&] {
-    const QPoint at = reader.extents(*box).center();
-    x.activate(window);
+    const QPoint at = reader->extents(*box).center();
+    x->activate(window);
     desktop.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                      QStringLiteral("5")});
   };
@@ -374,27 +389,24 @@ TEST(SettingsLockProcess, AShowChoiceMadeWhileAStoppedProgramHoldsTheLockIsUndon
     testing_support::StoppedLockHolder holder(settings);
     ASSERT_TRUE(holder.stopped());
     turnShow();
-    const qint64 asleep = longestSleepUnderPings(x, window, pid, kPingingMs);
+    expectAnswers(window, pid);
     desktop.saveScreen(QStringLiteral("settings-lock-show-held"));
-    ASSERT_GE(asleep, 0) << "a ping got no answer";
-    EXPECT_LE(asleep, kAsleepMs) << "the window slept " << asleep << " ms with a ping waiting";
+    if (HasFatalFailure()) return;
     EXPECT_EQ(iniValue(settings, QStringLiteral("options"), QStringLiteral("category")), shown)
         << "the choice was written while the lock was held";
     // The turn reached the box (the status bar tells of it), and the box shows what is kept.
     const QString told = statusSays();
     EXPECT_TRUE(told.contains(QStringLiteral("\"Misc\" was not chosen")) && told.contains(QStringLiteral("locked")))
         << "the status bar says: " << told.toStdString();
-    EXPECT_EQ(reader.name(*box).toStdString(), "All") << "the box shows a choice that was not kept";
+    EXPECT_EQ(reader->name(*box).toStdString(), "All") << "the box shows a choice that was not kept";
   }
 
   // The other program has ended: the same turn is kept, and the window still answers.
   turnShow();
-  const qint64 asleep = longestSleepUnderPings(x, window, pid, kPingingMs);
-  ASSERT_GE(asleep, 0) << "a ping got no answer";
-  EXPECT_LE(asleep, kAsleepMs) << "the window slept " << asleep << " ms with a ping waiting";
+  expectAnswers(window, pid);
   EXPECT_TRUE(testing_support::waitFor(
       [&] { return iniValue(settings, QStringLiteral("options"), QStringLiteral("category")) == QLatin1String("1"); }, 20000))
       << "the turn did not reach the box, or the choice was not kept";
-  EXPECT_EQ(reader.name(*box).toStdString(), "Misc");
+  EXPECT_EQ(reader->name(*box).toStdString(), "Misc");
   desktop.saveScreen(QStringLiteral("settings-lock-show-free"));
 }
