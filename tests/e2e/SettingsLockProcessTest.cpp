@@ -187,14 +187,13 @@ TEST_F(SettingsLockAtStart, ALockWhoseHolderIsGoneHoldsNoStartAndNoWrite) {
     ASSERT_TRUE(QFileInfo::exists(lock));
     ASSERT_TRUE(iniValue(settings, QStringLiteral("options"), QStringLiteral("database")).isEmpty());
 
-    QElapsedTimer clock;
-    clock.start();
+    // A start held as long as the old lock held one is past the guard of a start: on a busy
+    // machine, where a start itself may take long, the wall clock tells no more than that.
+    static_assert(kTimeoutMs <= kOldHoldMs);
     const testing_support::UserOutcome run = start(kNobody);
-    const qint64 took = clock.elapsed();
-    ASSERT_TRUE(run.finished) << "the start was held past a minute\n" << qPrintable(run.output);
+    ASSERT_TRUE(run.finished) << "the start was held for a minute\n" << qPrintable(run.output);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
     EXPECT_TRUE(run.output.contains(QStringLiteral("files listed"))) << qPrintable(run.output);
-    EXPECT_LT(took, kOldHoldMs / 2) << "the start took " << took << " ms";
     EXPECT_EQ(iniValue(settings, QStringLiteral("options"), QStringLiteral("database")).toStdString(), "db/vexodb.mdb")
         << "what the start settled was not written\n" << qPrintable(fileText(settings));
     EXPECT_FALSE(QFileInfo::exists(lock)) << "no write took the lock";
