@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <functional>
 #include <sqlite3.h>
 
 namespace testing_support {
@@ -92,25 +94,32 @@ inline qint64 cpuTicks(qint64 pid) {
   return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
 }
 
-// Waits for a started program to end. A program at work may take long on a busy machine, so what
-// counts against it is a span of idleMs in which it hardly worked (under a fiftieth of the span:
-// it waits on something that never comes), and a guard against one that works on without end.
-inline bool endsWhileWorking(QProcess& p, int idleMs, int guardMs) {
-  const qint64 pid = p.processId();
+// Waits until found() holds. A program at work may take long on a busy machine, so what counts
+// against it is a span of idleMs in which it hardly worked (under a fiftieth of the span: it waits
+// on something that never comes), and a guard against one that works on without end; whether
+// found() holds.
+inline bool waitWhileWorking(qint64 pid, const std::function<bool()>& found, int idleMs, int guardMs) {
   QElapsedTimer span, all;
   span.start();
   all.start();
   qint64 spanStart = cpuTicks(pid);
-  while (!p.waitForFinished(100)) {
-    if (p.state() == QProcess::NotRunning) return true;
-    if (all.elapsed() > guardMs) return false;
+  while (!found()) {
+    if (all.elapsed() > guardMs) return found();
+    QThread::msleep(50);
     if (span.elapsed() < idleMs) continue;
     const qint64 now = cpuTicks(pid);
-    if ((now - spanStart) * 10 * 50 < span.elapsed()) return false;
+    if (now < 0 || (now - spanStart) * 10 * 50 < span.elapsed()) return found();
     spanStart = now;
     span.restart();
   }
   return true;
+}
+
+// Waits for a started program to end, as waitWhileWorking waits.
+inline bool endsWhileWorking(QProcess& p, int idleMs, int guardMs) {
+  const qint64 pid = p.processId();
+  return waitWhileWorking(
+      pid, [&] { return p.waitForFinished(50) || p.state() == QProcess::NotRunning; }, idleMs, guardMs);
 }
 
 // How a program's run ended: whether it ended by itself within the time allowed, its exit code

@@ -33,7 +33,11 @@ qint64 mostShownIn(qint64 elapsedMs) { return elapsedMs / ThrottledText::kInterv
 
 TEST(ThrottledTextTest, ATextPerFileIsShownAFewTimesWithTheLatestLast) {
   QStringList shown;
-  ThrottledText text([&](const QString& t) { shown << t; });
+  QElapsedTimer sinceShown;  // started just after the throttle's own clock
+  ThrottledText text([&](const QString& t) {
+    shown << t;
+    sinceShown.start();
+  });
   QElapsedTimer clock;
   clock.start();
   for (int i = 0; i < 10000; ++i) text.set(QStringLiteral("Found : /music/%1.mp3").arg(i));
@@ -49,7 +53,9 @@ TEST(ThrottledTextTest, ATextPerFileIsShownAFewTimesWithTheLatestLast) {
   EXPECT_EQ(shown.size(), count);
 
   // After a quiet spell the next text shows at once; one set within the interval waits, and
-  // flush() shows a text held back at once.
+  // flush() shows a text held back at once. The spell is a whole interval of the throttle's
+  // clock: a busy machine may have shown the last text late.
+  while (sinceShown.elapsed() < ThrottledText::kIntervalMs) QTest::qWait(5);
   clock.restart();
   text.set("one");
   EXPECT_EQ(shown.last(), "one");

@@ -18,6 +18,9 @@ namespace {
 // Rows of the one file the search finds.
 constexpr int kRows = 20000;
 constexpr int kTimeoutMs = 60000;
+// A search that keeps vexo2 idle this long never came; one still at work this long never ends.
+constexpr int kIdleMs = 15000;
+constexpr int kGuardMs = 300000;
 constexpr int kRounds = 6;
 // The quick-search box in the window: at its left, below the menu bar and the toolbar.
 constexpr int kSearchBoxX = 60;
@@ -87,8 +90,10 @@ TEST(TreeKeysProcess, AKeyInTheTreeAndAtOnceAQuickSearchOverManyRowsShowsTheSear
     // To the last root, "Favorites", and the search at once, well inside the keys' rest.
     desktop.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("End")} + searchBox +
                     QStringList{QStringLiteral("key"), QStringLiteral("Return")});
-    const bool ended =
-        waitFor([&] { return !autoPlaylists(data).isEmpty() || !alive(); }, kTimeoutMs);
+    // A search over many rows takes long on a busy machine: what counts against it is vexo2
+    // idle without having listed it.
+    const bool ended = testing_support::waitWhileWorking(
+        vexo2.processId(), [&] { return !autoPlaylists(data).isEmpty() || !alive(); }, kIdleMs, kGuardMs);
     if (!ended) saveScreen(QStringLiteral("tree-keys-search-not-ended"));
     ASSERT_TRUE(ended) << "the search did not end";
     QThread::msleep(600);
