@@ -21,8 +21,12 @@
 
 namespace {
 
-// Waits (running events) until the text held back has been shown.
-void waitOutInterval() { QTest::qWait(ThrottledText::kIntervalMs * 3); }
+// Runs events until the text held back has been shown: on a busy machine the throttle's timer may
+// come long after its interval.
+template <class Shown>
+void waitUntilShown(Shown shown) {
+  QTest::qWaitFor(shown, 10000);
+}
 
 // The most texts a throttle may show while its clock (the monotonic one QElapsedTimer reads)
 // runs elapsedMs: one at once, then one per interval. A busy machine slows the loop that sets
@@ -45,7 +49,7 @@ TEST(ThrottledTextTest, ATextPerFileIsShownAFewTimesWithTheLatestLast) {
   // The first is shown at once, then at most one per interval of the loop's time.
   EXPECT_LE(shown.size(), mostShownIn(tookMs)) << "10,000 texts set in " << tookMs << " ms";
   EXPECT_EQ(shown.first(), "Found : /music/0.mp3");
-  waitOutInterval();
+  waitUntilShown([&] { return !text.pending(); });
   EXPECT_EQ(shown.last(), "Found : /music/9999.mp3");
   EXPECT_FALSE(text.pending());
   const qsizetype count = shown.size();
@@ -83,7 +87,7 @@ TEST(SplashTest, StatusLineShowsTheLatestTextWhenItClosesAndKeepsItsWidth) {
   const qint64 tookMs = clock.elapsed();
   // Not painted yet, unless an interval has passed since the first text.
   EXPECT_TRUE(splash.lblStatus->text() != longPath || tookMs >= ThrottledText::kIntervalMs) << tookMs << " ms";
-  waitOutInterval();
+  waitUntilShown([&] { return splash.lblStatus->text() == longPath; });
   EXPECT_EQ(splash.lblStatus->text(), longPath);  // the whole text; only its painting is cut
   EXPECT_EQ(splash.width(), width);
   EXPECT_LE(splash.lblStatus->width(), width);
@@ -136,7 +140,7 @@ TEST(MainWindowShellTest, SplashAndStatusBarTextsArePaintedAtMostEveryInterval) 
   EXPECT_LE(painted, mostShownIn(tookMs)) << "1,000 texts set in " << tookMs << " ms";
   shell.setStatusText(2, "alice");  // each panel on its own: its first text shows at once
   EXPECT_EQ(w.StatusBar1->panelText(2), "alice");
-  waitOutInterval();
+  waitUntilShown([&] { return w.StatusBar1->panelText(1) == "Checking 999"; });
   EXPECT_EQ(w.StatusBar1->panelText(1), "Checking 999");
   // A panel the bar does not have fails at the call, as the bar itself does.
   EXPECT_THROW(shell.setStatusText(99, "x"), vb::VbError);
