@@ -320,6 +320,11 @@ void frmOptions::boxClicked(int option) {
     lblStatus->setToolTip(told);
     return;
   }
+  // Stored: a reason told for an earlier click that could not be stored no longer holds.
+  if (!lblStatus->toolTip().isEmpty()) {
+    lblStatus->clear();
+    lblStatus->setToolTip(QString());
+  }
   app::settings.*o.flag = on;
   if (events_) Q_EMIT events_->optionSet(QString::fromLatin1(o.key), on);
 }

@@ -372,9 +372,15 @@ TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
                 w->lblStatus->text().contains(QLatin1String(c.why), Qt::CaseInsensitive))
         << qPrintable(w->lblStatus->text());
     base::setWriteFunctionForTests({});
+    holder.reset();
     QFile f(settings);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+    // Stored at the next click, the box no longer tells the earlier reason.
+    click(w->chkErrors);
+    EXPECT_TRUE(w->chkErrors->isChecked());
+    EXPECT_FALSE(w->lblStatus->text().contains("could not be saved")) << qPrintable(w->lblStatus->text());
+    ASSERT_TRUE(modIni::WriteINI("options", "showerrors", "0"));
   }
   // Opened while nothing can be stored, the window shows the ticked boxes as they are kept and
   // says nothing: setting a box to what is stored stores nothing.
