@@ -412,7 +412,7 @@ public:
     qsizetype padding = old_.paddingSize > 0 ? old_.paddingSize : 2048;
     // With them, new frames go before the old ones: the old frames and the bytes after them keep
     // their distances, so a reader that walks them by other sizes than ours still meets the frames
-    // it met there before (and the frames stay in that order when the bytes are left out).
+    // it met there before.
     const QByteArray newFirst = added + frames + addedAfter;
     const QByteArray oldFirst = frames + appended;
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
