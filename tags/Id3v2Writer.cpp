@@ -373,8 +373,10 @@ public:
     // The new frames: all of them in the order of their IDs (appended), or split into those that
     // may go before the old frames (added) and list items that follow old ones (addedAfter).
     QByteArray frames, appended, added, addedAfter;
+    QVector<qsizetype> between;  // where one old frame ends and the next begins
     bool keepUnparsed = !old_.unparsed.isEmpty();
     for (const Frame& f : old_.frames) {
+      if (!frames.isEmpty() && (between.isEmpty() || between.last() != frames.size())) between << frames.size();
       const std::optional<QByteArray> changed = walkFrame(f);
       // A last frame cut short by the end of the old tag stays among the unparsed bytes, unless
       // the writer manages it: then it keeps its place among its kind (the order of a list) and
@@ -419,14 +421,31 @@ public:
     // would then miss a frame the save changes and would meet it with the new frames first.
     bool preferNewFirst =
         keepUnparsed || (major_ > 3 && !othersShowSaved(oldFirst, QByteArray()) && othersShowSaved(newFirst, QByteArray()));
+    // When neither order lets a reader walking plain sizes meet the values saved (an odd frame kept
+    // byte for byte reads longer to it and lands on an older tag inside the next old frame), the new
+    // frames may go between two old frames, where they move what such a walk lands on. The first
+    // place that serves is taken, so a file that needs none of this is written as before.
+    const auto elsewhere = [&](auto&& serves) -> std::optional<QByteArray> {
+      if (major_ < 4 || added.isEmpty()) return std::nullopt;
+      for (const qsizetype at : between) {
+        const QByteArray layout = frames.left(at) + added + frames.mid(at) + addedAfter;
+        if (serves(layout)) return layout;
+      }
+      return std::nullopt;
+    };
     if (keepUnparsed) {
-      // The kept bytes after the new frames first, else after the old ones.
+      // The kept bytes after the new frames first, else after the old ones, else between them.
       const QByteArray unparsed = unparsedToWrite(old_);
-      for (const QByteArray* order : {&newFirst, &oldFirst}) {
-        if (!staysUnread(*order + unparsed) || !othersShowSaved(*order, unparsed)) continue;
+      const auto keeps = [&](const QByteArray& order) {
+        return staysUnread(order + unparsed) && othersShowSaved(order, unparsed);
+      };
+      std::optional<QByteArray> kept;
+      if (keeps(newFirst)) kept = newFirst;
+      else if (keeps(oldFirst)) kept = oldFirst;
+      else kept = elsewhere(keeps);
+      if (kept) {
         padding = 0;
-        frames = *order + unparsed;
-        break;
+        frames = *kept + unparsed;
       }
       // Left out, they no longer ask for the new frames first: the old frames come first unless
       // only the new frames first let a reader walking plain sizes meet the values saved.
@@ -439,8 +458,15 @@ public:
       // other way round.
       const QByteArray& first = preferNewFirst ? newFirst : oldFirst;
       const QByteArray& second = preferNewFirst ? oldFirst : newFirst;
-      std::optional<qsizetype> fits = paddingReadAsWritten(first, padding);
-      if (fits) {
+      std::optional<qsizetype> fits;
+      std::optional<QByteArray> inBetween;
+      if (major_ > 3 && !othersShowSaved(first, QByteArray()) && !othersShowSaved(second, QByteArray()))
+        inBetween = elsewhere([&](const QByteArray& layout) {
+          return othersShowSaved(layout, QByteArray()) && (fits = paddingReadAsWritten(layout, padding));
+        });
+      if (inBetween) {
+        frames = *inBetween;
+      } else if ((fits = paddingReadAsWritten(first, padding))) {
         frames = first;
       } else if (second != first && (fits = paddingReadAsWritten(second, padding))) {
         frames = second;
