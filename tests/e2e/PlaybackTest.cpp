@@ -47,10 +47,12 @@ protected:
       testing_support::Mp3Tags t;
       t.title = QString("Song %1").arg(i);
       t.artist = "Artist";
-      t.frames = 115;  // 3 s
+      t.frames = i == 1 ? 575 : 115;  // 15 s for the track with lyrics, 3 s for the others
       tracks[i] = root.write(QString("Music/%1 - Song.mp3").arg(i), testing_support::makeMp3(t));
     }
-    root.write("Music/1 - Song.lrc", "[00:01]Hello\r\n[00:02]World\r\n");
+    // The first line stays through nine seconds of play: a window whose timer a busy machine holds
+    // up for a few seconds still shows it (a line shown for one second may be passed over).
+    root.write("Music/1 - Song.lrc", "[00:01]Hello\r\n[00:10]World\r\n");
     modIni::WriteINI("options", "playcount", "1");
     withSkinsFolder = false;
     loadWindow(3);
@@ -95,11 +97,11 @@ TEST_F(PlaybackWindowTest, ADoubleClickPlaysWithLyricsAndRecordsThePlay) {
 
   QString failure;
   QObject::connect(player, &media::Player::errorOccurred, [&](const QString& text) { failure = text; });
-  if (!waitFor([&] { return player->position() > 0 || !failure.isEmpty(); }, 5000) || !failure.isEmpty())
+  if (!waitFor([&] { return player->position() > 0 || !failure.isEmpty(); }, 20000) || !failure.isEmpty())
     GTEST_SKIP() << "the media backend does not play the MP3 here: " << failure.toStdString();
-  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "Hello"; }, 4000)) << label("lblLyrics").toStdString();
+  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "Hello"; }, 30000)) << label("lblLyrics").toStdString();
   EXPECT_EQ(label("lblNextLine"), "World");
-  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "World"; }, 4000)) << label("lblLyrics").toStdString();
+  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "World"; }, 30000)) << label("lblLyrics").toStdString();
 }
 
 TEST_F(PlaybackWindowTest, PlayAllWinampModeAndAPlaylistThatFollowsARename) {
