@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using testing_support::ScriptedDialogs;
 using testing_support::StubProgram;
@@ -99,9 +100,28 @@ TEST_F(PlaybackWindowTest, ADoubleClickPlaysWithLyricsAndRecordsThePlay) {
   QObject::connect(player, &media::Player::errorOccurred, [&](const QString& text) { failure = text; });
   if (!waitFor([&] { return player->position() > 0 || !failure.isEmpty(); }, 20000) || !failure.isEmpty())
     GTEST_SKIP() << "the media backend does not play the MP3 here: " << failure.toStdString();
-  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "Hello"; }, 30000)) << label("lblLyrics").toStdString();
-  EXPECT_EQ(label("lblNextLine"), "World");
-  EXPECT_TRUE(waitFor([&] { return label("lblLyrics") == "World"; }, 30000)) << label("lblLyrics").toStdString();
+  // Each tick of the lyrics timer shows the line of the time it reads, and the next one. On a busy
+  // machine a tick may come seconds late and rightly pass a line over, so every tick is checked
+  // against the player's time (read right after the panel's, a moment later at most), and the
+  // last line must come.
+  auto* tick = window->findChild<QTimer*>("tmrLyrics");
+  ASSERT_NE(tick, nullptr);
+  const auto lineAt = [](qint64 ms) {
+    const qint64 s = (ms + 500) / 1000;
+    return s >= 10 ? QStringLiteral("World") : s >= 1 ? QStringLiteral("Hello") : QString();
+  };
+  QStringList shown, wrong;
+  QObject::connect(tick, &QTimer::timeout, tick, [&] {
+    const qint64 ms = player->position();
+    const QString line = label("lblLyrics"), next = label("lblNextLine");
+    if (line.isEmpty()) return;
+    if (shown.isEmpty() || shown.last() != line) shown << line;
+    const QString nextAt = line == "Hello" ? QStringLiteral("World") : QString();
+    if ((line != lineAt(ms) && line != lineAt(ms - 200)) || next != nextAt)
+      wrong << QString("%1 ms: %2 / %3").arg(ms).arg(line, next);
+  });
+  EXPECT_TRUE(waitFor([&] { return shown.contains("World"); }, 30000)) << shown.join(", ").toStdString();
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join("; ").toStdString();
 }
 
 TEST_F(PlaybackWindowTest, PlayAllWinampModeAndAPlaylistThatFollowsARename) {
