@@ -111,7 +111,8 @@ TEST_F(PlaybackWindowTest, ADoubleClickPlaysWithLyricsAndRecordsThePlay) {
     return s >= 10 ? QStringLiteral("World") : s >= 1 ? QStringLiteral("Hello") : QString();
   };
   QStringList shown, wrong;
-  QObject::connect(tick, &QTimer::timeout, tick, [&] {
+  QObject watch;  // ends the connection before what it writes to goes
+  QObject::connect(tick, &QTimer::timeout, &watch, [&] {
     const qint64 ms = player->position();
     const QString line = label("lblLyrics"), next = label("lblNextLine");
     if (line.isEmpty()) return;
