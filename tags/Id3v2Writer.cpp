@@ -462,13 +462,13 @@ public:
       std::optional<QByteArray> inBetween;
       if (major_ > 3 && !othersShowSaved(first, QByteArray()) && !othersShowSaved(second, QByteArray()))
         inBetween = elsewhere([&](const QByteArray& layout) {
-          return othersShowSaved(layout, QByteArray()) && (fits = paddingReadAsWritten(layout, padding));
+          return othersShowSaved(layout, QByteArray()) && (fits = paddingToWrite(layout, padding));
         });
       if (inBetween) {
         frames = *inBetween;
-      } else if ((fits = paddingReadAsWritten(first, padding))) {
+      } else if ((fits = paddingToWrite(first, padding))) {
         frames = first;
-      } else if (second != first && (fits = paddingReadAsWritten(second, padding))) {
+      } else if (second != first && (fits = paddingToWrite(second, padding))) {
         frames = second;
       } else {
         vb::raise(vb::ErrIllegalCall, QStringLiteral("The tag cannot be written so that it reads back as saved"));
@@ -561,6 +561,27 @@ private:
     const qint64 cut = end - frames.size() - 1;
     if (cut >= 0 && cut < padding && readAsWritten(qsizetype(cut))) return qsizetype(cut);
     return std::nullopt;
+  }
+
+  // The padding to write after these frames. Its zeros must not finish a frame header that a walk
+  // by plain sizes begins in the last bytes of the frames (a kept frame may hold an older tag cut
+  // off there): with an ID that gives a field, a reader taking that walk would meet a frame of that
+  // field that no tag held. The tag then ends with the frames, as the old one did.
+  std::optional<qsizetype> paddingToWrite(const QByteArray& frames, qsizetype padding) const {
+    return paddingReadAsWritten(frames, plainWalkLeftOpen(frames) ? 0 : padding);
+  }
+
+  // Whether a walk by plain sizes ends in the frames' last bytes on a frame header cut short whose
+  // ID, its missing bytes taken as the zeros of padding, gives a field.
+  bool plainWalkLeftOpen(const QByteArray& frames) const {
+    if (major_ < 4) return false;
+    qint64 pos = 0;
+    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0'))
+      pos += 10 + qint64(tagtext::bigEndian(frames, pos + 4, 4, false).value_or(0x7FFFFFFF));
+    if (pos >= frames.size()) return false;
+    QByteArray id = frames.mid(pos, 4);
+    id.append(QByteArray(4 - id.size(), '\0'));
+    return carriesField(id, major_);
   }
 
   bool same(TagField field) const { return values_[field] == onDisk_[field]; }
