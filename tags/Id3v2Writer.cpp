@@ -553,12 +553,7 @@ private:
     };
     if (readAsWritten(padding)) return padding;
     // Where the plain walk's last frame would end past the frames.
-    qint64 pos = 0, end = 0;
-    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0')) {
-      end = pos + 10 + qint64(tagtext::bigEndian(frames, pos + 4, 4, false).value_or(0x7FFFFFFF));
-      pos = end;
-    }
-    const qint64 cut = end - frames.size() - 1;
+    const qint64 cut = plainWalkStop(frames) - frames.size() - 1;
     if (cut >= 0 && cut < padding && readAsWritten(qsizetype(cut))) return qsizetype(cut);
     return std::nullopt;
   }
@@ -575,13 +570,20 @@ private:
   // ID, its missing bytes taken as the zeros of padding, gives a field.
   bool plainWalkLeftOpen(const QByteArray& frames) const {
     if (major_ < 4) return false;
-    qint64 pos = 0;
-    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0'))
-      pos += 10 + qint64(tagtext::bigEndian(frames, pos + 4, 4, false).value_or(0x7FFFFFFF));
+    const qint64 pos = plainWalkStop(frames);
     if (pos >= frames.size()) return false;
     QByteArray id = frames.mid(pos, 4);
     id.append(QByteArray(4 - id.size(), '\0'));
     return carriesField(id, major_);
+  }
+
+  // Where a walk of the frames by plain sizes stops: at a header cut short or all NUL within them,
+  // or where its last frame ends past them.
+  static qint64 plainWalkStop(const QByteArray& frames) {
+    qint64 pos = 0;
+    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0'))
+      pos += 10 + qint64(tagtext::bigEndian(frames, pos + 4, 4, false).value_or(0x7FFFFFFF));
+    return pos;
   }
 
   bool same(TagField field) const { return values_[field] == onDisk_[field]; }
