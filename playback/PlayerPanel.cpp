@@ -11,6 +11,7 @@
 #include "playback/modMediaPlayerPlaylist.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -154,8 +155,14 @@ PlayerPanel::PlayerPanel(media::Player* player, QWidget* tagPanel, QWidget* pare
   connect(MediaPlayer1, &MediaPlayerControl::MediaChange, this, &PlayerPanel::MediaPlayer1_MediaChange);
   connect(MediaPlayer1, &MediaPlayerControl::OpenStateChange, this, &PlayerPanel::MediaPlayer1_OpenStateChange);
   connect(MediaPlayer1, &MediaPlayerControl::EndOfStream, this, &PlayerPanel::MediaPlayer1_EndOfStream);
-  connect(MediaPlayer1, &MediaPlayerControl::errorOccurred, this,
-          [](const QString& description) { modGeneral::Set_StatusText(description); });
+  // Several files passed over in a row pass the status bar quicker than it is read: the error
+  // log keeps each of them.
+  connect(MediaPlayer1, &MediaPlayerControl::errorOccurred, this, [](const QString& description) {
+    modGeneral::Set_StatusText(description);
+    modGeneral::logError(description);
+  });
+  connect(player, &media::Player::itemStarted, this, [this] { unclaimedHearing_.clear(); });
+  connect(player, &media::Player::itemHeard, this, [this](int, const QString& path) { itemHeard(path); });
 }
 
 PlayerPanel::~PlayerPanel() { stopReading(); }
@@ -168,6 +175,8 @@ bool PlayerPanel::Play(const QString& file) {
   } else {
     modMediaPlayerPlaylist::NowPlayingFiles = QStringList{QString(), file};
   }
+  waitingRecords_.clear();
+  unclaimedHearing_.clear();
   if (!MediaPlayer1->setURL(file)) {
     modGeneral::Set_StatusText(playlist ? QStringLiteral("Nothing to play in ") + file : MediaPlayer1->errorText());
     return false;
@@ -184,9 +193,33 @@ void PlayerPanel::Fill_PlayListCombo() {
     cboPlayList->clear();
     for (int i = 0; i < MediaPlayer1->currentPlaylistCount(); ++i)
       cboPlayList->addItem(MediaPlayer1->currentPlaylistItemName(i));
-    cboPlayList->setCurrentIndex(cboPlayList->count() > 0 ? 0 : -1);
+    // The first row the player could start: rows before it were passed over as unplayable.
+    const int first = qMax(0, MediaPlayer1->player()->currentIndex());
+    cboPlayList->setCurrentIndex(cboPlayList->count() > first ? first : -1);
   }
-  if (cboPlayList->count() > 0) cboPlayList_Click(0);
+  if (cboPlayList->currentIndex() >= 0) cboPlayList_Click(cboPlayList->currentIndex());
+}
+
+void PlayerPanel::recordWhenHeard(const QString& track, std::function<void()> record) {
+  // The player's items are clean paths.
+  const QString file = QDir::cleanPath(track);
+  // A player that is heard at once was heard before the record came.
+  if (!unclaimedHearing_.isEmpty() && unclaimedHearing_ == file) {
+    unclaimedHearing_.clear();
+    record();
+    return;
+  }
+  waitingRecords_.append({file, std::move(record)});
+}
+
+void PlayerPanel::itemHeard(const QString& path) {
+  for (qsizetype i = 0; i < waitingRecords_.size(); ++i) {
+    if (waitingRecords_.at(i).first != path) continue;
+    const std::function<void()> record = waitingRecords_.takeAt(i).second;
+    record();
+    return;
+  }
+  unclaimedHearing_ = path;
 }
 
 void PlayerPanel::cboPlayList_Click(int row) {

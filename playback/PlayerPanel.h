@@ -5,7 +5,9 @@
 
 #include "playback/clsLyrics.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -61,6 +63,10 @@ public:
   // player's items and the lyrics of the first are loaded. False (the reason in the status
   // bar) when there is nothing to play.
   bool Play(const QString& file);
+  // Runs record once the file is heard in the play under way (at once when it is playing and
+  // already heard): a play counts only when its audio plays. Each record runs once, at the next
+  // hearing of its file; those still waiting when the next play starts are dropped.
+  void recordWhenHeard(const QString& file, std::function<void()> record);
 
   void Fill_PlayListCombo();
   void cboPlayList_Click(int row);
@@ -91,6 +97,12 @@ private:
   void stopReading();
   // The tick off and the line label empty; with showTagPanel, the tag panel back in place.
   void noLyrics(bool showTagPanel);
+
+  // The records of the play under way still waiting for their file to be heard.
+  QList<QPair<QString, std::function<void()>>> waitingRecords_;
+  // The item heard with no record waiting for it, until the next item starts.
+  QString unclaimedHearing_;
+  void itemHeard(const QString& path);
 
   LyricRows* lyricRows_;
   QTimer* lyricsParser_;  // the next piece of the file being loaded

@@ -27,6 +27,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QVector>
+
+#include <functional>
 
 namespace modGeneral {
 
@@ -138,6 +141,28 @@ QString playlistForPlay(const QStringList& paths, const QString& name) {
   return written.file;
 }
 
+// A play counts only when its audio plays: the embedded player records the file once it is
+// heard, and a file it cannot play records nothing; an external player is trusted at once.
+void recordPlay(const QString& file, std::function<void()> record) {
+  playback::PlayerPanel* panel = playback::panel();
+  if (app::settings.PlayerMode == 0 && panel) panel->recordWhenHeard(file, std::move(record));
+  else record();
+}
+
+// The play count and a play-history row for each listed file, as it plays.
+void recordPlays(const QStringList& files, const QVector<int>& ids, int count) {
+  for (int i = 1; i <= count; ++i) {
+    const QString file = files.value(i);
+    const int id = ids.value(i);
+    recordPlay(file, [file, id] {
+      modDB::Increment_PlayCount(id);
+      modPlayHistory::Add_Playhistory(file, id);
+      // The first play of a day shows that day under the play history.
+      modPlayHistory::Setup_PlayHistoryDates();
+    });
+  }
+}
+
 QString tempPlaylistName() {
   return modGeneral::Get_randomFile(app::RootFolder + QStringLiteral("temp/"), QStringLiteral("m3u"),
                                     QStringLiteral("vexoplayall_"));
@@ -158,11 +183,12 @@ void ListView1_DblClick() {
     const int id = modListview::Get_SelectedID();
     // A play that did not start is no play: no count, no history.
     if (!modGeneral::Play_File(file)) return;
-    modMRU::Add_FileMRU(file);
-    library::Update_Playcount(id, file);
-    modPlayHistory::Add_Playhistory(file, id);
-    // The first play of a day shows that day under the play history.
-    modPlayHistory::Setup_PlayHistoryDates();
+    recordPlay(file, [file, id] {
+      modMRU::Add_FileMRU(file);
+      library::Update_Playcount(id, file);
+      modPlayHistory::Add_Playhistory(file, id);
+      modPlayHistory::Setup_PlayHistoryDates();
+    });
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_DblClick"), kForm, true);
   }
@@ -178,11 +204,7 @@ void cmdPlayAll_Click() {
     modGeneral::Set_StatusText(QStringLiteral("Playing All Listed Files"));
     if (!app::settings.PlayCountEnabled) return;
     const int n = modListview::Get_ListedIDs();
-    for (int i = 1; i <= n; ++i) {
-      modDB::Increment_PlayCount(modListview::ListedIDs.value(i));
-      modPlayHistory::Add_Playhistory(modListview::DisplayedFiles.value(i), modListview::ListedIDs.value(i));
-    }
-    modPlayHistory::Setup_PlayHistoryDates();
+    recordPlays(modListview::DisplayedFiles, modListview::ListedIDs, n);
   } catch (...) {
     modGeneral::Report_Error(QStringLiteral("Error: cmdPlayAll_Click()"));
     vb::Err().Clear();
@@ -203,10 +225,7 @@ void cmdPlaySelected_Click() {
     if (!modGeneral::Play_File(name)) return;
     if (!app::settings.PlayCountEnabled) return;
     const int count = modListview::Get_SelectedFiles();
-    for (int i = 1; i <= count; ++i) {
-      modDB::Increment_PlayCount(modListview::SelectedIDs.value(i));
-      modPlayHistory::Add_Playhistory(modListview::SelectedFiles.value(i), modListview::SelectedIDs.value(i));
-    }
+    recordPlays(modListview::SelectedFiles, modListview::SelectedIDs, count);
   } catch (...) {
     modGeneral::Report_Error(QStringLiteral("cmdPlaySelected_Click()"));
     vb::Err().Clear();
@@ -307,10 +326,10 @@ void Setup_Winamp() {
 void mnuFileMRU_Click(const QString& path) {
   try {
     if (!modFileFunctions::FileExists(path)) return;
-    modGeneral::Play_File(path);
+    if (!modGeneral::Play_File(path)) return;
     if (path.contains(QLatin1String("mp3"))) {
       const int id = modDB::Get_IDFromFile(path);
-      if (id != 0) modDB::Increment_PlayCount(id);
+      if (id != 0) recordPlay(path, [id] { modDB::Increment_PlayCount(id); });
     }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuFileMRU_Click"), kForm, true);

@@ -4,7 +4,7 @@ namespace media {
 
 bool FakePlayer::startSource(const QString& path, QString& error) {
   if (refused_.contains(path)) {
-    error = QStringLiteral("The file cannot be played: ") + path;
+    error = QStringLiteral("the file cannot be played");
     return false;
   }
   source_ = path;

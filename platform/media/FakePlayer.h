@@ -1,5 +1,6 @@
 #pragma once
-// The player for tests: no sound, a clock the test sets, and files it can be told to refuse.
+// The player for tests: no sound, a clock the test sets, and files it can be told to refuse or
+// to keep unheard. An item is heard as soon as it starts unless the test holds it back.
 
 #include "platform/media/Player.h"
 
@@ -16,8 +17,14 @@ public:
   void setDuration(qint64 ms) { duration_ = ms; }
   // Starting this file fails as an undecodable file would.
   void refuse(const QString& path) { refused_.insert(path); }
+  // Starting this file succeeds, but nothing of it is heard until hearItem.
+  void holdBack(const QString& path) { heldBack_.insert(path); }
+  // The current item's audio begins.
+  void hearItem() { sourceHeard(); }
   // The current item plays to its end.
   void finishItem() { sourceFinished(); }
+  // The current item fails while it plays, as a damaged file does.
+  void failItem(const QString& description) { sourceFailed(description); }
 
   bool playing() const { return playing_; }
   const QString& source() const { return source_; }
@@ -31,9 +38,13 @@ protected:
   void resumeSource() override { playing_ = !source_.isEmpty(); }
   void clearSource() override;
   void seekSource(qint64 ms) override { position_ = ms; }
+  void sourceStarted() override {
+    if (!heldBack_.contains(source_)) sourceHeard();
+  }
 
 private:
   QSet<QString> refused_;
+  QSet<QString> heldBack_;
   QString source_;
   qint64 position_ = 0;
   qint64 duration_ = 0;

@@ -4,7 +4,6 @@
 #include "platform/media/Player.h"
 
 class QMediaPlayer;
-class QAudioOutput;
 
 namespace media {
 
@@ -15,7 +14,7 @@ public:
 
   qint64 position() const override;
   qint64 duration() const override;
-  // The backend, made on first use.
+  // The backend of the item now current, made on first use.
   QMediaPlayer* mediaPlayer();
 
 protected:
@@ -26,8 +25,14 @@ protected:
   void seekSource(qint64 ms) override;
 
 private:
+  // Each item plays on a backend of its own: what the backend of an item already left still
+  // reports (a file's failure comes as several errors in a row) cannot reach the next item.
+  QMediaPlayer* makeBackend();
+  void dropBackend();
+
   QMediaPlayer* player_ = nullptr;
-  QAudioOutput* output_ = nullptr;
+  int backends_ = 0;     // counts the backends made
+  bool failed_ = false;  // the current item's failure has been taken up
 };
 
 }  // namespace media

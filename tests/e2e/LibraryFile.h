@@ -30,6 +30,21 @@ inline int libraryCount(const QString& file, const char* sql = "select count(*) 
   return n;
 }
 
+// The text in the first column of the first row of sql on the library file, read-only; "" when
+// none.
+inline QString libraryText(const QString& file, const QString& sql) {
+  sqlite3* db = nullptr;
+  QString text;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return text;
+}
+
 // Adds `rows` tracks of the file to the library file from outside the program, each with its row
 // of statistics, in one transaction; false when there is no statistics table or a step fails.
 inline bool addLibraryRows(const QString& library, const QString& file, int rows) {
@@ -129,6 +144,17 @@ struct ProcessOutcome {
   int exitCode = -1;
   QString output;
 };
+
+// Starts program with arguments in env, its output and errors read together, ended with the
+// test; whether it started.
+inline bool startProcess(QProcess& p, const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& env) {
+  dieWithParent(p);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  return p.waitForStarted(10000);
+}
 
 // Runs program with arguments in env to its end, its output and errors read together; a run
 // past timeoutMs is killed and counts as not finished.

@@ -28,19 +28,7 @@ constexpr int kSaveTagX = 448, kSaveTagY = 708;
 
 using testing_support::waitFor;
 
-// The text in the first column of the first row of sql on the library file; "" when none.
-QString libraryText(const QString& file, const QString& sql) {
-  sqlite3* db = nullptr;
-  QString text;
-  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return text;
-}
+using testing_support::libraryText;
 
 }  // namespace
 

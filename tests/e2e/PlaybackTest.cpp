@@ -8,6 +8,7 @@
 #include "core/UiHooks.h"
 #include "core/modIni.h"
 #include "library/modDB.h"
+#include "platform/db/RowCursor.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
 #include "mainwindow/MainWindowShell.h"
@@ -30,6 +31,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QStyle>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -91,15 +95,16 @@ TEST_F(PlaybackWindowTest, ADoubleClickPlaysWithLyricsAndRecordsThePlay) {
   EXPECT_EQ(player->currentItem(), tracks[1]);
   EXPECT_TRUE(window->picLyrics->isVisible());
   EXPECT_FALSE(window->picId3->isVisible());
-  EXPECT_EQ(modDB::Get_Stat("playcount", id), 1);
-  EXPECT_NE(window->TreeView1->node("PlayHistory\\" + QDate::currentDate().toString(Qt::ISODate)), nullptr);
-  EXPECT_EQ(window->mnuFileMRU[1]->data().toString(), tracks[1]);
-  EXPECT_TRUE(window->mnuFileMRU[1]->isVisible());
 
   QString failure;
   QObject::connect(player, &media::Player::errorOccurred, [&](const QString& text) { failure = text; });
   if (!waitFor([&] { return player->position() > 0 || !failure.isEmpty(); }, 20000) || !failure.isEmpty())
     GTEST_SKIP() << "the media backend does not play the MP3 here: " << failure.toStdString();
+  // The play is recorded once the track is heard.
+  EXPECT_TRUE(waitFor([&] { return modDB::Get_Stat("playcount", id) == 1; }, 5000));
+  EXPECT_NE(window->TreeView1->node("PlayHistory\\" + QDate::currentDate().toString(Qt::ISODate)), nullptr);
+  EXPECT_EQ(window->mnuFileMRU[1]->data().toString(), tracks[1]);
+  EXPECT_TRUE(window->mnuFileMRU[1]->isVisible());
   // Each tick of the lyrics timer shows the line of the time it reads, and the next one. On a busy
   // machine a tick may come seconds late and rightly pass a line over, so every tick is checked
   // against the player's time (read right after the panel's, a moment later at most), and the
@@ -168,6 +173,62 @@ TEST_F(PlaybackWindowTest, PlayAllWinampModeAndAPlaylistThatFollowsARename) {
   const auto& prompts = dialogs.prompts();
   ASSERT_FALSE(prompts.empty());
   EXPECT_EQ(prompts.back().text, "Updated 1 Playlists\r\n\r\n" + saved + "\r\n");
+}
+
+// A damaged track (noise of a good track's size) beside a good one, double-clicked in the real
+// player: it records no play, no play-history row and no recent file, the status bar names it,
+// and the play button shows that nothing plays. The good one is then recorded once it is heard.
+class DamagedTrackWindowTest : public PlaybackWindowTest {
+protected:
+  QString good, damaged;
+
+  void SetUp() override {
+    testing_support::Mp3Tags t;
+    t.title = "Good";
+    t.frames = 115;
+    good = root.write("Music/1 - Good.mp3", testing_support::makeMp3(t));
+    QByteArray noise(int(QFileInfo(good).size()), Qt::Uninitialized);
+    QRandomGenerator noiseSource(61);
+    for (char& byte : noise) byte = char(noiseSource.bounded(256));
+    damaged = root.write("Music/2 - Damaged.mp3", noise);
+    withSkinsFolder = false;
+    loadWindow(2);
+  }
+  int historyRows(int id) {
+    db::RowCursor rows = modDB::MusicDB.readRows(
+        QString("select count(*) from %1_playhistory where mytableID = %2").arg(app::UserName).arg(id));
+    return rows.next() ? rows.value(0).toInt() : -1;
+  }
+  bool playButtonShowsPlay() const {
+    const QPushButton* button = window->MediaPlayer1->cmdPlayPause;
+    const QIcon play = button->style()->standardIcon(QStyle::SP_MediaPlay);
+    return button->icon().pixmap(16).toImage() == play.pixmap(16).toImage();
+  }
+};
+
+TEST_F(DamagedTrackWindowTest, ADoubleClickOnADamagedTrackCountsNoPlayAndNamesTheFile) {
+  const int damagedId = modDB::Get_IDFromFile(damaged), goodId = modDB::Get_IDFromFile(good);
+  ASSERT_NE(damagedId, 0);
+  ASSERT_NE(goodId, 0);
+  media::Player* player = window->player();
+  doubleClickRow(rowOf(damaged));
+  ASSERT_TRUE(waitFor([&] { return status().startsWith("Cannot play " + damaged + ": "); }, 20000))
+      << status().toStdString();
+  EXPECT_EQ(player->state(), media::Player::State::Stopped);
+  EXPECT_TRUE(playButtonShowsPlay());
+  QTest::qWait(500);  // a count that came late would come by now
+  EXPECT_EQ(modDB::Get_Stat("playcount", damagedId), 0);
+  EXPECT_EQ(historyRows(damagedId), 0);
+  EXPECT_FALSE(window->mnuFileMRU[1]->isVisible());
+
+  QString failure;
+  QObject::connect(player, &media::Player::errorOccurred, [&](const QString& text) { failure = text; });
+  doubleClickRow(rowOf(good));
+  if (!waitFor([&] { return player->position() > 0 || !failure.isEmpty(); }, 20000) || !failure.isEmpty())
+    GTEST_SKIP() << "the media backend does not play the MP3 here: " << failure.toStdString();
+  EXPECT_TRUE(waitFor([&] { return modDB::Get_Stat("playcount", goodId) == 1; }, 5000));
+  EXPECT_EQ(historyRows(goodId), 1);
+  EXPECT_FALSE(playButtonShowsPlay());
 }
 
 }  // namespace

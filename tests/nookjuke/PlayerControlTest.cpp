@@ -38,7 +38,7 @@ TEST_F(PlayerControlTest, PlayFileOpensTracksAndPlaylistsAndSaysWhatFails) {
   player.refuse(c);
   Play_File(c);
   ASSERT_EQ(boxes().size(), 1);
-  EXPECT_EQ(boxes()[0], QStringLiteral("75\r\nThe file cannot be played: ") + c + QStringLiteral("Play_File()"));
+  EXPECT_EQ(boxes()[0], QStringLiteral("75\r\nCannot play ") + c + QStringLiteral(": the file cannot be played.Play_File()"));
   EXPECT_EQ(dialogs.prompts()[0].icon, ui::Icon::Warning);
   EXPECT_EQ(dialogs.prompts()[0].title, QStringLiteral("nookjuke"));
   Q_EMIT player.errorOccurred(QStringLiteral("Could not decode"));

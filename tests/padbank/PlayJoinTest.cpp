@@ -127,7 +127,7 @@ TEST_F(JoinTest, PlayingAMissingOrUnplayableSound) {
   window->lstFiles->setCurrentRow(0);
   window->lstFiles_Click();
   EXPECT_EQ(boxes(), (QStringList{"padbank|File Not Found\r\n\r\n" + paths[1], "padbank|File Not Found\r\n\r\n" + paths[1],
-                                  "Error|The file cannot be played: " + paths[0]}));
+                                  "Error|Cannot play " + paths[0] + ": the file cannot be played."}));
   for (const Prompt& p : dialogs.prompts()) EXPECT_EQ(p.icon, ui::Icon::Warning);
   EXPECT_TRUE(played.isEmpty());
 

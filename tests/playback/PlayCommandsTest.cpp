@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -169,15 +170,16 @@ TEST_F(PlayCommandsTest, PlayAllWritesOnePlaylistAndRecordsOnlyWhenAsked) {
   EXPECT_EQ(plays(1), 0);
   EXPECT_EQ(stat("playcount", 1), 10);
 
+  // Only the one file there is played, so only its play is recorded.
   app::settings.PlayCountEnabled = true;
   browser.treeValues.clear();
   frmMainPlayback::cmdPlayAll_Click();
   EXPECT_EQ(status(), "Playing All Listed Files");
   EXPECT_EQ(tempPlaylists().size(), 2);
-  EXPECT_EQ(stat("playcount", 1), 11);
-  EXPECT_EQ(stat("playcount", 5), 1);
-  EXPECT_EQ(plays(1), 1);
-  EXPECT_EQ(plays(ids.last()), 1);
+  EXPECT_EQ(stat("playcount", 1), 10);
+  EXPECT_EQ(plays(1), 0);
+  EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(plays(100), 1);
   ASSERT_FALSE(browser.treeValues.empty());
   EXPECT_EQ(browser.treeValues.back().parent, "PlayHistory");
 }
@@ -257,6 +259,75 @@ TEST_F(PlayCommandsTest, ADoubleClickThatCannotPlayCountsNoPlay) {
   EXPECT_EQ(status(), "Cannot play " + song + ": the file is missing or empty.");
 }
 
+// A play is recorded when its audio is heard: a double-click on a track that fails, or ends,
+// before any of it is heard records nothing (count, history, recent files, date) and the status
+// bar names the file; one heard later is recorded then, once.
+TEST_F(PlayCommandsTest, ADoubleClickCountsThePlayOnlyWhenTheTrackIsHeard) {
+  const QString song = libraryFile(100, "song.mp3");
+  listFiles({{100, song}});
+  list.setSelected(1, true);
+  player.holdBack(song);
+  const QString before = scalar("select modifieddate from mytable where id = 100").toString();
+  const struct {
+    const char* what;
+    std::function<void()> outcome;
+    QString status;
+  } failures[] = {
+      {"fails while it plays", [&] { player.failItem("Could not determine type of stream."); },
+       "Cannot play " + song + ": Could not determine type of stream."},
+      {"ends at once", [&] { player.finishItem(); }, "Cannot play " + song + ": it holds no audio."},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    frmMainPlayback::ListView1_DblClick();
+    EXPECT_EQ(player.source(), song);
+    failure.outcome();
+    EXPECT_EQ(status(), failure.status);
+    EXPECT_EQ(player.state(), media::Player::State::Stopped);
+    EXPECT_EQ(stat("playcount", 100), 0);
+    EXPECT_EQ(plays(100), 0);
+    EXPECT_TRUE(recent.files.isEmpty());
+    EXPECT_EQ(scalar("select modifieddate from mytable where id = 100").toString(), before);
+  }
+  frmMainPlayback::ListView1_DblClick();
+  EXPECT_EQ(stat("playcount", 100), 0);
+  player.hearItem();
+  player.hearItem();
+  player.finishItem();
+  EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(plays(100), 1);
+  EXPECT_EQ(recent.files.value(0), song);
+}
+
+// Play All counting plays records each listed track as it is heard: not the one that fails, nor
+// those of a play replaced before they were reached.
+TEST_F(PlayCommandsTest, PlayAllRecordsEachTrackWhenItIsHeard) {
+  const QString a = libraryFile(100, "a.mp3");
+  const QString bad = libraryFile(101, "bad.mp3");
+  const QString b = libraryFile(102, "b.mp3");
+  listFiles({{100, a}, {101, bad}, {102, b}});
+  app::settings.PlayCountEnabled = true;
+  player.holdBack(bad);
+  frmMainPlayback::cmdPlayAll_Click();
+  EXPECT_EQ(stat("playcount", 100), 1);
+  player.finishItem();
+  player.failItem("Internal data stream error.");
+  EXPECT_EQ(player.currentItem(), b);
+  EXPECT_EQ(stat("playcount", 101), 0);
+  EXPECT_EQ(plays(101), 0);
+  EXPECT_EQ(stat("playcount", 102), 1);
+  EXPECT_EQ(plays(102), 1);
+  // A new play drops what the last one had not reached.
+  player.holdBack(a);
+  frmMainPlayback::cmdPlayAll_Click();
+  frmMainPlayback::ListView1_DblClick();  // nothing selected: no play
+  list.setSelected(3, true);
+  frmMainPlayback::ListView1_DblClick();
+  player.finishItem();
+  EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(stat("playcount", 102), 2);
+}
+
 TEST_F(PlayCommandsTest, PlaySelectedPlaysOneRowAsItIsAndSeveralAsAPlaylist) {
   const QString a = libraryFile(100, "a.mp3");
   const QString b = libraryFile(101, "b.mp3");
@@ -276,6 +347,8 @@ TEST_F(PlayCommandsTest, PlaySelectedPlaysOneRowAsItIsAndSeveralAsAPlaylist) {
   ASSERT_EQ(tempPlaylists().size(), 1);
   EXPECT_EQ(player.items(), (QStringList{a, b}));
   EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(stat("playcount", 101), 0);  // not heard yet
+  player.finishItem();
   EXPECT_EQ(stat("playcount", 101), 1);
   EXPECT_EQ(plays(101), 1);
 }

@@ -4,6 +4,8 @@
 #include "tests/support/TempRoot.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
@@ -117,8 +119,70 @@ TEST(PlayerTest, MissingOrRefusedFilesFailWithAText) {
   EXPECT_FALSE(player.open(root.write(QStringLiteral("empty.m3u"), "# nothing\r\n")));
   player.refuse(a);
   EXPECT_FALSE(player.open(a));
-  EXPECT_TRUE(player.errorText().contains(a));
+  EXPECT_EQ(player.errorText(), "Cannot play " + a + ": the file cannot be played.");
   EXPECT_TRUE(player.source().isEmpty());
+}
+
+// A list with a bad entry of each kind between two good tracks: each bad one is passed over and
+// named in the order met, the last track plays and is heard, and the player says it plays. Then
+// a list of bad entries only stops once, says that nothing of it played, and loops nowhere.
+TEST(PlayerTest, UnplayableItemsArePassedOverAndNamed) {
+  TempRoot root;
+  const QString first = writeTrack(root, QStringLiteral("list/first.mp3"));
+  const QString refused = writeTrack(root, QStringLiteral("list/refused.mp3"));
+  const QString failing = writeTrack(root, QStringLiteral("list/failing.mp3"));
+  const QString silent = writeTrack(root, QStringLiteral("list/silent.mp3"));
+  const QString last = writeTrack(root, QStringLiteral("list/last.mp3"));
+  const QString missing = root.file(QStringLiteral("list/missing.mp3"));
+  const QString list = root.write(QStringLiteral("list/list.m3u"),
+                                  "first.mp3\r\nrefused.mp3\r\nmissing.mp3\r\nfailing.mp3\r\nsilent.mp3\r\nlast.mp3\r\n");
+  media::FakePlayer player;
+  player.refuse(refused);
+  player.holdBack(failing);
+  player.holdBack(silent);
+  QStringList errors, heard;
+  QObject::connect(&player, &media::Player::errorOccurred, [&](const QString& text) { errors << text; });
+  QObject::connect(&player, &media::Player::itemHeard, [&](int, const QString& path) { heard << path; });
+  QSignalSpy ended(&player, &media::Player::endOfStream);
+
+  ASSERT_TRUE(player.open(list));
+  EXPECT_EQ(player.items(), (QStringList{first, refused, failing, silent, last}));
+  player.finishItem();  // first played through; refused is passed over at its start
+  EXPECT_EQ(player.currentItem(), failing);
+  player.failItem(QStringLiteral("Could not determine type of stream."));
+  EXPECT_EQ(player.currentItem(), silent);
+  player.finishItem();  // ends before any of it was heard
+  EXPECT_EQ(player.currentItem(), last);
+  EXPECT_EQ(player.state(), media::Player::State::Playing);
+  EXPECT_EQ(heard, (QStringList{first, last}));
+  EXPECT_EQ(errors, (QStringList{"Cannot play " + missing + ": the file is missing or empty.",
+                                 "Cannot play " + refused + ": the file cannot be played.",
+                                 "Cannot play " + failing + ": Could not determine type of stream.",
+                                 "Cannot play " + silent + ": it holds no audio."}));
+  player.finishItem();
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_EQ(player.state(), media::Player::State::Stopped);
+  EXPECT_EQ(errors.size(), 4);
+
+  // Bad entries only: each named once, then one word for the list, stopped.
+  errors.clear();
+  const QString bad = root.write(QStringLiteral("list/bad.m3u"), "failing.mp3\r\nrefused.mp3\r\nsilent.mp3\r\n");
+  ASSERT_TRUE(player.open(bad));
+  player.failItem(QStringLiteral("Internal data stream error."));
+  player.finishItem();
+  EXPECT_EQ(player.state(), media::Player::State::Stopped);
+  EXPECT_EQ(ended.count(), 2);
+  EXPECT_EQ(errors, (QStringList{"Cannot play " + failing + ": Internal data stream error.",
+                                 "Cannot play " + refused + ": the file cannot be played.",
+                                 "Cannot play " + silent + ": it holds no audio.",
+                                 "None of the files of " + bad + " could be played."}));
+  // A list none of whose items starts fails its open with that word.
+  errors.clear();
+  const QString refusedOnly = root.write(QStringLiteral("list/refused.m3u"), "refused.mp3\r\nrefused.mp3\r\n");
+  EXPECT_FALSE(player.open(refusedOnly));
+  EXPECT_EQ(player.errorText(), "None of the files of " + refusedOnly + " could be played.");
+  EXPECT_EQ(errors.size(), 2);
+  EXPECT_EQ(player.state(), media::Player::State::Stopped);
 }
 
 // The real backend, once: a generated 3 s MP3 plays and its position advances.
@@ -162,5 +226,43 @@ TEST(QtPlayerSmokeTest, ThePlaylistAdvancesToTheSecondTrack) {
   EXPECT_EQ(player.currentItem(), first);
   while (player.currentIndex() < 1 && failure.isEmpty() && clock.elapsed() < 10000) QTest::qWait(50);
   EXPECT_EQ(player.currentItem(), second) << failure.toStdString();
+  player.stop();
+}
+
+// The real backend through a list of a good track, a bad entry of each kind a user's lists hold
+// (noise of a track's size, an MP3 holding only a tag, a text file reached by "../", a missing
+// file) and a good track: the bad ones are named, each once, and the last track is heard.
+TEST(QtPlayerSmokeTest, BadEntriesArePassedOverAndTheLastTrackPlays) {
+  TempRoot root;
+  const QString first = writeTrack(root, QStringLiteral("music/list/first.mp3"), 40);
+  const QString last = writeTrack(root, QStringLiteral("music/list/last.mp3"), 77);
+  QByteArray noise(int(QFileInfo(last).size()), Qt::Uninitialized);
+  QRandomGenerator noiseSource(63);
+  for (char& byte : noise) byte = char(noiseSource.bounded(256));
+  const QString damaged = root.write(QStringLiteral("music/list/damaged.mp3"), noise);
+  testing_support::Mp3Tags tagOnly;
+  tagOnly.frames = 0;
+  const QString download = root.write(QStringLiteral("music/list/download.mp3"), testing_support::makeMp3(tagOnly));
+  const QString text = root.write(QStringLiteral("notes/readme.txt"), "Not music at all, only words.\n");
+  const QString list = root.write(QStringLiteral("music/list/list.m3u"),
+                                  "first.mp3\r\ndamaged.mp3\r\ndownload.mp3\r\n../../notes/readme.txt\r\n"
+                                  "gone.mp3\r\nlast.mp3\r\n");
+  media::QtPlayer player;
+  QStringList errors, heard;
+  QObject::connect(&player, &media::Player::errorOccurred, [&](const QString& error) { errors << error; });
+  QObject::connect(&player, &media::Player::itemHeard, [&](int, const QString& path) { heard << path; });
+  ASSERT_TRUE(player.open(list));
+  QElapsedTimer clock;
+  clock.start();
+  while (heard.isEmpty() && errors.size() < 2 && clock.elapsed() < 10000) QTest::qWait(50);
+  if (heard.isEmpty()) GTEST_SKIP() << "the media backend does not play the MP3 here: " << errors.join(" ").toStdString();
+  while (!heard.contains(last) && clock.elapsed() < 30000) QTest::qWait(50);
+  EXPECT_EQ(heard, (QStringList{first, last})) << errors.join("\n").toStdString();
+  EXPECT_EQ(player.currentItem(), last);
+  EXPECT_EQ(player.state(), media::Player::State::Playing);
+  ASSERT_EQ(errors.size(), 4) << errors.join("\n").toStdString();
+  EXPECT_EQ(errors[0], "Cannot play " + root.file(QStringLiteral("music/list/gone.mp3")) + ": the file is missing or empty.");
+  const QString named[] = {damaged, download, text};
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(errors[i + 1].startsWith("Cannot play " + named[i] + ": ")) << errors[i + 1].toStdString();
   player.stop();
 }
