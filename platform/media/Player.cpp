@@ -113,9 +113,8 @@ bool Player::open(const QString& path) {
                           : QStringLiteral("File not found: ") + path;
     return false;
   }
-  // One track that cannot start is the caller's to report; the items of a list passed over are
-  // named as they are met.
-  // Entries left out are named while the rest plays; a list of none is the caller's to report.
+  // A list's entries left out, and its items passed over, are named as they are met; one track
+  // that cannot start, or a list of none, is the caller's to report.
   if (!leftOut.isEmpty()) Q_EMIT errorOccurred(leftOutText(path, leftOut));
   const bool several = items_.size() > 1;
   if (startFrom(0, 1, several)) return true;
