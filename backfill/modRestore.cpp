@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstdio>
 
@@ -26,6 +27,43 @@ constexpr int kFieldCount = 15;
 constexpr int kMissingPathsShown = 10;
 constexpr int kRowsPerBatch = 50000;
 constexpr int kMillisecondsPerBatch = 5000;
+
+// What tells two records of one file apart from records of two files: the file itself where
+// it exists (two spellings of one path, or a link and its target, are one file), else the path
+// without doubled separators and "." parts.
+QString fileKey(const QString& file) {
+  const QString canonical = QFileInfo(file).canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(file) : canonical;
+}
+
+// The statistics a file's row holds, as the row's writer stores them.
+struct RowStats {
+  int id = 0;
+  int playcount = 0;
+  int rating = 0;  // 1 to 6 stored, else 0
+  int fav = 0;     // 1 stored, else 0
+};
+
+RowStats storedStats(int id, const RestoreRecord& record) {
+  return {id, record.playcount, record.rating >= 1 && record.rating <= 6 ? record.rating : 0, record.fav == 1 ? 1 : 0};
+}
+
+// A later record of a file already written: the row keeps the most its records say.
+void mergeInto(RowStats& row, const RestoreRecord& record) {
+  const RowStats more = storedStats(row.id, record);
+  if (more.playcount > row.playcount) {
+    row.playcount = more.playcount;
+    modDB::Update_Stat(QStringLiteral("playcount"), row.playcount, row.id);
+  }
+  if (more.rating > row.rating) {
+    row.rating = more.rating;
+    modDB::Update_Stat(QStringLiteral("rating"), row.rating, row.id);
+  }
+  if (more.fav > row.fav) {
+    row.fav = more.fav;
+    modDB::Update_Stat(QStringLiteral("fav"), row.fav, row.id);
+  }
+}
 
 bool wholeNumber(const QString& text, int& value) {
   bool ok = false;
@@ -78,6 +116,13 @@ QString closingText(const Outcome& outcome) {
   if (outcome.skipped > 0)
     parts << QString::number(outcome.skipped) +
                  QStringLiteral(" record(s) were skipped: fewer than 15 fields, or a count that is not a whole number.");
+  if (outcome.withoutFile > 0)
+    parts << QString::number(outcome.withoutFile) + QStringLiteral(" record(s) without a file name were skipped.");
+  if (outcome.repeated > 0)
+    parts << QString::number(outcome.repeated) +
+                 QStringLiteral(" record(s) named a file that an earlier record had restored: each file has one row, "
+                                "with the highest play count and rating of its records, and marked as a favourite "
+                                "when any of them was.");
   const auto missing = static_cast<int>(outcome.missingFiles.size());
   if (missing > 0) {
     QString text = QString::number(missing) +
@@ -105,14 +150,21 @@ Outcome Read_XML(const QString& sfile, QVector<BackupRecord>& records, ui::Progr
     // it: large batches.
     library::BatchWrites batch(::modDB::MusicDB, QStringLiteral("Read_XML"), kForm, kRowsPerBatch, kMillisecondsPerBatch);
     RestoreRecord record;
+    QHash<QString, RowStats> written;  // by fileKey
     for (qint64 i = 0; i < count; ++i) {
-      if (toRestoreRecord(records[i], record)) {
+      if (!toRestoreRecord(records[i], record)) {
+        ++outcome.skipped;
+      } else if (record.file.trimmed().isEmpty()) {
+        ++outcome.withoutFile;
+      } else if (const QString key = fileKey(record.file); written.contains(key)) {
+        batch.beforeRow();
+        mergeInto(written[key], record);
+        ++outcome.repeated;
+      } else {
         if (!modFileFunctions::FileExists(record.file)) outcome.missingFiles << record.file;
         batch.beforeRow();
-        modDB::Add_Record(record);
+        written.insert(key, storedStats(modDB::Add_Record(record), record));
         ++outcome.written;
-      } else {
-        ++outcome.skipped;
       }
       modGeneral::Progress_Bar(i + 1, count, bar);
       if (stopRequested && stopRequested()) {

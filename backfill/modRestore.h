@@ -32,13 +32,18 @@ struct Outcome {
   bool wellFormed = true;
   int written = 0;
   int skipped = 0;           // records that could not be taken
+  int withoutFile = 0;       // records without a file name, skipped
+  int repeated = 0;          // records of a file an earlier record restored, merged into its row
   QStringList missingFiles;  // music files missing or empty (their records written all the same)
   bool stopped = false;      // stopped by the user, or by a failure that was reported
 };
 
 // Reads sfile (the box of its parse error when it is not well formed: nothing written) and
-// writes every record into the open library, showing progress; leaves the records read in
-// records. Ends with one box about skipped records and missing music files, when there are any.
+// writes the records into the open library, showing progress; leaves the records read in
+// records. Each file gets one row: a later record of a file already written adds its statistics
+// to that row (the highest play count and rating, favourite when any record says so), and a
+// record without a file name is skipped. Ends with one box about skipped and merged records and
+// missing music files, when there are any.
 Outcome Read_XML(const QString& sfile, QVector<BackupRecord>& records, ui::ProgressTarget& bar,
                  const StopRequest& stopRequested = {});
 

@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace app {
 
@@ -93,6 +96,23 @@ QString libraryNotThereText(const QString& library) {
     text += QStringLiteral(": its folder ") + QDir::toNativeSeparators(QFileInfo(library).absolutePath()) +
             QStringLiteral(" does not exist either");
   return text + u'.';
+}
+
+QString libraryNotAFileText(const QString& library, const QString& program) {
+  struct stat st {};
+  if (library.isEmpty() || ::stat(QFile::encodeName(library).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  const QString what = S_ISDIR(st.st_mode)    ? QStringLiteral("a folder")
+                       : S_ISFIFO(st.st_mode) ? QStringLiteral("a named pipe")
+                       : S_ISSOCK(st.st_mode) ? QStringLiteral("a socket")
+                                              : QStringLiteral("a device");
+  const QString that = S_ISDIR(st.st_mode) ? QStringLiteral("that folder") : QStringLiteral("it");
+  return QStringLiteral("Where the library file ") + QDir::toNativeSeparators(library) +
+         QStringLiteral(" should be, there is ") + what + QStringLiteral(", not a library file. Nothing was changed. Move or "
+                                                                        "rename ") +
+         that + QStringLiteral(", or name another library by \"database\" "
+                               "under [options] in ") +
+         QDir::toNativeSeparators(RootFolder + QStringLiteral("vexo.ini")) + QStringLiteral(", then start ") + program +
+         QStringLiteral(" again.");
 }
 
 QString libraryPath() {

@@ -55,5 +55,9 @@ bool libraryFolderExists(const QString& library);
 // The first sentence of the box about a named library that is not there: the library, where it
 // is named, and whether its folder is missing too.
 QString libraryNotThereText(const QString& library);
+// What stands where the library file should be when it is something other than a file (a
+// folder, a named pipe, a socket, a device), with what to do, in words for program's box ("vexo2",
+// "disctally"); the empty text for a file or nothing at all.
+QString libraryNotAFileText(const QString& library, const QString& program);
 
 }  // namespace app

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -233,6 +234,18 @@ bool frmMain::Form_Load() {
     Load_categories();
     // The library vexo2 opens, found by the same rule.
     const QString database = app::libraryPath();
+    if (const QString there = app::libraryNotAFileText(database, QStringLiteral("disctally")); !there.isEmpty()) {
+      ui::msgBox(there, kTitle, ui::Icon::Warning);
+      return false;
+    }
+    // An empty file in the data folder's own place is no library: vexo2 keeps it aside and makes one.
+    if (const QFileInfo file(database); !app::libraryNamed(database) && file.isFile() && file.size() == 0) {
+      ui::msgBox(QStringLiteral("The library file ") + QDir::toNativeSeparators(database) +
+                     QStringLiteral(" is empty (0 bytes). Start vexo2: it keeps the empty file aside, makes a new "
+                                    "library and tells you more. Nothing was changed."),
+                 kTitle, ui::Icon::Warning);
+      return false;
+    }
     if (!modBrowseFolder::FileExists(database)) {
       // vexo2 makes the data folder's own library; one named elsewhere may be on a disk that is
       // away, and a new one made for it would hide the real one.

@@ -7,11 +7,14 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "platform/base/Dialogs.h"
 #include "platform/base/FileWrite.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
+#include "platform/db/JetError.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +98,7 @@ void makeFromTemplate(const QString& templ, const QString& library) {
   const QString temp = library + QStringLiteral(".new-%1").arg(::getpid());
   QFile::remove(temp);
   if (base::copyAsNew(templ, temp) != 0) vb::raise(vb::ErrPathFileAccess);
+  base::shareWithFolderGroup(temp);
   const QFileInfo there(library);
   if (there.exists() && there.size() == 0) QFile::remove(library);  // an empty file counts as no library
   const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(library);
@@ -103,6 +107,40 @@ void makeFromTemplate(const QString& templ, const QString& library) {
   if (!made && (errno == EPERM || errno == EOPNOTSUPP)) made = ::rename(from.constData(), to.constData()) == 0;
   QFile::remove(temp);
   if (!made) vb::raise(vb::ErrPathFileAccess);
+}
+
+// Keeps a file at the library's place that holds no library beside it under another name (tag
+// and the time), with its journal, so that nothing of it is lost and no journal of it is ever
+// applied to the new library. The name it now has; the empty text when another start of the
+// program moved it first.
+QString keepAside(const QString& library, const QString& tag) {
+  const QString stem = library + u'.' + tag + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+  QString aside = stem;
+  for (int i = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++i) aside = stem + u'-' + QString::number(i);
+  if (::rename(QFile::encodeName(library).constData(), QFile::encodeName(aside).constData()) != 0) {
+    if (errno == ENOENT) return {};
+    vb::raise(vb::ErrPermissionDenied, QStringLiteral("The library file ") + QDir::toNativeSeparators(library) +
+                                           QStringLiteral(" holds no library, and it could not be kept aside to make a "
+                                                          "new one: ") +
+                                           base::errnoText(errno));
+  }
+  for (const char* journal : {"-wal", "-journal"})
+    (void)::rename(QFile::encodeName(library + QLatin1String(journal)).constData(),
+                   QFile::encodeName(aside + QLatin1String(journal)).constData());
+  QFile::remove(library + QStringLiteral("-shm"));
+  return aside;
+}
+
+// Tells that the library file was replaced by a new one and where the old one is kept.
+void tellLibraryKeptAside(const QString& library, const QString& what, const QString& aside) {
+  const QString text =
+      QStringLiteral("The library file ") + QDir::toNativeSeparators(library) + u' ' + what +
+      QStringLiteral(", so vexo2 made a new, empty library in its place. Your music is added to it again, but its play "
+                     "counts, ratings, favourites and moods start empty.\r\n\r\nThe old file is kept as ") +
+      QDir::toNativeSeparators(aside) +
+      QStringLiteral(". If you keep a backup of the library (db/vexoxmlbackup.xml), backfill can restore it.");
+  modGeneral::logError(text);
+  ui::msgBox(text, modGeneral::ProgramTitle(), ui::Icon::Warning);
 }
 
 // A whole number as an int; nothing when it does not fit.
@@ -231,6 +269,28 @@ bool Init_UserTable() {
   }
 }
 
+bool Init_EveryUserTable() {
+  try {
+    QStringList tables;
+    {
+      db::RowCursor rs = MusicDB.readRows(QStringLiteral("select name from sqlite_master where type = 'table'"));
+      while (rs.next()) {
+        const QString name = rs.text(0, false);
+        const QString suffix = QStringLiteral("_statstable");
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && isPlainName(name)) tables << name;
+      }
+    }
+    for (const QString& table : tables)
+      MusicDB.execute(QStringLiteral("insert into ") + table +
+                      QStringLiteral(" (id, playcount, rating, fav) select ID, 0, 0, 0 from mytable where ID not in "
+                                     "(select id from ") +
+                      table + u')');
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void appendViewHistory(const QString& sql) {
   if (!app::MainWindowLoaded || ViewHistoryReplay) return;
   const int upper = ViewHistory.isEmpty() ? 1 : int(ViewHistory.size());
@@ -348,7 +408,21 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
     Init_UserTable();
   };
   const QString configured = app::libraryPath();
+  // A folder (or any other thing but a file) where the library should be is the user's: said,
+  // and nothing is made in its place.
+  if (const QString there = app::libraryNotAFileText(configured, QStringLiteral("vexo2")); !there.isEmpty())
+    vb::raise(vb::ErrPathFileAccess, there);
+  // A file at the data folder's own place that holds no library (empty, not a database, no track
+  // table) is kept aside under another name and replaced by a new library, and the user is told:
+  // one with a backup can restore it. A library the settings name elsewhere is never replaced.
+  const bool ownPlace = !app::libraryNamed(configured);
+  QString keptAs, keptWhy;
+  if (const QFileInfo file(configured); ownPlace && file.isFile() && file.size() == 0) {
+    keptAs = keepAside(configured, QStringLiteral("empty"));
+    keptWhy = QStringLiteral("was empty (0 bytes)");
+  }
   int n = 0;
+  bool opened = false;
   if (modFileFunctions::FileExists(configured)) {
     if (app::settings.BackupDBEnabled) {
       modGeneral::Set_SplashStatus(QStringLiteral("Backing up Database"));
@@ -358,7 +432,17 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
     // Stored before opening: a library that is refused (newer, read-only) leaves settings in
     // which a library the user names next is told apart from this data folder's old place.
     storeLibraryPath(configured);
-    openOrRaise(configured);
+    try {
+      openOrRaise(configured);
+      opened = true;
+    } catch (const vb::VbError& e) {
+      if (!ownPlace || (e.number() != db::ErrUnrecognizedFormat && e.number() != db::ErrNoSuchTable)) throw;
+      Close_Database();
+      keptAs = keepAside(configured, QStringLiteral("unreadable"));
+      keptWhy = QStringLiteral("could not be read as a library (it is damaged, or it is no library)");
+    }
+  }
+  if (opened) {
     n = countRowsOrRaise();
     if (Create_UserTable(user)) newUserTables();
   } else {
@@ -371,12 +455,16 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
     const bool fromTemplate = !modFileFunctions::FileExists(library);
     if (fromTemplate) {
       const QString templ = libraryTemplate();
-      if (!named) QDir().mkpath(app::RootFolder + QStringLiteral("db"));
+      if (const QString folder = app::RootFolder + QStringLiteral("db"); !named && !QFileInfo(folder).isDir()) {
+        QDir().mkpath(folder);
+        base::shareWithFolderGroup(folder);
+      }
       makeFromTemplate(templ, library);
     }
     storeLibraryPath(library);
     openOrRaise(library);
     n = countRowsOrRaise();
+    if (!keptAs.isEmpty()) tellLibraryKeptAside(library, keptWhy, keptAs);
     if (fromTemplate) {
       if (firstRun.deleteValueCaches) firstRun.deleteValueCaches();
       Create_UserTable(user);

@@ -89,6 +89,9 @@ bool Backup_Database(const QString& path);
 // Gives every track a statistics row of the current user (0 plays, rating 0, not favourite);
 // false when that failed.
 bool Init_UserTable();
+// The same for every user who has a statistics table in the library: the lists join a user's
+// statistics, so a track added by one user is listed for every other only with a row of theirs.
+bool Init_EveryUserTable();
 
 // Runs a select (its first column must be mytable.ID) and fills ResultRecords, ResultFiles,
 // CurrentViewSQL and, after start-up and outside a replay, the view history. Never fails: a

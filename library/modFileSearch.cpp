@@ -372,6 +372,8 @@ int Add_NewFiles(int rows) {
   }
   // The rows of a batch whose COMMIT failed are not in the library: they were not added.
   batch.commit();
+  // Every user of a shared library lists the new tracks at once, not after a start of their own.
+  if (added > 0) modDB::Init_EveryUserTable();
   if (added > 0) job.show(FoundCount, FoundCount);
   return added - batch.lostRows();
 }
@@ -543,6 +545,9 @@ int Check_ForNewFiles() {
     report.addPassRan = true;
     report.added = Add_NewFiles(rows);
   }
+  // Tracks another user's program added since this one started get this user's statistics
+  // rows, without which this user's lists leave them out.
+  modDB::Init_UserTable();
   // One closing text, so that no notice of the scan is overwritten before it is read.
   const QString end = Scan_EndMessage(report);
   modGeneral::Set_StatusText(end.isEmpty() ? QStringLiteral("No New Files Found.") : end);

@@ -99,6 +99,50 @@ QString sharedGroup(const QString& folder) {
   return gr && gr->gr_name ? QString::fromLocal8Bit(gr->gr_name) : QString::number(st.st_gid);
 }
 
+// The group the library's folder, or the folder above it (the data folder that holds db/), is
+// shared with; empty when neither is.
+QString libraryGroup(const QString& library) {
+  const QString folder = QFileInfo(library).absolutePath();
+  const QString shared = sharedGroup(folder);
+  return shared.isEmpty() ? sharedGroup(QFileInfo(folder).absolutePath()) : shared;
+}
+
+// The owner of path by name, else "uid <n>"; empty when it is the user who runs vexo2.
+QString otherOwner(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid == ::geteuid()) return {};
+  const passwd* pw = ::getpwuid(st.st_uid);
+  return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("uid %1").arg(st.st_uid);
+}
+
+// How to make paths writable for the user who runs vexo2, as a command for whoever can run it:
+// the user for what the user owns, the owner or root for the rest. In a folder shared with a
+// group it is the group's write, never a chown to one user, which would lock the others out.
+QString makeWritableAdvice(const QStringList& paths, const QString& group) {
+  QStringList own, others, owners;
+  for (const QString& path : paths) {
+    const QString owner = otherOwner(path);
+    (owner.isEmpty() ? own : others) << u'"' + QDir::toNativeSeparators(path) + u'"';
+    if (!owner.isEmpty() && !owners.contains(owner)) owners << owner;
+  }
+  QStringList steps;
+  if (!own.isEmpty())
+    steps << QStringLiteral("run: chmod ") + (group.isEmpty() ? QStringLiteral("u+w ") : QStringLiteral("ug+w ")) +
+                 own.join(u' ');
+  if (!others.isEmpty()) {
+    owners.removeAll(QStringLiteral("root"));
+    const QString who = owners.isEmpty() ? QStringLiteral("root")
+                                         : (owners.size() == 1 ? QStringLiteral("the owner, ") : QStringLiteral("their owners, ")) +
+                                               owners.join(QStringLiteral(" and ")) + QStringLiteral(", or root");
+    steps << (group.isEmpty() ? QStringLiteral("only ") + who + QStringLiteral(" can change ") + others.join(u' ') +
+                                    QStringLiteral(": ask them to give it to you (as root, for example: sudo chown ") +
+                                    currentOwner() + u' ' + others.join(u' ') + u')'
+                              : QStringLiteral("only ") + who + QStringLiteral(" can change ") + others.join(u' ') +
+                                    QStringLiteral(": ask them to run: chmod g+w ") + others.join(u' '));
+  }
+  return steps.join(QStringLiteral("; "));
+}
+
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
 // library was being made or opened; logged: the error reached the error log.
 QString startupAdvice(int number, bool openingLibrary, bool logged) {
@@ -106,7 +150,9 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
   const QString log = QDir::toNativeSeparators(app::RootFolder + QStringLiteral("logs/errorlog.txt"));
   const QString library = QDir::toNativeSeparators(app::libraryPath());
   QString advice;
-  if (number == db::ErrDiskFull || number == vb::ErrDiskFull) {
+  if (openingLibrary && !app::libraryNotAFileText(app::libraryPath(), QStringLiteral("vexo2")).isEmpty()) {
+    // The error's own text says what stands in the library's place and what to do.
+  } else if (number == db::ErrDiskFull || number == vb::ErrDiskFull) {
     advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
              QStringLiteral(" is full. Free some space on it, then start vexo2 again. The library is not damaged: "
                             "leave it where it is.");
@@ -120,14 +166,24 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
       companions = companions || c.path.endsWith(QLatin1String("-wal")) || c.path.endsWith(QLatin1String("-shm"));
     }
     const QString them = foreign.size() == 1 ? QStringLiteral("it") : QStringLiteral("them");
-    if (const QString group = sharedGroup(QFileInfo(app::libraryPath()).absolutePath()); !group.isEmpty()) {
+    if (const QString group = libraryGroup(app::libraryPath()); !group.isEmpty()) {
       // Handing the files to this user would lock out the user who made them: a library shared
-      // by a group is one the group may write.
-      advice = QStringLiteral("The library's folder is shared with the group ") + group +
-               QStringLiteral(", and a shared library needs group write. Have the owner of ") + them +
-               QStringLiteral(" (or root) give the group write permission (for example: chmod g+w ") + names.join(u' ') +
-               QStringLiteral("), then start vexo2 again. Files the programs make from now on follow the umask "
-                              "(umask 002 keeps them writable for the group).");
+      // by a group is one the group may write, its folder included.
+      QStringList lacking;
+      const QString folder = QFileInfo(app::libraryPath()).absolutePath();
+      for (const QString& path : QStringList{folder, app::libraryPath(), app::libraryPath() + QStringLiteral("-wal"),
+                                             app::libraryPath() + QStringLiteral("-shm")}) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !(st.st_mode & S_IWGRP)) lacking << path;
+      }
+      if (lacking.isEmpty())
+        for (const db::ForeignCompanion& c : foreign) lacking << c.path;
+      advice = QStringLiteral("The data folder is shared with the group ") + group +
+               QStringLiteral(", and a shared library needs the group's write on the library and its folder. To give "
+                              "it, ") +
+               makeWritableAdvice(lacking, group) +
+               QStringLiteral("; then start vexo2 again. A library the programs make in a shared folder is made "
+                              "writable for the group.");
     } else {
       advice = (companions ? QStringLiteral("A program run as that user left them, and they may hold changes not yet "
                                             "written into the library: do not delete them. ")
@@ -138,12 +194,14 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     }
   } else if (number == db::ErrReadOnly) {
     const QFileInfo file(app::libraryPath());
+    QStringList readOnly;
+    for (const QString& path : {file.absolutePath(), file.absoluteFilePath()})
+      if (::access(QFile::encodeName(path).constData(), W_OK) != 0) readOnly << path;
+    if (readOnly.isEmpty()) readOnly << file.absoluteFilePath();
     advice = QStringLiteral("The library ") + library +
              QStringLiteral(" cannot be written, and vexo2 keeps play counts, ratings and new files in it. Nothing "
-                            "was changed. Make the library file and its folder writable for the user who runs "
-                            "vexo2 (for example: chmod u+w \"") +
-             library + QStringLiteral("\" \"") + QDir::toNativeSeparators(file.absolutePath()) +
-             QStringLiteral("\"), then start vexo2 again.");
+                            "was changed. To make it writable for the user who runs vexo2, ") +
+             makeWritableAdvice(readOnly, libraryGroup(app::libraryPath())) + QStringLiteral("; then start vexo2 again.");
   } else if (number == db::ErrNewerLibrary) {
     // The description says what happened and that nothing was changed; this says how to go on.
     advice = QStringLiteral("Use the newer vexo2 with this library. To go on with this version instead, move ") +
@@ -164,9 +222,9 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     // No library was there to open: the one to be made could not be, and nothing else holds it.
     advice = QStringLiteral("The library ") + library + QStringLiteral(" could not be made: the folder ") +
              QDir::toNativeSeparators(folder) +
-             QStringLiteral(" cannot be written by the user who runs vexo2. Make it writable for that user (for "
-                            "example: chmod u+w \"") +
-             QDir::toNativeSeparators(folder) + QStringLiteral("\"), then start vexo2 again.");
+             QStringLiteral(" cannot be written by the user who runs vexo2. To make it writable for that user, ") +
+             makeWritableAdvice({folder}, sharedGroup(QFileInfo(folder).absolutePath())) +
+             QStringLiteral("; then start vexo2 again.");
   } else if (openingLibrary) {
     advice = QStringLiteral("The library ") + library +
              QStringLiteral(" could not be opened or read. If another program is using it, close that program and "
@@ -182,8 +240,9 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     advice = QStringLiteral("vexo2 could not finish starting. Check that ") + root +
              QStringLiteral(" can be written and start vexo2 again.");
   }
-  return advice + (logged ? QStringLiteral("\r\n\r\nThe error is recorded in ") + log + u'.'
-                          : QStringLiteral("\r\n\r\nThe error could not be written to the error log ") + log +
+  if (!advice.isEmpty()) advice += QStringLiteral("\r\n\r\n");
+  return advice + (logged ? QStringLiteral("The error is recorded in ") + log + u'.'
+                          : QStringLiteral("The error could not be written to the error log ") + log +
                                 QStringLiteral("; this box is its only record."));
 }
 
@@ -218,10 +277,11 @@ bool frmMain::makeNamedLibrary(const QString& library) {
   if (!QFileInfo(folder).isWritable()) {
     ui::dialogs().message(QStringLiteral("No library can be made at ") + QDir::toNativeSeparators(library) +
                               QStringLiteral(": its folder ") + QDir::toNativeSeparators(folder) +
-                              QStringLiteral(" cannot be written by the user who runs vexo2. Nothing was changed. Make "
-                                             "the folder writable for that user (for example: chmod u+w \"") +
-                              QDir::toNativeSeparators(folder) + QStringLiteral("\"), or name a library in a folder "
-                                                                                "that user can write, then start vexo2 again."),
+                              QStringLiteral(" cannot be written by the user who runs vexo2. Nothing was changed. To "
+                                             "make the folder writable for that user, ") +
+                              makeWritableAdvice({folder}, sharedGroup(QFileInfo(folder).absolutePath())) +
+                              QStringLiteral("; or name a library in a folder that user can write. Then start vexo2 "
+                                             "again."),
                           title, ui::Buttons::OK, ui::Icon::Warning);
     return false;
   }
@@ -336,7 +396,8 @@ void frmMain::Form_Load() {
     // one that is not there finds the data folder as it was.
     bool namedLibraryToMake = false;
     if (const QString library = app::libraryPath();
-        app::libraryNamed(library) && !modFileFunctions::FileExists(library)) {
+        app::libraryNamed(library) && !modFileFunctions::FileExists(library) &&
+        app::libraryNotAFileText(library, QStringLiteral("vexo2")).isEmpty()) {
       if (!makeNamedLibrary(library)) {
         libraryUnavailable_ = true;
         splash_->finish();

@@ -50,7 +50,15 @@ int main(int argc, char* argv[]) {
         return;
       }
       if (window.ListView1->itemCount() > 0) window.ListView1->setSelected(1, true);
-      ui::runTestCommands(&window, [&shell] { shell.flushStatusTexts(); });
+      ui::whenTestCommandsMayRun(&window, [&window, &shell] {
+        ui::runTestCommands(&window, [&shell] { shell.flushStatusTexts(); });
+        // The last view shown again, as the user would look at it after the commands.
+        if (!qEnvironmentVariableIsEmpty("VEXO_TEST_LIST_AGAIN")) {
+          window.Get_LastView();
+          std::printf("vexo2: %d files listed again\n", window.ListView1->itemCount());
+          std::fflush(stdout);
+        }
+      });
     });
   }
   int rc = QApplication::exec();

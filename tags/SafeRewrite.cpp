@@ -7,10 +7,18 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -68,16 +76,129 @@ struct Descriptor {
   }
 };
 
+// --- what an interrupted rewrite leaves ------------------------------------------------------
+//
+// The new file is named ".mp3", the date and time as 14 digits, "." and 6 characters of
+// mkostemp. While a rewrite writes it, the rewrite holds a lock on it. A signal that ends the
+// program (one the program leaves to its default action) removes the new files of the rewrites
+// under way first; what a harder end (SIGKILL, a crash, a power cut) leaves is removed by the next
+// rewrite in that folder, once no lock shows a rewrite still at work on it.
+
+bool isNewFileName(const char* name) {
+  if (std::strncmp(name, ".mp3", 4) != 0 || std::strlen(name) != 25 || name[18] != '.') return false;
+  for (int i = 4; i < 18; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  for (int i = 19; i < 25; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// The new files of the rewrites under way, for the signal handler: a slot's path is read only
+// while its state is Ready.
+enum SlotState { Free = 0, Filling = 1, Ready = 2 };
+struct Slot {
+  std::atomic<int> state{Free};
+  char path[PATH_MAX];
+};
+constexpr int kSlots = 32;
+Slot g_slots[kSlots];
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void removeNewFilesAndEnd(int signal) {
+  for (Slot& slot : g_slots)
+    if (slot.state.load() == Ready) ::unlink(slot.path);
+  // The default action, as the program had it: the signal is blocked until this returns.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);
+}
+
+// Takes over only the signals left to their default action: a program that handles one itself
+// ends its own way, and its rewrite then finishes or removes its new file as usual.
+void watchEndingSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const int signal : kEndingSignals) {
+      struct sigaction before {};
+      if (::sigaction(signal, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) || before.sa_handler != SIG_DFL)
+        continue;
+      struct sigaction action {};
+      action.sa_handler = removeNewFilesAndEnd;
+      ::sigemptyset(&action.sa_mask);
+      ::sigaction(signal, &action, nullptr);
+    }
+  });
+}
+
+Slot* claimSlot(const QByteArray& path) {
+  if (path.size() >= PATH_MAX) return nullptr;
+  for (Slot& slot : g_slots) {
+    int expected = Free;
+    if (slot.state.compare_exchange_strong(expected, Filling)) {
+      std::memcpy(slot.path, path.constData(), size_t(path.size()) + 1);
+      slot.state.store(Ready);
+      return &slot;
+    }
+  }
+  return nullptr;  // more rewrites at once than slots: this one is not watched
+}
+
+// Removes the new files that rewrites no longer at work left in folder.
+void removeLeftovers(const QByteArray& folder) {
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isNewFileName(entry->d_name)) continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    // A lock still held is a rewrite at work; the name must still be the file locked.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      ::unlinkat(dirFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 // The new file: removed unless it was renamed into place.
 struct NewFile {
   QByteArray path;
   int fd = -1;
   bool placed = false;
+  Slot* watched = nullptr;
   ~NewFile() {
     if (fd >= 0) ::close(fd);
     if (!placed && !path.isEmpty()) ::unlink(path.constData());
+    if (watched) watched->state.store(Free);  // after the unlink: a signal meanwhile finds nothing left
   }
 };
+
+// Creates the new file in folder, locked, and watched for a signal that ends the program.
+void createNewFile(const QByteArray& folder, NewFile& fresh) {
+  for (int attempt = 0;; ++attempt) {
+    QByteArray pattern = folder + "/.mp3" +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() +
+                         ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    // Another rewrite's clean-up may have taken the file between its making and its lock.
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(pattern.constData(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      fresh.fd = fd;
+      fresh.path = pattern;
+      fresh.watched = claimSlot(pattern);
+      return;
+    }
+    ::close(fd);
+    if (attempt == 3) fail(EIO);
+  }
+}
 
 void writeAll(int fd, const char* data, qint64 length, qint64& written) {
   while (length > 0) {
@@ -142,14 +263,11 @@ void rewrite(const QString& path, const std::function<Layout(ByteSource&)>& plan
   const qint64 from = std::clamp<qint64>(layout.from, 0, st.st_size);
   const qint64 to = std::clamp<qint64>(layout.to, from, st.st_size);
 
+  watchEndingSignals();
+  removeLeftovers(folder);
   NewFile fresh;
-  QByteArray pattern = folder + "/.mp3" +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() +
-                       ".XXXXXX";
   if ((e = injected(Step::CreateFile, 0))) fail(e);
-  fresh.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fresh.fd < 0) fail(errno);
-  fresh.path = pattern;
+  createNewFile(folder, fresh);
 
   qint64 written = 0;
   writeAll(fresh.fd, layout.head.constData(), layout.head.size(), written);
@@ -164,13 +282,9 @@ void rewrite(const QString& path, const std::function<Layout(ByteSource&)>& plan
   if (::futimens(fresh.fd, times) != 0) fail(errno);
   if ((e = injected(Step::Flush, written))) fail(e);
   if (::fsync(fresh.fd) != 0) fail(errno);
-  const int fd = fresh.fd;
-  fresh.fd = -1;
-  if (::close(fd) != 0) fail(errno);
-
   if ((e = injected(Step::Rename, written))) fail(e);
   if (::rename(fresh.path.constData(), targetPath.constData()) != 0) fail(errno);
-  fresh.placed = true;
+  fresh.placed = true;  // closed now, with its lock, which showed the new file at work until it was the track
   syncFolder(folder);
 }
 

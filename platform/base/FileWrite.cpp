@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace base {
@@ -65,6 +67,16 @@ int copyAsNew(const QString& from, const QString& to) {
   else ::close(fd);
   if (error != 0) QFile::remove(to);
   return error;
+}
+
+void shareWithFolderGroup(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  struct stat made {}, in {};
+  if (::lstat(name.constData(), &made) != 0 || ::stat(folder.constData(), &in) != 0) return;
+  if (!(in.st_mode & S_IWGRP) || made.st_gid != in.st_gid || !(S_ISREG(made.st_mode) || S_ISDIR(made.st_mode))) return;
+  const mode_t wanted = made.st_mode | S_IRGRP | S_IWGRP | (S_ISDIR(made.st_mode) ? S_IXGRP : 0);
+  if (wanted != made.st_mode) (void)::chmod(name.constData(), wanted & 07777);
 }
 
 }  // namespace base

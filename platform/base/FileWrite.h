@@ -25,6 +25,11 @@ int writeAll(QFileDevice& file, QByteArrayView bytes);
 // 0, or the errno of the failure; a half-made copy is removed.
 int copyAsNew(const QString& from, const QString& to);
 
+// A file or folder just made in a folder that its group may write, and of that group (as a
+// setgid folder gives every new entry): the group may write it too, whatever the umask, so that
+// what one user of the group makes there locks no other member out. Nothing otherwise.
+void shareWithFolderGroup(const QString& path);
+
 // For tests: the system's write(2) (answers the bytes written, or -1 with errno set), to
 // simulate a full disk.
 using WriteFunction = std::function<qint64(int fd, const char* data, qint64 size)>;

@@ -310,13 +310,15 @@ private:
   // Takes the source of a file or symbolic link that now stands at dest away: the file counts
   // as moved once it is gone, else as copied (noted for the report). With began (the source as
   // its copy started), a source written or replaced since then stays, or its change would be
-  // in neither file.
+  // in neither file. The change time is compared too: a writer can put the modification time
+  // back (a tag editor that keeps file times), but no writer can set the change time.
   bool removeMoved(const QString& source, const QString& dest, const struct stat* began = nullptr) {
     if (began) {
       struct stat now {};
+      const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
       if (::lstat(QFile::encodeName(source).constData(), &now) != 0 || now.st_dev != began->st_dev ||
-          now.st_ino != began->st_ino || now.st_size != began->st_size ||
-          now.st_mtim.tv_sec != began->st_mtim.tv_sec || now.st_mtim.tv_nsec != began->st_mtim.tv_nsec) {
+          now.st_ino != began->st_ino || now.st_size != began->st_size || !same(now.st_mtim, began->st_mtim) ||
+          !same(now.st_ctim, began->st_ctim)) {
         changed_.append(source);
         return false;
       }

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <QLabel>
 #include <QWidget>
 #include <cstdio>
@@ -22,6 +24,22 @@ void say(const QString& line) {
 }  // namespace
 
 bool testCommandsRequested() { return !commandList().isEmpty(); }
+
+void whenTestCommandsMayRun(QObject* owner, const std::function<void()>& run) {
+  const QString after = qEnvironmentVariable("VEXO_TEST_COMMANDS_AFTER");
+  if (after.isEmpty() || QFileInfo::exists(after)) {
+    run();
+    return;
+  }
+  auto* poll = new QTimer(owner);
+  QObject::connect(poll, &QTimer::timeout, owner, [poll, after, run] {
+    if (!QFileInfo::exists(after)) return;
+    poll->stop();
+    poll->deleteLater();
+    run();
+  });
+  poll->start(20);
+}
 
 void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
   for (const QString& name : commandList().split(u',', Qt::SkipEmptyParts)) {

@@ -4,10 +4,13 @@
 // they run in that order, each followed by a line "<command> status: <text>" with the first
 // panel of the window's status bar; the texts of the other windows then open go to the standard
 // output, and the window closes (with VEXO_TEST_KEEP_OPEN set it stays, for the test to watch and
-// close). Paired with VEXO_DIALOG_LOG, whose answers say what each box gets.
+// close). With VEXO_TEST_COMMANDS_AFTER naming a file, the commands wait until that file exists,
+// so that a test can run them while another program works on the same data folder. Paired with
+// VEXO_DIALOG_LOG, whose answers say what each box gets.
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -17,5 +20,8 @@ bool testCommandsRequested();
 // Runs them on window, prints what the other open windows say, and closes window (unless kept
 // open). showStatus, when given, puts status texts still held back on the bar before it is read.
 void runTestCommands(QWidget* window, const std::function<void()>& showStatus = {});
+// Calls run once the file VEXO_TEST_COMMANDS_AFTER names exists (at once when it names none),
+// letting window events run meanwhile.
+void whenTestCommandsMayRun(QObject* owner, const std::function<void()>& run);
 
 }  // namespace ui

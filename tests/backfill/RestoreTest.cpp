@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 using namespace backfill_testing;
 
@@ -29,6 +30,8 @@ QByteArray fileHash(const QString& path) {
 TEST_F(BackfillTest, RestoresEveryRecordWithItsStatistics) {
   const QString rock = music(QStringLiteral("Rock & Roll's Best.mp3"));
   const QString literal = music(QStringLiteral("Tom &amp; Jerry.mp3"));
+  const QString seven = music(QStringLiteral("Rated 7.mp3"));
+  const QString minus = music(QStringLiteral("Rated -1.mp3"));
   const QString unicode = music(QString::fromUtf8("Motörhead - 日本.mp3"));
   const QString empty = music(QStringLiteral("Empty.mp3"), QByteArray());
   const QString missing = root.file(QStringLiteral("music/Gone.mp3"));
@@ -43,8 +46,8 @@ TEST_F(BackfillTest, RestoresEveryRecordWithItsStatistics) {
       record(rock, QStringLiteral("1A2B3C4D"), QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("1")),
       record(literal),
       motorhead,
-      record(literal, QString(), QStringLiteral("-3"), QStringLiteral("7")),
-      record(literal, QString(), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("2")),
+      record(seven, QString(), QStringLiteral("-3"), QStringLiteral("7")),
+      record(minus, QString(), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("2")),
       fourteen,
       badCounter,
       record(empty, QString(), QStringLiteral("0"), QStringLiteral("6")),
@@ -66,8 +69,8 @@ TEST_F(BackfillTest, RestoresEveryRecordWithItsStatistics) {
       {"a name holding the text &amp;", literal, "0", "Artist", "Album", "Comment", "0,0,0"},
       {"beyond Latin-1, tab, CR LF", unicode, "0", QString::fromUtf8("Motörhead"), QString::fromUtf8("日本"),
        QStringLiteral("tab\there\r\nnext line \"quoted\" <b>"), "0,0,0"},
-      {"rating 7 left at 0, playcount -3 kept", literal, "0", "Artist", "Album", "Comment", "-3,0,0"},
-      {"rating -1 left at 0, fav 2 not stored", literal, "0", "Artist", "Album", "Comment", "2,0,0"},
+      {"rating 7 left at 0, playcount -3 kept", seven, "0", "Artist", "Album", "Comment", "-3,0,0"},
+      {"rating -1 left at 0, fav 2 not stored", minus, "0", "Artist", "Album", "Comment", "2,0,0"},
       {"empty music file imported", empty, "0", "Artist", "Album", "Comment", "0,6,0"},
       {"missing music file imported", missing, "0", "Artist", "Album", "Comment", "0,0,0"},
   };
@@ -107,8 +110,7 @@ TEST_F(BackfillTest, RestoresEveryRecordWithItsStatistics) {
 }
 
 TEST_F(BackfillTest, ASecondRestoreReplacesTheFirst) {
-  const QString a = music(QStringLiteral("a.mp3"));
-  writeBackup(backupXml({record(a), record(a)}));
+  writeBackup(backupXml({record(music(QStringLiteral("a.mp3"))), record(music(QStringLiteral("b.mp3")))}));
   root.write(QStringLiteral("db/vexodb_xmltest.mdb"), QByteArray());  // a 0-byte output is replaced too
   auto window = start();
   window->cmdRestoreDB_Click();
@@ -123,6 +125,57 @@ TEST_F(BackfillTest, ASecondRestoreReplacesTheFirst) {
   }
   EXPECT_EQ(rows(QStringLiteral("select id from ") + statsTable()), QVector<QStringList>{{"2"}});
   EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+// Each file gets one row, however often and however spelled the backup names it: a later record
+// of the file adds what it knows to the row (the highest play count and rating, a favourite
+// mark); a record without a file name is skipped. The closing box counts both.
+TEST_F(BackfillTest, ARestoreGivesOneRowPerFileAndSkipsRecordsWithoutAFile) {
+  const QString thrice = music(QStringLiteral("thrice.mp3"));
+  const QString spelled = music(QStringLiteral("spelled.mp3"));
+  const QString linked = music(QStringLiteral("linked.mp3"));
+  const QString link = root.file(QStringLiteral("music/link.mp3"));
+  ASSERT_TRUE(QFile::link(linked, link));
+  const QString other = music(QStringLiteral("other.mp3"));
+  const QString gone = root.file(QStringLiteral("music/gone.mp3"));
+  const QString musicDir = root.file(QStringLiteral("music"));
+  Values secondOfThrice = record(thrice, QString(), QStringLiteral("5"), QStringLiteral("2"));
+  secondOfThrice[2] = QStringLiteral("Not the first");
+  writeBackup(backupXml({
+      record(thrice, QStringLiteral("AAAA0001"), QStringLiteral("3")),
+      record(QString(), QString(), QStringLiteral("9"), QStringLiteral("6"), QStringLiteral("1")),
+      secondOfThrice,
+      record(spelled),
+      record(musicDir + QStringLiteral("//spelled.mp3"), QString(), QStringLiteral("2")),
+      record(musicDir + QStringLiteral("/./spelled.mp3"), QString(), QStringLiteral("0"), QStringLiteral("1")),
+      record(QStringLiteral("   ")),
+      record(linked, QString(), QStringLiteral("1")),
+      record(link, QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")),
+      record(thrice, QString(), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("1")),
+      record(gone),
+      record(musicDir + QStringLiteral("//gone.mp3"), QString(), QStringLiteral("4")),
+      record(other, QString(), QStringLiteral("2")),
+  }));
+  auto window = start();
+  window->cmdRestoreDB_Click();
+
+  EXPECT_EQ(rows(QStringLiteral("select m.file, m.crc, m.artist, s.playcount, s.rating, s.fav from mytable m inner join ") +
+                 statsTable() + QStringLiteral(" s on m.id = s.id order by m.id")),
+            (QVector<QStringList>{
+                {thrice, "AAAA0001", "Artist", "5", "4", "1"},
+                {spelled, "0", "Artist", "2", "1", "0"},
+                {linked, "0", "Artist", "1", "0", "1"},
+                {gone, "0", "Artist", "4", "0", "0"},
+                {other, "0", "Artist", "2", "0", "0"},
+            }));
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from ") + statsTable()), QVector<QStringList>{{"5"}});
+  const auto info = boxes(ui::Icon::Information);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_TRUE(info[0].text.startsWith(QStringLiteral("2 record(s) without a file name were skipped.\r\n\r\n"
+                                                     "6 record(s) named a file that an earlier record had restored")))
+      << info[0].text.toStdString();
+  EXPECT_TRUE(info[0].text.contains(QStringLiteral("1 music file(s) are missing or empty")));
+  EXPECT_TRUE(boxes(ui::Icon::Critical).empty());
 }
 
 TEST_F(BackfillTest, DocumentsWithoutRecordsGiveTheTemplateWithTheUsersTable) {
@@ -237,9 +290,17 @@ TEST_F(BackfillTest, TheTemplateIsTakenFromTheProgramsFolder) {
 // More records than 16 bits count; while they are written the window answers, and its
 // restore and load buttons do nothing.
 TEST_F(BackfillTest, ALargeBackupRestoresWhileTheButtonsWait) {
+  // As many music files, each a link to one file's bytes.
   const QString a = music(QStringLiteral("a.mp3"));
-  QVector<Values> many(33000, record(a, QString(), QStringLiteral("1")));
-  many.last() = record(a, QStringLiteral("FFFFFFFF"), QStringLiteral("9"), QStringLiteral("4"), QStringLiteral("1"));
+  QVector<Values> many;
+  many.reserve(33000);
+  for (int i = 0; i < 33000; ++i) {
+    const QString name = root.file(QStringLiteral("music/%1.mp3").arg(i));
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(name).constData()), 0);
+    many << record(name, QString(), QStringLiteral("1"));
+  }
+  many.last() = record(many.last()[0], QStringLiteral("FFFFFFFF"), QStringLiteral("9"), QStringLiteral("4"),
+                       QStringLiteral("1"));
   writeBackup(backupXml(many));
   auto window = start();
   int clicksWhileBusy = 0;
@@ -268,7 +329,9 @@ TEST_F(BackfillTest, ALargeBackupRestoresWhileTheButtonsWait) {
 // Closing the window stops a running restore after its current record: the old output stays
 // as it was, nothing is left beside it, and the window closes then.
 TEST_F(BackfillTest, ClosingTheWindowStopsARestoreAndKeepsTheOldOutput) {
-  writeBackup(backupXml(QVector<Values>(20000, record(root.file(QStringLiteral("music/gone.mp3"))))));
+  QVector<Values> gone;
+  for (int i = 0; i < 20000; ++i) gone << record(root.file(QStringLiteral("music/gone%1.mp3").arg(i)));
+  writeBackup(backupXml(gone));
   root.write(QStringLiteral("db/vexodb_xmltest.mdb"), QByteArray("the old output"));
   auto window = start();
   window->show();

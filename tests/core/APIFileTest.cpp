@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 
@@ -522,6 +523,7 @@ TEST_F(FileOpTest, AMoveAcrossFileSystemsKeepsASourceThatChangedDuringItsCopy) {
   SmallDisk disk("64m");
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted";
   struct timespec kept[2] = {};
+  timespec changedAt{};
   // Each change is made once, after the first block of the big file is copied.
   struct Case {
     const char* name;
@@ -540,6 +542,21 @@ TEST_F(FileOpTest, AMoveAcrossFileSystemsKeepsASourceThatChangedDuringItsCopy) {
          QFile f(path);
          ASSERT_TRUE(f.open(QIODevice::Append));
          f.write("more");
+         f.close();
+         ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), kept, 0);
+       }},
+      // A tag editor that keeps file times: same size, same inode, the old modification time.
+      // The kernel stamps change times from a coarse clock: the write waits until that clock
+      // has left the tick of the file's last change, as any later edit by a user would.
+      {"rewritten in place, its size and times put back",
+       [&kept, &changedAt](const QString& path) {
+         timespec now{};
+         do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+         while (now.tv_sec < changedAt.tv_sec || (now.tv_sec == changedAt.tv_sec && now.tv_nsec <= changedAt.tv_nsec));
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(f.seek(1 << 20));
+         f.write("TAG");
          f.close();
          ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), kept, 0);
        }},
@@ -564,6 +581,7 @@ TEST_F(FileOpTest, AMoveAcrossFileSystemsKeepsASourceThatChangedDuringItsCopy) {
     ASSERT_EQ(::stat(QFile::encodeName(big).constData(), &st), 0);
     kept[0] = st.st_atim;
     kept[1] = st.st_mtim;
+    changedAt = st.st_ctim;
     bool changed = false;
     log.onStep = [&] {
       if (changed || log.files.value(log.files.size() - 1) != QStringLiteral("big.mp3")) return;

@@ -242,14 +242,24 @@ TEST_F(DisctallyTest, WithoutALibraryFileTheProgramWarnsAndEnds) {
 }
 
 TEST_F(DisctallyTest, AForeignOrEmptyDatabaseGivesTheFormLoadReport) {
-  for (const QByteArray& bytes : {QByteArray(), QByteArray("not a database at all")}) {
-    dialogs.clear();
-    file(root.file(QStringLiteral("db/vexodb.mdb")), bytes);
+  {
+    file(root.file(QStringLiteral("db/vexodb.mdb")), QByteArray("not a database at all"));
     auto w = start();
     EXPECT_TRUE(started_);
     ASSERT_EQ(errorBoxes().size(), 1u);
     EXPECT_TRUE(errorBoxes()[0].text.contains(QStringLiteral(") in procedure Form_Load of Form frmMain")));
     EXPECT_EQ(errorBoxes()[0].title, QStringLiteral("disctally"));
+  }
+  // An empty file is no library at all: said as such, and vexo2 named as the program that
+  // replaces it; the program ends.
+  {
+    dialogs.clear();
+    file(root.file(QStringLiteral("db/vexodb.mdb")), QByteArray());
+    auto w = start();
+    EXPECT_FALSE(started_);
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    EXPECT_TRUE(dialogs.prompts()[0].text.contains(QStringLiteral("is empty (0 bytes). Start vexo2")))
+        << dialogs.prompts()[0].text.toStdString();
   }
   // A database of another program: no catalogue tables.
   dialogs.clear();

@@ -164,8 +164,11 @@ TEST_F(LibraryFinding, MakeANewLibraryInAFolderTheUserCannotWriteNamesThatCause)
   const Outcome refused = start(kNobody, {}, {}, {}, {QStringLiteral("Make a New Library")});
   ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
   EXPECT_EQ(refused.exitCode, 1) << qPrintable(refused.output);
-  for (const QString& said : {QStringLiteral("cannot be written"), folder, QStringLiteral("chmod u+w")})
+  // The folder is root's: a chmod of the user's own cannot help, so the box says who can.
+  for (const QString& said : {QStringLiteral("cannot be written"), folder, QStringLiteral("only root can change"),
+                              QStringLiteral("sudo chown nobody:")})
     EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
+  EXPECT_FALSE(refused.boxes.contains(QStringLiteral("chmod u+w"))) << qPrintable(refused.boxes);
   EXPECT_FALSE(refused.boxes.contains(QStringLiteral("another program"))) << qPrintable(refused.boxes);
   EXPECT_FALSE(QFileInfo::exists(named));
   expectAsItWas(before, data, "the start changed the data folder");

@@ -519,3 +519,108 @@ TEST_F(ProgramAsUser, ALibraryFileOrFolderOfAnotherUserIsNamedWithItsOwnerAndGiv
     closeCleanly(library());
   }
 }
+
+// A library file at the data folder's own place that holds no library: empty, not a database, or
+// a database without the track table. vexo2 says so, keeps the file beside it under another name
+// with its bytes, makes a new library and scans the music into it; the next start says nothing.
+// disctally, started on the empty file, says what is there rather than to run vexo2.
+TEST_F(ProgramAsUser, ALibraryFileThatHoldsNoLibraryIsKeptAsideAndToldWhenANewOneIsMade) {
+  QByteArray noTrackTable;
+  {
+    QTemporaryDir scratch;
+    const QString file = scratch.filePath(QStringLiteral("other.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table notes (id integer)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    noTrackTable = fileBytes(file);
+  }
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* said;
+    const char* keptAs;
+  } rows[] = {
+      {"empty", QByteArray(), "was empty (0 bytes)", "vexodb.mdb.empty-"},
+      {"not a database", QByteArray(4096, 'x'), "could not be read as a library", "vexodb.mdb.unreadable-"},
+      {"no track table", noTrackTable, "could not be read as a library", "vexodb.mdb.unreadable-"},
+  };
+  const QString db = data + QStringLiteral("/db");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    QDir(db).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(db));
+    {
+      QFile f(library());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(r.bytes);
+    }
+    giveTo(kNobody, data);
+    if (r.bytes.isEmpty()) {
+      const Outcome tally = startProgram(QStringLiteral(DISCTALLY_PROGRAM), kNobody);
+      ASSERT_TRUE(tally.finished) << qPrintable(tally.output);
+      EXPECT_TRUE(tally.boxes.contains(QStringLiteral("is empty (0 bytes)"))) << qPrintable(tally.boxes);
+      EXPECT_FALSE(tally.boxes.contains(QStringLiteral("Please Run Vexo 2"))) << qPrintable(tally.boxes);
+      EXPECT_EQ(folderEntries(db), QStringList{QStringLiteral("vexodb.mdb")});
+    }
+
+    const Outcome run = start(kNobody);
+    ASSERT_TRUE(run.finished) << qPrintable(run.output);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
+    EXPECT_TRUE(run.output.contains(kListed)) << qPrintable(run.output);
+    QStringList kept = QDir(db).entryList({QLatin1String(r.keptAs) + u'*'}, QDir::Files);
+    kept.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-wal")); });  // kept along with it
+    ASSERT_EQ(kept.size(), 1) << qPrintable(folderEntries(db).join(u' '));
+    // A database is kept as a database with its tables (the opening that found no track table
+    // may have switched its journal); the others byte for byte.
+    if (r.bytes == noTrackTable) {
+      EXPECT_EQ(libraryCount(db + u'/' + kept[0], "select count(*) from notes"), 0) << "the old database was not kept";
+    } else {
+      EXPECT_TRUE(fileBytes(db + u'/' + kept[0]) == r.bytes) << "the old file was not kept as it was";
+    }
+    for (const QString& said : {library(), QString::fromUtf8(r.said), QStringLiteral("made a new, empty library"),
+                                QStringLiteral("kept as ") + db + u'/' + kept[0], QStringLiteral("backfill")})
+      EXPECT_TRUE(run.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(run.boxes);
+    EXPECT_EQ(libraryCount(library()), kTracks);
+
+    const Outcome next = start(kNobody);
+    EXPECT_EQ(next.exitCode, 0) << qPrintable(next.output) << qPrintable(next.boxes);
+    EXPECT_EQ(next.boxes, QString());
+    for (const QString& name : QDir(db).entryList({QStringLiteral("vexodb.mdb.*")}, QDir::Files))
+      EXPECT_TRUE(name.startsWith(kept[0])) << "another file kept aside: " << qPrintable(name);
+  }
+}
+
+// A folder where the library file should be, at the data folder's own place or where the settings
+// name it: vexo2 and disctally say that a folder stands there, change nothing and make nothing.
+TEST_F(ProgramAsUser, AFolderWhereTheLibraryFileShouldBeIsNamedAndLeftAlone) {
+  const QString elsewhere = base + QStringLiteral("disk/music.mdb");
+  const struct {
+    const char* name;
+    QString place;
+  } rows[] = {
+      {"the data folder's own place", library()},
+      {"a place the settings name", elsewhere},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(QDir().mkpath(r.place + QStringLiteral("/inside")));
+    if (r.place != library()) nameLibrary(r.place);
+    giveTo(kNobody, data);
+    giveTo(kNobody, QFileInfo(r.place).absolutePath());
+    const QStringList before = folderEntries(QFileInfo(r.place).absolutePath());
+    for (const QString& program : {QStringLiteral(VEXO2_PROGRAM), QStringLiteral(DISCTALLY_PROGRAM)}) {
+      SCOPED_TRACE(program.toStdString());
+      const Outcome run = startProgram(program, kNobody);
+      ASSERT_TRUE(run.finished) << qPrintable(run.output);
+      EXPECT_FALSE(run.output.contains(QStringLiteral("files listed")));
+      for (const QString& said : {r.place, QStringLiteral("there is a folder, not a library file"),
+                                  QStringLiteral("Nothing was changed")})
+        EXPECT_TRUE(run.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(run.boxes);
+      for (const char* wrong : {"Could not find file", "close that program", "Please Run Vexo 2", "Make a New Library"})
+        EXPECT_FALSE(run.boxes.contains(QLatin1String(wrong))) << wrong << "\n" << qPrintable(run.boxes);
+      EXPECT_EQ(folderEntries(QFileInfo(r.place).absolutePath()), before) << "something was made beside the folder";
+      EXPECT_EQ(folderEntries(r.place), QStringList{QStringLiteral("inside")});
+    }
+  }
+}

@@ -260,7 +260,9 @@ TEST_F(RootTest, AFirstRunWithoutAMusicFolderAsksForOne) {
 }
 
 // A start-up that cannot make or open its library stops with a box that says what went wrong
-// and what to do, writes the log, and leaves no splash on screen.
+// and what to do, writes the log, and leaves no splash on screen. The libraries that are no
+// library are named by the settings: one in the data folder's own place is kept aside and
+// replaced instead.
 TEST(StartupFailure, AStartThatCannotOpenItsLibraryTellsTheUser) {
   struct Case {
     const char* name;
@@ -269,28 +271,28 @@ TEST(StartupFailure, AStartThatCannotOpenItsLibraryTellsTheUser) {
     QString advice;  // in what the box says to do
   };
   auto useLibrary = [](const testing_support::TempRoot& r) {
-    modIni::WriteINI("options", "database", r.file("db/vexodb.mdb"));
+    modIni::WriteINI("options", "database", r.file("named/vexodb.mdb"));
   };
   const Case cases[] = {
       {"no template in the data folder nor in the program's folder", [](const auto&) {},
        "53 (The library template was not found: ", "Build the program with scripts/run"},
       {"a text file as library",
        [&](const auto& r) {
-         r.write("db/vexodb.mdb", "just text, no database here at all");
+         r.write("named/vexodb.mdb", "just text, no database here at all");
          useLibrary(r);
        },
        "Unrecognized database format", "move it aside"},
       {"a database without the track table",
        [&](const auto& r) {
-         QDir().mkpath(r.file("db"));
-         runSql(r.file("db/vexodb.mdb"), "create table other(x)");
+         QDir().mkpath(r.file("named"));
+         runSql(r.file("named/vexodb.mdb"), "create table other(x)");
          useLibrary(r);
        },
        "mytable", "move it aside"},
       {"a library cut short",
        [&](const auto& r) {
-         const QString library = r.file("db/vexodb.mdb");
-         QDir().mkpath(r.file("db"));
+         const QString library = r.file("named/vexodb.mdb");
+         QDir().mkpath(r.file("named"));
          ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), library));
          QFile::setPermissions(library, QFile::permissions(library) | QFileDevice::WriteOwner);
          runSql(library,

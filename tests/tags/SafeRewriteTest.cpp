@@ -7,7 +7,9 @@
 
 #include <QProcess>
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace writer_fixtures;
@@ -84,6 +86,98 @@ TEST(SafeRewrite, RealPermissionsRefuseTheWrite) {
   ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
   EXPECT_EQ(dir.read(path), kOriginal);
   EXPECT_EQ(dir.entries(), QStringList{"a.mp3"});
+}
+
+// A save in a process of its own, held part way through the new file of a large track until the
+// test lets it go on (a byte on go) or ends it.
+struct SaveAtWork {
+  pid_t pid = -1;
+  int go = -1;
+  bool started = false;
+  explicit SaveAtWork(const QString& path) {
+    int reached[2], release[2];
+    if (::pipe(reached) != 0 || ::pipe(release) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(reached[0]);
+      ::close(release[1]);
+      const int reachedFd = reached[1], releaseFd = release[0];
+      tagfile::setFaultHook([reachedFd, releaseFd, held = false](tagfile::Step step, qint64 written) mutable {
+        if (held || step != tagfile::Step::Write || written < (4 << 20)) return 0;
+        held = true;
+        char c = 'r';
+        if (::write(reachedFd, &c, 1) != 1 || ::read(releaseFd, &c, 1) != 1) _exit(3);
+        return 0;
+      });
+      _exit(saveTitle(path) == 0 ? 0 : 2);
+    }
+    ::close(reached[1]);
+    ::close(release[0]);
+    go = release[1];
+    char c;
+    started = pid > 0 && ::read(reached[0], &c, 1) == 1;
+    ::close(reached[0]);
+  }
+  // How the process ended: its exit code, or 128 + the signal that ended it.
+  int end(int signal = 0) {
+    if (signal) ::kill(pid, signal);
+    else if (::write(go, "g", 1) != 1) return -1;
+    ::close(go);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+};
+
+// A save that ends part way leaves the track as it was and, in the end, nothing beside it: a
+// signal that ends the program takes the new file along; what a kill leaves, the next save in
+// that folder removes. A save at work in another program keeps its new file and finishes.
+TEST(SafeRewrite, AnInterruptedSaveLeavesNoNewFileBehind) {
+  const QByteArray large = tag(3, text(3, "TIT2", "Old"), 100) + mpegAudio(8) + QByteArray(16 << 20, '\x55') + v1tag("Old");
+  struct Row {
+    const char* name;
+    int signal;
+    bool leftUntilNextSave;
+  } rows[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGINT", SIGINT, false},
+      {"SIGHUP", SIGHUP, false},
+      {"SIGKILL", SIGKILL, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Folder dir;
+    const QString track = dir.write("a.mp3", large);
+    const QString other = dir.write("b.mp3", kOriginal);
+    dir.write(".mp3 notes", "the user's");
+    SaveAtWork save(track);
+    ASSERT_TRUE(save.started);
+    EXPECT_EQ(dir.entries().size(), 4) << dir.entries().join(u' ').toStdString();  // the new file beside them
+    EXPECT_EQ(save.end(r.signal), 128 + r.signal);
+    EXPECT_EQ(dir.read(track), large);
+    const QStringList kept{".mp3 notes", "a.mp3", "b.mp3"};
+    if (r.leftUntilNextSave) {
+      EXPECT_EQ(dir.entries().size(), 4) << dir.entries().join(u' ').toStdString();
+    } else {
+      EXPECT_EQ(dir.entries(), kept);
+    }
+    EXPECT_EQ(saveTitle(other), 0);
+    EXPECT_EQ(dir.entries(), kept);
+  }
+
+  // A save at work in another program while one here runs in the same folder.
+  Folder dir;
+  const QString track = dir.write("a.mp3", large);
+  const QString other = dir.write("b.mp3", kOriginal);
+  SaveAtWork save(track);
+  ASSERT_TRUE(save.started);
+  EXPECT_EQ(saveTitle(other), 0);
+  EXPECT_EQ(dir.entries().size(), 3) << dir.entries().join(u' ').toStdString();
+  EXPECT_EQ(save.end(), 0);
+  EXPECT_EQ(dir.entries(), (QStringList{"a.mp3", "b.mp3"}));
+  clsID3 saved;
+  saved.FileName(track);
+  EXPECT_EQ(saved.Title(), QStringLiteral("New"));
 }
 
 // A small file system of its own, when the system lets the test mount one.
