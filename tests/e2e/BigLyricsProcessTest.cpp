@@ -171,6 +171,25 @@ protected:
   }
   QString boxes() const { return base + QStringLiteral("boxes.txt"); }
 
+  // vexo2's environment for Play Selected on the one track of the music folder (under base), the
+  // window left open; a first start has built the library.
+  QProcessEnvironment playing(const QString& music) {
+    QProcessEnvironment env = environment();
+    QFile ini(base + QStringLiteral("data/vexo.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1%2\n[lastview]\ntreeviewnode=All\n").arg(base, music).toUtf8());
+    ini.close();
+    QProcessEnvironment first = env;
+    first.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
+    const auto built = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, first, 60000);
+    EXPECT_TRUE(built.finished && built.exitCode == 0) << built.output.toStdString();
+    EXPECT_EQ(testing_support::libraryCount(base + QStringLiteral("data/db/vexodb.mdb")), 1);
+    QFile::remove(boxes());
+    env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("cmdPlaySelected"));
+    env.insert(QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1"));
+    return env;
+  }
+
   struct Started {
     std::unique_ptr<QProcess> program = std::make_unique<QProcess>();
     xcb_window_t window = 0;
@@ -436,21 +455,8 @@ protected:
 };
 
 TEST_F(BigLyricsProcess, Vexo2PlayingTheTrackKeepsAnswering) {
-  QFile ini(base + QStringLiteral("data/vexo.ini"));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
-  ini.close();
-  // The first start builds the library.
-  QProcessEnvironment env = environment();
-  QProcessEnvironment first = env;
-  first.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
-  const auto built = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, first, 60000);
-  ASSERT_TRUE(built.finished && built.exitCode == 0) << built.output.toStdString();
-  ASSERT_EQ(testing_support::libraryCount(base + QStringLiteral("data/db/vexodb.mdb")), 1);
-  QFile::remove(boxes());
-  // Then Play Selected on the track, the window left open.
-  env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("cmdPlaySelected"));
-  env.insert(QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1"));
+  const QProcessEnvironment env = playing(QStringLiteral("music/"));
+  ASSERT_FALSE(HasFailure()) << "the first start did not build the library";
   check(QStringLiteral(VEXO2_PROGRAM), {}, env);
 }
 
@@ -492,17 +498,8 @@ TEST_F(BigLyricsProcess, Vexo2PlayingLinesOfAMegabyteKeepsAnswering) {
   tags.frames = 460;
   const QString longTrack = base + QStringLiteral("long/band - long.mp3");
   ASSERT_TRUE(testing_support::writeMp3(longTrack, tags));
-  QFile ini(base + QStringLiteral("data/vexo.ini"));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1long/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
-  ini.close();
-  QProcessEnvironment env = environment();
-  QProcessEnvironment first = env;
-  first.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
-  const auto built = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, first, 60000);
-  ASSERT_TRUE(built.finished && built.exitCode == 0) << built.output.toStdString();
-  env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("cmdPlaySelected"));
-  env.insert(QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1"));
+  const QProcessEnvironment env = playing(QStringLiteral("long/"));
+  ASSERT_FALSE(HasFailure()) << "the first start did not build the library";
   testing_support::ManagedWindows x(desktop.display());
   ASSERT_TRUE(x.connected());
   for (const LongLines& file : longLineFiles()) {
