@@ -39,6 +39,7 @@
 #include "platform/base/VbError.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetError.h"
+#include "platform/ui/ProgramEnd.h"
 #include "platform/ui/ProgressBarTarget.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/StatusPanels.h"
@@ -352,6 +353,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
+  // Every window opened beside this one goes with it, and the program ends: the library closes.
+  if (event->isAccepted()) ui::endWithMainWindow(this);
 }
 
 void frmMain::closeDuringStartup() {

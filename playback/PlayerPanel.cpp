@@ -45,6 +45,22 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font) {
 constexpr int kParsePieceMs = 40;
 // A lyrics file this big is read away from the window's thread, a block at a time.
 constexpr qint64 kReadAwayBytes = 1 << 20;
+// The most of a line the display shows: more than its area holds. A longer line is cut, so
+// laying out a line costs the same whatever the file holds (a word-wrapped label lays its whole
+// text out again each time the panel's layout changes, every second while a count-down runs).
+constexpr qsizetype kShownLineChars = 300;
+
+QString shownLine(const QString& line) {
+  if (line.size() <= kShownLineChars) return line;
+  qsizetype keep = kShownLineChars;
+  if (line.at(keep - 1).isHighSurrogate()) --keep;  // never half a character
+  return line.left(keep) + QChar(0x2026);
+}
+
+// Puts the text on the label only when it differs from what the label shows.
+void showText(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
 
 }  // namespace
 
@@ -62,7 +78,13 @@ public:
   int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : shown_; }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shown_) return {};
-    return lyrics_.tags().at(index.row() + 1) + u' ' + lyrics_.texts().at(index.row() + 1);
+    // Only as much of a long tag or text as the row can show is copied.
+    const QStringView tag = QStringView(lyrics_.tags().at(index.row() + 1)).left(kShownLineChars + 1);
+    const QStringView text = QStringView(lyrics_.texts().at(index.row() + 1)).left(kShownLineChars + 1);
+    QString row;
+    row.reserve(tag.size() + 1 + text.size());
+    row.append(tag).append(u' ').append(text);
+    return shownLine(row);
   }
   void clear() {
     beginResetModel();
@@ -332,9 +354,9 @@ void PlayerPanel::tmrLyrics_Timer() {
   const int s = int(vb::roundHalfEven(MediaPlayer1->currentPosition()));
   const QString line = Lyrics.SearchForTime(s);
   if (line.isEmpty()) return;
-  lblLyrics->setText(line);
+  showText(lblLyrics, shownLine(line));
   const QString next = Lyrics.Get_NextLine(s + 1);
-  lblNextLine->setText(next);
+  showText(lblNextLine, shownLine(next));
   if (next.isEmpty()) {
     // No line within the next ten seconds: nothing to count down to.
     lblLyricCountDown->clear();

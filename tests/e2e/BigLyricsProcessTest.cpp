@@ -7,6 +7,7 @@
 // close while the file is still being read, the reading thread's against a whole read. A machine busy
 // with other work stretches the wall clock of both without the program being at fault; the wall
 // clock only guards against a program that hangs.
+// Lines of a megabyte each, played in vexo2, keep it answering the same way while they show.
 
 #include "tests/e2e/LibraryFile.h"
 #include "tests/e2e/ManagedWindows.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -169,6 +171,25 @@ protected:
   }
   QString boxes() const { return base + QStringLiteral("boxes.txt"); }
 
+  // vexo2's environment for Play Selected on the one track of the music folder (under base), the
+  // window left open; a first start has built the library.
+  QProcessEnvironment playing(const QString& music) {
+    QProcessEnvironment env = environment();
+    QFile ini(base + QStringLiteral("data/vexo.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1%2\n[lastview]\ntreeviewnode=All\n").arg(base, music).toUtf8());
+    ini.close();
+    QProcessEnvironment first = env;
+    first.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
+    const auto built = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, first, 60000);
+    EXPECT_TRUE(built.finished && built.exitCode == 0) << built.output.toStdString();
+    EXPECT_EQ(testing_support::libraryCount(base + QStringLiteral("data/db/vexodb.mdb")), 1);
+    QFile::remove(boxes());
+    env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("cmdPlaySelected"));
+    env.insert(QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1"));
+    return env;
+  }
+
   struct Started {
     std::unique_ptr<QProcess> program = std::make_unique<QProcess>();
     xcb_window_t window = 0;
@@ -219,6 +240,36 @@ protected:
     return last - fromMs;
   }
 
+  struct Ping {
+    bool answered = false;
+    qint64 heldMs = -1;  // the window thread's work while the ping waited; -1: not read
+    qint64 wallMs = 0;   // the wait on the wall clock
+  };
+
+  // Pings the window and waits for the answer, or until the window thread has worked giveUpMs
+  // without one.
+  Ping pingOnce(Started& s, testing_support::ManagedWindows& x, qint64 giveUpMs = kHangMs) {
+    Ping p;
+    const qint64 before = cpuMs(s.pid, true);
+    x.ping(s.window, ++serial);
+    QElapsedTimer waited;
+    waited.start();
+    // The window thread's work is read before each look for the answer: what it had done when
+    // the answer was still missing. This test's own wait for a processor on a busy machine,
+    // between a look and the next, does not count.
+    qint64 held = 0;
+    while (waited.elapsed() < kHangMs && s.program->state() == QProcess::Running) {
+      const qint64 now = cpuMs(s.pid, true);
+      if ((p.answered = x.pingAnswered(serial))) break;
+      held = now - before;
+      if (held > giveUpMs) break;
+      QThread::msleep(1);
+    }
+    p.heldMs = before < 0 ? -1 : held;
+    p.wallMs = waited.elapsed();
+    return p;
+  }
+
   struct Watch {
     int pings = 0;
     qint64 heldMs = -1;      // the most work of the window thread one ping waited through
@@ -240,27 +291,13 @@ protected:
     IdleWatch idle(s.pid);
     qint64 quietFromMs = s.shownMs;
     while (watched.elapsed() < kHangMs) {
-      const qint64 before = cpuMs(s.pid, true);
-      x.ping(s.window, ++serial);
-      QElapsedTimer waited;
-      waited.start();
-      // The window thread's work is read before each look for the answer: what it had done when
-      // the answer was still missing. This test's own wait for a processor on a busy machine,
-      // between a look and the next, does not count.
-      qint64 held = 0;
-      bool answered = false;
-      while (waited.elapsed() < kHangMs && s.program->state() == QProcess::Running) {
-        const qint64 now = cpuMs(s.pid, true);
-        if ((answered = x.pingAnswered(serial))) break;
-        held = now - before;
-        QThread::msleep(1);
-      }
-      if (!answered || before < 0 || held < 0) break;
+      const Ping ping = pingOnce(s, x);
+      if (!ping.answered || ping.heldMs < 0) break;
       ++w.pings;
       if (!reader.isEmpty()) w.readUs = std::max(w.readUs, threadWorkUs(s.pid, reader));
-      if (held > w.heldMs) {
-        w.heldMs = held;
-        w.heldWallMs = waited.elapsed();
+      if (ping.heldMs > w.heldMs) {
+        w.heldMs = ping.heldMs;
+        w.heldWallMs = ping.wallMs;
       }
       if (idle.check()) {
         if (idle.justBusy()) quietFromMs = cpuMs(s.pid);
@@ -275,6 +312,40 @@ protected:
     x.requestClose(s.window);
     workUntilEnd(s, 0);
     return w;
+  }
+
+  struct Playing {
+    int pings = 0;
+    qint64 heldMs = -1;     // the most work of the window thread one ping waited through
+    qint64 heldWallMs = 0;  // that ping's wait on the wall clock
+    bool ended = false;
+  };
+
+  // Pings the window one after another for the first seconds of the play (the lyrics lines come
+  // due one a second), stopping at the first ping that waits through more than kAnswerMs of the
+  // window thread's work; then closes the window.
+  Playing pingWhilePlaying(const QString& path, const QProcessEnvironment& env, testing_support::ManagedWindows& x) {
+    constexpr int kPlayMs = 10000;
+    Playing p;
+    Started s = start(path, {}, env, x);
+    if (!s.window) return p;
+    QElapsedTimer played;
+    played.start();
+    while (played.elapsed() < kPlayMs && p.heldMs <= kAnswerMs) {
+      // A window that held a ping this long has failed already: its answer is not waited for.
+      const Ping ping = pingOnce(s, x, 4 * kAnswerMs);
+      if (ping.heldMs < 0) break;
+      if (ping.heldMs > p.heldMs) {
+        p.heldMs = ping.heldMs;
+        p.heldWallMs = ping.wallMs;
+      }
+      if (!ping.answered) break;
+      ++p.pings;
+      QThread::msleep(10);
+    }
+    x.requestClose(s.window);
+    p.ended = workUntilEnd(s, 0) >= 0;
+    return p;
   }
 
   struct Close {
@@ -384,22 +455,67 @@ protected:
 };
 
 TEST_F(BigLyricsProcess, Vexo2PlayingTheTrackKeepsAnswering) {
-  QFile ini(base + QStringLiteral("data/vexo.ini"));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
-  ini.close();
-  // The first start builds the library.
-  QProcessEnvironment env = environment();
-  QProcessEnvironment first = env;
-  first.insert(QStringLiteral("VEXO_QUIT_WHEN_LOADED"), QStringLiteral("1"));
-  const auto built = testing_support::runToEnd(QStringLiteral(VEXO2_PROGRAM), {}, first, 60000);
-  ASSERT_TRUE(built.finished && built.exitCode == 0) << built.output.toStdString();
-  ASSERT_EQ(testing_support::libraryCount(base + QStringLiteral("data/db/vexodb.mdb")), 1);
-  QFile::remove(boxes());
-  // Then Play Selected on the track, the window left open.
-  env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("cmdPlaySelected"));
-  env.insert(QStringLiteral("VEXO_TEST_KEEP_OPEN"), QStringLiteral("1"));
+  const QProcessEnvironment env = playing(QStringLiteral("music/"));
+  ASSERT_FALSE(HasFailure()) << "the first start did not build the library";
   check(QStringLiteral(VEXO2_PROGRAM), {}, env);
+}
+
+// Lines of about a megabyte each, in the shapes a damaged or hostile file holds them.
+struct LongLines {
+  const char* name;
+  QByteArray lrc;
+};
+
+QByteArray repeated(const QByteArray& piece, qsizetype bytes) {
+  QByteArray out;
+  out.reserve(bytes + piece.size());
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+std::vector<LongLines> longLineFiles() {
+  constexpr qsizetype kLine = 1 << 20;
+  QByteArray many;
+  for (int second = 0; second < 8; ++second)
+    many += QStringLiteral("[00:%1]").arg(second, 2, 10, QChar(u'0')).toLatin1() +
+            repeated(second % 2 ? "la " : "la", kLine) + "\r\n";
+  return {
+      {"one line of words", "[00:00]" + repeated("words of a song ", kLine) + "\r\n"},
+      {"one line without a space", "[00:00]" + repeated("x", kLine) + "\r\n"},
+      {"one line of markup and ampersands", "[00:00]" + repeated("<b>Tom & Jerry</b> &amp; <br>", kLine) + "\r\n"},
+      {"the next line long", "[00:00]Short\r\n[00:02]" + repeated("next words ", kLine) + "\r\n"},
+      {"a long line every second", many},
+  };
+}
+
+// Each file played in vexo2 through its lines: the window answers every ping while the lyrics
+// panel shows them, as it does for lines of a usual length.
+TEST_F(BigLyricsProcess, Vexo2PlayingLinesOfAMegabyteKeepsAnswering) {
+  // Twelve seconds of track, so the lines of the file come due while it plays.
+  testing_support::Mp3Tags tags;
+  tags.title = QStringLiteral("Long");
+  tags.artist = QStringLiteral("Band");
+  tags.frames = 460;
+  const QString longTrack = base + QStringLiteral("long/band - long.mp3");
+  ASSERT_TRUE(testing_support::writeMp3(longTrack, tags));
+  const QProcessEnvironment env = playing(QStringLiteral("long/"));
+  ASSERT_FALSE(HasFailure()) << "the first start did not build the library";
+  testing_support::ManagedWindows x(desktop.display());
+  ASSERT_TRUE(x.connected());
+  for (const LongLines& file : longLineFiles()) {
+    SCOPED_TRACE(file.name);
+    QFile lrc(base + QStringLiteral("long/band - long.lrc"));
+    ASSERT_TRUE(lrc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(lrc.write(file.lrc), file.lrc.size());
+    lrc.close();
+    QFile::remove(boxes());
+    const Playing p = pingWhilePlaying(QStringLiteral(VEXO2_PROGRAM), env, x);
+    ASSERT_GT(p.pings, 0) << "no window, or it never answered a ping";
+    EXPECT_LE(p.heldMs, kAnswerMs) << "a ping waited through " << p.heldMs << " ms of the window thread's work ("
+                                   << p.heldWallMs << " ms on the wall clock); " << p.pings << " answered";
+    EXPECT_TRUE(p.ended) << "the program did not end after its window was asked to close";
+    EXPECT_EQ(testing_support::fileText(boxes()), QString());
+  }
 }
 
 TEST_F(BigLyricsProcess, VersepadOpeningTheTrackKeepsAnswering) {

@@ -4,6 +4,7 @@
 // the tree shows another view, and the close button ends the program.
 
 #include "tests/e2e/BigLibraryDesktop.h"
+#include "tests/e2e/FreePointer.h"
 
 #include <QProcess>
 #include <QThread>
@@ -60,6 +61,9 @@ TEST(FillStopProcess, EscDuringALongFillThenEnterOnTheBoxAndTheWindowStillAnswer
   const int treeX = 60;
   const int belowRoots = height * 55 / 100;
   clickAt(treeX, belowRoots);
+  // The keys that follow wait for the click to reach the window.
+  testing_support::FreePointer pointer(desktop.display());
+  ASSERT_TRUE(pointer.waitFree()) << "the click never got through";
 
   // "All" (the node under the first) shown at once with Enter, and Esc while it fills. A fill
   // that ended before the Esc came is simply started again.

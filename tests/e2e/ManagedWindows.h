@@ -85,6 +85,37 @@ public:
     return found;
   }
 
+  // How many managed windows the process has, of every kind.
+  int countOf(qint64 pid) {
+    int n = 0;
+    for (xcb_window_t window : values(root_, clientList_, XCB_ATOM_WINDOW)) {
+      const std::vector<uint32_t> owner = values(window, pid_, XCB_ATOM_CARDINAL);
+      n += !owner.empty() && owner.front() == uint32_t(pid);
+    }
+    return n;
+  }
+
+  // Whether a menu of the process is on the screen: a window the window manager leaves alone,
+  // shown. A click that opens a popup menu leaves the pointer to the menu, never free: it has
+  // landed once the menu is there.
+  bool menuOf(qint64 pid) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (!tree) return false;
+    bool shown = false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int c = 0; c < xcb_query_tree_children_length(tree) && !shown; ++c) {
+      xcb_get_window_attributes_reply_t* a =
+          xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, children[c]), nullptr);
+      if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE) {
+        const std::vector<uint32_t> owner = values(children[c], pid_, XCB_ATOM_CARDINAL);
+        shown = !owner.empty() && owner.front() == uint32_t(pid);
+      }
+      std::free(a);
+    }
+    std::free(tree);
+    return shown;
+  }
+
   // Whether the window is a dialog (a box, a window of a window), not a main window or a splash.
   bool isDialog(xcb_window_t window) {
     const std::vector<uint32_t> types = values(window, type_, XCB_ATOM_ATOM);

@@ -5,6 +5,8 @@
 // play is recorded with the path the file has.
 
 #include "tests/e2e/BigLibraryDesktop.h"
+#include "tests/e2e/FreePointer.h"
+#include "tests/e2e/ManagedWindows.h"
 #include "tests/support/StubProgram.h"
 
 #include <QDir>
@@ -99,6 +101,11 @@ TEST(MovedRowProcess, CommandsOnAMovedRowActOnTheFileWhereItIsNow) {
     return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                        QString::number(y)};
   };
+  // Keys after a click wait for the click to reach the window (or the menu it opens).
+  testing_support::FreePointer pointer(desktop.display());
+  testing_support::ManagedWindows x(desktop.display());
+  const qint64 pid = vexo2.processId();
+  const auto menuOpen = [&] { return waitFor([&] { return x.menuOf(pid); }, 10000); };
   const auto keys = [](std::initializer_list<const char*> names) {
     QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")};
     for (const char* name : names) args << QString::fromLatin1(name);
@@ -116,7 +123,7 @@ TEST(MovedRowProcess, CommandsOnAMovedRowActOnTheFileWhereItIsNow) {
   desktop.xdotool(at(rowX, firstRowY) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
   QThread::msleep(300);
   desktop.xdotool(at(rowX, firstRowY) + QStringList{QStringLiteral("click"), QStringLiteral("3")});
-  QThread::msleep(500);
+  ASSERT_TRUE(menuOpen()) << "the row's popup menu did not open";
   desktop.xdotool(keys({"Up", "Up", "Up", "Up", "Right", "Return"}));
   ASSERT_TRUE(waitFor([&] { return pathOfTrack() == moved + QStringLiteral("1.mp3"); }, kTimeoutMs))
       << "the move did not happen\n"
@@ -131,7 +138,7 @@ TEST(MovedRowProcess, CommandsOnAMovedRowActOnTheFileWhereItIsNow) {
   desktop.xdotool(at(rowX, secondRowY) + QStringList{QStringLiteral("keydown"), QStringLiteral("shift"),
                                                       QStringLiteral("click"), QStringLiteral("1"),
                                                       QStringLiteral("keyup"), QStringLiteral("shift")});
-  QThread::msleep(300);
+  ASSERT_TRUE(pointer.waitFree()) << "the click never got through";
   desktop.xdotool(keys({"Delete"}));
   ASSERT_TRUE(waitFor([&] { return boxesSay(QStringLiteral("Confirm")); }, kTimeoutMs))
       << testing_support::fileText(boxes).toStdString();
@@ -160,7 +167,7 @@ TEST(MovedRowProcess, CommandsOnAMovedRowActOnTheFileWhereItIsNow) {
 
   // Rename from the row's popup, the second entry from its end: the moved file takes the name.
   desktop.xdotool(at(rowX, firstRowY) + QStringList{QStringLiteral("click"), QStringLiteral("3")});
-  QThread::msleep(500);
+  ASSERT_TRUE(menuOpen()) << "the row's popup menu did not open";
   desktop.xdotool(keys({"Up", "Up", "Return"}));
   ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(moved + QStringLiteral("renamed.mp3")); }, kTimeoutMs))
       << "the rename did not happen\n"
@@ -179,6 +186,7 @@ TEST(MovedRowProcess, CommandsOnAMovedRowActOnTheFileWhereItIsNow) {
 
   // Save ID3 Tag with a new title typed into the panel: the moved file gets it.
   desktop.xdotool(at(kTitleX, kTitleY) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+  ASSERT_TRUE(pointer.waitFree()) << "the click never got through";
   desktop.xdotool(keys({"ctrl+a"}));
   desktop.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Moved Song")});
   desktop.xdotool(at(kSaveTagX, kSaveTagY) + QStringList{QStringLiteral("click"), QStringLiteral("1")});

@@ -5,6 +5,7 @@
 // lists (its automatic playlist holds them), and the view the key left waiting is never shown.
 
 #include "tests/e2e/BigLibraryDesktop.h"
+#include "tests/e2e/FreePointer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -77,19 +78,29 @@ TEST(TreeKeysProcess, AKeyInTheTreeAndAtOnceAQuickSearchOverManyRowsShowsTheSear
   const int treeX = 60;
   const int belowRoots = height * 55 / 100;
   const QStringList searchBox = click(kSearchBoxX, kSearchBoxY);
-  desktop.xdotool(searchBox + QStringList{QStringLiteral("type"), QStringLiteral("1.mp3")});
+  // Keys after a click wait for the click to reach the window.
+  testing_support::FreePointer pointer(desktop.display());
+  const auto clickThen = [&](const QStringList& clickAt, const QStringList& keys) {
+    desktop.xdotool(clickAt);
+    if (!pointer.waitFree()) return false;
+    desktop.xdotool(keys);
+    return true;
+  };
+  ASSERT_TRUE(clickThen(searchBox, {QStringLiteral("type"), QStringLiteral("1.mp3")})) << "the click never got through";
 
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE(round);
     // The tree on its first root, whose view (none) is shown.
-    desktop.xdotool(click(treeX, belowRoots) + QStringList{QStringLiteral("key"), QStringLiteral("Home")});
+    ASSERT_TRUE(clickThen(click(treeX, belowRoots), {QStringLiteral("key"), QStringLiteral("Home")}))
+        << "the click never got through";
     QThread::msleep(600);
     ASSERT_EQ(iniValue(ini, QStringLiteral("lastview"), QStringLiteral("treeviewnode")).toStdString(), "NewFiles");
     for (const QString& list : autoPlaylists(data)) QFile::remove(list);
 
     // To the last root, "Favorites", and the search at once, well inside the keys' rest.
-    desktop.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("End")} + searchBox +
-                    QStringList{QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(clickThen(QStringList{QStringLiteral("key"), QStringLiteral("End")} + searchBox,
+                          {QStringLiteral("key"), QStringLiteral("Return")}))
+        << "the click never got through";
     // A search over many rows takes long on a busy machine: what counts against it is vexo2
     // idle without having listed it.
     const bool ended = testing_support::waitWhileWorking(

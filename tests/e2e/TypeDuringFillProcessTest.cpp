@@ -8,6 +8,7 @@
 // tree's view shows only when it was asked for.
 
 #include "tests/e2e/BigLibraryDesktop.h"
+#include "tests/e2e/FreePointer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -90,45 +89,6 @@ public:
 
 private:
   qint64 pid_;
-};
-
-// The pointer as the X server holds it. A click reaches a window through the window manager's
-// grab, which keeps the pointer until the manager lets the click on; keys meanwhile go on to the
-// window with the focus. Once no one holds the pointer, the click has reached the window, and
-// keys sent from then on come after it.
-class Pointer {
-public:
-  explicit Pointer(const QString& display) : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {
-    if (!xcb_connection_has_error(connection_)) root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~Pointer() { xcb_disconnect(connection_); }
-  Pointer(const Pointer&) = delete;
-  Pointer& operator=(const Pointer&) = delete;
-
-  // Waits until the pointer is free; false when it never is.
-  bool waitFree() {
-    if (root_ == 0) return false;
-    for (int i = 0; i < 2000; ++i) {
-      xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
-          connection_,
-          xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                           XCB_CURRENT_TIME),
-          nullptr);
-      const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-      std::free(reply);
-      if (free) {
-        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
-        xcb_flush(connection_);
-        return true;
-      }
-      QThread::msleep(5);
-    }
-    return false;
-  }
-
-private:
-  xcb_connection_t* connection_;
-  xcb_window_t root_ = 0;
 };
 
 // The files named by the automatic playlists written under the data folder, by file name, each
@@ -206,7 +166,7 @@ TEST(TypeDuringFillProcess, AKeyInTheTreeThenASearchTypedAtOnceShowsTheTypedSear
       << "the main window did not come up\n" << vexo2.readAll().toStdString();
   waitQuiet(pid);
   const QString& window = mainWindow.id;
-  Pointer pointer(desktop.display());
+  testing_support::FreePointer pointer(desktop.display());
   const auto alive = [&] { return !vexo2.waitForFinished(0) && vexo2.state() == QProcess::Running; };
   const auto lastView = [&] { return iniValue(ini, QStringLiteral("lastview"), QStringLiteral("treeviewnode")); };
   const auto click = [&](int x, int y) {
@@ -236,7 +196,9 @@ TEST(TypeDuringFillProcess, AKeyInTheTreeThenASearchTypedAtOnceShowsTheTypedSear
     const QString typed = QStringLiteral("%1.mp3").arg(++n % 2 ? 2 : 3);
     SCOPED_TRACE(std::string(t.name) + ", typed " + typed.toStdString());
     // The tree on its first root, whose view (none) is shown.
-    desktop.xdotool(inTree + QStringList{QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Return")});
+    desktop.xdotool(inTree);
+    ASSERT_TRUE(pointer.waitFree()) << "the click never got through";
+    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Return")});
     ASSERT_TRUE(waitUnlessQuiet(pid, [&] { return lastView() == QLatin1String("NewFiles"); }, kGivenUpMs));
     waitQuiet(pid, kSettledMs);
     removePlaylists(data);
