@@ -518,6 +518,38 @@ bool Follow_MovedFile(int id, const QString& from, const QString& to) {
   return false;
 }
 
+bool Show_TagFields(int id, const QString& file, const RecordInfo& fields) {
+  // The view's own copy of the row as well, for what reads the result rather than the list.
+  const QVector<RecordInfo>& held = modDB::ResultRecords;
+  for (qsizetype at = 0; at < held.size(); ++at) {
+    if (held[at].id != id || held[at].file != file) continue;
+    RecordInfo& r = modDB::ResultRecords[at];  // copied only when the row is there
+    r.artist = fields.artist;
+    r.track = fields.track;
+    r.album = fields.album;
+    r.year = fields.year;
+    r.genre = fields.genre;
+    r.TrackNumber = fields.TrackNumber;
+    r.comment = fields.comment;
+  }
+  browser::ReportListView* list = listView();
+  if (!list) return false;
+  const QString key = numberText(id) + QLatin1Char('|') + file;
+  const int n = list->itemCount();
+  for (int i = 1; i <= n; ++i) {
+    if (list->itemKey(i) != key) continue;
+    browser::ListItem shown = list->item(i);
+    const bool withFolder = shown.subItems.size() == RecordLayout{true}.subItemCount();
+    const RecordLayout layout{withFolder};
+    // The tag columns follow the file name (and the folder): artist, title, track number,
+    // album, year, genre.
+    const int first = withFolder ? 3 : 2;
+    for (int c = first; c < first + 6 && c - 2 < shown.subItems.size(); ++c) shown.subItems[c - 2] = layout.cell(fields, c);
+    return list->replaceItem(i, std::move(shown));
+  }
+  return false;
+}
+
 void Show_FileCount(int count) {
   try {
     setPanel(4, QString::number(count) + QStringLiteral(" Files."));

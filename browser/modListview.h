@@ -69,6 +69,11 @@ void Clear_ListViewColumns();
 // item.
 bool Follow_MovedFile(int id, const QString& from, const QString& to);
 
+// The item of track id at file shows the tag fields of fields (artist, title, track number,
+// album, year, genre), and so does its row in modDB::ResultRecords; the rest of the item stays.
+// False when the list has no such item.
+bool Show_TagFields(int id, const QString& file, const RecordInfo& fields);
+
 // Get_SelectedFiles for the commands that act on the selection: with nothing chosen it says
 // "No Files Selected." in the status bar (the command then asks and changes nothing) and
 // answers 0.

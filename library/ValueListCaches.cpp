@@ -2,10 +2,12 @@
 
 #include "core/AppGlobals.h"
 #include "core/modGeneral.h"
+#include "library/modDB.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/VbError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace modDB {
@@ -58,6 +60,29 @@ void appendValueListLines(const QString& file, const QStringList& lines) {
   // The whole list is written beside the old one and renamed over it, so a failed write leaves
   // the old list whole.
   if (!textfile::writeAtomic(file, bytes + textfile::joinLines(added))) reportAppendFailure(vb::ErrPathNotFound);
+}
+
+void Add_ToValueList(const QString& name, const QString& value) {
+  const QString file = valueListCacheFile(name);
+  // A list that is missing or empty is rebuilt whole from the library at the next start; a line
+  // written into it now would make it look built.
+  if (QFileInfo(file).size() <= 0) return;
+  QString line = value;
+  line.remove(QChar(0));
+  // The genre list holds names without blanks around them and no empty line.
+  if (name.compare(QLatin1String("genre"), Qt::CaseInsensitive) == 0) {
+    line = line.trimmed();
+    if (line.isEmpty()) return;
+  }
+  appendValueListLines(file, {line});
+}
+
+void Add_ToValueLists(const RecordInfo& fields) {
+  Add_ToValueList(QStringLiteral("Artist"), fields.artist);
+  Add_ToValueList(QStringLiteral("Track"), fields.track);
+  Add_ToValueList(QStringLiteral("Album"), fields.album);
+  Add_ToValueList(QStringLiteral("Year"), QString::number(fields.year));
+  Add_ToValueList(QStringLiteral("genre"), fields.genre);
 }
 
 }  // namespace modDB

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+struct RecordInfo;
+
 namespace modDB {
 
 // RootFolder + "dat/" + the name in lower case + ".dat": "Artist" gives ".../dat/artist.dat",
@@ -20,5 +22,13 @@ void appendValueListLines(const QString& file, const QStringList& lines);
 // The lines, in their order, of the values that the lines held do not hold yet, each once. A
 // value with a line break in it gives one line for each of its parts, as it would read back.
 QStringList valuesNotHeld(const QStringList& held, const QStringList& values);
+
+// A value just stored in the library's rows joins the value list of its category ("Artist",
+// "Track", "Album", "Year", "genre") when the list does not hold it yet, so the lists and what
+// is made from them (the HTML site, the count pages, the random picker) know it before the next
+// rebuild. A list that is missing or empty is left for that rebuild.
+void Add_ToValueList(const QString& name, const QString& value);
+// The artist, title, album, year and genre of the record, each into its list.
+void Add_ToValueLists(const RecordInfo& fields);
 
 }  // namespace modDB

@@ -23,6 +23,15 @@ const QString kModule = QStringLiteral("modDB");
 
 QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 
+// A column update that failed, inside its catch: "Error Updating Record:  N (...) in procedure P".
+void reportUpdateFailure(const QString& procedure) {
+  vb::captureCurrentException();
+  modGeneral::Report_Error(QStringLiteral("Error Updating Record:  ") + QString::number(vb::Err().Number) +
+                           QStringLiteral(" (") + vb::Err().Description + QStringLiteral(") in procedure ") + procedure +
+                           QStringLiteral(" of Module modDB"));
+  vb::Err().Clear();
+}
+
 // A field as text or number where a Null stands for the empty text or 0.
 QString textOrEmpty(const db::Recordset& rs, const QString& column) {
   const db::Field f = rs.field(column);
@@ -168,11 +177,20 @@ void Update_Record(int id, const QString& column, const QString& value) {
       MusicDB.execute(QStringLiteral("update mytable set modifieddate = ") + db::sqlQuote(today()) + where);
     }
   } catch (...) {
-    vb::captureCurrentException();
-    modGeneral::Report_Error(QStringLiteral("Error Updating Record:  ") + QString::number(vb::Err().Number) +
-                             QStringLiteral(" (") + vb::Err().Description +
-                             QStringLiteral(") in procedure Update_Record of Module modDB"));
-    vb::Err().Clear();
+    reportUpdateFailure(QStringLiteral("Update_Record"));
+  }
+}
+
+void Update_TagColumns(int id, const RecordInfo& fields) {
+  try {
+    // As the add pass stores them: a comment the column cannot hold whole is left out, not cut.
+    const QVariant comment = fields.comment.size() < 255 ? QVariant(fields.comment) : QVariant();
+    MusicDB.execute(QStringLiteral("update mytable set artist = ?1, track = ?2, album = ?3, year = ?4, genre = ?5, "
+                                   "tracknumber = ?6, comment = ?7 where id = ?8"),
+                    {fields.artist, fields.track, fields.album, fields.year, fields.genre, fields.TrackNumber, comment,
+                     id});
+  } catch (...) {
+    reportUpdateFailure(QStringLiteral("Update_TagColumns"));
   }
 }
 

@@ -55,6 +55,11 @@ void Init_UserStat(const QString& user, int id);
 // to today. Failures are reported as "Error Updating Record:  ...".
 void Update_Record(int id, const QString& column, const QString& value);
 
+// Writes the tag columns of the row (artist, track, album, year, genre, tracknumber, comment)
+// from the record as the add pass stores them: a comment of 255 characters or more leaves the
+// column empty (Null). Failures are reported as Update_Record's are.
+void Update_TagColumns(int id, const RecordInfo& fields);
+
 // Deletes the row; its statistics row goes with it, its play-history rows stay.
 void Delete_Record(int id);
 

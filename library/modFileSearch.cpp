@@ -158,20 +158,6 @@ QString estimateText(qint64 milliseconds) {
   return QTime(0, 0).addSecs(static_cast<int>(secondsOfDay)).toString(QStringLiteral("hh:mm:ss"));
 }
 
-void fillRecordFromTag(RecordInfo& record, const QString& file) {
-  const clsID3& tag = SharedTag();
-  record.album = tag.Album();
-  record.artist = tag.Artist();
-  record.comment = tag.Comments();
-  // A genre written as a plain name ("Pop", as most taggers write ID3v2.4) has no number; the
-  // name itself is the genre then, not "Unknown".
-  const QString genreText = tag.Genre().trimmed();
-  record.genre = tag.GenreID() == 255 && !genreText.isEmpty() ? genreText : clsID3::GenreName(tag.GenreID());
-  record.track = tag.Title();
-  record.file = file;
-  record.TrackNumber = trackNumberOfTag(tag.TrackNumber());
-  record.year = yearOfTag(tag.Year(), QDate::currentDate().year());
-}
 
 // The file column of every row, one call each.
 template <class Visit>
@@ -325,6 +311,21 @@ int trackNumberOfTag(const QString& trackText) {
   }
 }
 
+void Fill_RecordFromTag(RecordInfo& record, const QString& file) {
+  const clsID3& tag = SharedTag();
+  record.album = tag.Album();
+  record.artist = tag.Artist();
+  record.comment = tag.Comments();
+  // A genre written as a plain name ("Pop", as most taggers write ID3v2.4) has no number; the
+  // name itself is the genre then, not "Unknown".
+  const QString genreText = tag.Genre().trimmed();
+  record.genre = tag.GenreID() == 255 && !genreText.isEmpty() ? genreText : clsID3::GenreName(tag.GenreID());
+  record.track = tag.Title();
+  record.file = file;
+  record.TrackNumber = trackNumberOfTag(tag.TrackNumber());
+  record.year = yearOfTag(tag.Year(), QDate::currentDate().year());
+}
+
 int Add_NewFiles(int rows) {
   const int expected = FoundCount - rows;
   const QDateTime start = QDateTime::currentDateTime();
@@ -360,12 +361,12 @@ int Add_NewFiles(int rows) {
     RecordInfo& record = modDB::NewFileRecord;
     try {
       if (!modID3v2Tags::Read_ID3TagInfo(p)) modMp3::Set_UnknownId3Fields();
-      fillRecordFromTag(record, p);
+      Fill_RecordFromTag(record, p);
     } catch (...) {
       // A tag that cannot be taken apart must not stop the scan: the file is added as unknown.
       vb::Err().Clear();
       modMp3::Set_UnknownId3Fields();
-      fillRecordFromTag(record, p);
+      Fill_RecordFromTag(record, p);
     }
     if (modDB::Add_File(record) != 0) inLibrary.insert(p);
     if (showNow) QCoreApplication::processEvents();
@@ -507,15 +508,7 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
   }
   splash(QStringLiteral("Done Checking Files"));
 
-  if (!modFileFunctions::FileExists(modDB::valueListCacheFile(QStringLiteral("artist"))) || result.added != 0) {
-    splash(QStringLiteral("Found New Files Adding ") + QString::number(result.added));
-    if (steps.deleteValueCaches) steps.deleteValueCaches();
-    splash(QStringLiteral("Creating New .dat Files"));
-    modDB::Get_TreeviewData();
-    result.cachesRebuilt = true;
-  } else {
-    splash(QStringLiteral("Loading .dat Files"));
-  }
+  result.cachesRebuilt = Refresh_ValueCaches(result.added, steps.deleteValueCaches);
 
   if (!modGeneral::IsInIDE() && result.rows != 0) {
     splash(QStringLiteral("Generating Artist Genre Info"));
@@ -524,7 +517,19 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
   return result;
 }
 
-int Check_ForNewFiles() {
+bool Refresh_ValueCaches(int added, const std::function<void()>& deleteValueCaches) {
+  if (modFileFunctions::FileExists(modDB::valueListCacheFile(QStringLiteral("artist"))) && added == 0) {
+    modGeneral::Set_SplashStatus(QStringLiteral("Loading .dat Files"));
+    return false;
+  }
+  modGeneral::Set_SplashStatus(QStringLiteral("Found New Files Adding ") + QString::number(added));
+  if (deleteValueCaches) deleteValueCaches();
+  modGeneral::Set_SplashStatus(QStringLiteral("Creating New .dat Files"));
+  modDB::Get_TreeviewData();
+  return true;
+}
+
+int Check_ForNewFiles(const std::function<void()>& deleteValueCaches) {
   const int rows = modDB::Get_RecordCount();
   modDB::CleanUp_Database();
   const int found = Get_ExistingFiles(app::MusicFolders);
@@ -548,6 +553,9 @@ int Check_ForNewFiles() {
   // Tracks another user's program added since this one started get this user's statistics
   // rows, without which this user's lists leave them out.
   modDB::Init_UserTable();
+  // The lists the site, the count pages and the random picker read know the new files' values,
+  // as after a start that added them.
+  Refresh_ValueCaches(report.added, deleteValueCaches);
   // One closing text, so that no notice of the scan is overwritten before it is read.
   const QString end = Scan_EndMessage(report);
   modGeneral::Set_StatusText(end.isEmpty() ? QStringLiteral("No New Files Found.") : end);

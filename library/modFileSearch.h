@@ -8,6 +8,7 @@
 #include <functional>
 
 class cDirEx;
+struct RecordInfo;
 
 namespace modFileSearch {
 
@@ -54,6 +55,10 @@ int Get_ExistingFiles(const QStringList& folders);
 // A database failure ends it and reaches the caller (rows added so far stay); nothing in a tag
 // does. A batch whose COMMIT fails is reported and its files are not counted as added.
 int Add_NewFiles(int rows);
+
+// Fills the record's file and tag fields (album, artist, comment, genre, title, track number,
+// year) from SharedTag as the add pass stores them; the other fields are left as they are.
+void Fill_RecordFromTag(RecordInfo& record, const QString& file);
 
 // The fields of the record the add pass makes from SharedTag. The year: the tag's year without
 // blanks when it is 4 characters that read as a whole number the record can hold, else the
@@ -125,9 +130,15 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps = {});
 // rebuilt at the next start when files were added.
 void Stop_Scan();
 
+// The value lists after a scan, as a start leaves them: when files were added or the artist list
+// is missing or empty, deleteValueCaches (when given) removes the lists and Get_TreeviewData
+// builds them from the library; otherwise they stay. Splash texts tell which. True when rebuilt.
+bool Refresh_ValueCaches(int added, const std::function<void()>& deleteValueCaches);
+
 // The menu command "Check For NewFiles" without its failure block: clean-up, scan of
-// app::MusicFolders, clean-up again or add pass, with status texts (a music folder that looks
-// offline among them) and Scan_EndMessage last. Answers the files added.
-int Check_ForNewFiles();
+// app::MusicFolders, clean-up again or add pass, the value lists brought up to date as a start
+// does (Refresh_ValueCaches), with status texts (a music folder that looks offline among them)
+// and Scan_EndMessage last. Answers the files added.
+int Check_ForNewFiles(const std::function<void()>& deleteValueCaches = {});
 
 }  // namespace modFileSearch

@@ -7,6 +7,7 @@
 #include "library/modDB_Moods.h"
 #include "library/modDB_Rescan.h"
 #include "library/modFileSearch.h"
+#include "mainwindow/SettingsLoader.h"
 #include "platform/base/Dialogs.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ void askAndRescan(int mode, const QString& paragraph) {
 
 void mnuCheckForNewFiles_Click() {
   try {
-    modFileSearch::Check_ForNewFiles();
+    modFileSearch::Check_ForNewFiles(settingsloader::Init_Dat);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuCheckForNewFiles_Click"), kForm, true);
   }

@@ -11,6 +11,7 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "platform/db/BatchWrites.h"
+#include "library/ValueListCaches.h"
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
 #include "library/modGeneralLibrary.h"
@@ -295,17 +296,21 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
         const int kind = static_cast<int>(op) - static_cast<int>(FileOp::SetArtist) + 1;
         const QString column = QString::fromLatin1(columns[kind - 1]);
         library::BatchWrites batch(modDB::MusicDB, QStringLiteral("File_Operations"), QStringLiteral("frmMain"));
+        bool stored = false;
         for (int i = 1; i <= n; ++i) {
           const QString file = fileAt(i);
           if (!usableFile(file)) continue;
           if (!modMp3::Set_Id3Field(kind, file, tagValue)) continue;
           batch.beforeRow();
           modDB::Update_Record(idAt(i), column, rowValue);
+          stored = true;
           if (op == FileOp::SetYear)
             modGeneral::Set_StatusText(QStringLiteral("Processing File ") + QString::number(i) + QStringLiteral(" of ") +
                                        QString::number(n));
         }
         batch.commit();
+        static const char* const lists[] = {"Artist", "Album", "Year", "genre"};
+        if (stored) modDB::Add_ToValueList(QString::fromLatin1(lists[kind - 1]), rowValue);
         if (op == FileOp::SetYear) {
           modGeneral::Set_StatusText(QStringLiteral("Done Setting Year To All Selcted Files."));
           QApplication::beep();

@@ -9,10 +9,13 @@
 #include "core/modGeneral.h"
 #include "core/modGeneralLyrics.h"
 #include "core/modIni.h"
+#include "library/ValueListCaches.h"
 #include "library/modCRC.h"
+#include "library/modDB.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
+#include "library/modFileSearch.h"
 #include "mainwindow/PanelEvents.h"
 #include "mainwindow/modGeneralPanel.h"
 #include "platform/base/Dialogs.h"
@@ -41,6 +44,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,6 +77,16 @@ QString dayText(const QDate& date) {
     lastLocale = locale;
   }
   return lastText;
+}
+
+// The length label's text of the scan's Length: whole seconds without a Xing header, "mm:ss"
+// already with one; empty for anything else.
+QString durationText(const QString& length) {
+  bool numeric = false;
+  const qint64 seconds = length.trimmed().toLongLong(&numeric);
+  if (numeric) return modGeneral::Get_TimeString(seconds);
+  static const QRegularExpression minutesAndSeconds(QStringLiteral("^\\d{2,}:\\d{2}$"));
+  return minutesAndSeconds.match(length).hasMatch() ? length : QString();
 }
 
 // The panel's boxes for the tag glue; lives as long as the window.
@@ -350,16 +364,19 @@ void frmMain::showTagOf(const QString& file, int id, const QFileInfo& info) {
     // zeros now.
     stats = modDB::Get_TrackStats(id);
     if (!stats.hasStats) modDB::Init_UserStat(app::UserName, id);
-    const QString cover = modGeneral::Show_AlbumCover(file);
-    if (!cover.isEmpty() && modFileFunctions::FileExists(cover)) {
-      const QPixmap picture(cover);
-      // A picture that does not load is no cover.
-      imgAlbumCover->setPixmap(picture);
-      imgAlbumCover->setVisible(!picture.isNull());
-      imgAlbumCover->setToolTip(ui::plainToolTip(cover));
-    } else {
-      imgAlbumCover->setVisible(false);
-    }
+  }
+  // The cover belongs to the file's folder, in the library or not: a file without one shows
+  // none, never the cover of the file shown before.
+  const QString cover = modGeneral::Show_AlbumCover(file);
+  if (!cover.isEmpty() && modFileFunctions::FileExists(cover)) {
+    const QPixmap picture(cover);
+    // A picture that does not load is no cover.
+    imgAlbumCover->setPixmap(picture);
+    imgAlbumCover->setVisible(!picture.isNull());
+    imgAlbumCover->setToolTip(ui::plainToolTip(cover));
+  } else {
+    imgAlbumCover->setVisible(false);
+    imgAlbumCover->setToolTip(QString());
   }
   // One open and one read of the file's head serve the tag and the MPEG details: the tag is read
   // first, the boxes are filled after the details as before.
@@ -416,13 +433,14 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
     // No frame header: what was found is shown, the tag still is.
     modGeneral::Report_Failure(QStringLiteral("Show_FileDetails"), QStringLiteral("frmMain"), true);
   }
+  // Every detail label shows this file's value or nothing: what the scan did not reach is empty,
+  // never the value of the file shown before.
   lblBitrate->setText(mp3.BitRate);
   lblFreq->setText(mp3.Frequency);
   lblMode->setText(mp3.Mode);
-  bool numeric = false;
-  const qint64 seconds = mp3.Length.trimmed().toLongLong(&numeric);
-  if (numeric) lblDuration->setText(modGeneral::Get_TimeString(seconds));
+  lblDuration->setText(durationText(mp3.Length));
 }
+
 
 QStringList frmMain::tagBoxTexts() const {
   return {txtTitle->text(),    txtArtist->text(), txtAlbum->text(),  cboGenre->currentText(),
@@ -459,6 +477,15 @@ void frmMain::cmdSaveId3_Click() {
       return;
     }
     modCRC::Update_FileCRC(id, file);
+    // The library row takes the fields as the file now holds them, as a newly added file's row
+    // would, and the list, the value lists and all that is made from the row show them at once.
+    if (id != 0 && modID3v2Tags::Read_ID3TagInfo(file)) {
+      RecordInfo fields;
+      modFileSearch::Fill_RecordFromTag(fields, file);
+      modDB::Update_TagColumns(id, fields);
+      modDB::Add_ToValueLists(fields);
+      modListview::Show_TagFields(id, file, fields);
+    }
     tagPanelShown_ = tagBoxTexts();
     modGeneral::Set_StatusText(QStringLiteral("ID3 Tag Saved: ") + name);
   } catch (...) {

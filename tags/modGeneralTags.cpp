@@ -25,9 +25,12 @@ bool Parse_FileNameToTag(const QString& file) {
 }
 
 int Parse_FilenameToTrackNumber(const QString& text) {
+  // Only the file's own name counts: the digits of its folders ("2004", "Disc 12") are the same
+  // for every track in them and number none of them.
+  const QStringView name = QStringView(text).mid(text.lastIndexOf(u'/') + 1);
   int result = 0;
   for (int n = 0; n <= 30; ++n)
-    if (text.contains(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')))) result = n;
+    if (name.contains(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')))) result = n;
   return result;
 }
 

@@ -44,8 +44,12 @@ void Get_VBRInfo(qint64 fileLength, qint32 frames, Mp3HeaderInfo& info) {
     if (count % 3 == 0) a -= 1;
   }
   info.Length = modGeneral::Get_TimeString(count);
-  if (count == 0) vb::raise(vb::ErrDivisionByZero);
-  const double rate = double(fileLength) * 8 / (double(count) * 1000);
+  // A file too short to fill one of those seconds (57 frames or fewer) still has a play time:
+  // its frames at the same pace, 115 every 3 seconds. A header that counts no frame has none,
+  // and no average rate.
+  const double seconds = count > 0 ? double(count) : double(frames) * 3 / 115;
+  if (seconds <= 0) return;
+  const double rate = double(fileLength) * 8 / (seconds * 1000);
   info.BitRate = QString::number(qint64(rate)) + QStringLiteral(" Kbit (VBR)");
 }
 

@@ -3,9 +3,8 @@
 // first 4096 bytes after the ID3v2 tag, decoded with fixed rules (bit rate by the Layer III table),
 // and an average bit rate and length when a Xing header follows it.
 //
-// Failures (a file that cannot be opened, a bit rate of 0, a Xing frame count too small to give a
-// length) are raised as vb::VbError for the caller's failure block; the fields set before the
-// failure keep their values.
+// Failures (a file that cannot be opened, a bit rate of 0) are raised as vb::VbError for the
+// caller's failure block; the fields set before the failure keep their values.
 
 #include <QString>
 
@@ -37,6 +36,8 @@ void Get_Mp3Info(ByteSource& source, Mp3HeaderInfo& info);
 // The same with the source's ID3v2 tag already read (the tag panel has read it for its boxes).
 void Get_Mp3Info(ByteSource& source, const id3v2::Tag& tag, Mp3HeaderInfo& info);
 // Sets Length and BitRate from a Xing frame count (38, 38, 39 frames a second after the first 57).
+// A count of 57 or fewer gives the length 00:00 and the average rate over the frames' own play
+// time at that pace; a count of 0 gives no rate (BitRate is left as it was).
 void Get_VBRInfo(const QString& file, qint32 frames, Mp3HeaderInfo& info);
 // The same with the file length already known.
 void Get_VBRInfo(qint64 fileLength, qint32 frames, Mp3HeaderInfo& info);

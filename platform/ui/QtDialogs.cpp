@@ -101,6 +101,10 @@ private:
   void plainPrompt(QLabel* label) const {
     label->setTextFormat(Qt::PlainText);
     label->setBuddy(nullptr);
+    // A label keeps the access key it took from its text while it had a buddy until its text is
+    // set anew, and setting the same text again changes nothing: emptied first, the prompt's "&"
+    // is a character like the others.
+    label->clear();
     const QScreen* shownOn = screen();
     if (!shownOn) return;
     const QMargins around = layout() ? layout()->contentsMargins() : QMargins();

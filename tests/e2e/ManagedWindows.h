@@ -6,6 +6,7 @@
 // ping, so they tell whether the program answers.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRect>
 #include <QThread>
 #include <QString>
@@ -62,6 +63,25 @@ public:
   ManagedWindows& operator=(const ManagedWindows&) = delete;
 
   bool connected() const { return !xcb_connection_has_error(connection_); }
+
+  // What the window shows now, as the screen holds it (so only while nothing covers it); a null
+  // image when it cannot be read.
+  QImage image(xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (!geometry) return {};
+    const int width = geometry->width, height = geometry->height;
+    std::free(geometry);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+        nullptr);
+    if (!reply) return {};
+    QImage picture;
+    if ((reply->depth == 24 || reply->depth == 32) && xcb_get_image_data_length(reply) >= width * height * 4)
+      picture = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32).copy();
+    std::free(reply);
+    return picture;
+  }
 
   // The newest managed main window of the process (no splash, no dialog); 0 when it has none.
   xcb_window_t windowOf(qint64 pid) {

@@ -6,7 +6,9 @@
 #include "browser/TrackPopupMenu.h"
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
+#include "exports/modExport.h"
 #include "library/modDB.h"
+#include "platform/db/SqlQuote.h"
 #include "core/UiHooks.h"
 #include "mainwindow/MainWindowShell.h"
 #include "mainwindow/frmMain.h"
@@ -18,8 +20,11 @@
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -83,9 +89,88 @@ protected:
       root.write(QStringLiteral("Music/%1 - Song.mp3").arg(i), testing_support::makeMp3(songTags(i)));
     loadWindow(3);
   }
+  void TearDown() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    LoadedWindowTest::TearDown();
+  }
+
+  // The count page of a field ("Artist"), made from the library as the toolbar makes it, with
+  // the templates the build puts beside the program; no browser opens it.
+  QString countPage(const QString& field) {
+    const QDir templates(QFileInfo(QStringLiteral(VEXO2_PROGRAM)).absolutePath() + QStringLiteral("/templates"));
+    QDir().mkpath(root.file(QStringLiteral("templates")));
+    for (const QString& name : templates.entryList(QDir::Files))
+      QFile::copy(templates.filePath(name), root.file(QStringLiteral("templates/") + name));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    modExport::Export_TrackCountPage(field);
+    return QString::fromUtf8(root.read(QStringLiteral("temp/") + field + QStringLiteral("count.htm")));
+  }
+  // The texts of a row of the list, in column order.
+  QStringList cells(int row) const {
+    QStringList texts;
+    for (int c = 1; c <= window->ListView1->columnCount(); ++c) texts << window->ListView1->cellText(row, c);
+    return texts;
+  }
 
   ScriptedDialogs dialogs;
+  testing_support::UrlRecorder opened;
 };
+
+// Whether the count page's line of a value (its text, empty cells, its number of tracks) counts
+// that many tracks.
+bool countsValue(const QString& page, const QString& value, int tracks) {
+  const QRegularExpression line(QStringLiteral("> ?") + QRegularExpression::escape(value) +
+                                QStringLiteral("(</a>)?</td>(<td></td>)*<td>") + QString::number(tracks) +
+                                QStringLiteral("</td>"));
+  return line.match(page).hasMatch();
+}
+
+// What "Save ID3 Tag" wrote is what the library holds: the row, the list at once, and the pages
+// made from the library show the saved fields, also after a restart (no rescan reads them).
+TEST_F(TagPanelAndToolsTest, SaveStoresTheSavedFieldsInTheRowTheListAndTheExports) {
+  const QString file = root.file(QStringLiteral("Music/2 - Song.mp3"));
+  const int row = rowOf(QStringLiteral("2 - Song.mp3"));
+  ASSERT_NE(row, 0);
+  const QString before = countPage(QStringLiteral("Artist"));
+  ASSERT_TRUE(countsValue(before, QStringLiteral("Artist"), 3)) << before.toStdString();
+  clickRow(row);
+  control<QLineEdit>("txtArtist")->setText(QStringLiteral("New Band"));
+  control<QLineEdit>("txtTitle")->setText(QStringLiteral("New Title"));
+  control<QLineEdit>("txtAlbum")->setText(QStringLiteral("New Album"));
+  control<QLineEdit>("txtYear")->setText(QStringLiteral("1987"));
+  control<QComboBox>("cboGenre")->setEditText(QStringLiteral("Jazz"));
+  control<QLineEdit>("txtTrackNum")->setText(QStringLiteral("9/12"));
+  control<QLineEdit>("txtComment")->setText(QStringLiteral("Saved"));
+  QTest::mouseClick(control<QPushButton>("cmdSaveId3"), Qt::LeftButton);
+  ASSERT_EQ(statusText(), "ID3 Tag Saved: 2 - Song.mp3");
+
+  const auto rowHolds = [&] {
+    db::Recordset rs = modDB::MusicDB.openRecordset(
+        QStringLiteral("select artist, track, album, year, genre, tracknumber, comment from mytable where file = ") +
+        db::sqlQuote(file));
+    QStringList values;
+    for (int c = 0; c < 7; ++c) values << rs.value(c).toString();
+    return values;
+  };
+  const QStringList saved{"New Band", "New Title", "New Album", "1987", "Jazz", "9", "Saved"};
+  EXPECT_EQ(rowHolds(), saved);
+  // The list shows the row as it now is, at once; the other rows keep theirs.
+  const QStringList shown = cells(row);
+  for (const QString& value : saved.mid(0, 6)) EXPECT_TRUE(shown.contains(value)) << shown.join(u'|').toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("Song 2"))) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(cells(rowOf(QStringLiteral("1 - Song.mp3"))).contains(QStringLiteral("Song 1")));
+  // The artist count page counts the new artist's track and the old artist's two others.
+  const QString page = countPage(QStringLiteral("Artist"));
+  EXPECT_TRUE(countsValue(page, QStringLiteral("New Band"), 1)) << page.toStdString();
+  EXPECT_TRUE(countsValue(page, QStringLiteral("Artist"), 2)) << page.toStdString();
+
+  // A restart keeps what the save stored.
+  restart();
+  window->Use_Treeview(QStringLiteral("All"));
+  window->ListView1->flush();
+  EXPECT_EQ(rowHolds(), saved);
+  EXPECT_TRUE(cells(rowOf(QStringLiteral("2 - Song.mp3"))).contains(QStringLiteral("New Band")));
+}
 
 TEST_F(TagPanelAndToolsTest, SaveKeepsTheFileAndWritesOnlyWhatChanged) {
   const QString file = root.file(QStringLiteral("Music/2 - Song.mp3"));
@@ -200,9 +285,15 @@ TEST_F(TagPanelAndToolsTest, ToolsMenuCommandsReachTheirHandlers) {
   ASSERT_NE(item("mnuCheckForNewFiles"), nullptr);
   EXPECT_EQ(item("mnuCheckForNewFiles")->text(), "Check For NewFiles");
   EXPECT_EQ(menuOf("mnuCheckForNewFiles"), QString());
-  root.write(QStringLiteral("Music/4 - Song.mp3"), testing_support::makeMp3(songTags(4)));
+  Mp3Tags newcomer = songTags(4);
+  newcomer.artist = QStringLiteral("Newcomer");
+  root.write(QStringLiteral("Music/4 - Song.mp3"), testing_support::makeMp3(newcomer));
   item("mnuCheckForNewFiles")->trigger();
   EXPECT_EQ(modDB::Get_RecordCount(), 4);
+  // The pages made from the value lists know the new artist as after a start that added it.
+  const QString counts = countPage(QStringLiteral("Artist"));
+  EXPECT_TRUE(countsValue(counts, QStringLiteral("Newcomer"), 1)) << counts.toStdString();
+  EXPECT_TRUE(countsValue(counts, QStringLiteral("Artist"), 3)) << counts.toStdString();
 
   // "Get Lyriced Files" lists the one track with a lyrics file beside it.
   ASSERT_NE(item("mnuGetLyricedFiles"), nullptr);

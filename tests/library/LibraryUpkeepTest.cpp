@@ -172,10 +172,9 @@ TEST_F(UpkeepTest, RescansCopyOneTagFieldAndNeverWriteTheFiles) {
   Mp3Tags outOfTable;
   outOfTable.genre = QStringLiteral("148");
   const QString a = mp3(QStringLiteral("a.mp3"), seven);
-  // A number in the path counts wherever it stands, folders too: the test's own folder may hold
-  // one (up to 30), so the name holds the largest.
-  const QString b = mp3(QStringLiteral("30 b.mp3"), none);
-  const QString c = mp3(QStringLiteral("c.mp3"), outOfTable);
+  const QString b = mp3(QStringLiteral("Disc 12/30 b.mp3"), none);
+  // The folders' digit pairs number no track.
+  const QString c = mp3(QStringLiteral("Disc 12/2004/c.mp3"), outOfTable);
   const int ida = addRow(a, QStringLiteral("x"), 1);
   const int idb = addRow(b, QStringLiteral("x"), 1);
   const int idc = addRow(c, QStringLiteral("x"), 1);
@@ -188,9 +187,9 @@ TEST_F(UpkeepTest, RescansCopyOneTagFieldAndNeverWriteTheFiles) {
   ScanRecorder seen;
   modDB::set_FileTrackNumbers(modDB::RescanTrackNumbers);
   EXPECT_EQ(column(ida, QStringLiteral("tracknumber")).toInt(), 7);
-  EXPECT_EQ(column(idb, QStringLiteral("tracknumber")).toInt(), 30);  // from the path
-  // Nothing in the tag or the name: what the folders give, no other track's number.
-  EXPECT_EQ(column(idc, QStringLiteral("tracknumber")).toInt(), modGeneral::Parse_FilenameToTrackNumber(root.file("")));
+  EXPECT_EQ(column(idb, QStringLiteral("tracknumber")).toInt(), 30);  // from the file name
+  // Nothing in the tag or the name: no number, neither another track's nor a folder's.
+  EXPECT_EQ(column(idc, QStringLiteral("tracknumber")).toInt(), 0);
   EXPECT_TRUE(seen.status.contains(QStringLiteral("Updating Tracknumbers 4 of 4")));
   EXPECT_EQ(seen.status.last(), QStringLiteral("Done Updating Database 4 Files."));
 

@@ -13,6 +13,7 @@
 #include "tags/clsID3.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ShownText.h"
+#include "tests/support/TempRoot.h"
 #include "tests/support/UrlRecorder.h"
 
 #include <QComboBox>
@@ -67,8 +68,12 @@ protected:
   // A library track with a generated MP3 at the path; stats null: no statistics row; mood -1:
   // Null. Answers the id.
   int addMp3(const QString& path, const Mp3Tags& tags, std::optional<Stats> stats = Stats(), int mood = -1) {
+    return addFile(path, testing_support::makeMp3(tags), tags, stats, mood);
+  }
+  int addFile(const QString& path, const QByteArray& bytes, const Mp3Tags& tags, std::optional<Stats> stats = Stats(),
+              int mood = -1) {
     const int id = ++lastId;
-    const QString file = root.write(path, testing_support::makeMp3(tags));
+    const QString file = root.write(path, bytes);
     modDB::MusicDB.execute(QStringLiteral("insert into mytable (ID, File, Artist, Track, Album, Genre, mood) values "
                                           "(%1, %2, %3, %4, 'Album', 'Rock', %5)")
                                .arg(id)
@@ -159,6 +164,60 @@ TEST_F(TagPanelDetailsTest, RowClickShowsStatisticsDetailsAndTag) {
   EXPECT_EQ(window.lblMood->text(), "Mood: None");
 }
 
+// A detail label that the quick scan of a file cannot fill shows nothing, never the value of the
+// file clicked before it.
+TEST_F(TagPanelDetailsTest, DetailLabelsShowNothingOfTheFileShownBefore) {
+  Mp3Tags full = tagsOf(QStringLiteral("Full"));
+  full.frames = 300;  // a few seconds at 128 kbit/s
+  addMp3(QStringLiteral("music/full.mp3"), full);
+  // The first frame header of MPEG 1 Layer III at 128 kbit/s, 44100 Hz, with a Xing header of
+  // that many frames where the scan looks for it.
+  const auto xing = [](quint8 frames, int size) {
+    QByteArray bytes("\xFF\xFB\x90\x44", 4);
+    bytes.append(32, '\0');
+    bytes.append("Xing");
+    bytes.append(QByteArray("\0\0\0\x0F\0\0\0", 7)).append(char(frames));
+    return bytes.leftJustified(size, '\0');
+  };
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    const char *bitRate, *frequency, *mode, *duration;
+  };
+  std::vector<Row> rows = {
+      {"Xing header of 6 frames", xing(6, 2869), "146 Kbit (VBR)", "44100 Hz", "Joint Stereo", "00:00"},
+      {"Xing header of 95 frames", xing(95, 8000), "64 Kbit (VBR)", "44100 Hz", "Joint Stereo", "00:01"},
+      {"Xing header of no frame", xing(0, 2000), "", "44100 Hz", "Joint Stereo", "00:00"},
+      {"no frame header", QByteArray(5000, '\x01'), "", "", "", ""},
+      {"MPEG 2 bit-rate index 0 (no length)", QByteArray("\xFF\xF3\x00\x00", 4).leftJustified(1000, '\0'), "",
+       "22050 Hz", "", ""},
+  };
+  // The shared sample whose Xing header counts 6 frames, where the samples are at hand.
+  const QString samples = testing_support::testDataFolder(QStringLiteral("mp3/mp3agic"));
+  if (QFile sampleFile(samples + QStringLiteral("/notags.mp3")); !samples.isEmpty() && sampleFile.open(QIODevice::ReadOnly))
+    rows.push_back({"the shared sample notags.mp3", sampleFile.readAll(), "146 Kbit (VBR)", "44100 Hz", "Joint Stereo",
+                    "00:00"});
+  for (const Row& row : rows) addFile(QStringLiteral("music/%1.mp3").arg(QLatin1String(row.name)), row.bytes, tagsOf("x"));
+  listAll();
+
+  clickRow(1);
+  const QString fullLength = window.lblDuration->text();
+  ASSERT_NE(fullLength, "00:00");
+  ASSERT_FALSE(fullLength.isEmpty());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    clickRow(1);
+    ASSERT_EQ(window.lblDuration->text(), fullLength);
+    clickRow(int(i) + 2);
+    ASSERT_EQ(window.TagPanelFile(), fileOf(int(i) + 2));
+    EXPECT_EQ(window.lblBitrate->text(), rows[i].bitRate);
+    EXPECT_EQ(window.lblFreq->text(), rows[i].frequency);
+    EXPECT_EQ(window.lblMode->text(), rows[i].mode);
+    EXPECT_EQ(window.lblDuration->text(), rows[i].duration);
+    EXPECT_EQ(window.lblFileSize->text(), modFileFunctions::GetFileSize(fileOf(int(i) + 2)));
+  }
+}
+
 TEST_F(TagPanelDetailsTest, ClicksThatKeepThePanel) {
   addMp3(QStringLiteral("music/a.mp3"), tagsOf(QStringLiteral("Title A")));
   addMp3(QStringLiteral("music/b.mp3"), tagsOf(QStringLiteral("Title B")));
@@ -220,9 +279,9 @@ TEST_F(TagPanelDetailsTest, AFileOutsideTheLibraryShowsDetailsAndTagOnly) {
   EXPECT_EQ(window.txtFilePath->text(), outside);
   EXPECT_EQ(window.lblBitrate->text(), "128Kbit");
   EXPECT_EQ(window.lblRateTrack->text(), "Rating: NotRated");
-  // No cover change, and no statistics row made for id 0.
-  EXPECT_TRUE(window.imgAlbumCover->isVisible());
-  EXPECT_EQ(window.imgAlbumCover->toolTip(), root.file(QStringLiteral("music/folder.jpg")));
+  // No statistics row made for id 0, and the cover is its own folder's: none, not the last one.
+  EXPECT_FALSE(window.imgAlbumCover->isVisible());
+  EXPECT_TRUE(window.imgAlbumCover->toolTip().isEmpty());
   EXPECT_FALSE(modDB::Get_TrackStats(0).hasStats);
   EXPECT_TRUE(modDB::Get_TrackStats(a).hasStats);
 }
@@ -309,10 +368,8 @@ TEST_F(TagPanelDetailsTest, FileNameButtonsFillTheBoxes) {
   t.track.clear();
   t.year.clear();
   addMp3(QStringLiteral("music/Band - Tune - Record.mp3"), t);
-  // The track number is the largest two-digit number up to 30 anywhere in the path, so the
-  // digits of the temporary folder's random name count too: 30 is the one number they cannot
-  // outbid.
-  addMp3(QStringLiteral("music/30 Other.mp3"), tagsOf(QStringLiteral("Other")));
+  // The track number comes from the file's name; its folders' digit pairs are no track's.
+  addMp3(QStringLiteral("music/Disc 12/2004/07 Other.mp3"), tagsOf(QStringLiteral("Other")));
   listAll();
   clickRow(1);
 
@@ -335,7 +392,7 @@ TEST_F(TagPanelDetailsTest, FileNameButtonsFillTheBoxes) {
   clickRow(2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.txtFilePath->text() == fileOf(2); })) << "row 2 never showed";
   window.cmdGetTrackNum_Click();
-  EXPECT_EQ(window.txtTrackNum->text(), "30");
+  EXPECT_EQ(window.txtTrackNum->text(), "7");
 }
 
 TEST_F(TagPanelDetailsTest, WebLookUpsEncodeWhatTheyAskFor) {

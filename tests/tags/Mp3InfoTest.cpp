@@ -108,7 +108,10 @@ TEST_F(Mp3Info, XingFrameCounts) {
     qint64 size;
     const char* length;
     const char* bitRate;
-  } rows[] = {{95, 8000, "00:01", "64 Kbit (VBR)"}, {96, 8000, "00:02", "32 Kbit (VBR)"}, {11557, 7200000, "05:00", "192 Kbit (VBR)"}};
+  } rows[] = {{95, 8000, "00:01", "64 Kbit (VBR)"}, {96, 8000, "00:02", "32 Kbit (VBR)"}, {11557, 7200000, "05:00", "192 Kbit (VBR)"},
+              // Shorter than a second after the first 57 frames: the rate over the frames' own time
+              // (57 frames are 57 * 3 / 115 s), not a failed division; no frame counted, no rate.
+              {57, 1000, "00:00", "5 Kbit (VBR)"}, {6, 2869, "00:00", "146 Kbit (VBR)"}, {0, 1000, "00:00", ""}};
   for (const auto& row : rows) {
     Mp3HeaderInfo info;
     modMp3Info::Get_Mp3Info(root.write("x.mp3", padTo(xingFrame(mpeg1Header(), "Xing", 0x0F, row.frames, 1), row.size)), info);
@@ -137,14 +140,13 @@ TEST_F(Mp3Info, NoHeaderOnlySizeAndTheTagIsSkipped) {
   EXPECT_EQ(t.Version, "MPEG 1.0");
 }
 
-TEST_F(Mp3Info, DivisionsByZeroAndMissingFilesAreReportedFailures) {
+TEST_F(Mp3Info, ADivisionByZeroAndMissingFilesAreReportedFailures) {
   const struct {
     const char* name;
     QByteArray bytes;
     int error;
   } rows[] = {
     {"MPEG 2 bit-rate index 0", padTo(QByteArray("\xFF\xF3\x00\x00", 4), 1000), vb::ErrDivisionByZero},
-    {"Xing count of 57", padTo(xingFrame(mpeg1Header(), "Xing", 1, 57, 0), 1000), vb::ErrDivisionByZero},
   };
   for (const auto& row : rows) {
     Mp3HeaderInfo info;

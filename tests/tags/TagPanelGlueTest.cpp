@@ -123,10 +123,14 @@ TEST_F(TagGlueTest, TagsFromFileNames) {
   }
 }
 
-TEST(TagGlue, TrackNumbersFromPaths) {
+// The number comes from the file's own name: the digit pairs of its folders are shared by every
+// track in them.
+TEST(TagGlue, TrackNumbersFromTheFileNameNotItsFolders) {
   const std::pair<const char*, int> rows[] = {
-    {"/m/07 Song.mp3", 7}, {"/m/2004/05 Song.mp3", 20}, {"/m/Track 5.mp3", 0},
-    {"/m/Song 12.mp3", 12}, {"/m/Song 45.mp3", 0}, {"/m/30.mp3", 30},
+    {"/m/07 Song.mp3", 7}, {"/m/Track 5.mp3", 0}, {"/m/Song 12.mp3", 12}, {"/m/Song 45.mp3", 0}, {"/m/30.mp3", 30},
+    {"/m/2004/05 Song.mp3", 5}, {"/m/2004/Song.mp3", 0}, {"/m/Disc 12/03 - x.mp3", 3}, {"/m/Disc 12/x.mp3", 0},
+    {"/m/Vol. 03/07 - x.mp3", 7}, {"/m/Best of 1999 (Disc 01)/Intro.mp3", 0}, {"/m/10/20/30/Song.mp3", 0},
+    {"/m/Song.mp3", 0}, {"08 Bare.mp3", 8}, {"/m/25/", 0},
   };
   for (const auto& [path, n] : rows) EXPECT_EQ(modGeneral::Parse_FilenameToTrackNumber(path), n) << path;
 }
