@@ -837,9 +837,6 @@ private:
   bool held_ = false;
 };
 
-// Read, change and write the file under its lock, with the values held for it first; an
-// unreadable file is never truncated, and the lines the change leaves alone keep their bytes
-// (an old file's Windows-1252 text, a line too long to read).
 // Whether this thread runs the program's windows. It never waits on another program for more
 // than a moment, whatever that program does: a holder that spins, or hangs on a dead disk, would
 // otherwise freeze every window until the wait ends.
@@ -854,6 +851,9 @@ bool onWindowThread() {
 // theirs, yet not for ever.
 qint64 mostLockWaitMs(int waitMs) { return onWindowThread() ? waitMs : qint64(waitMs) * 120; }
 
+// Read, change and write the file under its lock, with the values held for it first; an
+// unreadable file is never truncated, and the lines the change leaves alone keep their bytes
+// (an old file's Windows-1252 text, a line too long to read).
 template <typename Change>
 bool update(const QString& file, Change change) {
   SettingsLock lock(file + QStringLiteral(".lock"));

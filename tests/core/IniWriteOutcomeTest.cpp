@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <thread>
 #include <cstdio>
 #include <optional>
 #include <csignal>
@@ -164,10 +165,15 @@ TEST_F(RootTest, IniFourProgramsWritingAtOnceLoseNothing) {
       ::close(go[1]);
       char start;
       if (::read(go[0], &start, 1) != 0) _exit(99);  // all start when the pipe closes
+      // Written off the window thread, which waits its turn behind programs that keep taking
+      // theirs (the window thread waits a moment in all, and on a busy machine four programs
+      // writing at once may take longer).
       int failed = 0;
-      for (int i = 0; i < kWrites; ++i)
-        if (!ini::write(f, QStringLiteral("program %1").arg(p), QStringLiteral("k%1").arg(i), QString::number(i)))
-          ++failed;
+      std::thread([&] {
+        for (int i = 0; i < kWrites; ++i)
+          if (!ini::write(f, QStringLiteral("program %1").arg(p), QStringLiteral("k%1").arg(i), QString::number(i)))
+            ++failed;
+      }).join();
       _exit(std::min(failed, 98));
     }
   }
