@@ -363,11 +363,12 @@ TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
       });
     }
     app::settings.ShowErrorsEnabled = false;
+    // The window, from its opening to the click's answer, waits a moment in all.
+    QElapsedTimer clock;
+    clock.start();
     auto w = open();
     w->show();
     QSignalSpy told(main.findChild<dialogs::OptionsEvents*>(), &dialogs::OptionsEvents::optionSet);
-    QElapsedTimer clock;
-    clock.start();
     click(w->chkErrors);
     EXPECT_LT(clock.elapsed(), 2000) << "the window waited for the program that holds the lock";
     EXPECT_FALSE(w->chkErrors->isChecked()) << "the box shows a change that was not kept";
