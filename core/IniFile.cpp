@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -745,14 +746,12 @@ public:
   SettingsLock& operator=(const SettingsLock&) = delete;
 
   // Waits while other programs take their turns, but at most waitMs for any one holder unless
-  // it is seen going on with its turn (a busy machine, a slow disk): a holder that keeps it past
-  // that (stopped or hung) is not waited for again while it still holds the same lock, so a
-  // string of writes costs one wait, not one each.
-  Outcome take(int waitMs) {
+  // it is seen going on with its turn (a busy machine, a slow disk), and mostMs in all: a holder
+  // that keeps it past that (stopped, hung, or going on for ever) is not waited for again while
+  // it still holds the same lock, so a string of writes costs one wait, not one each.
+  Outcome take(int waitMs, qint64 mostMs) {
     QDeadlineTimer holderDeadline(waitMs);
-    // Turns that keep passing from program to program are progress: waited for far longer than
-    // one holder, so that many programs writing at once on a busy machine all get theirs.
-    const QDeadlineTimer overall(qint64(waitMs) * 120);
+    const QDeadlineTimer overall(mostMs);
     std::optional<Stuck> holder;
     int pause = 1;
     for (;;) {
@@ -838,13 +837,28 @@ private:
   bool held_ = false;
 };
 
+// Whether this thread runs the program's windows. It never waits on another program for more
+// than a moment, whatever that program does: a holder that spins, or hangs on a dead disk, would
+// otherwise freeze every window until the wait ends.
+bool onWindowThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && qobject_cast<const QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+// How long a write may wait for the lock in all. Off the window thread, turns that keep passing
+// from program to program, and a holder seen going on with its turn, are progress: waited for
+// far longer than one holder, so that many programs writing at once on a busy machine all get
+// theirs, yet not for ever.
+qint64 mostLockWaitMs(int waitMs) { return onWindowThread() ? waitMs : qint64(waitMs) * 120; }
+
 // Read, change and write the file under its lock, with the values held for it first; an
 // unreadable file is never truncated, and the lines the change leaves alone keep their bytes
 // (an old file's Windows-1252 text, a line too long to read).
 template <typename Change>
 bool update(const QString& file, Change change) {
   SettingsLock lock(file + QStringLiteral(".lock"));
-  switch (lock.take(lockWaitMs.load())) {
+  const int waitMs = lockWaitMs.load();
+  switch (lock.take(waitMs, mostLockWaitMs(waitMs))) {
     case SettingsLock::Taken: break;
     case SettingsLock::Busy:
       return refuse(file, QStringLiteral("another program that is running keeps it locked (%1)")

@@ -8,9 +8,12 @@
 // too). A line longer than kLongestLine (a damaged file) is kept byte for byte but never read
 // (nor held in memory: a write copies it from the file), and no write makes one. Writes are atomic
 // and serialised across processes by a kernel lock on a lock file, which ends with its holder
-// whatever way it ends; a write waits for another program's lock only a moment (a window must
-// not freeze behind a program that is stopped or hung). A write that does not happen answers
-// false and says why in the error log.
+// whatever way it ends. A write waits for another program's lock only a moment for any one holder
+// that is stopped or asleep; on the thread that runs the program's windows, a moment in all,
+// whatever the holder does (a window must not freeze behind a program that spins or hangs on a
+// dead disk); elsewhere it waits on while the holder goes on with its turn or the lock passes
+// from program to program, up to a minute. A write that does not happen answers false and says
+// why in the error log.
 
 #include <QString>
 #include <QStringList>
@@ -77,7 +80,8 @@ bool writeHeld();
 // process namespace, so that one who waits can tell whether it goes on with its turn.
 QByteArray holderLine();
 
-// For tests: how long a write waits for the lock another program holds (default half a second).
+// For tests: how long a write waits for the lock one other program holds (default half a second),
+// which is all a write on the window thread waits; elsewhere the most is 120 times as long.
 void setLockWaitForTests(int milliseconds);
 
 // For tests: seconds added to the clock that tells whether a file's times have settled, so a

@@ -567,7 +567,8 @@ void Stop_Scan() {
   DirEx().StopSearch();
 }
 
-void Show_StartupNotices() {
+void Show_StartupNotices(const QStringList& more) {
+  startupNotices << more;
   if (startupNotices.isEmpty()) return;
   modGeneral::Set_StatusText(startupNotices.join(QStringLiteral(" | ")));
   startupNotices.clear();

@@ -26,8 +26,9 @@ extern int SkippedNotUtf8;
 extern int SkippedTooLong;
 
 // Notices of a scan that ran before the main window was loaded (folders offline, names skipped):
-// the status bar cannot show them yet, so the start-up shows them once the window is up.
-void Show_StartupNotices();
+// the status bar cannot show them yet, so the start-up shows them once the window is up, with
+// more notices of its own after them.
+void Show_StartupNotices(const QStringList& more = {});
 
 // The main window's walker, created on first use with its events connected to the handlers
 // below (CaseSensitive stays false).

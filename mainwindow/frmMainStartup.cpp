@@ -541,7 +541,12 @@ void frmMain::Form_Load() {
     ModFavs::Setup_FavoriteArtistAlbum(QStringLiteral("Album"));
     Get_LastView();
     Load_FilterOpCombo();
-    modFileSearch::Show_StartupNotices();
+    // What the start held reaches the disk now. A write another program kept from it (its lock
+    // held too long) or the disk refused does not hold the start up: the start goes on, and says so.
+    QStringList notSaved;
+    if (!heldSettings.release())
+      notSaved << QStringLiteral("The settings of this start were not saved: ") + ini::lastWriteError();
+    modFileSearch::Show_StartupNotices(notSaved);
   } catch (...) {
     if (libraryLeftAway) {
       // The box has said it all, and the program ends as it found everything.

@@ -2,6 +2,7 @@
 // one run: one QXmlStreamReader pass over the same file, then bare SQLite inserting the same
 // rows (tracks and statistics) in one transaction. Prints both and the ratio (goal: at most 2).
 
+#include "bench/common/BriefRun.h"
 #include "backfill/modRestore.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+const int kRecords = bench_common::sized(100000, 5000);
 QTemporaryDir* workDir = nullptr;
 
 // The closing box (every music file is missing here) is answered without a screen.

@@ -1,7 +1,7 @@
 #pragma once
 // vexo2's start-up as the start-up benchmarks time it: a data folder whose settings name its
-// library and walk no music folder, and one whole start on it, from creating the main window to
-// its first paint, then unloaded.
+// library and a music folder, as a user's later start finds them, and walk no music folder; and one
+// whole start on it, from creating the main window to its first paint, then unloaded.
 
 #include "core/AppGlobals.h"
 #include "mainwindow/frmMain.h"
@@ -21,17 +21,19 @@
 namespace bench {
 
 // Makes root a data folder with a library of rows tracks (db/vexodb.mdb) that opens on the
-// all-tracks view, and answers its path with a trailing "/"; empty when it could not be made. The
-// list shows only rows whose file is there: the rows name files stand-in files in music/, in turn.
+// all-tracks view, and answers its path with a trailing "/"; empty when it could not be made. Its
+// music folder is music/ (a start with none named would ask for one). The list shows only rows
+// whose file is there: the rows name files stand-in files in music/, in turn.
 inline QString makeStartFolder(QTemporaryDir*& root, int rows = 0, int files = 1) {
   root = new QTemporaryDir;
   const QString base = root->path() + u'/';
   QDir().mkpath(base + QStringLiteral("db/backup"));
   const QString db = base + QStringLiteral("db/vexodb.mdb");
   if (!copyTemplate(base + QStringLiteral("db/backup/vexonewdb.mdb")) || !copyTemplate(db)) return {};
+  const QString music = base + QStringLiteral("music/");
+  if (!QDir().mkpath(music)) return {};
   if (rows > 0) {
-    const QString music = base + QStringLiteral("music/");
-    if (!QDir().mkpath(music) || !writeStandInFiles(music, files)) return {};
+    if (!writeStandInFiles(music, files)) return {};
     sqlite3* h = nullptr;
     if (sqlite3_open(db.toUtf8().constData(), &h) != SQLITE_OK) return {};
     const std::string folder = music.toStdString();
@@ -40,7 +42,9 @@ inline QString makeStartFolder(QTemporaryDir*& root, int rows = 0, int files = 1
   }
   QFile ini(base + QStringLiteral("vexo.ini"));
   if (!ini.open(QIODevice::WriteOnly)) return {};
-  ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n[lastview]\r\ntreeviewnode=All\r\n").toUtf8());
+  ini.write(("[options]\r\ncheckfornewfiles=0\r\ndatabase=" + db + "\r\n[Musicfolders]\r\nfolder 0=" + music +
+             "\r\n[lastview]\r\ntreeviewnode=All\r\n")
+                .toUtf8());
   return base;
 }
 

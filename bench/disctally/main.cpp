@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/disctally_bench
 
+#include "bench/common/BriefRun.h"
 #include "bench/common/RatioReporter.h"
 #include "core/modFileFunctions.h"
 #include "disctally/frmMain.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kFiles = 100000;
+const int kFiles = bench_common::sized(100000, 2000);
 constexpr int kPerFolder = 100;
 
 struct Setup {

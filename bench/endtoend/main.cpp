@@ -19,6 +19,7 @@
 // there once and reused by later runs.
 
 #include "bench/common/BareSelect.h"
+#include "bench/common/BriefRun.h"
 #include "bench/common/BareWalk.h"
 #include "bench/common/EncodedClips.h"
 #include "bench/common/GeneratedTracks.h"
@@ -416,11 +417,12 @@ const QString& memoryRoot(bool full, std::string& failure) {
   static std::map<bool, std::string> setupFailures;
   if (!roots.count(full) && !setupFailures.count(full)) {
     const QString root = work().filePath(full ? QStringLiteral("full/") : QStringLiteral("empty/"));
-    const QString library = makeRoot(root, QString(), false);
+    // A music folder named, as a user's later start finds it (a start with none asks for one).
+    const QString music = root + QStringLiteral("music/");
+    const QString library = makeRoot(root, music, false);
+    if (!QDir().mkpath(music)) setupFailures[full] = "cannot make the music folder";
     if (full) {
-      const QString music = root + QStringLiteral("music/");
-      if (!QDir().mkpath(music) || !bench::writeStandInFiles(music, kStandInFiles))
-        setupFailures[full] = "cannot write the stand-in files";
+      if (!bench::writeStandInFiles(music, kStandInFiles)) setupFailures[full] = "cannot write the stand-in files";
       const std::string folder = music.toStdString();
       sqlite3* h = nullptr;
       sqlite3_open(library.toUtf8().constData(), &h);
@@ -598,9 +600,12 @@ void BM_Vexo2AllTracksMemory(benchmark::State& state) { peakMemory(state, true);
 
 double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
+// How many whole runs a benchmark makes: one in a brief run.
+int runsOf(int runs) { return bench_common::briefRun() ? 1 : runs; }
+
 // Each repetition is one whole run; the median and the minimum are reported.
-#define WHOLE_RUNS(name, runs)                                                                          \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(runs)-> \
+#define WHOLE_RUNS(name, runs)                                                                                  \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(runsOf(runs))-> \
       ComputeStatistics("min", minimum)
 
 WHOLE_RUNS(BM_TagLibLoop, 5);

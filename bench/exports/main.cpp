@@ -9,6 +9,7 @@
 // transaction (goal: at most 2x). Every benchmark runs several times with the repetitions
 // interleaved; the medians count.
 
+#include "bench/common/BriefRun.h"
 #include "bench/common/BareSelect.h"
 #include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
@@ -45,8 +46,8 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kFiles = 1000;
+const int kRows = bench_common::sized(100000, 5000);
+const int kFiles = bench_common::sized(1000, 100);
 const char* const kViewText = "select * from mytable INNER JOIN bench_StatsTable ON mytable.ID = bench_StatsTable.ID ";
 
 using bench::SilentDialogs;

@@ -2,6 +2,7 @@
 // and row updates) beside the tag rewrites alone (Set_Id3Field) on copies of the same files.
 // One run each; prints both times and their ratio (goal: at most 1.3x).
 
+#include "bench/common/BriefRun.h"
 #include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedMusic.h"
 #include "bench/common/GeneratedTracks.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kFiles = 1000;
+const int kFiles = bench_common::sized(1000, 100);
 
 QTemporaryDir* workDir = nullptr;
 frmMain* window = nullptr;

@@ -3,6 +3,7 @@
 // ".M3U"), warm cache, next to a bare recursive walk of the same tree that keeps the names
 // ending in ".m3u". Prints each time and the ratio nookjuke / bare (goal: at most 1.5).
 
+#include "bench/common/BriefRun.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/WidgetBench.h"
 #include "nookjuke/frmMain.h"
@@ -25,8 +26,9 @@
 
 namespace {
 
-constexpr int kTop = 100, kSub = 99;  // 100 + 100 * 99 = 10,000 folders below the root
-constexpr int kPlaylists = 2000, kOthers = 2000;
+// 100 + 100 * 99 = 10,000 folders below the root
+const int kTop = bench_common::sized(100, 10), kSub = bench_common::sized(99, 9);
+const int kPlaylists = bench_common::sized(2000, 200), kOthers = bench_common::sized(2000, 200);
 
 struct Tree {
   QTemporaryDir dir;

@@ -7,6 +7,7 @@
 // real and in CPU time. Every benchmark runs several times with the repetitions interleaved;
 // the medians count (goal: at most 2x each).
 
+#include "bench/common/BriefRun.h"
 #include "bench/common/BenchLibrary.h"
 #include "bench/common/GeneratedTracks.h"
 #include "bench/common/RatioReporter.h"
@@ -31,10 +32,10 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kPlaylists = 200;
+const int kRows = bench_common::sized(100000, 1000);
+const int kPlaylists = bench_common::sized(200, 20);
 constexpr int kLines = 500;
-constexpr int kRenamed = 1000;
+const int kRenamed = bench_common::sized(1000, 8);  // every 100th row of the library
 
 QTemporaryDir* workDir = nullptr;
 QStringList libraryPaths{QString()};  // slot 0 empty, as the listed paths
@@ -212,12 +213,14 @@ void BM_CreatePlayListsPlain(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SavePlayList)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_QueryAndPlainWrite)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_UpdatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Half a second of processor time each; in a brief run, one pass.
+const double kMinTime = bench_common::briefRun() ? 0.001 : 0.5;
+BENCHMARK(BM_SavePlayList)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_QueryAndPlainWrite)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_UpdatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_CreatePlayLists)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_CreatePlayListsPlain)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // The two readers take turns, several rounds each, so a change in the machine's load touches
 // both alike; the goal compares their medians and is the program's last line.
 
+#include "bench/common/BriefRun.h"
 #include "TagFixtures.h"
 #include "bench/common/EncodedClips.h"
 #include "tags/clsID3.h"
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr int kFiles = 10000;
-constexpr int kRounds = 7;
+const int kFiles = bench_common::sized(10000, 500);
+const int kRounds = bench_common::sized(7, 1);
 constexpr double kGoal = 4.0;
 
 QTemporaryDir* folder = nullptr;

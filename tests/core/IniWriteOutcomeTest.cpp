@@ -5,7 +5,7 @@
 #include "core/IniFile.h"
 #include "core/modIni.h"
 #include "core/modLog.h"
-#include "tests/support/StoppedLockHolder.h"
+#include "tests/support/HungLockHolder.h"
 #include "tests/support/TempRoot.h"
 
 #include <QDir>
@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <cstdio>
 #include <optional>
 #include <csignal>
 #include <fcntl.h>
@@ -161,10 +165,15 @@ TEST_F(RootTest, IniFourProgramsWritingAtOnceLoseNothing) {
       ::close(go[1]);
       char start;
       if (::read(go[0], &start, 1) != 0) _exit(99);  // all start when the pipe closes
+      // Written off the window thread, which waits its turn behind programs that keep taking
+      // theirs (the window thread waits a moment in all, and on a busy machine four programs
+      // writing at once may take longer).
       int failed = 0;
-      for (int i = 0; i < kWrites; ++i)
-        if (!ini::write(f, QStringLiteral("program %1").arg(p), QStringLiteral("k%1").arg(i), QString::number(i)))
-          ++failed;
+      std::thread([&] {
+        for (int i = 0; i < kWrites; ++i)
+          if (!ini::write(f, QStringLiteral("program %1").arg(p), QStringLiteral("k%1").arg(i), QString::number(i)))
+            ++failed;
+      }).join();
       _exit(std::min(failed, 98));
     }
   }
@@ -316,61 +325,135 @@ TEST_F(RootTest, IniLockWhoseHolderIsGoneHoldsNoWrite) {
   }
 }
 
-// A program stopped while it holds the lock: a write waits a moment for it, not more, says why
-// it did not happen, and the writes after it do not wait again for the same holder. Once the
-// holder goes on and ends, writes happen again.
-TEST_F(RootTest, IniLockOfAStoppedProgramCostsOneMomentAndIsTold) {
-  const LockWait defaultWait(500);
-  const QString f = root.write("vexo.ini", kBefore);
-  testing_support::StoppedLockHolder holder(f);
-  ASSERT_TRUE(holder.stopped());
-
-  QElapsedTimer clock;
-  clock.start();
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_FALSE(ini::write(f, "b", "k", QString::number(i)));
-    EXPECT_TRUE(ini::lastWriteError().contains(QLatin1String("locked"))) << qPrintable(ini::lastWriteError());
-  }
-  // Ten writes waiting half a second each would take five; a minute each, ten minutes.
-  EXPECT_LT(clock.elapsed(), 2500) << "writes waited again and again for a holder that is stopped";
-  EXPECT_EQ(root.read("vexo.ini"), kBefore);
-
-  holder.goOn();
-  EXPECT_TRUE(ini::write(f, "b", "k", "after")) << qPrintable(ini::lastWriteError());
-  EXPECT_EQ(ini::read(f, "b", "k"), "after");
+// A write off the thread that runs the windows (a program's worker), its answer and why.
+struct Written {
+  bool ok = false;
+  QString why;
+};
+std::future<Written> writeOffTheWindowThread(const QString& f, const QString& value) {
+  return std::async(std::launch::async, [f, value] {
+    Written w;
+    w.ok = ini::write(f, "b", "k", value);
+    w.why = ini::lastWriteError();
+    return w;
+  });
 }
 
-// A holder that goes on with its turn past the wait for one holder (a busy machine, a slow disk)
-// is waited for: the write gets through.
-TEST_F(RootTest, IniLockHolderThatGoesOnWithItsTurnIsWaitedFor) {
+using How = testing_support::HungLockHolder::How;
+
+// A program hung while it holds the lock (stopped, spinning on a processor, or blocked in the
+// kernel as on a dead disk): a write of the window thread waits a moment for it, not more, says
+// why it did not happen, and the writes after it do not wait again for the same holder. Once the
+// holder goes on and ends, writes happen again. (The tests run on the thread of an application
+// with windows, as the programs of the suite do.)
+TEST_F(RootTest, IniLockOfAHungProgramCostsTheWindowThreadOneMomentAndIsTold) {
+  const LockWait defaultWait(500);
+  for (const How how : {How::Stopped, How::Spinning, How::Blocked}) {
+    SCOPED_TRACE(testing_support::HungLockHolder::nameOf(how));
+    const QString f = root.write("vexo.ini", kBefore);
+    // One that goes on by itself ends its turn after a while: a window that waited for it would
+    // then write.
+    testing_support::HungLockHolder holder(f, how, 6000);
+    ASSERT_TRUE(holder.holds());
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_FALSE(ini::write(f, "b", "k", QString::number(i)));
+      EXPECT_TRUE(ini::lastWriteError().contains(QLatin1String("locked"))) << qPrintable(ini::lastWriteError());
+    }
+    // Ten writes waiting half a second each would take five; waiting for the holder, six.
+    EXPECT_LT(clock.elapsed(), 2500) << "the window thread waited again and again, or for the holder's whole turn";
+    EXPECT_EQ(root.read("vexo.ini"), kBefore);
+
+    holder.goOn();
+    EXPECT_TRUE(ini::write(f, "b", "k", "after")) << qPrintable(ini::lastWriteError());
+    EXPECT_EQ(ini::read(f, "b", "k"), "after");
+  }
+}
+
+// Off the window thread, a holder that goes on with its turn past the wait for one holder (a busy
+// machine, a slow disk: running, or waiting for its disk) is waited for: the write gets through.
+TEST_F(RootTest, IniLockHolderThatGoesOnWithItsTurnIsWaitedForOffTheWindowThread) {
   const LockWait shortWait(100);
+  for (const How how : {How::Spinning, How::Blocked}) {
+    SCOPED_TRACE(testing_support::HungLockHolder::nameOf(how));
+    const QString f = root.write("vexo.ini", kBefore);
+    // Works on for eight times the wait, then ends its turn.
+    testing_support::HungLockHolder holder(f, how, 800);
+    ASSERT_TRUE(holder.holds());
+    const Written w = writeOffTheWindowThread(f, "3").get();
+    EXPECT_TRUE(w.ok) << qPrintable(w.why);
+    EXPECT_EQ(ini::read(f, "b", "k"), "3");
+  }
+}
+
+// Off the window thread too, a holder that goes on for ever is not waited for for ever: the
+// write ends, refused and told, once the longest wait has passed.
+TEST_F(RootTest, IniLockHolderThatGoesOnForEverIsNotWaitedForForEver) {
+  const LockWait shortWait(10);  // the longest wait is then a little over a second
+  for (const How how : {How::Spinning, How::Blocked}) {
+    SCOPED_TRACE(testing_support::HungLockHolder::nameOf(how));
+    const QString f = root.write("vexo.ini", kBefore);
+    std::optional<testing_support::HungLockHolder> holder;
+    holder.emplace(f, how);
+    ASSERT_TRUE(holder->holds());
+    std::future<Written> write = writeOffTheWindowThread(f, "3");
+    const bool ended = write.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    holder.reset();  // a write still waiting then gets the lock
+    const Written w = write.get();
+    ASSERT_TRUE(ended) << "the write waited for the holder as long as it went on";
+    EXPECT_FALSE(w.ok);
+    EXPECT_TRUE(w.why.contains(QLatin1String("locked"))) << qPrintable(w.why);
+    EXPECT_EQ(root.read("vexo.ini"), kBefore);
+  }
+}
+
+// Programs that take the lock one after another, each for less than the wait for one holder but
+// all together for longer, are progress: a write off the window thread waits its turn after them
+// and gets through. Each holder takes the lock before the last lets go (a new lock file in the
+// lock's place), and sleeps while it holds it: it is not seen going on.
+TEST_F(RootTest, IniLockWaitIsRenewedWhenAnotherProgramTakesTheLock) {
+  constexpr int kWaitMs = 300, kHolders = 6, kHoldMs = 100;
+  const LockWait wait(kWaitMs);
   const QString f = root.write("vexo.ini", kBefore);
+  const QByteArray lock = QFile::encodeName(f + QStringLiteral(".lock"));
+  const QByteArray next = lock + ".next";
   const QByteArray ours = ini::holderLine();
   const qsizetype number = ours.indexOf(' ') + 1;
+  const QByteArray tag = ours.left(number), where = ours.mid(ours.indexOf(' ', number));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(ready[0]);
-    const QByteArray line = ours.left(number) + QByteArray::number(::getpid()) + ours.mid(ours.indexOf(' ', number));
-    LockHolder holder(f + QStringLiteral(".lock"), line);
-    if (holder.fd < 0 || ::write(ready[1], "r", 1) != 1) _exit(1);
-    // Works on (runs) for eight times the wait, then ends its turn.
-    QElapsedTimer working;
-    working.start();
-    while (working.elapsed() < 800) {
+    char line[512];
+    const int size = std::snprintf(line, sizeof line, "%s%d%s", tag.constData(), int(::getpid()), where.constData());
+    int held = -1;
+    for (int i = 0; i < kHolders; ++i) {
+      const int taken = ::open(next.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (taken < 0 || ::flock(taken, LOCK_EX | LOCK_NB) != 0 || ::write(taken, line, size_t(size)) != size ||
+          ::rename(next.constData(), lock.constData()) != 0)
+        _exit(1);
+      if (held >= 0) ::close(held);
+      held = taken;
+      if (i == 0 && ::write(ready[1], "r", 1) != 1) _exit(1);
+      const timespec hold{0, kHoldMs * 1000000L};
+      ::nanosleep(&hold, nullptr);
     }
+    ::unlink(lock.constData());
     _exit(0);
   }
   ::close(ready[1]);
   ASSERT_TRUE(readyFrom(ready[0]));
   ::close(ready[0]);
-  EXPECT_TRUE(ini::write(f, "b", "k", "3")) << qPrintable(ini::lastWriteError());
-  EXPECT_EQ(ini::read(f, "b", "k"), "3");
+  const Written w = writeOffTheWindowThread(f, "3").get();
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holders did not take their turns";
+  EXPECT_TRUE(w.ok) << qPrintable(w.why);
+  EXPECT_EQ(ini::read(f, "b", "k"), "3");
 }
 
 // Writes held for a start meet another program's changes made meanwhile: a key that program

@@ -12,7 +12,7 @@
 #include "playback/MediaPlayerControl.h"
 #include "tests/dialogs/FakeDrives.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/StoppedLockHolder.h"
+#include "tests/support/HungLockHolder.h"
 #include "tests/support/StubProgram.h"
 #include "tests/support/TempRoot.h"
 
@@ -330,9 +330,10 @@ TEST_F(OptionsTest, HoverHelpAndTheWinampLink) {
 
 }  // namespace
 
-// A box whose setting cannot be stored (another program of the suite stopped while it holds the
-// settings lock; a full disk) goes back to what is kept, the window says so and why at once,
-// and nothing else follows the click; the window waits for a stopped program a moment, not more.
+// A box whose setting cannot be stored (another program of the suite hung while it holds the
+// settings lock: stopped, spinning, or blocked in the kernel; a full disk) goes back to what is
+// kept, the window says so and why at once, and nothing else follows the click; the window waits
+// for the hung program a moment, not more, whatever it does.
 TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
   modIni::WriteINI("options", "showerrors", "0");
   const QString settings = app::RootFolder + QStringLiteral("vexo.ini");
@@ -340,17 +341,21 @@ TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
     QFile f(settings);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }();
+  using How = testing_support::HungLockHolder::How;
   const struct Case {
     const char* name;
-    bool stoppedHolder;
+    std::optional<How> holder;
     const char* why;
-  } cases[] = {{"a stopped program holds the lock", true, "locked"}, {"the disk is full", false, "No space left"}};
+  } cases[] = {{"a stopped program holds the lock", How::Stopped, "locked"},
+               {"a program that spins holds the lock", How::Spinning, "locked"},
+               {"a program blocked in the kernel holds the lock", How::Blocked, "locked"},
+               {"the disk is full", std::nullopt, "No space left"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<testing_support::StoppedLockHolder> holder;
-    if (c.stoppedHolder) {
-      holder.emplace(settings);
-      ASSERT_TRUE(holder->stopped());
+    std::optional<testing_support::HungLockHolder> holder;
+    if (c.holder) {
+      holder.emplace(settings, *c.holder);
+      ASSERT_TRUE(holder->holds());
     } else {
       base::setWriteFunctionForTests([](int, const char*, qint64) -> qint64 {
         errno = ENOSPC;
@@ -358,13 +363,14 @@ TEST_F(OptionsTest, ABoxWhoseSettingCannotBeStoredGoesBackAndTheWindowSaysWhy) {
       });
     }
     app::settings.ShowErrorsEnabled = false;
+    // The window, from its opening to the click's answer, waits a moment in all.
+    QElapsedTimer clock;
+    clock.start();
     auto w = open();
     w->show();
     QSignalSpy told(main.findChild<dialogs::OptionsEvents*>(), &dialogs::OptionsEvents::optionSet);
-    QElapsedTimer clock;
-    clock.start();
     click(w->chkErrors);
-    EXPECT_LT(clock.elapsed(), 2000) << "the window waited for the stopped program";
+    EXPECT_LT(clock.elapsed(), 2000) << "the window waited for the program that holds the lock";
     EXPECT_FALSE(w->chkErrors->isChecked()) << "the box shows a change that was not kept";
     EXPECT_FALSE(app::settings.ShowErrorsEnabled);
     EXPECT_EQ(told.count(), 0);

@@ -7,7 +7,7 @@
 #include "platform/ui/ReportListView.h"
 #include "core/modIni.h"
 #include "platform/ui/StatusPanels.h"
-#include "tests/support/StoppedLockHolder.h"
+#include "tests/support/HungLockHolder.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -178,8 +178,8 @@ TEST_F(TreeTest, AShowChoiceThatCannotBeStoredIsUndoneAndTold) {
   auto w = start();
   ASSERT_EQ(w->cboCategoryShow->currentIndex(), 0);
   ASSERT_EQ(w->TreeView1->nodeCount(), 1);
-  testing_support::StoppedLockHolder holder(modIni::IniFile);
-  ASSERT_TRUE(holder.stopped());
+  testing_support::HungLockHolder holder(modIni::IniFile);
+  ASSERT_TRUE(holder.holds());
   QElapsedTimer clock;
   clock.start();
   w->cboCategoryShow->setCurrentIndex(2);  // "Games"

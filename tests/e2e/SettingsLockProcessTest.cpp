@@ -1,9 +1,11 @@
 // The settings lock as the built vexo2 meets it from other programs. A lock whose holder is gone
 // (killed as the first process of a PID namespace, or of another machine sharing the data
-// folder) holds no start and no write. While another program of the suite, stopped (SIGSTOP),
-// holds the lock, an option ticked in the options window with a real click on a desktop of its
-// own (Xvfb and openbox) goes back, the window says why, and it goes on answering the window
-// manager's pings all the while. Once the other program ends, the same click is kept.
+// folder) holds no start and no write. While another program of the suite hangs holding the lock
+// (stopped, spinning, or blocked in the kernel as on a dead disk), a start goes on at once and
+// says that its settings were not saved, and an option ticked in the options window with a real
+// click on a desktop of its own (Xvfb and openbox) goes back, the window says why, and it goes on
+// answering the window manager's pings all the while. Once the other program ends, the same
+// click is kept.
 //
 // With VEXO_SCREENSHOTS naming a folder, the screen is saved there after each click.
 
@@ -12,7 +14,7 @@
 #include "tests/e2e/ProgramAsUser.h"
 #include "tests/e2e/ScreenReader.h"
 #include "tests/e2e/WaitFor.h"
-#include "tests/support/StoppedLockHolder.h"
+#include "tests/support/HungLockHolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -202,6 +204,45 @@ TEST_F(SettingsLockAtStart, ALockWhoseHolderIsGoneHoldsNoStartAndNoWrite) {
   }
 }
 
+// A start of vexo2, by a normal user, while another program of the suite hangs holding the lock
+// for longer than a start takes: the start goes on without waiting for the holder's turn to end
+// (it has ended, with its window loaded, while the holder still holds the lock), writes nothing
+// while the lock is held, and its status bar says that its settings were not saved and why. The
+// next start, the holder gone, writes them.
+TEST_F(SettingsLockAtStart, AStartWhileAHungProgramHoldsTheLockGoesOnAndSaysItsSettingsWereNotSaved) {
+  using How = testing_support::HungLockHolder::How;
+  const QString settings = data + QStringLiteral("/vexo.ini");
+  const QString given = fileText(settings);
+  for (const How how : {How::Stopped, How::Spinning, How::Blocked}) {
+    SCOPED_TRACE(testing_support::HungLockHolder::nameOf(how));
+    {
+      QFile f(settings);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(given.toUtf8());
+    }
+    giveTo(kNobody, data);
+    // Holds the lock for far longer than a start takes, then goes on (a start that waited for
+    // it would write its settings then).
+    testing_support::HungLockHolder holder(settings, how, 45000);
+    ASSERT_TRUE(holder.holds());
+    // "none" is no command: the start's status text is printed as it stands.
+    const testing_support::UserOutcome run = start(kNobody, QString(), {}, QStringLiteral("none"));
+    EXPECT_TRUE(holder.stillThere()) << "the start waited for the holder's turn to end";
+    ASSERT_TRUE(run.finished) << qPrintable(run.output);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("files listed"))) << qPrintable(run.output);
+    EXPECT_TRUE(iniValue(settings, QStringLiteral("options"), QStringLiteral("database")).isEmpty())
+        << "the settings were written while the lock was held";
+    const QString told = run.output.section(QStringLiteral("none status: "), 1).section(u'\n', 0, 0);
+    EXPECT_TRUE(told.contains(QStringLiteral("The settings of this start were not saved")) && told.contains(QStringLiteral("locked")))
+        << "the status bar said: " << qPrintable(told) << '\n' << qPrintable(run.output);
+  }
+  const testing_support::UserOutcome run = start(kNobody);
+  ASSERT_TRUE(run.finished) << qPrintable(run.output);
+  EXPECT_EQ(iniValue(settings, QStringLiteral("options"), QStringLiteral("database")).toStdString(), "db/vexodb.mdb")
+      << "what the start settled was not written once the lock was free\n" << qPrintable(fileText(settings));
+}
+
 namespace {
 
 // A program of the suite on the desktop, its windows read by the screen reader, over the data
@@ -251,11 +292,12 @@ protected:
 
 }  // namespace
 
-// While another program of the suite, stopped, holds the lock, a real click on "Show Errors" in
-// the options window: the window answers every ping within a moment, the box goes back to what
-// is kept, and the window's status line says what was not changed and why (read as a screen
-// reader reads it). Once the other program has ended, the same click is kept.
-TEST_F(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBackIsToldAndTheWindowAnswers) {
+// While another program of the suite hangs holding the lock (stopped; spinning; blocked in the
+// kernel, as on a dead disk), a real click on "Show Errors" in the options window: the window
+// answers every ping within a moment, the box goes back to what is kept, and the window's status
+// line says what was not changed and why (read as a screen reader reads it). Once the other
+// program has ended, the same click is kept.
+TEST_F(SettingsLockProcess, AnOptionTickedWhileAHungProgramHoldsTheLockGoesBackIsToldAndTheWindowAnswers) {
   testing_support::BigLibrary big;
   const QString failed = big.prepare(desktop, 0, QStringLiteral("[options]\nshowerrors=0\n"), kTimeoutMs);
   ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
@@ -298,29 +340,38 @@ TEST_F(SettingsLockProcess, AnOptionTickedWhileAStoppedProgramHoldsTheLockGoesBa
   const auto shownErrors = [&] { return iniValue(big.ini, QStringLiteral("options"), QStringLiteral("showerrors")); };
   ASSERT_EQ(shownErrors().toStdString(), "0");
 
-  {
-    testing_support::StoppedLockHolder holder(big.ini);
-    ASSERT_TRUE(holder.stopped());
+  using How = testing_support::HungLockHolder::How;
+  bool kept = false;  // "Show Errors" as stored
+  for (const How how : {How::Stopped, How::Spinning, How::Blocked}) {
+    SCOPED_TRACE(testing_support::HungLockHolder::nameOf(how));
+    const std::string stored = kept ? "1" : "0";
+    {
+      testing_support::HungLockHolder holder(big.ini, how);
+      ASSERT_TRUE(holder.holds());
+      clickShowErrors();
+      expectAnswers(window, pid);
+      desktop.saveScreen(QStringLiteral("settings-lock-held"));
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(shownErrors().toStdString(), stored) << "the setting was written while the lock was held";
+      // The click reached the box (the status line tells of it), and the box shows what is kept.
+      const QString told = reader->name(*status);
+      EXPECT_TRUE(told.contains(QStringLiteral("Show Errors")) && told.contains(QStringLiteral("could not be saved")) &&
+                  told.contains(QStringLiteral("locked")))
+          << "the status line says: " << told.toStdString();
+      EXPECT_EQ(reader->checked(*box), std::optional<bool>(kept)) << "the box shows a change that was not kept";
+    }
+
+    // The other program has ended: the same click is kept (the status line cleared), and the
+    // window still answers.
     clickShowErrors();
     expectAnswers(window, pid);
-    desktop.saveScreen(QStringLiteral("settings-lock-held"));
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(shownErrors().toStdString(), "0") << "the setting was written while the lock was held";
-    // The click reached the box (the status line tells of it), and the box shows what is kept.
-    const QString told = reader->name(*status);
-    EXPECT_TRUE(told.contains(QStringLiteral("Show Errors")) && told.contains(QStringLiteral("could not be saved")) &&
-                told.contains(QStringLiteral("locked")))
-        << "the status line says: " << told.toStdString();
-    EXPECT_EQ(reader->checked(*box), std::optional<bool>(false)) << "the box shows a change that was not kept";
+    kept = !kept;
+    EXPECT_TRUE(testing_support::waitFor([&] { return shownErrors() == QLatin1String(kept ? "1" : "0"); }, 20000))
+        << "the click did not reach the box, or the setting was not kept";
+    EXPECT_EQ(reader->checked(*box), std::optional<bool>(kept));
+    EXPECT_FALSE(reader->name(*status).contains(QStringLiteral("could not be saved"))) << reader->name(*status).toStdString();
+    desktop.saveScreen(QStringLiteral("settings-lock-free"));
   }
-
-  // The other program has ended: the same click is kept, and the window still answers.
-  clickShowErrors();
-  expectAnswers(window, pid);
-  EXPECT_TRUE(testing_support::waitFor([&] { return shownErrors() == QLatin1String("1"); }, 20000))
-      << "the click did not reach the box, or the setting was not kept";
-  EXPECT_EQ(reader->checked(*box), std::optional<bool>(true));
-  desktop.saveScreen(QStringLiteral("settings-lock-free"));
 }
 
 // disctally's "Show:" box turned with the mouse wheel while another program of the suite, stopped,
@@ -385,8 +436,8 @@ TEST_F(SettingsLockProcess, AShowChoiceMadeWhileAStoppedProgramHoldsTheLockIsUnd
                      QStringLiteral("5")});
   };
   {
-    testing_support::StoppedLockHolder holder(settings);
-    ASSERT_TRUE(holder.stopped());
+    testing_support::HungLockHolder holder(settings);
+    ASSERT_TRUE(holder.holds());
     turnShow();
     expectAnswers(window, pid);
     desktop.saveScreen(QStringLiteral("settings-lock-show-held"));

@@ -1,6 +1,6 @@
 // Two vexo2 started at once on one data folder (a double click on the icon): each file of the
 // music folder gets one row, however the two scans interleave; and a setting another program
-// changes while a start is under way is not overwritten when that start writes what it held.
+// changes while a start still holds its own writes is not overwritten when that start writes them.
 
 #include "core/IniFile.h"
 #include "tests/e2e/LibraryFile.h"
@@ -11,8 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -90,43 +92,59 @@ TEST_F(TwoStartsProcess, EachFileGetsOneRowAndASettingChangedMeanwhileIsKept) {
   EXPECT_EQ(libraryCount(library()), kFiles);
   EXPECT_EQ(libraryCount(library(), "select count(distinct file) from mytable"), kFiles);
 
-  // A start that adds new files, stopped in the middle of its scan (its settings read and its own
-  // writes held by then): another program of the suite sets two options meanwhile, as its options
-  // window does. The start found both missing and holds their defaults.
+  // A start that adds new files, and another program of the suite that sets two options while
+  // the start still holds its own writes, as its options window does: the start found both
+  // missing and holds their defaults (and a third key's, which nobody else sets). The other
+  // program holds the settings lock when the start comes to write what it held, makes its change
+  // under the lock, and lets go: the start writes after it.
   const QString settings = data + QStringLiteral("vexo.ini");
-  ASSERT_TRUE(ini::removeKey(settings, "options", "showerrors"));
-  ASSERT_TRUE(ini::removeKey(settings, "options", "UseGridLines"));
+  for (const char* key : {"showerrors", "UseGridLines", "MusicEditor"}) ASSERT_TRUE(ini::removeKey(settings, "options", key));
   writeFiles(QStringLiteral("new"), kNewFiles);
   {
-    // Caught as it first reads a new file, seen as it happens: its settings were read and its
-    // defaults held before its scan.
+    const QByteArray lockName = QFile::encodeName(settings + QStringLiteral(".lock"));
+    const int lock = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const QByteArray holder = ini::holderLine();
+    ASSERT_EQ(::write(lock, holder.constData(), size_t(holder.size())), holder.size());
+    // The start's first look at the lock, seen as it happens: until then it wrote nothing.
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    for (int folder = 0; folder * 100 < kNewFiles; ++folder)
-      ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(base + QStringLiteral("music/new/%1").arg(folder, 3, 10, QChar(u'0'))).constData(), IN_OPEN), 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(data).constData(), IN_OPEN), 0);
     auto later = start();
     ASSERT_TRUE(later->waitForStarted());
-    bool scanning = false;
+    bool looked = false;
     alignas(inotify_event) char buffer[8192];
-    while (!scanning) {
+    while (!looked) {
       pollfd p{watch, POLLIN, 0};
       if (::poll(&p, 1, kTimeoutMs) <= 0) break;
       const ssize_t n = ::read(watch, buffer, sizeof buffer);
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (!(event->mask & IN_ISDIR) && event->len > 0 && QByteArray(event->name).endsWith(".mp3")) scanning = true;
+        if (event->len > 0 && QByteArray(event->name) == "vexo.ini.lock") looked = true;
         at += ssize_t(sizeof(inotify_event)) + event->len;
       }
     }
     ::close(watch);
-    ASSERT_TRUE(scanning) << "the start never read a new file";
-    ASSERT_EQ(::kill(pid_t(later->processId()), SIGSTOP), 0);
-    const bool changed = ini::write(settings, "options", "showerrors", "1") &&
-                         ini::write(settings, "options", "UseGridLines", "1");
-    ::kill(pid_t(later->processId()), SIGCONT);
-    ASSERT_TRUE(changed);
+    // The change, as the other program writes it under the lock: a new file in the old one's place.
+    QFile current(settings);
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    QByteArray text = current.readAll();
+    current.close();
+    const qsizetype options = text.toLower().indexOf("[options]\r\n");
+    ASSERT_GE(options, 0) << text.constData();
+    text.insert(options + qsizetype(strlen("[options]\r\n")), "showerrors=1\r\nUseGridLines=1\r\n");
+    QFile changed(settings + QStringLiteral(".other"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    ASSERT_EQ(changed.write(text), text.size());
+    changed.close();
+    ASSERT_TRUE(::rename(QFile::encodeName(changed.fileName()).constData(), QFile::encodeName(settings).constData()) == 0);
+    ::unlink(lockName.constData());
+    ::close(lock);
+    ASSERT_TRUE(looked) << "the start never looked at the lock";
     finish(*later);
   }
+  EXPECT_TRUE(ini::contains(settings, "options", "MusicEditor")) << "the start did not write what it held";
   EXPECT_EQ(ini::read(settings, "options", "showerrors"), "1") << "the start overwrote a setting changed meanwhile";
   EXPECT_EQ(ini::read(settings, "options", "UseGridLines"), "1") << "the start overwrote a setting added meanwhile";
   EXPECT_EQ(libraryCount(library()), kFiles + kNewFiles);
