@@ -10,6 +10,7 @@
 #include "core/modGeneralLyrics.h"
 #include "core/modIni.h"
 #include "library/modCRC.h"
+#include "library/modDB.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
@@ -376,14 +377,8 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
                                FileSource& opened, const id3v2::Tag& tag) {
   txtFilePath->setText(file);
   lblPlaycount->setText(QStringLiteral("Playcount: ") + QString::number(stats.playcount));
+  showFavouriteState(stats.fav == 1);
   static const QColor red(Qt::red);
-  if (stats.fav == 1) {
-    lblFavState->setText(QStringLiteral("Favourite: YES"));
-    mainwindow::setLabelLook(lblFavState, &red, 10);
-  } else {
-    lblFavState->setText(QStringLiteral("Favourite: No"));
-    mainwindow::setLabelLook(lblFavState, nullptr, 9);
-  }
   if (!modGeneral::Get_LyricFile(file).isEmpty()) {
     lblLyricState->setText(QStringLiteral("Lyrics Ready"));
     mainwindow::setLabelLook(lblLyricState, &red, lblLyricState->font().pointSize());
@@ -454,12 +449,20 @@ void frmMain::cmdSaveId3_Click() {
       return;
     }
     const int id = modListview::Get_SelectedID();
-    if (!modID3v2Tags::Save_ID3TagInfo(file)) {
-      notSaved(QStringLiteral("the file could not be written"));
-      return;
+    {
+      const modGeneral::UserCommand command(QStringLiteral("ID3 Tag NOT Saved: ") + name, file);
+      if (!modID3v2Tags::Save_ID3TagInfo(file)) {
+        if (!command.failed()) notSaved(QStringLiteral("the file could not be written"));
+        return;
+      }
     }
+    // The tag is saved; a checksum the library cannot take is told as that.
+    const modGeneral::UserCommand checksum(QStringLiteral("ID3 Tag saved in ") + name +
+                                               QStringLiteral(", but its checksum could not be stored in the library"),
+                                           modDB::DatabasePath);
     modCRC::Update_FileCRC(id, file);
     tagPanelShown_ = tagBoxTexts();
+    if (checksum.failed()) return;
     modGeneral::Set_StatusText(QStringLiteral("ID3 Tag Saved: ") + name);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSaveId3_Click"), QStringLiteral("frmMain"), true);
