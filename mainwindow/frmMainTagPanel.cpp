@@ -10,7 +10,6 @@
 #include "core/modGeneralLyrics.h"
 #include "core/modIni.h"
 #include "library/modCRC.h"
-#include "library/modDB.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
@@ -449,20 +448,12 @@ void frmMain::cmdSaveId3_Click() {
       return;
     }
     const int id = modListview::Get_SelectedID();
-    {
-      const modGeneral::UserCommand command(QStringLiteral("ID3 Tag NOT Saved: ") + name, file);
-      if (!modID3v2Tags::Save_ID3TagInfo(file)) {
-        if (!command.failed()) notSaved(QStringLiteral("the file could not be written"));
-        return;
-      }
+    if (!modID3v2Tags::Save_ID3TagInfo(file)) {
+      notSaved(QStringLiteral("the file could not be written"));
+      return;
     }
-    // The tag is saved; a checksum the library cannot take is told as that.
-    const modGeneral::UserCommand checksum(QStringLiteral("ID3 Tag saved in ") + name +
-                                               QStringLiteral(", but its checksum could not be stored in the library"),
-                                           modDB::DatabasePath);
     modCRC::Update_FileCRC(id, file);
     tagPanelShown_ = tagBoxTexts();
-    if (checksum.failed()) return;
     modGeneral::Set_StatusText(QStringLiteral("ID3 Tag Saved: ") + name);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSaveId3_Click"), QStringLiteral("frmMain"), true);
