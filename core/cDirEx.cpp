@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -370,6 +371,10 @@ void cDirEx::walkFolder(Walk& walk, const QString& folder, const QByteArray& raw
   // A folder that cannot be read is still visited; it simply has no entries.
   DirHandle listing;
   listing.dir = openFolder(rawFolder);
+  if (!listing.dir) {
+    const int err = errno;
+    Q_EMIT UnreadableFolder(folder, QString::fromLocal8Bit(std::strerror(err)));
+  }
   std::vector<Entry> entries;
   std::pair<dev_t, ino_t> identity{};
   if (listing.dir) {

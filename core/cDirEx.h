@@ -92,6 +92,9 @@ Q_SIGNALS:
   // (PATH_MAX): no program can open it by its path, so it is told here instead of in CurrentFile
   // and not counted. A folder deeper than the limit is still listed, so its entries are told too.
   void PathTooLong(const QString& FolderPath, const QByteArray& RawPath);
+  // A folder the walk reached but could not list (no permission, a disk error): its entries are
+  // missing from the search. Reason is the system's ("Permission denied").
+  void UnreadableFolder(const QString& FolderPath, const QString& Reason);
 
 private:
   struct Walk;

@@ -27,21 +27,26 @@ const QString kCrLf = QStringLiteral("\r\n");
 void copyBytes(QFile& in, QFileDevice& out, qint64 length, qint64 blockSize) {
   while (length > 0) {
     const QByteArray block = in.read(qMin(length, blockSize));
-    if (block.isEmpty()) vb::raise(vb::ErrInputPastEnd);  // the file shrank under us
+    if (block.isEmpty()) vb::raise(vb::ErrInputPastEnd, QString(), in.fileName());  // the file shrank under us
+    // The failure names the file it is about: the one written, not the part being read.
     if (const int err = base::writeAll(out, block); err != 0)
-      vb::raise(err == ENOSPC ? vb::ErrDiskFull : vb::ErrPathFileAccess, base::errnoText(err));
+      vb::raise(err == ENOSPC ? vb::ErrDiskFull : vb::ErrPathFileAccess, base::errnoText(err), out.fileName());
     length -= block.size();
   }
 }
 
 void commit(QSaveFile& out) {
-  if (!out.commit()) vb::raise(out.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess);
+  if (!out.commit())
+    vb::raise(out.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess, out.errorString(),
+              out.fileName());
 }
 
 void openFor(QFileDevice& file, QIODevice::OpenMode mode) {
   if (file.open(mode)) return;
-  if (!QFileInfo::exists(file.fileName()) && (mode & QIODevice::ReadOnly)) vb::raise(vb::ErrFileNotFound);
-  vb::raise(file.error() == QFileDevice::PermissionsError ? vb::ErrPermissionDenied : vb::ErrPathFileAccess);
+  if (!QFileInfo::exists(file.fileName()) && (mode & QIODevice::ReadOnly))
+    vb::raise(vb::ErrFileNotFound, QString(), file.fileName());
+  vb::raise(file.error() == QFileDevice::PermissionsError ? vb::ErrPermissionDenied : vb::ErrPathFileAccess,
+            file.errorString(), file.fileName());
 }
 
 // A part's name from the side file, as a plain name in the destination folder: any folder

@@ -6,18 +6,22 @@
 #include "core/modIni.h"
 #include "core/modLog.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTime>
+#include <cerrno>
 #include <cmath>
 #include <iterator>
 #include <vector>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -52,12 +56,26 @@ void setErrorReporter(ErrorReporter reporter) { installedReporter() = std::move(
 QString DefaultWebsite() { return QString::fromLatin1(kDefaultWebsite); }
 
 void Report_Error(const QString& text, bool count) {
+  const vb::ErrObject& err = vb::Err();
+  // A failure of a command the user started is told where the user looks, whoever shows boxes.
+  QString logged = text;
+  if (err.Number != 0) {
+    if (UserCommand* command = currentUserCommand()) {
+      const QString sentence = command->fail(err.Number, err.Description);
+      Set_StatusText(sentence);
+      logged += QStringLiteral(" - ") + sentence;
+    }
+  }
   if (const ErrorReporter& reporter = installedReporter()) {
     reporter(text, count);
     return;
   }
-  const vb::ErrObject& err = vb::Err();
-  if (err.Number == 0 || !app::settings.ShowErrorsEnabled) return;
+  if (err.Number == 0) return;
+  // The log keeps every failure; "showerrors" decides only whether a box shows it.
+  if (!app::settings.ShowErrorsEnabled) {
+    logError(logged);
+    return;
+  }
 
   if (!count) {
     errorCount = 0;
@@ -82,7 +100,65 @@ void Report_Error(const QString& text, bool count) {
   }
 
   ui::dialogs().message(text, QStringLiteral("ERROR:"), ui::Buttons::OK, ui::Icon::Critical);
-  logError(text);
+  logError(logged);
+}
+
+namespace {
+UserCommand*& innermostCommand() {
+  static UserCommand* command = nullptr;
+  return command;
+}
+}  // namespace
+
+UserCommand::UserCommand(QString what, QString file)
+    : what_(std::move(what)), file_(std::move(file)), outer_(innermostCommand()) {
+  innermostCommand() = this;
+}
+
+UserCommand::~UserCommand() {
+  innermostCommand() = outer_;
+  // Whatever the command said after its failure (a count, "Done"), the status bar ends on it.
+  if (failed()) Set_StatusText(sentence_);
+}
+
+QString UserCommand::fail(int number, const QString& description) {
+  // The first failure is the one the status bar keeps: later ones follow from it.
+  if (!sentence_.isEmpty()) return sentence_;
+  const QString refusal = file_.isEmpty() ? QString() : writeRefusal(file_);
+  QString reason = refusal.isEmpty() ? QString() : file_ + QStringLiteral(": ") + refusal;
+  if (reason.isEmpty()) reason = description.isEmpty() ? vb::standardDescription(number) : description;
+  if (reason.isEmpty()) reason = QStringLiteral("Error ") + QString::number(number);
+  while (reason.endsWith(u'.')) reason.chop(1);
+  sentence_ = what_ + QStringLiteral(": ") + reason + u'.';
+  return sentence_;
+}
+
+UserCommand* currentUserCommand() { return innermostCommand(); }
+
+QString writeRefusal(const QString& file) {
+  if (file.isEmpty()) return {};
+  const QFileInfo info(file);
+  const QString probe = info.exists() && !info.isDir() ? file : info.absoluteFilePath();
+  const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+  int err = 0;
+  if (::access(QFile::encodeName(probe).constData(), W_OK) != 0) {
+    err = errno;
+  } else {
+    // A disk that failed may still be mounted read-write (ext4's "emergency_ro"): only making a
+    // file on it shows that it takes nothing. The file is removed at once.
+    const QByteArray scratch =
+        QFile::encodeName(folder + QStringLiteral("/.vexo-write-check-") + QString::number(::getpid()));
+    const int fd = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(scratch.constData());
+      return {};
+    }
+    err = errno;
+  }
+  // A file that is missing with its folder, or a check that met its own leftover, gives no reason.
+  if (err == ENOENT || err == ENOTDIR || err == EEXIST) return {};
+  return base::errnoText(err);
 }
 
 void logError(const QString& text) {

@@ -20,9 +20,48 @@ void setErrorReporter(ErrorReporter reporter);
 QString DefaultWebsite();
 
 // Reports the pending failure (vb::Err()) with the caller's error text. Does nothing unless a
-// failure is pending and "showerrors" is on. With count, consecutive counted failures above 10
-// ask whether to go on; No ends the program.
+// failure is pending. The error log always gets the line; "showerrors" decides only whether the
+// "ERROR:" box shows. While a UserCommand runs, the failure is also told in the status bar as
+// the command's sentence and the command learns of it. With count and "showerrors" on,
+// consecutive counted failures above 10 ask whether to go on; No ends the program.
 void Report_Error(const QString& text, bool count = false);
+
+// A command the user started (a click, a key, a menu item, a box's OK), for as long as it runs.
+// A failure the reporter sees meanwhile is never silent, whatever "showerrors" says: the status
+// bar says what failed and why in a sentence, the log line carries that sentence, and failed()
+// tells the command, so it shows what is stored rather than the change it meant to make.
+// Commands nest: the innermost one running hears the failure.
+class UserCommand {
+public:
+  // what: the failure as the user would say it ("Could not rename a.mp3 to b.mp3"); file: the
+  // file the command writes, when the failure's own description is not the system's words (a
+  // database's): when the system refuses to write that file, the file and its reason
+  // ("/data/vexodb.mdb: Read-only file system") are told, else the failure's description.
+  // A command that failed leaves its sentence in the status bar when it ends.
+  explicit UserCommand(QString what, QString file = QString());
+  ~UserCommand();
+  UserCommand(const UserCommand&) = delete;
+  UserCommand& operator=(const UserCommand&) = delete;
+
+  bool failed() const { return !sentence_.isEmpty(); }
+  // "what: reason." of the first failure; empty while none.
+  const QString& sentence() const { return sentence_; }
+  // Called by the reporter: records the pending failure, answers the sentence.
+  QString fail(int number, const QString& description);
+
+private:
+  QString what_;
+  QString file_;
+  QString sentence_;
+  UserCommand* outer_;
+};
+
+// The command running now (the innermost), or none.
+UserCommand* currentUserCommand();
+
+// Why the system would refuse to write the file now, in its own words ("Read-only file system",
+// "Permission denied"): the file when it exists, else its folder; empty when it could be written.
+QString writeRefusal(const QString& file);
 // For a procedure's failure block: call inside a catch; builds "Error N (...) in procedure P of
 // Module M" from the exception in flight, reports it and clears the pending failure.
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);

@@ -314,10 +314,7 @@ void frmOptions::boxClicked(int option) {
     const int kept = stored.toInt(&number);
     const QSignalBlocker blocker(box(o));
     box(o)->setChecked(number ? kept != 0 : !on);
-    const QString told = QStringLiteral("\"%1\" was not changed: the setting could not be saved (%2).")
-                             .arg(box(o)->text().remove(u'&'), modIni::LastWriteError());
-    lblStatus->setText(told);
-    lblStatus->setToolTip(told);
+    tellNotStored(box(o)->text().remove(u'&'));
     return;
   }
   // Stored: a reason told for an earlier click that could not be stored no longer holds.
@@ -344,6 +341,20 @@ void frmOptions::chkStripDriveLetter_Click() { boxClicked(11); }
 void frmOptions::chkcheckForNewFiles_Click() { boxClicked(12); }
 void frmOptions::chkDontPlayBadSongs_Click() { boxClicked(13); }
 
+void frmOptions::tellNotStored(const QString& name) {
+  const QString told = QStringLiteral("\"%1\" was not changed: the setting could not be saved (%2).")
+                           .arg(name, modIni::LastWriteError());
+  lblStatus->setText(told);
+  lblStatus->setToolTip(told);
+  modGeneral::logError(told);
+}
+
+bool frmOptions::storeSetting(const char* key, const QString& value, const QString& name) {
+  if (modIni::WriteINI(kSection, QString::fromLatin1(key), value)) return true;
+  tellNotStored(name);
+  return false;
+}
+
 QString frmOptions::pickProgram(const QString& title) {
   const QString path = modGeneral::CDOpen(title, QStringLiteral("Programs (*)|*"));
   if (path.isEmpty() || !modFileFunctions::FileExists(path) || !QFileInfo(path).isExecutable()) return {};
@@ -352,8 +363,7 @@ QString frmOptions::pickProgram(const QString& title) {
 
 void frmOptions::cmdWinampLocation_Click() {
   const QString path = pickProgram(QStringLiteral("Select the Winamp program."));
-  if (path.isEmpty()) return;
-  writeIni("winamppath", path);
+  if (path.isEmpty() || !storeSetting("winamppath", path, QStringLiteral("Winamp"))) return;
   txtWinampPath->setText(path);
   app::settings.WinampPath = txtWinampPath->text();
 }
@@ -361,9 +371,8 @@ void frmOptions::cmdWinampLocation_Click() {
 void frmOptions::cmdLyricEditor_Click() {
   try {
     const QString path = pickProgram(QStringLiteral("Select Lyric Editor"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !storeSetting("lyriceditor", path, QStringLiteral("Lyric Editor"))) return;
     txtLyricEditor->setText(path);
-    writeIni("lyriceditor", path);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdLyricEditor_Click"), QStringLiteral("frmOptions"), true);
   }
@@ -371,17 +380,15 @@ void frmOptions::cmdLyricEditor_Click() {
 
 void frmOptions::cmdMusicEditor_Click() {
   const QString path = pickProgram(QStringLiteral("Select Program To Open This Music File."));
-  if (path.isEmpty()) return;
-  writeIni("MusicEditor", path);
+  if (path.isEmpty() || !storeSetting("MusicEditor", path, QStringLiteral("Music Editor"))) return;
   txtMusicEditor->setText(path);
   app::settings.MusicEditorPath = txtMusicEditor->text();
 }
 
 void frmOptions::cmdPlayListPrefix_Click() {
   const QString prefix = txtPlayListPrefix->text();
-  if (prefix.isEmpty()) return;
+  if (prefix.isEmpty() || !storeSetting("myplaylistprefix", prefix, QStringLiteral("Playlist Prefix"))) return;
   app::settings.PlaylistPrefix = prefix;
-  writeIni("myplaylistprefix", prefix);
 }
 
 void frmOptions::showFreeSpace() {
@@ -401,8 +408,7 @@ void frmOptions::cmdSetMp3Device_Click() {
     const int index = cboRemoveableDrives->currentIndex();
     if (index < 0 || index + 1 >= modGeneral::RemovableDrives.size()) return;
     const QString root = modGeneral::RemovableDrives.at(index + 1).Drive;
-    if (root.isEmpty()) return;
-    writeIni("mp3devicedriveletter", root);
+    if (root.isEmpty() || !storeSetting("mp3devicedriveletter", root, QStringLiteral("Mp3 Device"))) return;
     clsDiskInfo info(clsDiskInfo::sharedTree());
     info.GetAllDriveInfo(root);
     writeIni("mp3deviceserialnumber", info.sSerial());
@@ -419,7 +425,7 @@ void frmOptions::cmdSetMp3Device_Click() {
 }
 
 void frmOptions::cmdSetNone_Click() {
-  writeIni("mp3devicedriveletter", QString());
+  if (!storeSetting("mp3devicedriveletter", QString(), QStringLiteral("Mp3 Device"))) return;
   writeIni("mp3deviceserialnumber", QString());
   lblMp3DeviceStatus->setText(QStringLiteral("None"));
   cboRemoveableDrives->setCurrentIndex(-1);
@@ -458,8 +464,9 @@ void frmOptions::Command1_Click() {
     int picked = -1;
     for (int i = 0; i < optPlayer.size(); ++i) {
       if (!optPlayer[i]->isChecked()) continue;
+      // Not stored: the window stays open and says why.
+      if (!storeSetting("playermode", QString::number(i), QStringLiteral("Player"))) return;
       app::settings.PlayerMode = i;
-      writeIni("playermode", QString::number(i));
       picked = i;
     }
     if (events_) Q_EMIT events_->exited(picked, chkGridLines->isChecked(), !ini("lyriceditor").isEmpty());

@@ -109,6 +109,11 @@ private:
   void buildControls();
   // The click handling every check box shares: the flag and the key, then the announcement.
   void boxClicked(int option);
+  // A setting the user changed that could not be saved: the window's status line (and the error
+  // log) says which and why.
+  void tellNotStored(const QString& name);
+  // Stores the key; false, told as tellNotStored tells it, when the file could not be written.
+  bool storeSetting(const char* key, const QString& value, const QString& name);
   // Sets the boxes of these keys from their stored numbers (a key not set leaves its box).
   void loadBoxes(std::initializer_list<const char*> keys);
   void showFreeSpace();

@@ -156,6 +156,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   connect(DirEx, &cDirEx::CurrentFolder, this, &frmMain::DirEx_CurrentFolder);
   connect(DirEx, &cDirEx::CurrentFile, this, &frmMain::DirEx_CurrentFile);
   connect(DirEx, &cDirEx::Finished, this, &frmMain::DirEx_Finished);
+  connect(DirEx, &cDirEx::UnreadableFolder, this, &frmMain::DirEx_UnreadableFolder);
 
   buildToolbar();
   buildPopup();
@@ -502,8 +503,19 @@ void frmMain::Index_CD(const QString& drive) {
     }
     // The search window offers the extensions of the discs indexed in this run too.
     modDB::Load_Extensions();
+    // Folders that could not be read leave the catalogue short: the end says how many and which.
+    QString unread;
+    if (!unreadableFolders_.isEmpty()) {
+      const int shown = 3;
+      unread = QStringLiteral(" %1 folder(s) could not be read, their files are not in the catalogue: ")
+                   .arg(unreadableFolders_.size()) +
+               unreadableFolders_.mid(0, shown).join(QStringLiteral("; ")) +
+               (unreadableFolders_.size() > shown ? QStringLiteral("; ...") : QString()) + u'.';
+    }
     if (stopRequested_)
-      modGeneral::Set_StatusText(QStringLiteral("Indexing stopped: %1 File(s) added.").arg(added));
+      modGeneral::Set_StatusText(QStringLiteral("Indexing stopped: %1 File(s) added.").arg(added) + unread);
+    else if (!unread.isEmpty())
+      modGeneral::Set_StatusText(QStringLiteral("Done: %1 File(s) added.").arg(added) + unread);
     else
       modGeneral::Set_StatusText(QStringLiteral("Done "));
   } catch (...) {
@@ -516,6 +528,7 @@ int frmMain::SearchForFiles(const QString& folder, const QString& pattern) {
   FoundSizes = QVector<qint64>{-1};
   FoundCount = 0;
   lastStatusMs_ = -1;
+  unreadableFolders_.clear();
   DirEx->RecursiveSearch(true);
   DirEx->SameFileSystem(true);
   modGeneral::Scan_Drives();
@@ -548,6 +561,10 @@ void frmMain::DirEx_CurrentFile(const QString& folder, const QString& name, qint
   // Only visible regular files become rows: no folders, no dot-files.
   const bool visible = !(attributes & cDirEx::AttrHidden) && !(attributes & cDirEx::AttrDirectory);
   FoundSizes.append(visible ? DirEx->CurrentFileSize() : -1);
+}
+
+void frmMain::DirEx_UnreadableFolder(const QString& folder, const QString& reason) {
+  unreadableFolders_.append(folder + QStringLiteral(" (") + reason + u')');
 }
 
 void frmMain::DirEx_Finished(qint32, qint32 status) {

@@ -137,6 +137,7 @@ private:
   void DirEx_CurrentFolder(const QString& folder);
   void DirEx_CurrentFile(const QString& folder, const QString& name, qint32 attributes);
   void DirEx_Finished(qint32 count, qint32 status);
+  void DirEx_UnreadableFolder(const QString& folder, const QString& reason);
 
   friend class frmFind;
   QPointer<frmFind> find_;
@@ -144,6 +145,9 @@ private:
   bool busy_ = false;
   bool stopRequested_ = false;
   qint64 lastStatusMs_ = -1;
+  // The folders the last search could not read, each "path (reason)": the disc's catalogue
+  // lacks their files, and the end of the indexing says so.
+  QStringList unreadableFolders_;
 };
 
 }  // namespace disctally

@@ -109,9 +109,15 @@ void frmMain::showThumbnail(const QString& key) {
   if (!drive.isEmpty()) {
     const QString path = onDrive(drive, parts[1]);
     if (!modThumbs::isPicture(path) || !modBrowseFolder::FileExists(path)) return;
-    const QString t =
-        modThumbs::MakeThumb(path, parts[0], parts[2].toLongLong(), Picture2->palette().color(Picture2->backgroundRole()));
-    if (!showThumb(t)) return;
+    QString why;
+    const QString t = modThumbs::MakeThumb(path, parts[0], parts[2].toLongLong(),
+                                           Picture2->palette().color(Picture2->backgroundRole()), &why);
+    if (!showThumb(t)) {
+      // An empty pane is never the only word: the status bar says why there is no thumbnail.
+      modGeneral::Set_StatusText(QStringLiteral("No thumbnail of ") + path + QStringLiteral(": ") +
+                                 (why.isEmpty() ? QStringLiteral("it could not be made") : why) + u'.');
+      return;
+    }
     Picture2Tag = path;
     Picture2->setToolTip(ui::plainToolTip(path));
     return;

@@ -33,7 +33,7 @@ QString thumbPath(const QString& cdid, const QString& crc) {
   return app::RootFolder + QStringLiteral("temp/disctallyThumbs/") + cdid + u'/' + crc + QStringLiteral(".tmp");
 }
 
-bool Resize_Thumb(int percent, const QString& path, const QImage& picture, const QColor& background) {
+bool Resize_Thumb(int percent, const QString& path, const QImage& picture, const QColor& background, QString* why) {
   QImage canvas(kCanvasWidth * percent / 100, kHeight * percent / 100, QImage::Format_RGB32);
   if (canvas.isNull()) return false;
   canvas.fill(background);
@@ -46,8 +46,14 @@ bool Resize_Thumb(int percent, const QString& path, const QImage& picture, const
   // thumbnail that would be taken for a finished one.
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "BMP")) return false;
-  return textfile::writeRemakeable(path, bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "BMP")) {
+    if (why) *why = QStringLiteral("the picture could not be drawn");
+    return false;
+  }
+  QString reason;
+  if (textfile::writeRemakeable(path, bytes, &reason)) return true;
+  if (why) *why = QStringLiteral("could not write ") + path + QStringLiteral(": ") + reason;
+  return false;
 }
 
 bool thumbLoads(const QString& path) {
@@ -61,7 +67,7 @@ bool thumbLoads(const QString& path) {
   return declared == quint32(bytes.size()) && !QImage::fromData(bytes, "BMP").isNull();
 }
 
-QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, const QColor& background) {
+QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, const QColor& background, QString* why) {
   QString t;
   try {
     if (thumbPath(cdid, QStringLiteral("0")).isEmpty()) return {};
@@ -69,7 +75,13 @@ QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, cons
     if (crc.isEmpty()) crc = modDB::Update_FileCRC(fileId, image);
     t = thumbPath(cdid, crc);
     if (t.isEmpty()) return {};
-    if (!QDir().mkpath(QFileInfo(t).absolutePath())) return {};
+    if (!QDir().mkpath(QFileInfo(t).absolutePath())) {
+      const QString refusal = ::modGeneral::writeRefusal(QFileInfo(t).absolutePath());
+      if (why)
+        *why = QStringLiteral("could not make the folder ") + QFileInfo(t).absolutePath() + QStringLiteral(": ") +
+               (refusal.isEmpty() ? QStringLiteral("it cannot be made") : refusal);
+      return {};
+    }
     if (thumbLoads(t)) return t;
     QFile::remove(t);  // one that does not load is made again
     // Read straight at the thumbnail's size, so a huge picture never sits whole in memory.
@@ -78,8 +90,9 @@ QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, cons
     if (reader.size().isValid()) reader.setScaledSize(QSize(kWidth, kHeight));
     const QImage picture = reader.read();
     if (picture.isNull()) throw reader.errorString();
-    return Resize_Thumb(100, t, picture, background) ? t : QString();
+    return Resize_Thumb(100, t, picture, background, why) ? t : QString();
   } catch (const QString& description) {
+    if (why) *why = QStringLiteral("could not read ") + image + QStringLiteral(": ") + description;
     ::modGeneral::Report_Error(QStringLiteral("Error 481 (") + description +
                                QStringLiteral(") in procedure MakeThumb of Module modThumbs\r\n\r\n") + t +
                                QStringLiteral("\r\n\r\n") + image);

@@ -3,8 +3,10 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "library/modCRC.h"
+#include "library/modDB.h"
 #include "library/modDB_Tracks.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbError.h"
 
 #include <QFile>
@@ -47,9 +49,10 @@ bool Rename_Mp3File(const QString& file, const QString& newName, int id) {
                  ProgramTitle(), ui::Icon::Warning);
       return false;
     }
-    if (newName.contains(QLatin1Char('/')) || newName.contains(QChar(0)) || newName == QLatin1String(".") ||
-        newName == QLatin1String(".."))
-      vb::raise(vb::ErrBadFileNameOrNumber);
+    if (newName.contains(QLatin1Char('/')) || newName.contains(QChar(0)))
+      vb::raise(vb::ErrBadFileNameOrNumber, QStringLiteral("Invalid name (a file name cannot hold \"/\")"));
+    if (newName == QLatin1String(".") || newName == QLatin1String(".."))
+      vb::raise(vb::ErrBadFileNameOrNumber, QStringLiteral("Invalid name"));
     QString name = newName;
     if (!name.contains(QLatin1String(".mp3"))) name += QLatin1String(".mp3");
     const QString target = modFileFunctions::Get_FolderPath(file) + name;
@@ -62,9 +65,19 @@ bool Rename_Mp3File(const QString& file, const QString& newName, int id) {
       nameTaken();
       return true;
     }
-    if (err != 0) vb::raise(err == EACCES || err == EPERM || err == EROFS ? vb::ErrPermissionDenied : vb::ErrPathFileAccess);
+    // The system's own reason ("Read-only file system", "File name too long") is the one told.
+    if (err != 0)
+      vb::raise(err == EACCES || err == EPERM || err == EROFS ? vb::ErrPermissionDenied : vb::ErrPathFileAccess,
+                base::errnoText(err));
     if (QFileInfo::exists(target)) {
+      const UserCommand store(QStringLiteral("Could not store the new name of ") + file + QStringLiteral(" in the library"),
+                              modDB::DatabasePath);
       modDB::Update_Record(id, QStringLiteral("file"), target);
+      if (store.failed()) {
+        // The row still names the old path: the file takes its old name back, so both agree.
+        renameNoReplace(QFile::encodeName(target), QFile::encodeName(file));
+        return false;
+      }
       Set_StatusText(QStringLiteral("Renamed File ") + modFileFunctions::Get_FileName(file) + QStringLiteral(" to ") + name);
     }
     return true;

@@ -299,8 +299,10 @@ public:
   QPushButton* cmdSetMood = nullptr;
   void Setup_Ratings();
   void Setup_moods();
-  void Add_Favorites();
-  void Remove_Favorites();
+  // False when the library could not be written (the status bar says why, the panel shows what is stored).
+  bool Add_Favorites();
+  // False when the library could not be written (the status bar says why).
+  bool Remove_Favorites();
   void imgRating_Click(int index);
   void imgRating_MouseMove(int index);
   void imgMood_Click(int index);
@@ -606,7 +608,12 @@ private:
   void createRatingControls(QGridLayout* grid);
   void createTagPanelMenus();
   void SetRating(int rating);
-  void SetMood(int mood);
+  // False when the library could not be written (the status bar says why, the icons show the stored mood).
+  bool SetMood(int mood);
+  // The favourite, stars and mood icons of the tag panel as the library holds them for the selected row.
+  void showStoredStats();
+  // The tag panel's favourite label for a track that is, or is not, a favourite.
+  void showFavouriteState(bool favourite);
   void Display_FavorRating(int kind, bool on, int rating);
   // True for exactly four digits: the one year "All" accepts.
   static bool isYearText(const QString& text);

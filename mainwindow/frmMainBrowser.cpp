@@ -83,8 +83,7 @@ void frmMain::ListView1_KeyDown(int keyCode, int shift) {
       Add_Favorites();
     } else if (keyCode == 109) {
       // Removed, and the favourites shown, so the user sees the track has left them.
-      Remove_Favorites();
-      showFavorites();
+      if (Remove_Favorites()) showFavorites();
     } else if (keyCode == 46) {
       mnuDeleteFile_Click();
     }

@@ -81,13 +81,16 @@ QString nameFromTag(const clsID3& tag, const QString& folder) {
 // Renames the track's file in its folder (the library row follows it there) and, when the
 // file really took the new name, records the old path for the playlists; the path box above the
 // tag panel, when it showed the file, shows its new path. A name already taken leaves file and
-// row as they were.
-void renameTrack(const QString& file, const QString& name, int id, QLineEdit& pathBox) {
-  if (!modGeneral::Rename_Mp3File(file, name, id)) return;
+// row as they were. False when the rename failed (the status bar says why).
+bool renameTrack(const QString& file, const QString& name, int id, QLineEdit& pathBox) {
+  // Every reason a rename fails is told in the status bar, with the file and the new name.
+  const modGeneral::UserCommand command(QStringLiteral("Could not rename ") + file + QStringLiteral(" to ") + name);
+  if (!modGeneral::Rename_Mp3File(file, name, id)) return false;
   const QString now = modDB::Get_FileFromID(id);
-  if (now.isEmpty() || now == file) return;
+  if (now.isEmpty() || now == file) return !command.failed();
   modPlaylist::Add_RenamedFile(id, file);
   if (pathBox.text() == file) pathBox.setText(now);
+  return true;
 }
 
 // Points the rows of the files an operation really moved at their new places and records the
@@ -157,7 +160,32 @@ void frmMain::createFileOperationControls() {
   connect(cmdMoveFolder, &QPushButton::clicked, this, [this] { cmdMoveFolder_Click(); });
 }
 
+namespace {
+
+// What a batch job that fails did not do, as the status bar tells it.
+QString operationFailure(frmMain::FileOp op) {
+  using Op = frmMain::FileOp;
+  switch (op) {
+    case Op::Copy: return QStringLiteral("Could not copy the selected files");
+    case Op::Move: return QStringLiteral("Could not move the selected files");
+    case Op::Delete: return QStringLiteral("Could not delete the selected files");
+    case Op::RemoveFromLibrary: return QStringLiteral("Could not remove the selected tracks from the library");
+    case Op::SetArtist: return QStringLiteral("Could not set the artist of the selected tracks");
+    case Op::SetAlbum: return QStringLiteral("Could not set the album of the selected tracks");
+    case Op::SetYear: return QStringLiteral("Could not set the year of the selected tracks");
+    case Op::SetGenre: return QStringLiteral("Could not set the genre of the selected tracks");
+    case Op::RowsFromFileNames: return QStringLiteral("Could not take the tags of the selected tracks from their names");
+    case Op::FileNamesFromTags: return QStringLiteral("Could not rename the selected files after their tags");
+  }
+  return QStringLiteral("Could not finish the file operation");
+}
+
+}  // namespace
+
 void frmMain::File_Operations(FileOp op, const QString& folder) {
+  // Each of these jobs writes the library as well as the files: a failure names it when it is
+  // the library the system refuses to write.
+  const modGeneral::UserCommand command(operationFailure(op), op == FileOp::Copy ? QString() : modDB::DatabasePath);
   try {
     const int n = modListview::selectedFilesOrSayNone();
     if (n == 0) return;  // every operation here works on the selection
@@ -259,6 +287,7 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
           return;
         for (int i = 1; i <= n; ++i) {
           modDB::Delete_Record(idAt(i));
+          if (command.failed()) break;  // the list keeps the rows the library keeps
           modGeneral::Set_StatusText(QStringLiteral("File Removed From Database."));
           modDB::Reload_DisplayedFiles();
         }
@@ -418,8 +447,8 @@ void frmMain::mnuRename_Click() {
     const QString answer =
         ui::dialogs().input(QStringLiteral("Rename File: ") + name, QStringLiteral("Rename File"), name);
     if (answer.isEmpty()) return;
-    renameTrack(path, answer, id, *txtFilePath);
-    modDB::Reload_DisplayedFiles();
+    // A rename that failed changed nothing, and the status bar keeps saying why.
+    if (renameTrack(path, answer, id, *txtFilePath)) modDB::Reload_DisplayedFiles();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuRename_Click"), QStringLiteral("frmMain"), true);
   }

@@ -154,7 +154,9 @@ void frmMain::mnuSplitFromJoinedFile_Click() {
 }
 
 void frmMain::mnuScreenshot_Click() {
-  // Said only when the picture was saved.
+  // Said only when the picture was saved; a failure says what and why in the status bar.
+  const modGeneral::UserCommand command(QStringLiteral("Could not take a screenshot into ") + app::RootFolder +
+                                        QStringLiteral("screenshots/"));
   if (!modScreenshot::Take_Screenshot(*this)) return;
   QApplication::beep();
   modGeneral::Set_StatusText(QStringLiteral("Screenshot Taken"));

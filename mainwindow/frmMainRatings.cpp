@@ -7,6 +7,7 @@
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/modGeneral.h"
+#include "library/modDB.h"
 #include "library/modDB_Categories.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Stats.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -33,15 +35,23 @@ QString moodName(int mood) {
   return (app::MoodNames.isEmpty() ? modDB::StandardMoodNames() : app::MoodNames).value(mood);
 }
 
+// A change of the library the user asked for: a failure to store it is told in the status bar
+// with the library's file and the reason, and the command stops there.
+QString libraryWhat(const QString& change) {
+  return QStringLiteral("Could not store the ") + change + QStringLiteral(" in the library");
+}
+
 // Stores the rating for every selected track in the library (rows of no track are passed over
 // but counted) and answers the count; with beep, one beep a stored track. Without a selection
-// it says so and answers 0.
+// it says so and answers 0; a failure to store answers -1 (the status bar says why).
 int storeRating(int rating, bool beep) {
+  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("rating")), modDB::DatabasePath);
   const int n = modListview::selectedFilesOrSayNone();
   for (int i = 1; i <= n; ++i) {
     const int id = modListview::SelectedIDs.value(i);
     if (id == 0) continue;
     modDB::Set_Stat(QStringLiteral("rating"), rating, id);
+    if (command.failed()) return -1;
     modGeneral::Set_StatusText(QStringLiteral("Rated Track ") + ratingName(rating));
     if (beep) QApplication::beep();
   }
@@ -139,7 +149,8 @@ void frmMain::Setup_moods() {
 void frmMain::SetRating(int rating) {
   try {
     const int n = storeRating(rating, false);
-    if (n == 0) return;  // nothing rated: the stars keep showing the track on display
+    if (n < 0) showStoredStats();  // not stored: the stars show what is
+    if (n <= 0) return;  // nothing rated: the stars keep showing the track on display
     Display_FavorRating(2, false, rating);
     showRatedCount(n, rating);
   } catch (...) {
@@ -147,19 +158,52 @@ void frmMain::SetRating(int rating) {
   }
 }
 
-void frmMain::SetMood(int mood) {
+bool frmMain::SetMood(int mood) {
+  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("mood")), modDB::DatabasePath);
   try {
     const int n = modListview::selectedFilesOrSayNone();
     for (int i = 1; i <= n; ++i) {
       const int id = modListview::SelectedIDs.value(i);
       if (id == 0) continue;
       modDB::Update_Record(id, QStringLiteral("mood"), QString::number(mood));
+      if (command.failed()) {
+        showStoredStats();  // the icons show the mood that is stored
+        return false;
+      }
       modGeneral::Set_StatusText(QStringLiteral("Set Mood To ") + moodName(mood) + QStringLiteral(" File ") +
                                  QString::number(i) + QStringLiteral(" of ") + QString::number(n));
     }
+    return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("SetMood"), kForm, true);
+    return false;
   }
+}
+
+void frmMain::showFavouriteState(bool favourite) {
+  static const QColor red(Qt::red);
+  if (favourite) {
+    lblFavState->setText(QStringLiteral("Favourite: YES"));
+    mainwindow::setLabelLook(lblFavState, &red, 10);
+  } else {
+    lblFavState->setText(QStringLiteral("Favourite: No"));
+    mainwindow::setLabelLook(lblFavState, nullptr, 9);
+  }
+}
+
+void frmMain::showStoredStats() {
+  const int id = modListview::Get_SelectedID();
+  const modDB::TrackStats stats = modDB::Get_TrackStats(id);
+  showFavouriteState(stats.fav == 1);
+  const int rating = stats.rating >= 0 && stats.rating <= 6 ? stats.rating : 0;
+  {
+    const QSignalBlocker quiet(cboRatings);
+    cboRatings->setCurrentIndex(rating);
+  }
+  modGeneral::Show_RatingStars(rating);
+  const int mood = stats.mood >= 0 && stats.mood <= 6 ? stats.mood : 0;
+  cboMood->setCurrentIndex(mood);
+  modGeneral::Show_MoodIcons(mood);
 }
 
 void frmMain::Display_FavorRating(int kind, bool on, int rating) {
@@ -177,27 +221,39 @@ void frmMain::Display_FavorRating(int kind, bool on, int rating) {
   }
 }
 
-void frmMain::Add_Favorites() {
+bool frmMain::Add_Favorites() {
+  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
   try {
     const int n = modListview::Get_SelectedFiles();
     for (int i = 1; i <= n; ++i) {
       const int id = modListview::SelectedIDs.value(i);
       modDB::Set_Stat(QStringLiteral("fav"), 1, id);
-      Display_FavorRating(1, true, 0);
       // A favourite that was never rated counts as average.
-      if (modDB::Get_Stat(QStringLiteral("rating"), id) == 0) modDB::Set_Stat(QStringLiteral("rating"), 3, id);
+      if (!command.failed() && modDB::Get_Stat(QStringLiteral("rating"), id) == 0)
+        modDB::Set_Stat(QStringLiteral("rating"), 3, id);
+      if (command.failed()) {
+        showStoredStats();  // the panel shows what is stored, never the favourite that was not
+        return false;
+      }
+      Display_FavorRating(1, true, 0);
     }
+    return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Add_Favorites"), kForm, true);
+    return false;
   }
 }
 
-void frmMain::Remove_Favorites() {
+bool frmMain::Remove_Favorites() {
+  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
   try {
     const int n = modListview::Get_SelectedFiles();
-    for (int i = 1; i <= n; ++i) modDB::Set_Stat(QStringLiteral("fav"), 0, modListview::SelectedIDs.value(i));
+    for (int i = 1; i <= n && !command.failed(); ++i)
+      modDB::Set_Stat(QStringLiteral("fav"), 0, modListview::SelectedIDs.value(i));
+    return !command.failed();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Remove_Favorites"), kForm, true);
+    return false;
   }
 }
 
@@ -227,14 +283,15 @@ void frmMain::imgMood_Click(int index) {
               QStringLiteral("\r\n\r\nDo you want to reset the mood to 0?"),
           QStringLiteral("Reset Mood"), ui::Buttons::YesNo, ui::Icon::Question);
       if (answer == ui::Answer::Yes) {
+        const modGeneral::UserCommand command(libraryWhat(QStringLiteral("mood")), modDB::DatabasePath);
         modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));
         // The icons show what is stored now, as the next click on the row would.
-        modGeneral::Show_MoodIcons(0);
+        if (command.failed()) showStoredStats();
+        else modGeneral::Show_MoodIcons(0);
         return;
       }
     }
-    modGeneral::Show_MoodIcons(mood);
-    SetMood(mood);
+    if (SetMood(mood)) modGeneral::Show_MoodIcons(mood);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("imgMood_Click"), kForm, true);
   }

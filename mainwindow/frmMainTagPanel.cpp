@@ -393,14 +393,8 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
                                FileSource& opened, const id3v2::Tag& tag) {
   txtFilePath->setText(file);
   lblPlaycount->setText(QStringLiteral("Playcount: ") + QString::number(stats.playcount));
+  showFavouriteState(stats.fav == 1);
   static const QColor red(Qt::red);
-  if (stats.fav == 1) {
-    lblFavState->setText(QStringLiteral("Favourite: YES"));
-    mainwindow::setLabelLook(lblFavState, &red, 10);
-  } else {
-    lblFavState->setText(QStringLiteral("Favourite: No"));
-    mainwindow::setLabelLook(lblFavState, nullptr, 9);
-  }
   if (!modGeneral::Get_LyricFile(file).isEmpty()) {
     lblLyricState->setText(QStringLiteral("Lyrics Ready"));
     mainwindow::setLabelLook(lblLyricState, &red, lblLyricState->font().pointSize());

@@ -168,13 +168,13 @@ const KeyCommand kMenuCommands[] = {
     {"saveselected", [](frmMain& w, const Selection&) { w.mnuSaveSelected_Click(); }},
     {"addfav",
      [](frmMain& w, const Selection& s) {
-       w.Add_Favorites();
+       if (!w.Add_Favorites()) return;
        modGeneral::Set_StatusText(QStringLiteral("Set ") + modFileFunctions::Get_FileName(s.file) +
                                   QStringLiteral(" as Favorite."));
      }},
     {"removefav",
      [](frmMain& w, const Selection& s) {
-       w.Remove_Favorites();
+       if (!w.Remove_Favorites()) return;
        modGeneral::Set_StatusText(QStringLiteral("Removed ") + modFileFunctions::Get_FileName(s.file) +
                                   QStringLiteral(" as Favorite."));
      }},

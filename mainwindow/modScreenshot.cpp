@@ -29,15 +29,25 @@ bool Take_Screenshot(QWidget& window) {
     if (image.isNull()) vb::raise(vb::ErrOutOfMemory);
     const QString folder = app::RootFolder + QStringLiteral("screenshots/");
     if (!QFileInfo(folder).isDir()) vb::raise(vb::ErrPathNotFound);
+    // The number is taken before the picture is written: a count that cannot be stored would
+    // give the next screenshot this one's name, and the picture would be replaced.
+    if (!modIni::WriteINI(QStringLiteral("screenshot"), QStringLiteral("count"), QString::number(n))) {
+      const QString settings = app::RootFolder + QStringLiteral("vexo.ini");
+      const QString refusal = modGeneral::writeRefusal(settings);
+      vb::raise(vb::ErrPathFileAccess,
+                settings + QStringLiteral(": ") + (refusal.isEmpty() ? modIni::LastWriteError() : refusal));
+    }
     QSaveFile file(folder + QStringLiteral("vexoscreenshot_") + QString::number(n) + QStringLiteral(".bmp"));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) vb::raise(vb::ErrPathFileAccess);
-    if (!file.open(QIODevice::WriteOnly)) vb::raise(vb::ErrPathFileAccess, file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) {
+      const QString refusal = modGeneral::writeRefusal(file.fileName());
+      vb::raise(vb::ErrPathFileAccess, refusal.isEmpty() ? file.errorString() : refusal);
+    }
     if (const int err = base::writeAll(file, bytes); err != 0)
       vb::raise(err == ENOSPC ? vb::ErrDiskFull : vb::ErrPathFileAccess, base::errnoText(err));
     if (!file.commit()) vb::raise(vb::ErrPathFileAccess, file.errorString());
-    modIni::WriteINI(QStringLiteral("screenshot"), QStringLiteral("count"), QString::number(n));
     return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Take_Screenshot"), QStringLiteral("modScreenshot"));

@@ -15,7 +15,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 }  // namespace
 
 JoinResult Join_SoundFiles(const QStringList& files, const QString& out) {
-  QString current;  // the sound being copied, named in a failure's description
+  QString current;  // the file a failure is about, named in its description
   try {
     ::modFileJoin::JoinSteps steps;
     steps.replaceExisting = [&] {
@@ -39,6 +39,8 @@ JoinResult Join_SoundFiles(const QStringList& files, const QString& out) {
     }
   } catch (...) {
     vb::captureCurrentException();
+    // A failure that names its file (the joined file that could not be written) is told with it.
+    if (!vb::Err().Source.isEmpty()) current = vb::Err().Source;
     if (current.isEmpty()) {  // the sizes were being taken: a sound is gone
       for (int i = 1; i < files.size() && current.isEmpty(); ++i)
         if (!QFileInfo(files[i]).isFile()) current = files[i];

@@ -7,10 +7,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+
+#include <unistd.h>
 
 using testing_support::Prompt;
 using testing_support::RootTest;
@@ -70,14 +73,88 @@ protected:
   RecordingWindow window;
 };
 
-TEST_F(ReporterTest, SilentWithoutPendingErrorOrWithShowErrorsOff) {
+TEST_F(ReporterTest, NoPendingErrorLeavesNoTraceAndShowErrorsOffOnlyHidesTheBox) {
   modGeneral::Report_Error("Error 0 () in procedure X of Module Y");
+  EXPECT_TRUE(logLines().isEmpty());
   failWith(53);
   app::settings.ShowErrorsEnabled = false;
   modGeneral::Report_Error("text", true);
   EXPECT_TRUE(dialogs.prompts().empty());
-  EXPECT_TRUE(logLines().isEmpty());
+  const QStringList lines = logLines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].endsWith(" | text")) << lines[0].toStdString();
   EXPECT_EQ(modGeneral::ConsecutiveErrorCount(), 0);
+  EXPECT_TRUE(window.status.isEmpty()) << "work the user did not start is told in the log only";
+}
+
+// A failure inside a command the user started is told in the status bar as the command's
+// sentence, logged with it, and known to the command, whatever "showerrors" says; the box
+// follows "showerrors" alone.
+TEST_F(ReporterTest, AFailureInAUserCommandIsToldWhateverShowErrorsSays) {
+  app::MainWindowLoaded = true;
+  const QString locked = root.file("locked/");
+  ASSERT_TRUE(QDir().mkpath(locked));
+  ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+  const bool permissionsHold = ::access(QFile::encodeName(locked).constData(), W_OK) != 0;  // root writes anyway
+  const struct {
+    const char* name;
+    QString file;
+    int number;
+    QString description;
+    QString reason;
+  } cases[] = {
+      {"the failure's own reason", QString(), 52, QStringLiteral("File name too long"), QStringLiteral("File name too long")},
+      {"a number's standard text", QString(), 53, QString(), QStringLiteral("File not found")},
+      {"a writable file: the failure's reason", root.file("logs/errorlog.txt"), 3027,
+       QStringLiteral("Cannot update. Database or object is read-only."),
+       QStringLiteral("Cannot update. Database or object is read-only")},
+      {"a file the system refuses: the system's reason", locked + QStringLiteral("new.db"), 3027,
+       QStringLiteral("disk I/O error"),
+       permissionsHold ? locked + QStringLiteral("new.db: Permission denied") : QStringLiteral("disk I/O error")},
+  };
+  for (const bool showErrors : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (showErrors ? " (showerrors on)" : " (showerrors off)"));
+      app::settings.ShowErrorsEnabled = showErrors;
+      dialogs.clear();
+      window.status.clear();
+      const QString expected = QStringLiteral("Could not store it: ") + c.reason + u'.';
+      modGeneral::UserCommand command(QStringLiteral("Could not store it"), c.file);
+      EXPECT_FALSE(command.failed());
+      try {
+        vb::raise(c.number, c.description);
+      } catch (...) {
+        modGeneral::Report_Failure(QStringLiteral("Store"), QStringLiteral("modX"));
+      }
+      EXPECT_TRUE(command.failed());
+      EXPECT_EQ(command.sentence(), expected);
+      EXPECT_EQ(window.status.value(1), expected);
+      EXPECT_EQ(dialogs.prompts().size(), showErrors ? 1u : 0u);
+      const QStringList lines = logLines();
+      ASSERT_FALSE(lines.isEmpty());
+      EXPECT_TRUE(lines.last().contains(QStringLiteral("in procedure Store of Module modX"))) << lines.last().toStdString();
+      EXPECT_TRUE(lines.last().endsWith(expected)) << lines.last().toStdString();
+    }
+  }
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  app::MainWindowLoaded = false;
+}
+
+// Commands nest: the innermost running one hears the failure, and one that has ended hears none.
+TEST_F(ReporterTest, TheInnermostRunningCommandHearsTheFailure) {
+  app::settings.ShowErrorsEnabled = false;
+  modGeneral::UserCommand outer(QStringLiteral("Outer"));
+  {
+    modGeneral::UserCommand inner(QStringLiteral("Inner"));
+    failWith(75);
+    modGeneral::Report_Error("e");
+    EXPECT_TRUE(inner.failed());
+    EXPECT_FALSE(outer.failed());
+  }
+  EXPECT_EQ(modGeneral::currentUserCommand(), &outer);
+  modGeneral::Report_Error("e");
+  EXPECT_EQ(outer.sentence(), QStringLiteral("Outer: Path/File access error."));
+  vb::Err().Clear();
 }
 
 TEST_F(ReporterTest, ShowsTheErrorAndLogsOneLine) {

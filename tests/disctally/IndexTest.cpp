@@ -7,10 +7,13 @@
 #include "platform/ui/ReportListView.h"
 #include "core/cDirEx.h"
 #include "platform/ui/StatusPanels.h"
+#include "tests/support/ReachableCopy.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
+
+#include <unistd.h>
 
 
 using namespace disctally_testing;
@@ -156,6 +159,50 @@ TEST_F(IndexTest, AFailedDiscRowStoresNoFiles) {
   ASSERT_EQ(errorBoxes().size(), 1u);
   EXPECT_TRUE(errorBoxes()[0].text.startsWith(QStringLiteral("Add_File()\r\n")));
   EXPECT_EQ(count(QStringLiteral("select count(*) from cd_files")), 0);
+}
+
+// Folders the walk cannot read leave the disc's catalogue short: the end of the indexing says
+// how many and names them with the system's reason, for folders inside the volume and for a
+// volume that cannot be read at all. Root reads every folder whatever its mode, so as root the
+// test runs itself again as a normal user.
+TEST_F(IndexTest, FoldersThatCannotBeReadAreCountedAndNamed) {
+  if (::geteuid() == 0) {
+    if (!testing_support::runThisTestAsNormalUser()) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
+    return;
+  }
+  const QString vol = mount(QStringLiteral("usb"), QStringLiteral("5151-0001"), QStringLiteral("PARTLY"));
+  file(vol + QStringLiteral("a.txt"));
+  file(vol + QStringLiteral("Locked/b.txt"));
+  file(vol + QStringLiteral("Open/Shut/c.txt"));
+  const QString shut = vol + QStringLiteral("Open/Shut");
+  const QString locked = vol + QStringLiteral("Locked");
+  const QString whole = mount(QStringLiteral("cd"), QStringLiteral("5151-0002"), QStringLiteral("SHUT"));
+  file(whole + QStringLiteral("d.txt"));
+  for (const QString& folder : {locked, shut, whole}) ASSERT_TRUE(QFile::setPermissions(folder, {}));
+  const struct {
+    const char* name;
+    QString volume;
+    QString cdid;
+    QStringList said;
+    QStringList rows;
+  } cases[] = {
+      {"two folders inside the volume", vol, QStringLiteral("51510001"),
+       {QStringLiteral("1 File(s) added"), QStringLiteral("2 folder(s) could not be read"), locked + QStringLiteral(" (Permission denied)"),
+        shut + QStringLiteral(" (Permission denied)")},
+       {QStringLiteral("/a.txt|1  Bytes |txt")}},
+      {"the whole volume", whole, QStringLiteral("51510002"),
+       {QStringLiteral("0 File(s) added"), QStringLiteral("1 folder(s) could not be read"), QStringLiteral("Permission denied")},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    indexFolder(c.volume);
+    const QString status = window->StatusBar1->panelText(1);
+    for (const QString& part : c.said) EXPECT_TRUE(status.contains(part)) << status.toStdString() << "\nlacks: " << part.toStdString();
+    EXPECT_EQ(fileRows(c.cdid), c.rows);
+  }
+  for (const QString& folder : {locked, shut, whole})
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace

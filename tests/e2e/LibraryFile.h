@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QThread>
 #include <functional>
@@ -76,6 +77,26 @@ inline bool addLibraryRows(const QString& library, const QString& file, int rows
       execute(QStringLiteral("commit"));
   sqlite3_close(db);
   return added;
+}
+
+// The first column of the first row of sql as text, read from a copy of the library file and its
+// write-ahead log by a connection of the test's own: the way to read a library whose disk has
+// turned read-only under the program that holds it open. "<none>" when nothing is read.
+inline QString libraryValueFromCopy(const QString& library, const QString& sql) {
+  QTemporaryDir copy;
+  const QString file = copy.filePath(QStringLiteral("copy.mdb"));
+  QFile::copy(library, file);
+  QFile::copy(library + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+  sqlite3* db = nullptr;
+  QString value = QStringLiteral("<none>");
+  if (sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
 }
 
 inline QString fileText(const QString& path) {

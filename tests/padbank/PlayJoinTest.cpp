@@ -2,9 +2,17 @@
 
 #include "PadbankFixture.h"
 
+#include "core/AppGlobals.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace padbank_testing;
 namespace pg = padbank::modGeneral;
@@ -86,6 +94,40 @@ TEST_F(JoinTest, AFailedJoinKeepsTheOldResultAndPlaysNothing) {
   EXPECT_EQ(dialogs.prompts()[1].icon, ui::Icon::Warning);
   EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden),
             (QStringList{"SoundBoard.bak", "SoundBoard.ini", "temp.mp3"}));  // no temporary file left
+}
+
+// A join whose result does not fit on the disk names the file it could not write (temp.mp3 in
+// the program's folder) and the system's reason, never the sound it was copying.
+TEST_F(JoinTest, AJoinOnAFullDiskNamesTheFileItCouldNotWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs the superuser";
+  const QString disk = root.file(QStringLiteral("full"));
+  ASSERT_TRUE(QDir().mkpath(disk));
+  if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                  QStringLiteral("size=64k"), QStringLiteral("tmpfs"), disk}) != 0)
+    GTEST_SKIP() << "no tmpfs could be mounted";
+  const QString savedRoot = app::RootFolder;
+  struct Undo {
+    QString disk, root;
+    ~Undo() {
+      app::RootFolder = root;
+      QProcess::execute(QStringLiteral("umount"), {disk});
+    }
+  } undo{disk, savedRoot};
+  {
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+    }
+  }
+  ASSERT_EQ(QStorageInfo(disk).bytesAvailable(), 0);
+  app::RootFolder = disk + u'/';
+  select({4, 2});
+  join();
+  const QString target = disk + QStringLiteral("/temp.mp3");
+  ASSERT_EQ(boxes().size(), 1) << boxes().join(u'\n').toStdString();
+  EXPECT_EQ(boxes()[0], "Error|No space left on device: " + target);
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_TRUE(played.isEmpty());
 }
 
 TEST_F(JoinTest, TheJoinedFileIsNeverJoinedIntoItself) {
