@@ -28,9 +28,9 @@ void installCleanUpHandshake() {
   if (blank < 0) return;
   const int row = value.left(blank).toInt();
   const QString folder = value.mid(blank + 1) + u'/';
-  modDB::setCleanUpRowWatcher([row, folder](int at) {
-    if (at != row) return;
-    modDB::setCleanUpRowWatcher({});
+  modDB::setCleanUpRowWatcher([row, folder, done = false](int at) mutable {
+    if (at != row || done) return;
+    done = true;
     QFile reached(folder + QStringLiteral("reached"));
     if (!reached.open(QIODevice::WriteOnly)) return;
     reached.close();
