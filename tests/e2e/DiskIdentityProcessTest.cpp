@@ -248,15 +248,16 @@ TEST_P(DiskShapes, TracksOfADiskThatIsAwayKeepTheirRowsAndStatisticsAndComeBackA
 
   QStringList deleted;
   if (shape.pulledDuringCleanUp) {
-    // The track of the music folder's own that the clean-up looks at first is really deleted;
-    // the disk is pulled right after it, before the rest.
+    // The track of the disk that the clean-up looks at first is really deleted; the disk is
+    // pulled right after it, before the rest.
     QMap<int, QString> byId;
     for (auto it = before.cbegin(); it != before.cend(); ++it) byId.insert(it.value(), it.key());
     int row = 0, deletedRow = 0, lastDiskRow = 0;
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
       ++row;
-      if (it.value().startsWith(point)) lastDiskRow = row;
-      else if (deleted.isEmpty()) {
+      if (!it.value().startsWith(point)) continue;
+      lastDiskRow = row;
+      if (deleted.isEmpty()) {
         deleted << it.value();
         deletedRow = row;
       }
@@ -285,7 +286,7 @@ TEST_P(DiskShapes, TracksOfADiskThatIsAwayKeepTheirRowsAndStatisticsAndComeBackA
   if (shape.whileAway) shape.whileAway(*this, disk, point);
   if (HasFatalFailure()) return;
 
-  const QString told = QString::number(shape.tracksOnDisk) + QStringLiteral(" files") + (shape.known ? kAway : kNotKnown);
+  const QString told = QString::number(shape.tracksOnDisk - deleted.size()) + QStringLiteral(" files") + (shape.known ? kAway : kNotKnown);
   for (int i = 1; i <= 2; ++i) {
     SCOPED_TRACE(i);
     startTelling(QStringLiteral("none"), told);
