@@ -1,155 +1,213 @@
 #include "core/LibraryDisks.h"
 
-#include "core/modIni.h"
-#include "platform/system/clsDiskInfo.h"
-
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QList>
 
-#include <optional>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace librarydisks {
 
 namespace {
 
-const QString kSection = QStringLiteral("librarydisks");
-const QString kKey = QStringLiteral("mountpoints");
+const char kSystemTable[] = "/proc/self/mountinfo";
 
-QString& tableFile() {
-  static QString file;
-  return file;
-}
-
-// What a snapshot holds, read when first asked.
-struct Held {
-  int depth = 0;
-  std::optional<QStringList> mounted;
-  std::optional<QStringList> remembered;
+struct Mount {
+  QString point;   // links resolved, ending with "/"
+  QString root;    // the folder of the file system that is mounted there
+  QString fsType;
+  QString source;
+  dev_t device = 0;
 };
-Held& held() {
-  static Held state;
-  return state;
+
+// The mount table as last read. The system's table is kept open: the kernel marks it (poll's
+// POLLPRI) whenever a mount comes or goes, and it is read again then.
+struct Table {
+  QString file;  // a test's table; empty for the system's
+  int fd = -1;
+  bool read = false;
+  QList<Mount> mounts;
+  QHash<dev_t, QString> uuids;  // the block devices /dev/disk/by-uuid names, by device
+  bool uuidsRead = false;
+};
+
+thread_local Table table;
+
+KnownDiskLookup& lookup() {
+  static KnownDiskLookup answer;
+  return answer;
 }
 
-QStringList readMounted() {
-  QFile file(tableFile().isEmpty() ? QStringLiteral("/proc/self/mounts") : tableFile());
-  QByteArray text;
-  if (file.open(QIODevice::ReadOnly)) text = file.readAll();  // /proc files have no size: read to the end
-  QStringList points;
-  for (const diskinfo::Mount& mount : diskinfo::parseMounts(text))
-    if (mount.fsType != QLatin1String("autofs") && !points.contains(mount.mountPoint)) points << mount.mountPoint;
-  return points;
-}
-
-// The list is kept as one value: each path with the blank, the tab, the line ends and the
-// backslash written as the mount table writes them ("\040"), the paths joined by blanks.
-QString encode(const QStringList& points) {
-  QStringList out;
-  for (const QString& point : points) {
-    QString text;
-    for (const QChar c : point) {
-      if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\\')
-        text += u'\\' + QStringLiteral("%1").arg(c.unicode(), 3, 8, QChar(u'0'));
-      else
-        text += c;
-    }
-    out << text;
-  }
-  return out.join(u' ');
-}
-
-QStringList decode(const QString& value) {
-  QStringList points;
-  for (const QString& part : value.split(u' ', Qt::SkipEmptyParts)) {
-    QString point;
-    for (qsizetype i = 0; i < part.size(); ++i) {
+// A field of the table with its escapes ("\040" for a blank) decoded.
+QString decodeField(const QByteArray& field) {
+  QByteArray out;
+  out.reserve(field.size());
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
       bool ok = false;
-      const int code = part[i] == u'\\' && i + 3 < part.size() ? part.mid(i + 1, 3).toInt(&ok, 8) : 0;
-      if (ok) {
-        point += QChar(code);
+      const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok && code < 256) {
+        out += static_cast<char>(code);
         i += 3;
-      } else {
-        point += part[i];
+        continue;
       }
     }
-    if (point.startsWith(u'/') && point.endsWith(u'/') && !points.contains(point)) points << point;
+    out += field[i];
   }
-  return points;
+  return QFile::decodeName(out);
 }
 
-QStringList readRemembered() { return decode(modIni::GetINI(kSection, kKey)); }
+QString withSlash(QString path) {
+  if (!path.endsWith(u'/')) path += u'/';
+  return path;
+}
 
-void store(const QStringList& points) {
-  if (modIni::WriteINI(kSection, kKey, encode(points)) && held().depth > 0) held().remembered = points;
+// "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw": id, parent,
+// major:minor, root, mount point, options, optional fields up to "-", type, source, options.
+QList<Mount> parseTable(const QByteArray& text) {
+  QList<Mount> mounts;
+  for (const QByteArray& line : text.split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    const qsizetype dash = fields.indexOf("-");
+    if (fields.size() < 6 || dash < 6 || dash + 2 >= fields.size()) continue;
+    Mount mount;
+    const QList<QByteArray> numbers = fields[2].split(':');
+    if (numbers.size() == 2) mount.device = makedev(numbers[0].toUInt(), numbers[1].toUInt());
+    mount.root = decodeField(fields[3]);
+    mount.point = withSlash(decodeField(fields[4]));
+    mount.fsType = decodeField(fields[dash + 1]);
+    mount.source = decodeField(fields[dash + 2]);
+    mounts << mount;
+  }
+  return mounts;
+}
+
+QByteArray readAll(int fd) {
+  QByteArray text;
+  char buffer[16384];
+  if (::lseek(fd, 0, SEEK_SET) < 0) return text;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, n);
+  }
+  return text;
+}
+
+void readTable() {
+  QByteArray text;
+  if (!table.file.isEmpty()) {
+    QFile file(table.file);
+    if (file.open(QIODevice::ReadOnly)) text = file.readAll();
+  } else {
+    if (table.fd < 0) table.fd = ::open(kSystemTable, O_RDONLY | O_CLOEXEC);
+    if (table.fd >= 0) text = readAll(table.fd);
+  }
+  table.mounts = parseTable(text);
+  table.read = true;
+  table.uuidsRead = false;
+}
+
+// Reads the table again when it may have changed since it was read.
+void refreshTable() {
+  if (!table.read || !table.file.isEmpty() || table.fd < 0) {
+    readTable();
+    return;
+  }
+  pollfd watch{table.fd, POLLPRI, 0};
+  if (::poll(&watch, 1, 0) != 0) readTable();
+}
+
+QString uuidOf(const Mount& mount) {
+  if (!table.file.isEmpty() || !mount.source.startsWith(QLatin1String("/dev/"))) return {};
+  if (!table.uuidsRead) {
+    table.uuids.clear();
+    const QString folder = QStringLiteral("/dev/disk/by-uuid/");
+    for (const QString& name : QDir(folder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+      struct stat info {};
+      if (::stat(QFile::encodeName(folder + name).constData(), &info) == 0 && S_ISBLK(info.st_mode))
+        table.uuids.insert(info.st_rdev, name);
+    }
+    table.uuidsRead = true;
+  }
+  // The device the table names, else the one its source names (a file system whose table
+  // entry carries a device number of its own, as btrfs does).
+  if (const auto at = table.uuids.constFind(mount.device); at != table.uuids.cend()) return *at;
+  struct stat info {};
+  if (::stat(QFile::encodeName(mount.source).constData(), &info) == 0 && S_ISBLK(info.st_mode))
+    return table.uuids.value(info.st_rdev);
+  return {};
+}
+
+// The mount that covers the resolved path: the one with the longest mount point the path lies
+// under, the last in the table among mounts at one place (a mount covers those before it).
+const Mount* coveringMount(const QString& resolved) {
+  const Mount* best = nullptr;
+  for (const Mount& mount : table.mounts) {
+    if (mount.fsType == QLatin1String("autofs")) continue;  // a place-holder: what is mounted over it counts
+    if (!resolved.startsWith(mount.point)) continue;
+    if (!best || mount.point.size() >= best->point.size()) best = &mount;
+  }
+  return best;
+}
+
+QString resolvedPath(const QString& path, dev_t* device) {
+  char buffer[PATH_MAX];
+  const QByteArray encoded = QFile::encodeName(path);
+  if (!::realpath(encoded.constData(), buffer)) return {};
+  struct stat info {};
+  if (::stat(buffer, &info) != 0) return {};
+  *device = info.st_dev;
+  // A folder is matched with its own mount point; a file by the folder that holds it.
+  QString resolved = QFile::decodeName(buffer);
+  if (S_ISDIR(info.st_mode)) return withSlash(resolved);
+  return resolved;
 }
 
 }  // namespace
 
 void setMountTableFile(const QString& file) {
-  tableFile() = file;
-  held().mounted.reset();
+  if (table.fd >= 0) ::close(table.fd);
+  table = Table{};
+  table.file = file;
 }
 
-QStringList mountedNow() {
-  Held& state = held();
-  if (state.depth == 0) return readMounted();
-  if (!state.mounted) state.mounted = readMounted();
-  return *state.mounted;
-}
-
-QStringList remembered() {
-  Held& state = held();
-  if (state.depth == 0) return readRemembered();
-  if (!state.remembered) state.remembered = readRemembered();
-  return *state.remembered;
-}
-
-QString awayDiskOf(const QString& path) {
-  QString away;
-  std::optional<QStringList> mounted;
-  for (const QString& point : remembered()) {
-    if (!path.startsWith(point) || (!away.isEmpty() && away.size() <= point.size())) continue;
-    if (!mounted) mounted = mountedNow();
-    if (!mounted->contains(point)) away = point;
+Disk diskOf(const QString& path) {
+  dev_t device = 0;
+  const QString resolved = resolvedPath(path, &device);
+  if (resolved.isEmpty()) return {};
+  refreshTable();
+  const Mount* mount = coveringMount(resolved);
+  // The table read a moment before a mount came or went: read once more. (A file system whose
+  // entry carries a device number other than its files', as a btrfs subvolume, is taken as the
+  // table says.)
+  if (table.file.isEmpty() && (!mount || mount->device != device)) {
+    readTable();
+    mount = coveringMount(resolved);
   }
-  return away;
+  if (!mount) return {};
+  const QString uuid = uuidOf(*mount);
+  Disk disk;
+  disk.identity = uuid.isEmpty() ? QStringLiteral("device %1:%2 %3 %4 %5")
+                                       .arg(major(mount->device))
+                                       .arg(minor(mount->device))
+                                       .arg(mount->fsType, mount->source, mount->root)
+                                 : QStringLiteral("uuid %1 %2").arg(uuid, mount->root);
+  disk.mountPoint = mount->point;
+  return disk;
 }
 
-void rememberDisksOf(const QStringList& files) {
-  if (files.isEmpty()) return;
-  QStringList points = remembered();
-  QStringList candidates;
-  for (const QString& point : mountedNow())
-    if (point != QLatin1String("/") && !points.contains(point)) candidates << point;
-  if (candidates.isEmpty()) return;
-  const qsizetype before = points.size();
-  // Once for each folder: the files of a folder come one after another.
-  QStringView lastFolder;
-  for (const QString& file : files) {
-    const QStringView folder = QStringView(file).left(file.lastIndexOf(u'/') + 1);
-    if (folder == lastFolder) continue;
-    lastFolder = folder;
-    for (qsizetype i = candidates.size() - 1; i >= 0; --i)
-      if (folder.startsWith(candidates[i])) points << candidates.takeAt(i);
-    if (candidates.isEmpty()) break;
-  }
-  if (points.size() != before) store(points);
-}
+void setKnownDiskLookup(KnownDiskLookup answer) { lookup() = std::move(answer); }
 
-void forgetDisksWithout(const std::function<bool(const QString& point)>& holdsFiles) {
-  const QStringList points = remembered();
-  QStringList kept;
-  for (const QString& point : points)
-    if (holdsFiles(point)) kept << point;
-  if (kept.size() != points.size()) store(kept);
-}
-
-Snapshot::Snapshot() { ++held().depth; }
-
-Snapshot::~Snapshot() {
-  Held& state = held();
-  if (--state.depth > 0) return;
-  state.mounted.reset();
-  state.remembered.reset();
-}
+QString knownDiskOf(const QString& file) { return lookup() ? lookup()(file) : QString(); }
 
 }  // namespace librarydisks

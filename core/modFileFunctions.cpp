@@ -79,14 +79,13 @@ bool isMountPointPlace(const QString& folder) {
 }
 }  // namespace
 
-FileReach fileReach(const QString& path) {
+namespace {
+FileReach reachOf(const QString& path, const QString* lastDisk) {
   if (path.isEmpty()) return FileReach::Gone;
   if (FileExists(path)) return FileReach::Present;
   struct stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) == 0) return FileReach::Gone;  // empty, hidden or a folder
-  const int why = errno;
-  if (!librarydisks::awayDiskOf(path).isEmpty()) return FileReach::Away;
-  if (why != ENOENT && why != ENOTDIR) return FileReach::Unreachable;
+  const bool named = ::stat(QFile::encodeName(path).constData(), &info) == 0;  // empty, hidden or a folder
+  if (!named && errno != ENOENT && errno != ENOTDIR) return FileReach::Unreachable;
   if (!QDir::isAbsolutePath(path)) return FileReach::Gone;
   // Up from the file's folder to the nearest folder that is there.
   QString missing;
@@ -99,8 +98,18 @@ FileReach fileReach(const QString& path) {
   const QFileInfo there(folder);
   if (!there.isReadable() || !there.isExecutable()) return FileReach::Unreachable;
   if (!missing.isEmpty() && isMountPointPlace(missing)) return FileReach::Unreachable;
-  return FileReach::Gone;
+  // The folder is there: the file is gone only when the folder is on the disk that held it.
+  const QString held = lastDisk ? *lastDisk : librarydisks::knownDiskOf(path);
+  if (held.isEmpty()) return FileReach::UnknownDisk;
+  const librarydisks::Disk now = librarydisks::diskOf(folder);
+  if (now.identity.isEmpty()) return FileReach::Unreachable;
+  return now.identity == held ? FileReach::Gone : FileReach::Away;
 }
+}  // namespace
+
+FileReach fileReach(const QString& path) { return reachOf(path, nullptr); }
+
+FileReach fileReach(const QString& path, const QString& lastDisk) { return reachOf(path, &lastDisk); }
 
 QString Get_FileName(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');

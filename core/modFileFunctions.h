@@ -33,18 +33,25 @@ bool FileExists(const QFileInfo& info);
 bool FolderExists(const QString& path);
 
 // Whether a library's file is there (as FileExists), known to be gone, or out of reach for now.
-// Gone: the file is missing, empty or not a file, and the nearest folder on its path that is
-// there can be read. Unreachable: the file cannot be looked at (a folder on the way that this
-// user may not enter, a link loop, a disk error), the nearest folder on its path that is there
-// cannot be read, or the first missing folder on its path is where a disk is mounted (a folder
-// of "/", "/mnt", "/media" or "/run/media/<user>"): whether such a file is still there cannot be
-// told, so its track and the user's statistics must stay. Away: the file is not there and lies
-// under a mount point that held library files and is not mounted now (librarydisks): its disk is
-// away, wherever its mount point is, and its track stays too.
-enum class FileReach { Present, Gone, Unreachable, Away };
+// Gone: the file is missing, empty or not a file, the nearest folder on its path that is there
+// can be read, and that folder is on the disk that held the file when it was last seen
+// (librarydisks: the same file system, known by its identity, whatever is mounted where).
+// Unreachable: the file cannot be looked at (a folder on the way that this user may not enter,
+// a link loop, a disk error), the nearest folder on its path that is there cannot be read, or
+// the first missing folder on its path is where a disk is mounted (a folder of "/", "/mnt",
+// "/media" or "/run/media/<user>"). Away: the folder is there but on another disk than the one
+// that held the file (that disk is not mounted, or another is mounted in its place).
+// UnknownDisk: the folder is there, but which disk held the file is not known. Whether a file
+// that is Unreachable, Away or UnknownDisk is still there cannot be told, so its track and the
+// user's statistics must stay. lastDisk is the identity of the disk that held the file; without
+// it, the library is asked (librarydisks::knownDiskOf).
+enum class FileReach { Present, Gone, Unreachable, Away, UnknownDisk };
 FileReach fileReach(const QString& path);
-// Not there now, but not known to be gone either (Unreachable or Away): its track must stay.
-inline bool outOfReach(FileReach reach) { return reach == FileReach::Unreachable || reach == FileReach::Away; }
+FileReach fileReach(const QString& path, const QString& lastDisk);
+// Not there now, but not known to be gone either: its track must stay.
+inline bool outOfReach(FileReach reach) {
+  return reach == FileReach::Unreachable || reach == FileReach::Away || reach == FileReach::UnknownDisk;
+}
 
 // The text after the last "/"; empty when there is none or the path ends with one.
 QString Get_FileName(const QString& path);

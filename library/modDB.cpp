@@ -1,5 +1,6 @@
 #include "library/modDB.h"
 #include "library/modDB_Records.h"
+#include "library/modDB_Disks.h"
 
 #include "core/AppGlobals.h"
 #include "core/DataFolder.h"
@@ -61,6 +62,7 @@ void openOrRaise(const QString& path) {
   registerShutdownOnce();
   MyTableRecordset.close();
   MusicDB.open(path);
+  Install_DiskLookup();
   MyTableRecordset = MusicDB.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
   DatabasePath = path;
 }

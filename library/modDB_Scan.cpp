@@ -1,7 +1,6 @@
 #include "library/modDB_Scan.h"
 
 #include "core/AppGlobals.h"
-#include "core/LibraryDisks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -10,6 +9,7 @@
 #include "library/ScanProgress.h"
 #include "library/modCRC.h"
 #include "library/modDB.h"
+#include "library/modDB_Disks.h"
 #include "library/modDB_Tracks.h"
 
 #include <QCoreApplication>
@@ -61,6 +61,15 @@ bool MusicFolderPresence::mayRemove(const QString& file) const {
   return owner < 0 || present_[owner] > 0;
 }
 
+namespace {
+std::function<void(int row)>& rowWatcher() {
+  static std::function<void(int row)> watcher;
+  return watcher;
+}
+}  // namespace
+
+void setCleanUpRowWatcher(std::function<void(int row)> watcher) { rowWatcher() = std::move(watcher); }
+
 void CleanUp_Database() {
   struct Row {
     int id;
@@ -69,7 +78,8 @@ void CleanUp_Database() {
     modFileFunctions::FileReach reach;
   };
   std::vector<Row> rows;
-  const librarydisks::Snapshot disks;
+  QStringList present;
+  const QHash<QString, KnownDisk> known = Get_FileDisks();
   MusicFolderPresence presence(configuredMusicFolders());
   {
     db::Recordset rs = MusicDB.openRecordset(QStringLiteral("select id, file, crc from mytable"), db::RecordsetType::Snapshot);
@@ -78,13 +88,18 @@ void CleanUp_Database() {
       const QVariant& fileValue = rs.value(1);
       Row row{rs.field(0).toInt(), fileValue.isValid() ? fileValue.toString() : QString(), !rs.value(2).isValid(),
               modFileFunctions::FileReach::Present};
-      row.reach = modFileFunctions::fileReach(row.file);
-      // A file whose disk is away says nothing about the folder's own files.
-      if (row.reach != modFileFunctions::FileReach::Away)
+      if (rowWatcher()) rowWatcher()(static_cast<int>(rows.size()) + 1);
+      // Each file is judged by what is mounted as it is looked at.
+      row.reach = modFileFunctions::fileReach(row.file, known.value(row.file).identity);
+      // A file whose disk is away, or not known, says nothing about the folder's own files.
+      if (row.reach != modFileFunctions::FileReach::Away && row.reach != modFileFunctions::FileReach::UnknownDisk)
         presence.add(row.file, row.reach == modFileFunctions::FileReach::Present);
+      if (row.reach == modFileFunctions::FileReach::Present) present << row.file;
       rows.push_back(std::move(row));
     }
   }
+  // The disks of the files that are there, for the day one of them is not.
+  Remember_FileDisks(present);
   // Whether a folder still holds some of its files is known only once every row has been seen:
   // the rows are looked at first and changed after.
   const int n = static_cast<int>(rows.size());

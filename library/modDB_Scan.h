@@ -5,14 +5,22 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace modDB {
 
 // Deletes the rows whose file is known to be gone or is empty (their statistics rows go with
 // them) and, with "usecrc" on, stores the CRC of every existing file whose row has none. Rows
-// whose file cannot be reached or whose disk is not mounted (modFileFunctions::fileReach) and
-// rows under a configured music folder that looks offline (see MusicFolderPresence) are kept;
-// files whose disk is not mounted count for no folder. Failures reach the caller.
+// whose file cannot be reached, whose disk is away or not known (modFileFunctions::fileReach),
+// and rows under a configured music folder that looks offline (see MusicFolderPresence) are
+// kept; files whose disk is away or not known count for no folder. Each file is judged by what
+// is mounted as it is looked at, and the disks of the files that are there are remembered
+// (modDB_Disks). Failures reach the caller.
 void CleanUp_Database();
+
+// Tests: called with the row's number (from 1) before each row's file is looked at, to pull a
+// disk between two files. Empty to stop.
+void setCleanUpRowWatcher(std::function<void(int row)> watcher);
 
 // The configured music folders ("Musicfolders", "folder 0" to "folder 5"), cleaned and each
 // ending with "/".

@@ -1,12 +1,12 @@
 #include "library/modDB_Tracks.h"
 
 #include "core/AppGlobals.h"
-#include "core/LibraryDisks.h"
 #include "core/modGeneral.h"
 #include "core/modLog.h"
 #include "library/BrowserHooks.h"
 #include "library/modDB.h"
 #include "library/modDB_Categories.h"
+#include "library/modDB_Disks.h"
 #include "platform/base/VbError.h"
 #include "platform/db/JetError.h"
 #include "platform/db/SqlQuote.h"
@@ -165,7 +165,13 @@ void Update_Record(int id, const QString& column, const QString& value) {
       MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlQuote(value) + where);
       // A track moved onto a disk: should the disk be unmounted before the next scan, its
       // track is still known to be away, not gone.
-      if (column == QLatin1String("file")) librarydisks::rememberDisksOf({value});
+      if (column == QLatin1String("file")) {
+        try {
+          Remember_FileDisks({value});
+        } catch (...) {
+          vb::Err().Clear();  // the row is changed; its disk is learnt at the next scan
+        }
+      }
     } else if (numberColumns.contains(column)) {
       MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlInteger(value) +
                       where);

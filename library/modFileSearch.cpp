@@ -1,7 +1,6 @@
 #include "library/modFileSearch.h"
 
 #include "core/AppGlobals.h"
-#include "core/LibraryDisks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -13,6 +12,7 @@
 #include "core/cDirEx.h"
 #include "library/modDB.h"
 #include "library/modDB_Caches.h"
+#include "library/modDB_Disks.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Scan.h"
 #include "library/modDB_Tracks.h"
@@ -123,6 +123,11 @@ QString awayText(int n) {
                                 : QStringLiteral(" of the library are on a disk that is not mounted, their tracks are kept"));
 }
 
+QString unknownDiskText(int n) {
+  return filesText(n) + (n == 1 ? QStringLiteral(" of the library is missing and the disk that held it is not known, its track is kept")
+                                : QStringLiteral(" of the library are missing and the disk that held them is not known, their tracks are kept"));
+}
+
 QString unreachableText(int n) {
   return filesText(n) + (n == 1 ? QStringLiteral(" of the library could not be reached, its track is kept")
                                 : QStringLiteral(" of the library could not be reached, their tracks are kept"));
@@ -134,11 +139,16 @@ void tellLibraryNotices(const ScanDifference& difference) {
   if (!difference.offlineFolders.isEmpty()) tellScanNotice(offlineText(difference.offlineFolders));
   if (difference.away > 0) {
     tellScanNotice(awayText(difference.away));
-    // The log names each disk that is away (its mount point) with its count of files.
-    const librarydisks::Snapshot disks;
+    // The log names each disk that is away (where it was last mounted) with its count of files.
     QMap<QString, int> byDisk;
-    for (const QString& file : difference.awayFiles) ++byDisk[librarydisks::awayDiskOf(file)];
+    for (const QString& file : difference.awayFiles) ++byDisk[modDB::Get_FileDisk(file).mountPoint];
     logByFolder(byDisk);
+  }
+  if (difference.unknownDisk > 0) {
+    tellScanNotice(unknownDiskText(difference.unknownDisk));
+    QMap<QString, int> byFolder;
+    for (const QString& file : difference.unknownDiskFiles) ++byFolder[modFileFunctions::Get_FolderPath(file)];
+    logByFolder(byFolder);
   }
   if (difference.unreachable == 0) return;
   tellScanNotice(unreachableText(difference.unreachable));
@@ -390,27 +400,37 @@ ScanDifference Compare_WithLibrary() {
     if (at == inLibrary.end()) ++difference.newFiles;
     else *at = true;
   }
-  const librarydisks::Snapshot disks;
-  // The disks that hold the files found now are remembered, so that their tracks are known to
-  // be away, not gone, on a day they are not mounted.
-  QStringList found = FoundFiles.mid(1, FoundCount);
-  librarydisks::rememberDisksOf(found);
-  // Files the walk did not find whose disk is not mounted: they say nothing about their folder.
-  QSet<QString> onAwayDisk;
+  // What the library knows of its disks: the files without a row are forgotten, the mount
+  // points an older version kept in the settings are taken in, and the disks that hold the files
+  // found now are remembered, so that their tracks are known to be away, not gone, on a day
+  // their disk is not mounted.
+  modDB::Forget_FileDisksWithoutRows();
+  modDB::Take_SettingsDisks();
+  modDB::Remember_FileDisks(FoundFiles.mid(1, FoundCount));
+  const QHash<QString, modDB::KnownDisk> known = modDB::Get_FileDisks();
+  // Only the files the walk did not find are looked at again, each against what is mounted as
+  // it is looked at: is it gone, or out of reach? Those whose disk is away or not known say
+  // nothing about their folder.
+  QHash<QString, modFileFunctions::FileReach> missing;
   modDB::MusicFolderPresence presence(modDB::configuredMusicFolders());
   for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) {
-    if (!it.value() && !librarydisks::awayDiskOf(it.key()).isEmpty()) onAwayDisk.insert(it.key());
-    else presence.add(it.key(), it.value());
+    if (it.value()) {
+      presence.add(it.key(), true);
+      continue;
+    }
+    const auto reach = modFileFunctions::fileReach(it.key(), known.value(it.key()).identity);
+    missing.insert(it.key(), reach);
+    if (reach != modFileFunctions::FileReach::Away && reach != modFileFunctions::FileReach::UnknownDisk)
+      presence.add(it.key(), false);
   }
   QStringList presentElsewhere;
-  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) {
-    if (it.value() || (!onAwayDisk.contains(it.key()) && !presence.mayRemove(it.key()))) continue;
-    // Only the files the walk did not find are looked at again: is each gone, or out of reach?
-    switch (modFileFunctions::fileReach(it.key())) {
+  for (auto it = missing.cbegin(); it != missing.cend(); ++it) {
+    switch (it.value()) {
       case modFileFunctions::FileReach::Gone:
-        ++difference.goneRows;
+        if (presence.mayRemove(it.key())) ++difference.goneRows;
         break;
       case modFileFunctions::FileReach::Unreachable:
+        if (!presence.mayRemove(it.key())) break;
         ++difference.unreachable;
         difference.unreachableFiles << it.key();
         break;
@@ -418,20 +438,16 @@ ScanDifference Compare_WithLibrary() {
         ++difference.away;
         difference.awayFiles << it.key();
         break;
+      case modFileFunctions::FileReach::UnknownDisk:
+        ++difference.unknownDisk;
+        difference.unknownDiskFiles << it.key();
+        break;
       case modFileFunctions::FileReach::Present:
         presentElsewhere << it.key();  // outside the music folders
         break;
     }
   }
-  librarydisks::rememberDisksOf(presentElsewhere);
-  // A disk none of whose files is in the library any more is forgotten.
-  librarydisks::forgetDisksWithout([&](const QString& point) {
-    for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it)
-      if (it.key().startsWith(point)) return true;
-    for (const QString& file : found)
-      if (file.startsWith(point)) return true;
-    return false;
-  });
+  modDB::Remember_FileDisks(presentElsewhere);
   difference.offlineFolders = presence.offlineFolders();
   return difference;
 }
@@ -446,6 +462,7 @@ QString Scan_EndMessage(const ScanReport& report) {
   if (report.unreachable > 0) parts << unreachableText(report.unreachable);
   if (!report.offlineFolders.isEmpty()) parts << offlineText(report.offlineFolders);
   if (report.away > 0) parts << awayText(report.away);
+  if (report.unknownDisk > 0) parts << unknownDiskText(report.unknownDisk);
   return parts.join(QStringLiteral(" | "));
 }
 
@@ -545,6 +562,7 @@ int Check_ForNewFiles(const std::function<void()>& deleteValueCaches) {
   report.tooLong = SkippedTooLong;
   report.unreachable = difference.unreachable;
   report.away = difference.away;
+  report.unknownDisk = difference.unknownDisk;
   report.offlineFolders = difference.offlineFolders;
   if (rows < found || difference.newFiles > 0) {
     report.addPassRan = true;

@@ -70,17 +70,19 @@ int trackNumberOfTag(const QString& trackText);
 // How the collected files differ from the library: files not in it, and rows whose file was
 // not collected and is known to be gone, leaving out rows under a music folder that looks
 // offline (missing, empty, or none of its library files collected: an unmounted disk). Those
-// folders are listed, and so are the files not collected that cannot be reached or whose disk
-// is not mounted (their rows stay, see modFileFunctions::fileReach). The disks that hold the
-// files found are remembered (librarydisks).
+// folders are listed, and so are the files not collected that cannot be reached, whose disk is
+// away or whose disk is not known (their rows stay, see modFileFunctions::fileReach). The disks
+// that hold the files found are remembered in the library (modDB_Disks).
 struct ScanDifference {
   int newFiles = 0;
   int goneRows = 0;
   QStringList offlineFolders;
   int unreachable = 0;
   QStringList unreachableFiles;
-  int away = 0;  // files on a disk that is not mounted (librarydisks): their rows stay
+  int away = 0;  // files whose disk is away (modDB_Disks): their rows stay
   QStringList awayFiles;
+  int unknownDisk = 0;  // missing files whose disk is not known: their rows stay
+  QStringList unknownDiskFiles;
 };
 ScanDifference Compare_WithLibrary();
 
@@ -96,6 +98,7 @@ struct ScanReport {
   int unreachable = 0;
   QStringList offlineFolders;
   int away = 0;
+  int unknownDisk = 0;
 };
 QString Scan_EndMessage(const ScanReport& report);
 

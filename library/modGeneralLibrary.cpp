@@ -88,7 +88,9 @@ bool Rename_Mp3File(const QString& file, const QString& newName, int id) {
 }
 
 QString Missing_FileReason(const QString& file) {
-  if (modFileFunctions::outOfReach(modFileFunctions::fileReach(file)))
+  // A file whose disk is not known is simply missing from a folder that can be read.
+  const modFileFunctions::FileReach reach = modFileFunctions::fileReach(file);
+  if (reach == modFileFunctions::FileReach::Unreachable || reach == modFileFunctions::FileReach::Away)
     return QStringLiteral("cannot be reached (a folder on its path cannot be read, or its disk is away)");
   return QStringLiteral("is missing or empty");
 }

@@ -9,10 +9,36 @@
 #include "platform/ui/ProgramDialogs.h"
 #include "platform/ui/TestCommands.h"
 #include "tags/modID3v2Tags.h"
+#include "library/modDB_Scan.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
+
+namespace {
+// Tests pull a disk while the clean-up pass runs: with VEXO_TEST_CLEANUP_HANDSHAKE set to
+// "<row> <folder>", the first pass that reaches that row writes <folder>/reached and waits (at
+// most a minute) for <folder>/go before it looks at the row's file.
+void installCleanUpHandshake() {
+  const QString value = qEnvironmentVariable("VEXO_TEST_CLEANUP_HANDSHAKE");
+  const qsizetype blank = value.indexOf(u' ');
+  if (blank < 0) return;
+  const int row = value.left(blank).toInt();
+  const QString folder = value.mid(blank + 1) + u'/';
+  modDB::setCleanUpRowWatcher([row, folder, done = false](int at) mutable {
+    if (at != row || done) return;
+    done = true;
+    QFile reached(folder + QStringLiteral("reached"));
+    if (!reached.open(QIODevice::WriteOnly)) return;
+    reached.close();
+    const QDeadlineTimer bound(60000);
+    while (!QFile::exists(folder + QStringLiteral("go")) && !bound.hasExpired()) QThread::msleep(5);
+  });
+}
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -21,6 +47,7 @@ int main(int argc, char* argv[]) {
   ui::ProgramDialogs dialogs(true);
   fileops::setProgressFactory(&ui::FileOpProgressDialog::create);
   modID3v2Tags::installFolderTagSource();
+  installCleanUpHandshake();
 
   frmMain window;
   window.CommandLineArguments = application.arguments().mid(1);

@@ -28,7 +28,16 @@ struct SchemaStep {
 inline constexpr int kLibraryBaseVersion = 1;
 
 // The steps after the base version, in order, one for each version.
-inline constexpr std::span<const SchemaStep> kLibrarySteps{};
+inline constexpr SchemaStep kLibraryStepList[] = {
+    // What the library knows of the disks that hold its files: each disk by its identity (its
+    // file system's UUID, else its device, type and source, with the folder of the file system
+    // that is mounted) and the place it was last mounted; each file by the disk it was on when
+    // it was last seen. A missing file is gone only when its folder is on that disk now.
+    {2,
+     "CREATE TABLE librarydisks (disk INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE, mountpoint TEXT NOT NULL);"
+     "CREATE TABLE filedisks (file TEXT PRIMARY KEY NOT NULL, disk INTEGER NOT NULL);"},
+};
+inline constexpr std::span<const SchemaStep> kLibrarySteps{kLibraryStepList};
 
 // The version this program writes and reads.
 inline constexpr int kLibraryVersion = kLibraryBaseVersion + static_cast<int>(kLibrarySteps.size());

@@ -192,72 +192,79 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
       // only the folder's own listing could tell, and this user may not read it.
       {"below a folder this user may not list", root.file("music/enter-only/Album/a.mp3"), R::Unreachable},
   };
-  for (const Case& c : cases) EXPECT_EQ(fileReach(c.path), c.reach) << c.name;
+  // The library knows the files were on the disk that holds the music folder.
+  const QString held = librarydisks::diskOf(root.file("music")).identity;
+  ASSERT_FALSE(held.isEmpty());
+  for (const Case& c : cases) EXPECT_EQ(fileReach(c.path, held), c.reach) << c.name;
   ::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0755);
   ::chmod(QFile::encodeName(root.file("music/enter-only")).constData(), 0755);
 }
 
-// A disk that is not mounted leaves its mount point as an ordinary folder, empty or not there at
-// all: a track under a mount point that once held library files and is not in the mount table
-// now is away, wherever the mount point lies; one under a mounted one is judged by its folder.
-TEST_F(RootTest, AFileWhoseDiskIsNotMountedIsAwayNotGone) {
+// A disk that is not mounted leaves its mount point as an ordinary folder, and another disk may
+// be mounted in its place: a missing file is gone only when its folder is on the disk that held
+// it, known by what it is (read here from a mount table the test writes), whatever the path that
+// leads to it; where the disk that held it is not known, it is not known to be gone either.
+TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
   using R = FileReach;
-  const QString usb = root.file("music/usb/");        // a disk inside the music folder
-  const QString fixed = root.file("srv/x y/");        // a fixed mount point, with a blank
-  const QString stick = root.file("media/stick/");    // removed with its disk
-  const QString automount = root.file("auto/disk/");  // an automount place-holder
-  const QString table = root.file("mounts");
-  const auto mountTable = [&](const QStringList& points) {
-    QByteArray text = "/dev/root / ext4 rw 0 0\nsystemd-1 " + QFile::encodeName(automount).replace(' ', "\\040") +
-                      " autofs rw 0 0\n";
-    for (const QString& point : points) text += "/dev/sdz " + QFile::encodeName(point).replace(' ', "\\040") + " vfat rw 0 0\n";
-    root.write("mounts", text);
-  };
-  librarydisks::setMountTableFile(table);
-  const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
-  mountTable({usb, fixed, stick, automount});
-  const QStringList held{usb + "a.mp3", fixed + "b.mp3", stick + "c.mp3", automount + "d.mp3"};
-  for (const QString& file : held) root.write(file.mid(root.path().size()), "x");
-  librarydisks::rememberDisksOf(held);
-  EXPECT_EQ(librarydisks::remembered(), (QStringList{usb, fixed, stick, automount}));
-
-  // Mounted: a file missing from a readable folder of a disk is gone.
-  EXPECT_EQ(fileReach(usb + "gone.mp3"), R::Gone);
-
-  // Unmounted: the mount points stay as empty folders (the stick's goes with it).
-  mountTable({});
-  for (const QString& point : {usb, fixed, automount}) {
-    ASSERT_TRUE(QDir(point).removeRecursively());
-    ASSERT_TRUE(QDir().mkpath(point));
-  }
-  ASSERT_TRUE(QDir(stick).removeRecursively());
+  const QString usb = root.file("music/usb/");  // a disk inside the music folder
+  ASSERT_TRUE(QDir().mkpath(usb + "Album"));
+  ASSERT_TRUE(QFile::link(root.file("music"), root.file("linked")));  // the music folder through a link
   const QString savedMeanwhile = root.write("music/usb/new.mp3", "x");
   root.write("music/usb/empty.mp3", "");
+  const QString resolvedUsb = QFileInfo(usb).canonicalFilePath() + u'/';
+  const QByteArray rootEntry = "20 1 8:1 / / rw - ext4 /dev/root rw\n";
+  const auto mountTable = [&](const QByteArray& atUsb) {
+    QByteArray text = rootEntry;
+    // Escaped as the kernel writes it, the mount point resolved.
+    if (!atUsb.isEmpty()) text += "30 20 " + atUsb.left(atUsb.indexOf(' ')) + " / " +
+                                  QFile::encodeName(resolvedUsb).replace(' ', "\\040") + " rw - " + atUsb.mid(atUsb.indexOf(' ') + 1) + "\n";
+    root.write("mountinfo", text);
+  };
+  librarydisks::setMountTableFile(root.file("mountinfo"));
+  const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
+  const QByteArray stick = "8:17 vfat /dev/sdb1 rw";
+  mountTable(stick);
+  const QString onStick = librarydisks::diskOf(usb).identity;
+  const QString onSystem = librarydisks::diskOf(root.file("music")).identity;
+  ASSERT_FALSE(onStick.isEmpty());
+  ASSERT_NE(onStick, onSystem);
+  EXPECT_EQ(librarydisks::diskOf(root.file("linked/usb/Album")).identity, onStick) << "through the link";
+  EXPECT_EQ(librarydisks::diskOf(usb).mountPoint, resolvedUsb);
+
   struct Case {
     const char* name;
+    QByteArray atUsb;  // what is mounted at the disk's place: "" for nothing
     QString path;
+    QString held;
     R reach;
   } cases[] = {
-      {"inside the music folder", usb + "a.mp3", R::Away},
-      {"in an album folder of the disk", usb + "Album/x.mp3", R::Away},
-      {"at a fixed mount point", fixed + "b.mp3", R::Away},
-      {"its mount point gone with it", stick + "c.mp3", R::Away},
-      {"behind an automount that holds no disk", automount + "d.mp3", R::Away},
-      {"saved into the empty mount point", savedMeanwhile, R::Present},
-      {"an empty file in the empty mount point", usb + "empty.mp3", R::Gone},
-      {"beside the mount point", root.file("music/gone.mp3"), R::Gone},
-      {"a folder that only starts like it", root.file("music/usb2/a.mp3"), R::Gone},
+      {"missing from the disk that is mounted", stick, usb + "a.mp3", onStick, R::Gone},
+      {"its album gone from the disk that is mounted", stick, usb + "Gone/a.mp3", onStick, R::Gone},
+      {"the same, named through a link", stick, root.file("linked/usb/a.mp3"), onStick, R::Gone},
+      {"the disk pulled", "", usb + "a.mp3", onStick, R::Away},
+      {"the disk pulled, named through a link", "", root.file("linked/usb/Album/a.mp3"), onStick, R::Away},
+      {"the disk pulled, an empty file in its place", "", usb + "empty.mp3", onStick, R::Away},
+      {"another disk at its place", "8:33 vfat /dev/sdc1 rw", usb + "a.mp3", onStick, R::Away},
+      {"another file system of the same device and type", "8:17 vfat /dev/sdb2 rw", usb + "a.mp3", onStick, R::Away},
+      {"a file saved into the empty mount point, its disk back", stick, usb + "saved.mp3", onSystem, R::Away},
+      {"saved into the empty mount point", "", savedMeanwhile, onStick, R::Present},
+      {"missing beside the disk", "", root.file("music/gone.mp3"), onSystem, R::Gone},
+      {"a folder that only starts like the disk's", "", root.file("music/usb2/a.mp3"), onSystem, R::Gone},
+      {"its disk not known", stick, usb + "a.mp3", QString(), R::UnknownDisk},
+      {"its disk not known, the disk pulled", "", usb + "a.mp3", QString(), R::UnknownDisk},
   };
-  for (const Case& c : cases) EXPECT_EQ(fileReach(c.path), c.reach) << c.name;
+  for (const Case& c : cases) {
+    mountTable(c.atUsb);
+    EXPECT_EQ(fileReach(c.path, c.held), c.reach) << c.name;
+  }
 
-  // Mounted again without the file: gone after all.
-  mountTable({usb});
+  // Asked without a disk, the library's answer counts.
+  mountTable("");
+  librarydisks::setKnownDiskLookup([&](const QString&) { return onStick; });
+  const auto noLookup = qScopeGuard([] { librarydisks::setKnownDiskLookup({}); });
+  EXPECT_EQ(fileReach(usb + "a.mp3"), R::Away);
+  mountTable(stick);
   EXPECT_EQ(fileReach(usb + "a.mp3"), R::Gone);
-  EXPECT_EQ(fileReach(fixed + "b.mp3"), R::Away);
-
-  // A disk none of whose files is in the library is forgotten; the others stay remembered.
-  librarydisks::forgetDisksWithout([&](const QString& point) { return point != stick; });
-  EXPECT_EQ(librarydisks::remembered(), (QStringList{usb, fixed, automount}));
 }
 
 TEST_F(RootTest, FindsNamesWhateverTheirCase) {

@@ -83,20 +83,7 @@ protected:
     return count(QStringLiteral("select count(*) from nobody_statstable where rating = 5 and playcount = 7"));
   }
   // Every row's id by its file.
-  QMap<QString, int> ids() {
-    QMap<QString, int> byFile;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(library().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* statement = nullptr;
-      sqlite3_prepare_v2(db, "select file, id from mytable", -1, &statement, nullptr);
-      while (statement && sqlite3_step(statement) == SQLITE_ROW)
-        byFile.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
-                      sqlite3_column_int(statement, 1));
-      sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return byFile;
-  }
+  QMap<QString, int> ids() { return testing_support::libraryIds(library()); }
   // A start that runs commands (or "none": the start's own status text is printed).
   void startExpecting(const QString& commands, const QString& told) {
     const Outcome run = start(kNobody, {}, {}, commands);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,6 +20,22 @@
 namespace testing_support {
 
 constexpr int kTracks = 30;
+
+// Every row's id by its file, read-only; empty when the library cannot be read.
+inline QMap<QString, int> libraryIds(const QString& file) {
+  QMap<QString, int> byFile;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "select file, id from mytable", -1, &statement, nullptr);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW)
+      byFile.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                    sqlite3_column_int(statement, 1));
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return byFile;
+}
 constexpr int kNobody = 65534;
 
 struct UserOutcome : ProcessOutcome {

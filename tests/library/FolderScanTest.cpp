@@ -413,13 +413,18 @@ TEST_F(FolderScanTest, TracksWhoseDiskIsNotMountedKeepTheirRowsWhereverItIsMount
   const QString usb = music + QStringLiteral("usb/");
   const QString fixed = root.file(QStringLiteral("srv/x/"));
   const QString disk = root.file(QStringLiteral("disk/"));
-  const auto mountTable = [&](bool mounted) {
-    QByteArray text = "/dev/root / ext4 rw 0 0\n";
-    if (mounted)
-      for (const QString& point : {usb, fixed, disk}) text += "/dev/sdz " + QFile::encodeName(point) + " ext4 rw 0 0\n";
-    root.write(QStringLiteral("mounts"), text);
+  // The mount table lists the points with their links resolved.
+  const auto resolved = [&](const QString& point) {
+    return QFileInfo(root.path()).canonicalFilePath() + u'/' + point.mid(root.path().size());
   };
-  librarydisks::setMountTableFile(root.file(QStringLiteral("mounts")));
+  const auto mountTable = [&](bool mounted) {
+    QByteArray text = "20 1 8:1 / / rw - ext4 /dev/root rw\n";
+    if (mounted)
+      for (const auto& [point, device] : {std::pair{usb, "8:16 / "}, std::pair{fixed, "8:32 / "}, std::pair{disk, "8:48 / "}})
+        text += "30 20 " + QByteArray(device) + QFile::encodeName(resolved(point)) + " rw - ext4 /dev/sd" + device[2] + " rw\n";
+    root.write(QStringLiteral("mountinfo"), text);
+  };
+  librarydisks::setMountTableFile(root.file(QStringLiteral("mountinfo")));
   const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
   mountTable(true);
   // Files 0-19 under the music folder (10-19 on its disk), 20-39 on the other disk.
@@ -481,9 +486,9 @@ TEST_F(FolderScanTest, TracksWhoseDiskIsNotMountedKeepTheirRowsWhereverItIsMount
   EXPECT_TRUE(seen.status.join(u'\n').contains(told)) << seen.status.join(u'\n').toStdString();
   const QString log = QString::fromUtf8(root.read(QStringLiteral("logs/errorlog.txt")));
   EXPECT_EQ(log.count(told), 3) << log.toStdString();  // once a start, once for the command
-  EXPECT_TRUE(log.contains(QStringLiteral("  9 in ") + usb)) << log.toStdString();
-  EXPECT_TRUE(log.contains(QStringLiteral("  1 in ") + fixed)) << log.toStdString();
-  EXPECT_TRUE(log.contains(QStringLiteral("  20 in ") + disk)) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  9 in ") + resolved(usb))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  1 in ") + resolved(fixed))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  20 in ") + resolved(disk))) << log.toStdString();
 
   // Mounted again: the same rows with their ids, none added twice.
   mountTable(true);

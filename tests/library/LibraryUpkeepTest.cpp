@@ -243,14 +243,16 @@ TEST_F(UpkeepTest, CRCsAreFilledInWithUseCRCAndDuplicatesComeGroupedWithoutEmpty
   const QString other = mp3(QStringLiteral("other.mp3"), t);
   const QString twin = mp3(QStringLiteral("z/other.mp3"), t);
   const int ids[] = {addRow(one), addRow(copy1), addRow(copy2), addRow(other), addRow(twin)};
-  addRow(root.file(QStringLiteral("music/gone-a.mp3")));
-  addRow(root.file(QStringLiteral("music/gone-b.mp3")));
+  // Two files the clean-up sees, then deleted.
+  const QStringList gone{mp3(QStringLiteral("gone-a.mp3"), t), mp3(QStringLiteral("gone-b.mp3"), t)};
+  for (const QString& file : gone) addRow(file);
   modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("music/")));
 
   // The clean-up computes CRCs only with "usecrc" on.
   app::settings.UseCRCEnabled = false;
   modDB::CleanUp_Database();
   EXPECT_TRUE(column(ids[0], QStringLiteral("crc")).isNull());
+  for (const QString& file : gone) ASSERT_TRUE(QFile::remove(file));
   app::settings.UseCRCEnabled = true;
   modDB::CleanUp_Database();
   const QString crc = column(ids[0], QStringLiteral("crc")).toString();

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(LibrarySchemaTest, AnUnversionedOrCurrentLibraryOpensAtTheProgramsVersionWithItsRows) {
-  ASSERT_EQ(db::kLibraryVersion, 1) << "a new version needs its own cases here";
+  ASSERT_EQ(db::kLibraryVersion, 2) << "a new version needs its own cases here";
   const struct {
     const char* name;
     int stored;
@@ -59,7 +59,8 @@ TEST_F(LibrarySchemaTest, AnUnversionedOrCurrentLibraryOpensAtTheProgramsVersion
   } cases[] = {
       {"unversioned, never opened by the suite", 0, false},
       {"unversioned", 0, true},
-      {"version 1", 1, true},
+      {"version 1, made before its disks were known", 1, true},
+      {"version 2", 2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,6 +71,10 @@ TEST_F(LibrarySchemaTest, AnUnversionedOrCurrentLibraryOpensAtTheProgramsVersion
     lib.close();
     EXPECT_EQ(libraryCount(path, "PRAGMA user_version"), db::kLibraryVersion);
     EXPECT_EQ(libraryCount(path, "select count(*) from mytable"), 1);
+    // Brought up from before version 2: the tables of what it knows of its disks, empty.
+    if (c.stored < 2)
+      for (const char* table : {"select count(*) from librarydisks", "select count(*) from filedisks"})
+        EXPECT_EQ(libraryCount(path, table), 0) << table;
   }
 }
 

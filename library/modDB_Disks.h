@@ -1,0 +1,42 @@
+#pragma once
+// What the library knows of the disks that hold its files, kept in the library file beside the
+// rows it protects (tables librarydisks and filedisks): for each file, the disk it was on when it
+// was last seen, and where that disk was mounted. A missing file is gone only when its folder is
+// on that same disk now (modFileFunctions::fileReach); where nothing is known of a file's disk,
+// its row stays.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace modDB {
+
+struct KnownDisk {
+  QString identity;    // empty when nothing is known of the file's disk
+  QString mountPoint;  // where that disk was last mounted, ending with "/"
+};
+
+// The disk the library file was on when it was last seen.
+KnownDisk Get_FileDisk(const QString& file);
+
+// What is known of every file's disk, by file (for a whole pass).
+QHash<QString, KnownDisk> Get_FileDisks();
+
+// Remembers the disk each of files (present now) is on, read from what is mounted now, once for
+// each folder; a folder whose file is not there once its disk was read is left as it was known.
+// Only what changed is written.
+void Remember_FileDisks(const QStringList& files);
+
+// Forgets the files that have no row any more, and the disks that hold none of the rest.
+void Forget_FileDisksWithoutRows();
+
+// The mount points an older version of the program remembered in the settings
+// ("librarydisks", "mountpoints") are taken into the library: a file under one that the library
+// knows nothing of is taken to be on the disk mounted there now, or, when none is, on a disk that
+// is away. The settings' key is removed once they are in the library.
+void Take_SettingsDisks();
+
+// Makes the library the answer to librarydisks::knownDiskOf.
+void Install_DiskLookup();
+
+}  // namespace modDB
