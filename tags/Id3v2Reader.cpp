@@ -5,6 +5,7 @@
 #include "tags/TagText.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <zlib.h>
@@ -228,6 +229,21 @@ bool isJunk(const QByteArray& body, qsizetype pos) {
   return false;
 }
 
+bool isStandardFrameId(const QByteArray& id) {
+  static const QSet<QByteArray> ids = [] {
+    QSet<QByteArray> s;
+    const char* const all =
+      "AENC APIC ASPI CHAP COMM COMR CTOC ENCR EQU2 ETCO GEOB GRID GRP1 IPLS LINK MCDI MLLT MVIN MVNM OWNE PCNT "
+      "PCST POPM POSS PRIV RBUF RVA2 RVAD RVRB SEEK SIGN SYLT SYTC TALB TBPM TCAT TCMP TCOM TCON TCOP TDAT TDEN "
+      "TDES TDLY TDOR TDRC TDRL TDTG TENC TEXT TFLT TGID TIME TIPL TIT1 TIT2 TIT3 TKEY TKWD TLAN TLEN TMCL TMED "
+      "TMOO TOAL TOFN TOLY TOPE TORY TOWN TPE1 TPE2 TPE3 TPE4 TPOS TPRO TPUB TRCK TRDA TRSN TRSO TSIZ TSO2 TSOA "
+      "TSOC TSOP TSOT TSRC TSSE TSST TXXX TYER UFID USER USLT WCOM WCOP WFED WOAF WOAR WOAS WORS WPAY WPUB WXXX";
+    for (const QByteArray& id : QByteArray(all).split(' ')) s << id;
+    return s;
+  }();
+  return ids.contains(id);
+}
+
 bool isValidFrameId(const QByteArray& id) {
   if (id.size() != 3 && id.size() != 4) return false;
   for (const char c : id)
@@ -241,6 +257,23 @@ bool allNul(const QByteArray& bytes, qsizetype from) {
   for (qsizetype i = from; i < bytes.size(); ++i)
     if (bytes[i] != 0) return false;
   return true;
+}
+
+// Whether a frame of a 2.3/2.4 tag body that ends at end leaves a place where a reader goes on:
+// the end of the body, NUL padding or padding junk, or the header of a frame whose ID is A-Z/0-9.
+bool endsWell(const QByteArray& body, qint64 end) {
+  if (end == body.size()) return true;
+  if (end > body.size()) return false;
+  if (isJunk(body, qsizetype(end))) return true;
+  const QByteArray id = body.mid(qsizetype(end), 4);
+  return id.count('\0') == id.size() ? allNul(body, qsizetype(end)) : body.size() - end >= 10 && isValidFrameId(id);
+}
+
+// A 2.4 size as readers read it that drop the top bit of each byte.
+qint64 maskedSize(const QByteArray& body, qsizetype from) {
+  qint64 size = 0;
+  for (int i = 0; i < 4; ++i) size = size * 128 + (quint8(body[from + i]) & 0x7F);
+  return size;
 }
 
 struct Walk {
@@ -272,14 +305,27 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
     // A size too large for any tag runs past the end of the body like any other.
-    const qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
-                            : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
+    qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
+                      : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
+    // A syncsafe size that cannot be right (a byte with its top bit set, or running past the end
+    // of the body) must not swallow the frames after it: the size read with the top bits cleared,
+    // or as a plain number, is taken where that ends on a frame, on the padding or on the tag's end.
+    const bool cannotBeRight = !v22 && ((data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80);
+    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength)) {
+      for (const qint64 other : {maskedSize(body, pos + 4), qint64(tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF))}) {
+        if (other != size && endsWell(body, pos + headerLength + other)) {
+          size = other;
+          break;
+        }
+      }
+    }
     const qint64 available = bodySize - pos - headerLength;
     Frame frame;
     frame.id = QByteArray(data + pos, idLength);
     frame.size = qint32(size);
     frame.offset = pos;
     if (!v22) {
+      frame.sizeField = QByteArray(data + pos + 4, 4);
       frame.statusFlags = quint8(data[pos + 8]);
       frame.formatFlags = quint8(data[pos + 9]);
     }
