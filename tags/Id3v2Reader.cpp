@@ -5,7 +5,6 @@
 #include "tags/TagText.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <zlib.h>
@@ -229,21 +228,6 @@ bool isJunk(const QByteArray& body, qsizetype pos) {
   return false;
 }
 
-bool isStandardFrameId(const QByteArray& id) {
-  static const QSet<QByteArray> ids = [] {
-    QSet<QByteArray> s;
-    const char* const all =
-      "AENC APIC ASPI CHAP COMM COMR CTOC ENCR EQU2 ETCO GEOB GRID GRP1 IPLS LINK MCDI MLLT MVIN MVNM OWNE PCNT "
-      "PCST POPM POSS PRIV RBUF RVA2 RVAD RVRB SEEK SIGN SYLT SYTC TALB TBPM TCAT TCMP TCOM TCON TCOP TDAT TDEN "
-      "TDES TDLY TDOR TDRC TDRL TDTG TENC TEXT TFLT TGID TIME TIPL TIT1 TIT2 TIT3 TKEY TKWD TLAN TLEN TMCL TMED "
-      "TMOO TOAL TOFN TOLY TOPE TORY TOWN TPE1 TPE2 TPE3 TPE4 TPOS TPRO TPUB TRCK TRDA TRSN TRSO TSIZ TSO2 TSOA "
-      "TSOC TSOP TSOT TSRC TSSE TSST TXXX TYER UFID USER USLT WCOM WCOP WFED WOAF WOAR WOAS WORS WPAY WPUB WXXX";
-    for (const QByteArray& id : QByteArray(all).split(' ')) s << id;
-    return s;
-  }();
-  return ids.contains(id);
-}
-
 bool isValidFrameId(const QByteArray& id) {
   if (id.size() != 3 && id.size() != 4) return false;
   for (const char c : id)
@@ -325,7 +309,6 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     frame.size = qint32(size);
     frame.offset = pos;
     if (!v22) {
-      frame.sizeField = QByteArray(data + pos + 4, 4);
       frame.statusFlags = quint8(data[pos + 8]);
       frame.formatFlags = quint8(data[pos + 9]);
     }

@@ -26,7 +26,6 @@ struct Frame {
   quint8 statusFlags = 0;   // 2.3/2.4 only
   quint8 formatFlags = 0;   // 2.3/2.4 only
   qint32 size = 0;          // the size field, as the walk took it
-  QByteArray sizeField;     // its bytes as stored (2.3/2.4)
   qsizetype offset = 0;     // of the frame header within the tag body (extended header removed)
   QByteArray raw;           // the body, cut at the end of the tag body when the size points past it
   bool truncated = false;   // the size pointed past the end of the tag body (always the last frame)
@@ -68,9 +67,6 @@ Tag readTag(ByteSource& source);
 void walkFrames(Tag& tag, const QByteArray& body);
 // A frame ID as the standard spells it: 3 (2.2) or 4 characters, each A-Z or 0-9.
 bool isValidFrameId(const QByteArray& id);
-// One of the frame IDs the 2.3 and 2.4 standards name (and a few that taggers add, as readers
-// know them): a reader that weighs syncsafe sizes against plain ones counts these.
-bool isStandardFrameId(const QByteArray& id);
 // True when the body at pos shows the padding junk some taggers leave ("MP3ext V..(unicode)").
 bool isJunk(const QByteArray& body, qsizetype pos);
 

@@ -223,23 +223,10 @@ QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8
 // A frame the writer does not change. In 2.4 its unsynchronisation is undone (the new tag never
 // is unsynchronised as a whole, and a frame flagged so is written back plain). A body that was
 // cut short by the end of the old tag keeps the bytes there are, with its size put right.
-// Size bytes that are not syncsafe but give the size by the standard's arithmetic.
-bool oddSizeBytes(const Tag& old, const Frame& f) {
-  return old.majorVersion > 3 && !old.plainSizes && !f.truncated && !f.sizeField.isEmpty() &&
-         ((f.sizeField[0] | f.sizeField[1] | f.sizeField[2] | f.sizeField[3]) & 0x80) &&
-         tagtext::bigEndian(f.sizeField, 0, 4, true) == f.raw.size();
-}
-
-// With keepOddSizes, such size bytes stay as they were: written anew they read otherwise to
-// readers that drop the top bits or take plain sizes, who then walk on to other places than
-// before.
-QByteArray keptFrame(const Tag& old, const Frame& f, int major, bool keepOddSizes) {
-  const bool unsynchronised = major > 3 && ((f.formatFlags & 0x02) || old.unsynchronised);
-  const QByteArray body = unsynchronised ? plainRaw(old, f) : f.raw;
-  const quint8 format = unsynchronised ? f.formatFlags & ~0x02 : f.formatFlags;
-  if (keepOddSizes && body.size() == f.raw.size() && oddSizeBytes(old, f))
-    return f.id + f.sizeField + char(f.statusFlags) + char(format) + body;
-  return frame(f.id, body, major, f.statusFlags, format);
+QByteArray keptFrame(const Tag& old, const Frame& f, int major) {
+  if (major > 3 && ((f.formatFlags & 0x02) || old.unsynchronised))
+    return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
+  return frame(f.id, f.raw, major, f.statusFlags, f.formatFlags);
 }
 
 // ---- what the reader makes of an old frame ------------------------------------------------
@@ -353,8 +340,8 @@ namespace {
 
 class TagBuilder {
 public:
-  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, bool keepOddSizes)
-      : old_(old), values_(values), onDisk_(onDisk), keepOddSizes_(keepOddSizes), major_(versionToWrite(old)), ids_(managedIds(major_)),
+  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk)
+      : old_(old), values_(values), onDisk_(onDisk), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
     // Pictures already in the file, so that one moved to another place keeps its encoding byte
     // and description.
@@ -398,7 +385,7 @@ public:
       const std::optional<Managed> managed = managedOf(f.id, major_);
       const bool stays = f.truncated && !changed && !(managed && isList(managed->kind));
       if (stays) continue;
-      frames += changed ? *changed : keptFrame(old_, f, major_, keepOddSizes_);
+      frames += changed ? *changed : keptFrame(old_, f, major_);
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
     }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
@@ -699,7 +686,6 @@ private:
   const Tag& old_;
   const TagValues& values_;
   const TagValues& onDisk_;
-  const bool keepOddSizes_;
   const int major_;
   const QList<QByteArray> ids_;
   QVector<bool> pending_;
@@ -710,77 +696,8 @@ private:
 
 }  // namespace
 
-namespace {
-
-// The frames of a 2.4 tag body as a reader walks them that drops the top bit of each size byte,
-// or takes plain sizes where those meet more frames it knows (or as many, ending inside the body
-// where the others end past it); a 2.2 ID ended by a NUL taken for the one it stands for.
-QVector<Frame> othersWalk(const QByteArray& body) {
-  const auto sizeAt = [&](qint64 pos, bool plain) {
-    qint64 size = 0;
-    for (int i = 4; i < 8; ++i) size = plain ? size * 256 + quint8(body[pos + i]) : size * 128 + (quint8(body[pos + i]) & 0x7F);
-    return size;
-  };
-  const auto weigh = [&](bool plain, qint64& off) {
-    qint64 o = 0;
-    int n = 0;
-    off = 1 << 30;
-    while (o < body.size() - 10) {
-      if (body.mid(o, 10) == QByteArray(10, '\0')) {
-        off = -((body.size() - o) % 10);
-        return n;
-      }
-      if (isStandardFrameId(body.mid(o, 4))) ++n;
-      o += 10 + sizeAt(o, plain);
-    }
-    off = o - body.size();
-    return n;
-  };
-  qint64 bpiOff = 0, intOff = 0;
-  const int asBpi = weigh(false, bpiOff), asInt = weigh(true, intOff);
-  const bool plain = asInt > asBpi || (asInt == asBpi && bpiOff >= 1 && intOff <= 1);
-  QVector<Frame> frames;
-  qint64 pos = 0;
-  while (body.size() - pos >= 10 && body.mid(pos, 4) != QByteArray(4, '\0')) {
-    Frame f;
-    f.id = body.mid(pos, 4);
-    if (f.id[3] == '\0' && !longId(f.id.left(3)).isEmpty()) f.id = longId(f.id.left(3));
-    f.formatFlags = quint8(body[pos + 9]);
-    const qint64 size = sizeAt(pos, plain);
-    f.raw = body.mid(pos + 10, qsizetype(std::min<qint64>(size, body.size() - pos - 10)));
-    frames << f;
-    pos += 10 + size;
-  }
-  return frames;
-}
-
-// Whether such a reader shows the text fields the save changes as saved.
-bool othersShowChanged(const QByteArray& tag, const TagValues& values, const TagValues& onDisk) {
-  Tag walked;
-  walked.present = true;
-  walked.majorVersion = 4;
-  walked.frames = othersWalk(tag.mid(10));
-  TagValues read;
-  read.newLists();
-  applyTag(walked, read);
-  for (const TagField f : {TagField::Title, TagField::Artist, TagField::Album, TagField::Comments, TagField::Composer})
-    if (values[f] != onDisk[f] && read[f] != values[f]) return false;
-  return true;
-}
-
-}  // namespace
-
 QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
-  // Kept frames get syncsafe size bytes, so readers that drop the top bits read them as ours does.
-  // But where such a reader would then miss a field the save changes (the size bytes written anew
-  // read larger to a walk by plain sizes, which it then follows into an older tag inside a kept
-  // frame), the size bytes stay as they were, when that lets it show the field as saved.
-  const QByteArray tag = TagBuilder(old, values, onDisk, false).build();
-  if (old.majorVersion < 4 || othersShowChanged(tag, values, onDisk) ||
-      std::none_of(old.frames.begin(), old.frames.end(), [&](const Frame& f) { return oddSizeBytes(old, f); }))
-    return tag;
-  const QByteArray kept = TagBuilder(old, values, onDisk, true).build();
-  return othersShowChanged(kept, values, onDisk) ? kept : tag;
+  return TagBuilder(old, values, onDisk).build();
 }
 
 }  // namespace id3v2

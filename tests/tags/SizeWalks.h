@@ -159,6 +159,23 @@ inline TagValues valuesOf(const TagBytes& t, const QVector<Walked>& frames) {
   return v;
 }
 
+// The frame IDs mutagen knows; it weighs syncsafe sizes against plain ones by how many of them
+// each walk meets.
+inline bool mutagenKnows(const QByteArray& id) {
+  static const QSet<QByteArray> ids = [] {
+    QSet<QByteArray> s;
+    const char* const all =
+      "AENC APIC ASPI CHAP COMM COMR CTOC ENCR EQU2 ETCO GEOB GRID GRP1 IPLS LINK MCDI MLLT MVIN MVNM OWNE PCNT "
+      "PCST POPM POSS PRIV RBUF RVA2 RVAD RVRB SEEK SIGN SYLT SYTC TALB TBPM TCAT TCMP TCOM TCON TCOP TDAT TDEN "
+      "TDES TDLY TDOR TDRC TDRL TDTG TENC TEXT TFLT TGID TIME TIPL TIT1 TIT2 TIT3 TKEY TKWD TLAN TLEN TMCL TMED "
+      "TMOO TOAL TOFN TOLY TOPE TORY TOWN TPE1 TPE2 TPE3 TPE4 TPOS TPRO TPUB TRCK TRDA TRSN TRSO TSIZ TSO2 TSOA "
+      "TSOC TSOP TSOT TSRC TSSE TSST TXXX TYER UFID USER USLT WCOM WCOP WFED WOAF WOAR WOAS WORS WPAY WPUB WXXX";
+    for (const QByteArray& id : QByteArray(all).split(' ')) s << id;
+    return s;
+  }();
+  return ids.contains(id);
+}
+
 // The walk mutagen takes through a 2.4 tag body: the top bit cleared, unless plain sizes meet more
 // frames it knows, or as many and end inside the body where the other ends past it.
 inline Sizes mutagenSizes(const QByteArray& body) {
@@ -176,7 +193,7 @@ inline Sizes mutagenSizes(const QByteArray& body) {
       qint64 size = 0;
       for (int i = 4; i < 8; ++i) size = plain ? size * 256 + quint8(part[i]) : size * 128 + (quint8(part[i]) & 0x7F);
       o += 10 + size;
-      if (id3v2::isStandardFrameId(part.left(4))) ++n;  // the IDs mutagen knows
+      if (mutagenKnows(part.left(4))) ++n;
     }
     if (!empty) off = o - body.size();
     return n;

@@ -164,6 +164,8 @@ TEST(WriterRoundTrip, StackedAndBrokenLyrics3BlocksSettleInOneSave) {
     {"version 1 then version 2", fx::lyrics3v1("la la") + v2b, "T"},
     {"a field past the block's end, long title", overrun, longTitle},
     {"two blocks, long title", v2a + v2b, longTitle},
+    {"one field twice, long title", fx::lyrics3v2({{"IND", "10"}, {"EAL", "First album"}, {"ETT", "T"}, {"EAL", "Second album"}}),
+     longTitle},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
