@@ -243,6 +243,23 @@ bool allNul(const QByteArray& bytes, qsizetype from) {
   return true;
 }
 
+// Whether a frame of a 2.3/2.4 tag body that ends at end leaves a place where a reader goes on:
+// the end of the body, NUL padding or padding junk, or the header of a frame whose ID is A-Z/0-9.
+bool endsWell(const QByteArray& body, qint64 end) {
+  if (end == body.size()) return true;
+  if (end > body.size()) return false;
+  if (isJunk(body, qsizetype(end))) return true;
+  const QByteArray id = body.mid(qsizetype(end), 4);
+  return id.count('\0') == id.size() ? allNul(body, qsizetype(end)) : body.size() - end >= 10 && isValidFrameId(id);
+}
+
+// A 2.4 size as readers read it that drop the top bit of each byte.
+qint64 maskedSize(const QByteArray& body, qsizetype from) {
+  qint64 size = 0;
+  for (int i = 0; i < 4; ++i) size = size * 128 + (quint8(body[from + i]) & 0x7F);
+  return size;
+}
+
 struct Walk {
   QVector<Frame> frames;
   qsizetype stop = 0;  // where the walk ended
@@ -272,8 +289,20 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
     // A size too large for any tag runs past the end of the body like any other.
-    const qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
-                            : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
+    qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
+                      : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
+    // A syncsafe size that cannot be right (a byte with its top bit set, or running past the end
+    // of the body) must not swallow the frames after it: the size read with the top bits cleared,
+    // or as a plain number, is taken where that ends on a frame, on the padding or on the tag's end.
+    const bool cannotBeRight = !v22 && ((data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80);
+    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength)) {
+      for (const qint64 other : {maskedSize(body, pos + 4), qint64(tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF))}) {
+        if (other != size && endsWell(body, pos + headerLength + other)) {
+          size = other;
+          break;
+        }
+      }
+    }
     const qint64 available = bodySize - pos - headerLength;
     Frame frame;
     frame.id = QByteArray(data + pos, idLength);

@@ -25,7 +25,7 @@ struct Frame {
   QByteArray id;            // 3 characters in 2.2, 4 otherwise, as stored
   quint8 statusFlags = 0;   // 2.3/2.4 only
   quint8 formatFlags = 0;   // 2.3/2.4 only
-  qint32 size = 0;          // the size field
+  qint32 size = 0;          // the size field, as the walk took it
   qsizetype offset = 0;     // of the frame header within the tag body (extended header removed)
   QByteArray raw;           // the body, cut at the end of the tag body when the size points past it
   bool truncated = false;   // the size pointed past the end of the tag body (always the last frame)

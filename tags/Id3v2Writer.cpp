@@ -378,10 +378,12 @@ public:
     for (const Frame& f : old_.frames) {
       if (!frames.isEmpty() && (between.isEmpty() || between.last() != frames.size())) between << frames.size();
       const std::optional<QByteArray> changed = walkFrame(f);
-      // A last frame cut short by the end of the old tag stays among the unparsed bytes, unless
-      // the writer manages it: then it keeps its place among its kind (the order of a list) and
-      // its size is put right, or it takes its new value.
-      const bool stays = f.truncated && !changed && !managedOf(f.id, major_);
+      // A last frame cut short by the end of the old tag stays among the unparsed bytes, as it
+      // was (its size put right would make it hold bytes where other readers met frames of their
+      // own), unless the save gives it a new value or it is an item of a list, which keeps its
+      // place among its kind.
+      const std::optional<Managed> managed = managedOf(f.id, major_);
+      const bool stays = f.truncated && !changed && !(managed && isList(managed->kind));
       if (stays) continue;
       frames += changed ? *changed : keptFrame(old_, f, major_);
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones

@@ -138,10 +138,12 @@ QByteArray writeBlock(const QByteArray& oldBlock, const TagValues& values, const
       continue;
     }
     if (k >= 0 && pending[k]) {
-      pending[k] = false;
       if (values5[k].isEmpty()) {
+        // Every copy of a field with no value goes: one kept after it would be the first the next
+        // save meets, and that save would take it out.
         block.remove(pos, length);
       } else {
+        pending[k] = false;
         const QByteArray field = fieldBytes(id, values5[k]);
         block.replace(pos, length, field);
         pos += field.size();

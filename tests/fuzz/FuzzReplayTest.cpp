@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#ifdef VEXO_FUZZ_TITLE_LENGTHS
+// The writer target's title-only save with a title of that many characters.
+void saveTitleOfLength(const QByteArray& input, int length);
+#endif
 
 namespace {
 
@@ -31,6 +35,7 @@ TEST_P(VEXO_SEED_SUITE, AndItsMutations) {
   const QByteArray seed = fx::seedFiles().at(GetParam());
   QRandomGenerator random(20240611 + GetParam());
   feed(seed);
+  for (const QByteArray& damaged : fx::damagedSizes(seed)) feed(damaged);
   for (int cut = 0; cut <= 40; ++cut) feed(seed.left(seed.size() * cut / 40));
   for (int round = 0; round < 300; ++round) {
     QByteArray mutated = seed;
@@ -58,6 +63,21 @@ TEST(VEXO_FUZZ_SUITE, Reproducers) {
     feed(file.readAll());
   }
 }
+
+#ifdef VEXO_FUZZ_TITLE_LENGTHS
+// A save may hold for one title and break for a longer one (a frame of another size moves what a
+// walk by other sizes lands on): each reproducer is saved with every title length from 1 to 120.
+TEST(VEXO_FUZZ_SUITE, ReproducersAtEveryTitleLength) {
+  QDirIterator it(QStringLiteral(VEXO_FUZZ_REPRODUCERS), QDir::Files);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray input = file.readAll();
+    std::fprintf(stderr, "replaying %s at every title length\n", qPrintable(file.fileName()));
+    for (int length = 1; length <= 120; ++length) saveTitleOfLength(input, length);
+  }
+}
+#endif
 
 TEST(VEXO_FUZZ_SUITE, SharedSamples) {
   const QString folder = testing_support::testDataFolder("mp3");

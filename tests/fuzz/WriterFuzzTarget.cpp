@@ -8,6 +8,7 @@
 // field, and a second save of the same values gives the same file. A broken promise aborts with
 // its name.
 
+#include "SizeWalks.h"
 #include "WriterChecks.h"
 #include "platform/base/VbError.h"
 #include "tags/ByteSource.h"
@@ -63,6 +64,25 @@ NewValues titleOnly(size_t size) {
   v.title = titleFor(size);
   v.ids = {"TIT2"};
   return v;
+}
+
+// The values the save changes (of changed, as changedFields names them), as every walk of the saved
+// tag must read them.
+QVector<size_walks::SavedValue> savedValues(const NewValues& v, const QSet<QByteArray>& changed) {
+  const QVector<size_walks::SavedValue> all{{"TIT2", TagField::Title, v.title},   {"TPE1", TagField::Artist, v.artist},
+                                            {"TALB", TagField::Album, v.album},   {"COMM", TagField::Comments, v.comments},
+                                            {"TYER", TagField::Year, v.year},     {"TRCK", TagField::TrackNumber, v.track}};
+  QVector<size_walks::SavedValue> out;
+  for (const size_walks::SavedValue& s : all)
+    if (changed.contains(s.key)) out << s;
+  return out;
+}
+
+// Aborts with the promise's name and what broke it.
+void expectNone(const QStringList& faults, const char* promise) {
+  if (faults.isEmpty()) return;
+  std::fprintf(stderr, "%s\n", qPrintable(faults.join(QLatin1String("; "))));
+  broken(promise);
 }
 
 void apply(clsID3& tag, const NewValues& v) {
@@ -188,32 +208,40 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   read.readFrom(source);
   const QSet<QByteArray> changed = changedFields(read, values);
   expect(!newTag.plainSizes, "the saved tag reads with the syncsafe sizes it was written with");
-  // Bytes kept after the frames were there before, and so were the frames kept byte for byte:
-  // other readers may take the fields the save did not change from them as they did, under either
-  // sizes, but none that it changed.
-  // Of the fields it changed, a walk by plain sizes met as many other frames in the file before
-  // (inside frames kept byte for byte).
-  const int plainOthersBefore = oldTag.unsynchronised || oldTag.extendedHeader
-                                    ? 0
-                                    : writer_checks::othersUnderPlainSizes(input.mid(10, oldTag.size), oldTag, changed);
-  expect(writer_checks::othersReadAlike(saved.mid(10, newTag.size), newTag, false,
-                                        newTag.unparsed.isEmpty() ? nullptr : &changed, &changed, plainOthersBefore),
-         "a walk by the standard's sizes reads the frames the reader reads, and no other frame of a field");
   expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
-  const QByteArray unparsed = writer_checks::keptUnparsed(oldTag);
+  const QByteArray unparsed = writer_checks::keptUnparsed(oldTag, values.ids);
   const bool leftOut = !unparsed.isEmpty() && newTag.unparsed.isEmpty() &&
                        writer_checks::unparsedWouldBeRead(saved, newTag, unparsed, changed);
   expect(unparsed.isEmpty() || newTag.unparsed == unparsed || leftOut, "the bytes the walk could not parse are kept");
   QVector<QByteArray> kept = writer_checks::keptFrames(oldTag, values.ids);
-  if (leftOut && !oldTag.frames.isEmpty() && oldTag.frames.last().truncated) kept.removeLast();  // the frame cut short began those bytes
+  // The frame cut short began those bytes.
+  if (leftOut && !oldTag.frames.isEmpty() && oldTag.frames.last().truncated && !kept.isEmpty() &&
+      kept.last() == writer_checks::keptForm(oldTag, oldTag.frames.last()))
+    kept.removeLast();
   expect(writer_checks::keptFrames(newTag, values.ids) == kept,
          "the frames the writer does not manage, and the undecodable ones of fields not saved, are unchanged");
   expect(undecodableStandForTheirFields(oldTag, newTag, values, changed),
          "an undecodable frame is the one frame of a field not saved, and is replaced in a field saved");
   expect(again == saved, "a second save gives the same file");
+
+  // By walks that share none of our reader's choices.
+  const qint64 leftOutFrom = leftOut ? size_walks::tagBytes(input).body.size() - oldTag.unparsed.size() : -1;
+  expectNone(size_walks::lostFrames(input, saved, values.ids, leftOutFrom),
+             "every frame a walk by any sizes found well-formed before the save is there after it");
+  expectNone(size_walks::misreadFields(input, saved, savedValues(values, changed)),
+             "every walk that meets a saved field, met it before, or is mutagen's reads it as saved");
 }
 
 }  // namespace
+
+// A title-only save of the input with a title of this many characters.
+void saveTitleOfLength(const QByteArray& input, int length) {
+  NewValues v = titleOnly(0);
+  static const QString pattern = QStringLiteral("Saved title ");
+  v.title.clear();
+  for (int i = 0; i < length; ++i) v.title += pattern[i % pattern.size()];
+  saveAndCheck(input, v);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -300,12 +300,10 @@ TEST(Id3v2Walk, Version24TagsWithPlainFrameSizesAreReadAgainWithThem) {
   QByteArray picture("\0image/jpeg\0\3\0", 14);
   for (int i = 0; i < 36000; ++i) picture += char(i * 7 % 251);
   const QByteArray rest = latin1Body("Artist");
-  // The plain size read as syncsafe (bytes 00 00 8C AE: 0x8C x 128 + 0xAE), less the encoding byte.
-  const int misread = int(picture.size() / 256 * 128 + picture.size() % 256 - 1);
   const struct {
     const char* name;
     QByteArray frames;  // after a title frame
-    bool plain;         // the walk had to take plain sizes
+    bool whole;         // every frame read whole, then the padding
     int pictureSize;    // the picture's bytes read
     const char* artist;
   } rows[] = {
@@ -313,17 +311,17 @@ TEST(Id3v2Walk, Version24TagsWithPlainFrameSizesAreReadAgainWithThem) {
     {"plain sizes", frame23("APIC", picture) + frame23("TPE1", rest) + frame23("PRIV", QByteArray("o\0x", 3)), true, 36013, "Artist"},
     {"syncsafe sizes", frame24("APIC", picture) + frame24("TPE1", rest), false, 36013, "Artist"},
     {"small plain sizes read the same", frame23("TPE1", rest), false, 0, "Artist"},
-    // Neither walk gets through: the syncsafe one stands, and what it could not parse is kept.
-    {"plain sizes, then garbage", frame23("APIC", picture) + frame23("TPE1", rest) + "junk!", false, misread, ""},
+    // The picture's size bytes are no syncsafe number, and as a plain number they end on the
+    // next frame: so it is read, and the bytes after the last frame are kept as they are.
+    {"plain sizes, then garbage", frame23("APIC", picture) + frame23("TPE1", rest) + "junk!", false, 36013, "Artist"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const clsID3 t = read24(frame24("TIT2", latin1Body("Title")) + row.frames, 0, 64);
     EXPECT_EQ(t.Title(), "Title");
     EXPECT_EQ(t.Artist(), row.artist);
-    EXPECT_EQ(t.ID3v2Tag().plainSizes, row.plain);
     EXPECT_EQ(t.AttachedPictures()->Count() ? t.AttachedPictures()->ItemBytes(1).size() : 0, row.pictureSize);
-    if (row.plain) {
+    if (row.whole) {
       EXPECT_EQ(t.AttachedPictures()->ItemBytes(1), picture.mid(1));
       EXPECT_EQ(t.ID3v2Tag().frames.size(), 4);
       EXPECT_EQ(t.ID3v2Tag().paddingSize, 64);

@@ -66,7 +66,7 @@ TEST(SampleFilesWrite, SavedTagsKeepAudioAndForeignFrames) {
     });
     EXPECT_EQ(writer_checks::audioOf(saved), audio);
     EXPECT_EQ(writer_checks::unmanagedFrames(parsedTag(s.path)), writer_checks::unmanagedFrames(old));
-    EXPECT_EQ(parsedTag(s.path).unparsed, writer_checks::keptUnparsed(old));
+    EXPECT_EQ(parsedTag(s.path).unparsed, writer_checks::keptUnparsed(old, {"TIT2", "TPE1", "COMM"}));
     clsID3 check;
     check.FileName(s.path);
     EXPECT_EQ(check.Title(), kTitle);

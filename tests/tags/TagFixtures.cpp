@@ -1,5 +1,7 @@
 #include "TagFixtures.h"
 
+#include "tags/Id3v2Reader.h"
+
 #include <zlib.h>
 
 namespace fx {
@@ -239,7 +241,41 @@ QVector<QByteArray> seedFiles() {
                audio + lyrics3 + v1;
   seeds << tag(4, frame24("TIT2", latin1Body("Clear")) + undecodableFrame(4, "USLT", false) + undecodableFrame(4, "TEXT", true), 0, 16) +
                audio + lyrics3 + v1;
+  // Frames a damaged size would swallow; a Lyrics3 block holding one field twice.
+  seeds << fiveFrames24();
+  seeds << audio + lyrics3v2({{"IND", "10"}, {"EAL", "First album"}, {"ETT", "Title"}, {"EAL", "Second album"}}) + v1;
   return seeds;
+}
+
+QByteArray fiveFrames24() {
+  QByteArray picture("\0image/jpeg\0\3\0", 14);
+  for (int i = 0; picture.size() < 2000; ++i) picture += char(i * 13 % 251);
+  return tag(4, frame24("TIT2", latin1Body("Old title")) + frame24("TPE1", latin1Body("Artist")) +
+                    frame24("TALB", latin1Body("Album")) + frame24("APIC", picture) + frame24("TRCK", latin1Body("7")),
+             0, 64) +
+         frames(mpeg1Header(), 4, 417);
+}
+
+QVector<QByteArray> damagedSizes(const QByteArray& file) {
+  QVector<QByteArray> out;
+  MemorySource source(file);
+  const id3v2::Tag t = id3v2::readTag(source);
+  if (!t.present || t.unsynchronised || t.extendedHeader) return out;
+  const int sizeBytes = t.majorVersion < 3 ? 3 : 4;
+  const int idLength = t.majorVersion < 3 ? 3 : 4;
+  for (const id3v2::Frame& f : t.frames) {
+    const qsizetype first = 10 + f.offset + idLength, last = first + sizeBytes - 1;
+    const auto damaged = [&](qsizetype at, auto change) {
+      QByteArray copy = file;
+      copy[at] = char(change(quint8(copy[at])));
+      out << copy;
+    };
+    damaged(first, [](quint8 b) { return b | 0x80; });
+    damaged(last, [](quint8 b) { return b | 0x80; });
+    damaged(last, [](quint8 b) { return b + 1; });
+    damaged(last - 1, [](quint8 b) { return b + 1; });
+  }
+  return out;
 }
 
 }  // namespace fx

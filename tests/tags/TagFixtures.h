@@ -80,5 +80,11 @@ QByteArray undecodableFrame(int major, const char* id, bool encrypted);
 
 // A varied set of whole files for the fuzz seed corpus.
 QVector<QByteArray> seedFiles();
+// A 2.4 tag of a title, an artist, an album, a picture of 2,000 bytes and a track, then audio.
+QByteArray fiveFrames24();
+// Copies of the file with one size byte of one frame of its ID3v2 tag damaged, for each frame a
+// walk of the tag meets: the top bit set on the first and on the last size byte, and the last two
+// bytes each changed by one.
+QVector<QByteArray> damagedSizes(const QByteArray& file);
 
 }  // namespace fx

@@ -195,12 +195,17 @@ inline bool unparsedWouldBeRead(const QByteArray& saved, const id3v2::Tag& saved
 }
 
 // The tag's bytes that the walk could not parse, as a save must keep them; empty when there are
-// none, or when they begin with a managed frame cut short by the end of the tag (a new value
+// none, or when they begin with a managed frame cut short by the end of the tag that a save may
+// replace: an item of a list, or a frame of a field among saved (2.3/2.4 IDs; a new value
 // replaces it).
-inline QByteArray keptUnparsed(const id3v2::Tag& tag) {
-  if (!tag.frames.isEmpty() && tag.frames.last().truncated &&
-      managedIds(tag.majorVersion).contains(tag.frames.last().id))
-    return QByteArray();
+inline QByteArray keptUnparsed(const id3v2::Tag& tag, const QSet<QByteArray>& saved) {
+  if (!tag.frames.isEmpty() && tag.frames.last().truncated) {
+    const QByteArray id = tag.frames.last().id;
+    const QByteArray key = tag.majorVersion < 3 ? id3v2::longId(id) : id;
+    if (managedIds(tag.majorVersion).contains(id) &&
+        (key == "APIC" || key == "WCOM" || key == "WOAR" || saved.contains(key)))
+      return QByteArray();
+  }
   return id3v2::unparsedToWrite(tag);
 }
 

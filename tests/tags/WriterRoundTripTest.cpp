@@ -164,6 +164,8 @@ TEST(WriterRoundTrip, StackedAndBrokenLyrics3BlocksSettleInOneSave) {
     {"version 1 then version 2", fx::lyrics3v1("la la") + v2b, "T"},
     {"a field past the block's end, long title", overrun, longTitle},
     {"two blocks, long title", v2a + v2b, longTitle},
+    {"one field twice, long title", fx::lyrics3v2({{"IND", "10"}, {"EAL", "First album"}, {"ETT", "T"}, {"EAL", "Second album"}}),
+     longTitle},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -290,9 +292,9 @@ TEST(WriterRoundTrip, AnUndecodableFrameStandsForItsFieldBesideAnId3v1Tag) {
   }
 }
 
-// A chapter frame whose size bytes are not syncsafe (a top bit set): our reader cannot take its
-// size, so the frame and the bytes after it are damage it steps over; other readers drop the top
-// bits, take it for a 21-byte frame and walk on into the chapter's own title.
+// A chapter frame whose size bytes are not syncsafe (a top bit set): read as the standard's
+// arithmetic has it, it runs past the end of the tag; with the top bits dropped it is a 21-byte
+// frame followed by the chapter's own title, as other readers take it, and so does ours.
 TEST(WriterRoundTrip, KeptDamageNeverShowsOtherReadersAnOldTitle) {
   const QByteArray chapterBody = bytes("ch1\0") + fx::be32(0) + fx::be32(5000) + fx::be32(0xFFFFFFFF) + fx::be32(0xFFFFFFFF) +
                                  bytes("\0") + text(4, "TIT2", "Chapter one");
@@ -300,7 +302,9 @@ TEST(WriterRoundTrip, KeptDamageNeverShowsOtherReadersAnOldTitle) {
   Folder dir;
   const QString path = dir.write("a.mp3", tag(4, text(4, "TIT2", "Old") + chapter, 0) + kAudio);
   const id3v2::Tag before = readTag(tag(4, text(4, "TIT2", "Old") + chapter, 0));
-  ASSERT_EQ(before.unparsed, chapter);
+  ASSERT_EQ(before.frames.size(), 3);
+  EXPECT_EQ(before.frames[1].size, 21);
+  EXPECT_TRUE(before.unparsed.isEmpty());
 
   const QByteArray out = save(path, [](clsID3& t) { t.Title("New"); });
   const id3v2::Tag after = readTag(out);

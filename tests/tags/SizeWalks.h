@@ -1,0 +1,300 @@
+#pragma once
+// Walks of an ID3v2 tag that share none of our reader's choices, as other readers walk it: frame
+// after frame by the sizes alone, a 2.4 size read as syncsafe (a set top bit counting, as the
+// standard's arithmetic has it), with the top bit of each byte cleared (as mutagen reads it), or as
+// a plain number (as some taggers wrote it). A save is judged by them, not by our reader: every
+// frame a walk finds well-formed before a save is there after it, byte for byte, unless it is a
+// frame of a field the save sets, and a saved field reads back as saved to every walk that meets it.
+
+#include "tags/Id3v2Reader.h"
+#include "tags/TagText.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <algorithm>
+
+namespace size_walks {
+
+enum class Sizes { Syncsafe, TopBitCleared, Plain };
+
+struct Walked {
+  qsizetype offset = 0;  // of the header in the tag body
+  QByteArray id;
+  quint8 status = 0, format = 0;
+  qint64 end = 0;        // by this walk's sizes
+  QByteArray raw;        // the body, cut at the end of the tag body
+  bool runsPast = false;
+  bool wellFormed = false;  // a valid ID, inside the body, and a reader goes on where it ends
+};
+
+// The tag at the start of a file as readers take it apart: its version, its flags and the body
+// their walks start on (whole-tag unsynchronisation undone below 2.4, the extended header dropped).
+struct TagBytes {
+  bool present = false;
+  int major = 3;
+  bool unsynchronised = false;
+  QByteArray body;
+};
+
+inline TagBytes tagBytes(const QByteArray& file) {
+  TagBytes t;
+  if (file.size() < 10 || !file.startsWith("ID3") || quint8(file[3]) == 0xFF || quint8(file[4]) == 0xFF ||
+      ((file[6] | file[7] | file[8] | file[9]) & 0x80))
+    return t;
+  t.present = true;
+  t.major = quint8(file[3]);
+  const quint8 flags = quint8(file[5]);
+  t.unsynchronised = flags & 0x80;
+  if (t.major < 3 && (flags & 0x40)) return t;  // a compressed 2.2 tag: no frames
+  qint64 size = 0;
+  for (int i = 6; i < 10; ++i) size = size * 128 + quint8(file[i]);
+  t.body = file.mid(10, qsizetype(size));
+  if (t.unsynchronised && t.major < 4) t.body = tagtext::undoUnsynchronisation(t.body);
+  if (t.major >= 3 && (flags & 0x40) && t.body.size() >= 4 && !id3v2::isValidFrameId(t.body.left(4)) &&
+      !(t.major > 3 && ((t.body[0] | t.body[1] | t.body[2] | t.body[3]) & 0x80))) {
+    qint64 length = 0;
+    for (int i = 0; i < 4; ++i) length = length * (t.major > 3 ? 128 : 256) + quint8(t.body[i]);
+    if (t.major == 3) length += 4;
+    if (length >= 6 && length <= t.body.size()) t.body.remove(0, qsizetype(length));
+  }
+  return t;
+}
+
+// The walks a reader may take through a tag of this version.
+inline QVector<Sizes> walksOf(int major) {
+  if (major > 3) return {Sizes::Syncsafe, Sizes::TopBitCleared, Sizes::Plain};
+  return {Sizes::Plain};
+}
+
+inline const char* nameOf(Sizes s) {
+  return s == Sizes::Syncsafe ? "syncsafe sizes" : s == Sizes::TopBitCleared ? "sizes with the top bit cleared" : "plain sizes";
+}
+
+inline bool validId(const QByteArray& id, int major) {
+  return id.size() == (major < 3 ? 3 : 4) && id3v2::isValidFrameId(id);
+}
+
+inline QVector<Walked> walk(const QByteArray& body, int major, Sizes sizes) {
+  const int idLength = major < 3 ? 3 : 4, sizeLength = major < 3 ? 3 : 4, headerLength = major < 3 ? 6 : 10;
+  QVector<Walked> frames;
+  qint64 pos = 0;
+  while (body.size() - pos >= headerLength) {
+    const QByteArray id = body.mid(qsizetype(pos), idLength);
+    if (id.count('\0') == idLength) break;
+    qint64 size = 0;
+    for (int i = 0; i < sizeLength; ++i) {
+      const quint8 b = quint8(body[qsizetype(pos) + idLength + i]);
+      size = sizes == Sizes::Plain ? size * 256 + b : sizes == Sizes::Syncsafe ? size * 128 + b : size * 128 + (b & 0x7F);
+    }
+    Walked w;
+    w.offset = qsizetype(pos);
+    w.id = id;
+    if (major >= 3) {
+      w.status = quint8(body[qsizetype(pos) + 8]);
+      w.format = quint8(body[qsizetype(pos) + 9]);
+    }
+    w.end = pos + headerLength + size;
+    w.runsPast = w.end > body.size();
+    w.raw = body.mid(qsizetype(pos) + headerLength, qsizetype(std::min<qint64>(size, body.size() - pos - headerLength)));
+    frames.append(w);
+    if (w.runsPast) break;
+    pos = w.end;
+  }
+  for (qsizetype i = 0; i < frames.size(); ++i) {
+    Walked& w = frames[i];
+    if (w.runsPast || !validId(w.id, major)) continue;
+    const QByteArray next = body.mid(qsizetype(w.end), idLength);
+    const bool atEnd = body.size() - w.end < headerLength || next.count('\0') == idLength;
+    w.wellFormed = atEnd || id3v2::isJunk(body, qsizetype(w.end)) || validId(next, major);
+  }
+  return frames;
+}
+
+// A frame as a save keeps it: ID, flags and content, a 2.4 frame's unsynchronisation undone.
+inline QByteArray content(const TagBytes& t, const Walked& w) {
+  id3v2::Tag tag;
+  tag.majorVersion = t.major;
+  tag.unsynchronised = t.unsynchronised;
+  id3v2::Frame f;
+  f.id = w.id;
+  f.formatFlags = w.format;
+  f.raw = w.raw;
+  quint8 format = w.format;
+  if (t.major > 3 && ((format & 0x02) || t.unsynchronised)) format &= ~0x02;
+  return w.id + char(w.status) + char(format) + id3v2::plainRaw(tag, f);
+}
+
+// The field (by 2.3/2.4 ID, a date in either spelling as "TYER") a frame ID gives; a 2.2 ID, or
+// one ended by a NUL as some taggers write in 2.3/2.4, by the ID it stands for.
+inline QByteArray fieldKey(const QByteArray& id, int major) {
+  QByteArray key = id;
+  if (major < 3) key = id3v2::longId(id);
+  else if (id.size() == 4 && id[3] == '\0' && !id3v2::longId(id.left(3)).isEmpty()) key = id3v2::longId(id.left(3));
+  return key == "TDRC" ? QByteArray("TYER") : key == "TDOR" ? QByteArray("TORY") : key;
+}
+
+// What a walk reads: its frames given to our decoding (IDs ended by a NUL taken for the ones they
+// stand for, a frame that runs past the end as far as it goes).
+inline TagValues valuesOf(const TagBytes& t, const QVector<Walked>& frames) {
+  id3v2::Tag tag;
+  tag.present = true;
+  tag.majorVersion = t.major;
+  tag.unsynchronised = t.unsynchronised;
+  for (const Walked& w : frames) {
+    id3v2::Frame f;
+    f.id = w.id;
+    if (t.major >= 3 && w.id.size() == 4 && w.id[3] == '\0' && !id3v2::longId(w.id.left(3)).isEmpty())
+      f.id = id3v2::longId(w.id.left(3));
+    f.statusFlags = w.status;
+    f.formatFlags = w.format;
+    f.raw = w.raw;
+    tag.frames << f;
+  }
+  TagValues v;
+  v.newLists();
+  id3v2::applyTag(tag, v);
+  return v;
+}
+
+// The frame IDs mutagen knows; it weighs syncsafe sizes against plain ones by how many of them
+// each walk meets.
+inline bool mutagenKnows(const QByteArray& id) {
+  static const QSet<QByteArray> ids = [] {
+    QSet<QByteArray> s;
+    const char* const all =
+      "AENC APIC ASPI CHAP COMM COMR CTOC ENCR EQU2 ETCO GEOB GRID GRP1 IPLS LINK MCDI MLLT MVIN MVNM OWNE PCNT "
+      "PCST POPM POSS PRIV RBUF RVA2 RVAD RVRB SEEK SIGN SYLT SYTC TALB TBPM TCAT TCMP TCOM TCON TCOP TDAT TDEN "
+      "TDES TDLY TDOR TDRC TDRL TDTG TENC TEXT TFLT TGID TIME TIPL TIT1 TIT2 TIT3 TKEY TKWD TLAN TLEN TMCL TMED "
+      "TMOO TOAL TOFN TOLY TOPE TORY TOWN TPE1 TPE2 TPE3 TPE4 TPOS TPRO TPUB TRCK TRDA TRSN TRSO TSIZ TSO2 TSOA "
+      "TSOC TSOP TSOT TSRC TSSE TSST TXXX TYER UFID USER USLT WCOM WCOP WFED WOAF WOAR WOAS WORS WPAY WPUB WXXX";
+    for (const QByteArray& id : QByteArray(all).split(' ')) s << id;
+    return s;
+  }();
+  return ids.contains(id);
+}
+
+// The walk mutagen takes through a 2.4 tag body: the top bit cleared, unless plain sizes meet more
+// frames it knows, or as many and end inside the body where the other ends past it.
+inline Sizes mutagenSizes(const QByteArray& body) {
+  const auto count = [&](bool plain, qint64& off) {
+    qint64 o = 0;
+    int n = 0;
+    bool empty = false;
+    while (o < body.size() - 10) {
+      const QByteArray part = body.mid(qsizetype(o), 10);
+      if (part == QByteArray(10, '\0')) {
+        off = -((body.size() - o) % 10);
+        empty = true;
+        break;
+      }
+      qint64 size = 0;
+      for (int i = 4; i < 8; ++i) size = plain ? size * 256 + quint8(part[i]) : size * 128 + (quint8(part[i]) & 0x7F);
+      o += 10 + size;
+      if (mutagenKnows(part.left(4))) ++n;
+    }
+    if (!empty) off = o - body.size();
+    return n;
+  };
+  qint64 bpiOff = 0, intOff = 0;
+  const int asBpi = count(false, bpiOff), asInt = count(true, intOff);
+  return asInt > asBpi || (asInt == asBpi && bpiOff >= 1 && intOff <= 1) ? Sizes::Plain : Sizes::TopBitCleared;
+}
+
+// The frames (as "ID at offset by walk") that a walk finds well-formed in the tag of before and that
+// are gone from after: no walk of after meets a frame of that content inside its body. Frames of
+// the fields in saved (by fieldKey), frames that share bytes with a well-formed frame of those
+// fields, frames inside a well-formed frame that is still there, and frames from leftOutFrom on
+// (bytes of the old body the save may leave out) do not count.
+inline QStringList lostFrames(const QByteArray& before, const QByteArray& after, const QSet<QByteArray>& saved,
+                              qint64 leftOutFrom = -1) {
+  const TagBytes old = tagBytes(before), now = tagBytes(after);
+  if (!old.present) return {};
+  QSet<QByteArray> there;
+  if (now.present)
+    for (const Sizes s : walksOf(now.major))
+      for (const Walked& w : walk(now.body, now.major, s))
+        if (!w.runsPast) there << content(now, w);
+  // Plain sizes in a 2.4 tag are a reading only where a reader takes them for the whole tag:
+  // elsewhere the frames they meet straddle the tag's frames, and a size written anew in the
+  // standard's form (a kept frame's) moves them.
+  QVector<QPair<Sizes, Walked>> wellFormed, all;
+  const bool plainCounts = old.major < 4 || mutagenSizes(old.body) == Sizes::Plain;
+  for (const Sizes s : walksOf(old.major)) {
+    for (const Walked& w : walk(old.body, old.major, s)) {
+      all.append({s, w});
+      if (w.wellFormed && (s != Sizes::Plain || plainCounts)) wellFormed.append({s, w});
+    }
+  }
+  const auto isSaved = [&](const Walked& w) { return saved.contains(fieldKey(w.id, old.major)); };
+  QStringList lost;
+  for (const auto& entry : wellFormed) {
+    const Sizes sizes = entry.first;
+    const Walked& w = entry.second;
+    if (isSaved(w) || (leftOutFrom >= 0 && w.end > leftOutFrom) || there.contains(content(old, w))) continue;
+    // A frame another walk reads with another size is there when it is there as that walk reads
+    // it. A frame only one walk meets may go with that walk where the walk goes on from it to an
+    // old frame of a field saved, or meets one inside bytes another walk takes for another frame
+    // (which the save keeps as they are): kept, the walk would read the old value.
+    const auto sameHeader = [&](const auto& other) {
+      return other.first != sizes && other.second.offset == w.offset && other.second.id == w.id;
+    };
+    const auto oldValueInside = [&](const auto& s) {
+      return s.first == sizes && isSaved(s.second) && (s.second.offset > w.offset || std::any_of(all.begin(), all.end(), [&](const auto& o) {
+               return o.first != sizes && o.second.offset != s.second.offset && o.second.offset < s.second.end &&
+                      s.second.offset < o.second.end;
+             }));
+    };
+    bool excused = std::any_of(all.begin(), all.end(), [&](const auto& other) {
+      return sameHeader(other) && there.contains(content(old, other.second));
+    });
+    excused = excused || (std::none_of(wellFormed.begin(), wellFormed.end(), sameHeader) &&
+                          std::any_of(all.begin(), all.end(), oldValueInside));
+    for (const auto& [otherSizes, o] : wellFormed) {
+      if (excused) break;
+      const bool overlaps = o.offset < w.end && w.offset < o.end;
+      const bool inside = o.offset < w.offset && w.end <= o.end;
+      excused = (overlaps && isSaved(o)) || (inside && there.contains(content(old, o)));
+    }
+    if (!excused) lost << QStringLiteral("%1 at %2 by %3").arg(QString::fromLatin1(w.id.toHex())).arg(w.offset).arg(QLatin1String(nameOf(sizes)));
+  }
+  return lost;
+}
+
+// The field values a save sets, by field; checked by every walk of the saved tag.
+struct SavedValue {
+  QByteArray key;  // fieldKey of its frames
+  TagField field;
+  QString value;
+};
+
+// The walks (by name) of after that read a saved field other than as saved: the walk by syncsafe
+// sizes, the walk mutagen takes, and a walk that met a well-formed frame of it before and meets
+// one after (a walk the save turns away from the field shows no old value).
+inline QStringList misreadFields(const QByteArray& before, const QByteArray& after, const QVector<SavedValue>& saved) {
+  const TagBytes old = tagBytes(before), now = tagBytes(after);
+  QStringList wrong;
+  if (!now.present) return {QStringLiteral("no tag after the save")};
+  for (const Sizes s : walksOf(now.major)) {
+    const QVector<Walked> frames = walk(now.body, now.major, s);
+    const TagValues values = valuesOf(now, frames);
+    QVector<Walked> oldFrames;
+    if (old.present && old.major == now.major) oldFrames = walk(old.body, old.major, s);
+    const bool mutagens = now.major < 4 || mutagenSizes(now.body) == s;
+    for (const SavedValue& v : saved) {
+      const auto of = [&](const Walked& w) { return fieldKey(w.id, now.major) == v.key; };
+      const bool metBefore = std::any_of(oldFrames.begin(), oldFrames.end(), [&](const Walked& w) { return w.wellFormed && of(w); });
+      const bool meets = std::any_of(frames.begin(), frames.end(), of);
+      // Plain sizes in a 2.4 tag count where a reader takes them for the whole tag (mutagen's
+      // choice): elsewhere that walk lands inside frames, on whatever they hold.
+      const bool mustRead = s == Sizes::Syncsafe || mutagens || (metBefore && meets && s != Sizes::Plain);
+      if (mustRead && values[v.field] != v.value)
+        wrong << QStringLiteral("%1 reads \"%2\" by %3").arg(QString::fromLatin1(v.key), values[v.field], QLatin1String(nameOf(s)));
+    }
+  }
+  return wrong;
+}
+
+}  // namespace size_walks
