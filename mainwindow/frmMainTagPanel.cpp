@@ -50,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <ctime>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -470,18 +471,28 @@ void frmMain::cmdSaveId3_Click() {
       notSaved(QStringLiteral("the file could not be written"));
       return;
     }
+    tagPanelShown_ = tagBoxTexts();
+    // The file holds the tag now. An open library that refuses to store it is told with its file
+    // and the reason, and the list keeps showing what the row holds; with no library open there
+    // is no row to keep up to date, so nothing is told.
+    std::optional<modGeneral::UserCommand> command;
+    if (modDB::MusicDB.isOpen())
+      command.emplace(QStringLiteral("Could not store the saved ID3 Tag of ") + name + QStringLiteral(" in the library"),
+                      modDB::DatabasePath);
+    const auto libraryFailed = [&command] { return command && command->failed(); };
     modCRC::Update_FileCRC(id, file);
+    if (libraryFailed()) return;
     // The library row takes the fields as the file now holds them, as a newly added file's row
     // would, and the list, the value lists and all that is made from the row show them at once.
     if (id != 0 && modID3v2Tags::Read_ID3TagInfo(file)) {
       RecordInfo fields;
       modFileSearch::Fill_RecordFromTag(fields, file);
       modDB::Update_TagColumns(id, fields);
+      if (libraryFailed()) return;
       modDB::Add_ToValueLists(fields);
       modListview::Show_TagFields(id, file, fields);
     }
-    tagPanelShown_ = tagBoxTexts();
-    modGeneral::Set_StatusText(QStringLiteral("ID3 Tag Saved: ") + name);
+    if (!libraryFailed()) modGeneral::Set_StatusText(QStringLiteral("ID3 Tag Saved: ") + name);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdSaveId3_Click"), QStringLiteral("frmMain"), true);
   }

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <functional>
 #include <memory>
@@ -112,11 +113,13 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
   const int idB = addTrack(b, QStringLiteral("B"));
   const int idN = addTrack(n, QStringLiteral("N"));
   const int idR = addTrack(r, QStringLiteral("R"));
+  const QString s = root.file(QStringLiteral("music/s.mp3"));
+  const int idS = addTrack(s, QStringLiteral("S"));
   // Track A a favourite rated 2 with mood 3, B nothing, before the disks fail.
   modDB::Set_Stat(QStringLiteral("fav"), 1, idA);
   modDB::Set_Stat(QStringLiteral("rating"), 2, idA);
   modDB::Update_Record(idA, QStringLiteral("mood"), QStringLiteral("3"));
-  for (const int id : {idB, idN, idR}) modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));
+  for (const int id : {idB, idN, idR, idS}) modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));
   const QString shots = root.file(QStringLiteral("db/shots"));
   ASSERT_TRUE(QDir().mkpath(shots));
   ASSERT_TRUE(QFile::link(shots, root.file(QStringLiteral("screenshots"))));
@@ -128,6 +131,15 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
   const QString longName(300, u'a');
   const QStringList ratings = modDB::StandardRatingNames();
   const QStringList moods = modDB::StandardMoodNames();
+  // The titles the panel saves into s.mp3, a new one each run, and whether a list cell shows one.
+  int saves = 0;
+  const auto savedTitle = [&saves] { return QStringLiteral("Saved ") + QString::number(saves); };
+  const auto listShows = [&](int id, const QString& text) {
+    for (int i = 1; i <= window->ListView1->itemCount(); ++i)
+      if (window->ListView1->item(i).key.section(u'|', 0, 0).toInt() == id)
+        return window->ListView1->item(i).subItems.contains(text);
+    return false;
+  };
   struct Case {
     const char* name;
     int id;
@@ -197,6 +209,18 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
          window->File_Operations(frmMain::FileOp::SetArtist);
        },
        [&] { EXPECT_EQ(row("artist", idB), QStringLiteral("Band")); }},
+      {"ID3 Tag saved into the file, not into the library", idS, {library, readOnly},
+       [&](ScriptedDialogs&) {
+         ++saves;
+         window->txtTitle->setText(savedTitle());
+         window->cmdSaveId3_Click();
+       },
+       [&] {
+         ASSERT_EQ(window->TagPanelFile(), s);
+         EXPECT_EQ(row("track", idS), QStringLiteral("S"));
+         EXPECT_TRUE(listShows(idS, QStringLiteral("S")));
+         EXPECT_FALSE(listShows(idS, savedTitle()));
+       }},
       {"remove from the library", idB, {library, readOnly},
        [&](ScriptedDialogs& d) {
          d.answer(ui::Answer::Yes);
