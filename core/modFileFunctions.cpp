@@ -100,7 +100,9 @@ FileReach reachOf(const QString& path, const QString* lastDisk) {
   if (!missing.isEmpty() && isMountPointPlace(missing)) return FileReach::Unreachable;
   // The folder is there: the file is gone only when the folder is on the disk that held it.
   const QString held = lastDisk ? *lastDisk : librarydisks::knownDiskOf(path);
-  if (held.isEmpty()) return FileReach::UnknownDisk;
+  // Something else stands at the file's own name (an empty file, a folder): whatever disk held
+  // the track, the one mounted here shows its place taken, so it is not a disk that is away.
+  if (held.isEmpty()) return named ? FileReach::Gone : FileReach::UnknownDisk;
   const librarydisks::Disk now = librarydisks::diskOf(folder);
   if (now.identity.isEmpty()) return FileReach::Unreachable;
   return now.identity == held ? FileReach::Gone : FileReach::Away;

@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
@@ -250,10 +251,13 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
       case FileOp::Delete: {
         if (n < 1) return;
         QString list;
+        QSet<QString> sent;
         int unreachable = 0;
         for (int i = 1; i <= n; ++i) {
-          if (usableFile(fileAt(i))) list += fileAt(i) + QChar(0);
-          else if (modFileFunctions::outOfReach(modFileFunctions::fileReach(fileAt(i)))) ++unreachable;
+          if (usableFile(fileAt(i))) {
+            list += fileAt(i) + QChar(0);
+            sent.insert(fileAt(i));
+          } else if (modFileFunctions::outOfReach(modFileFunctions::fileReach(fileAt(i)))) ++unreachable;
         }
         if (list.isEmpty()) {
           modGeneral::Set_StatusText(
@@ -266,10 +270,12 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
           return;
         }
         FileOperations().DeleteFile(list);
-        // A row goes only with a file known to be gone: one out of reach keeps its statistics,
-        // and so does a track whose file is where the library has it now, whatever the row said.
+        // A row goes only with a file known to be gone (one this Delete sent away, or one its
+        // folder shows gone): one out of reach keeps its statistics, and so does a track whose
+        // file is where the library has it now, whatever the row said.
         for (int i = 1; i <= n; ++i) {
-          if (idAt(i) == 0 || QFileInfo::exists(fileAt(i)) ||
+          if (idAt(i) == 0 || QFileInfo::exists(fileAt(i))) continue;
+          if (!sent.contains(fileAt(i)) &&
               modFileFunctions::fileReach(fileAt(i)) != modFileFunctions::FileReach::Gone)
             continue;
           const QString now = modDB::Get_FileFromID(idAt(i));

@@ -10,13 +10,15 @@
 namespace library {
 
 namespace {
-std::function<void()>& rowWatcher() {
-  static std::function<void()> watcher;
+std::function<void(const QString&)>& rowWatcher() {
+  static std::function<void(const QString&)> watcher;
   return watcher;
 }
 }  // namespace
 
-void BatchWrites::setRowWatcher(std::function<void()> watcher) { rowWatcher() = std::move(watcher); }
+void BatchWrites::setRowWatcher(std::function<void(const QString& procedure)> watcher) {
+  rowWatcher() = std::move(watcher);
+}
 
 BatchWrites::BatchWrites(db::Database& database, QString procedure, QString module, int rowsPerBatch,
                          int millisecondsPerBatch)
@@ -50,7 +52,7 @@ void BatchWrites::begin() {
 }
 
 void BatchWrites::beforeRow() {
-  if (rowWatcher()) rowWatcher()();
+  if (rowWatcher()) rowWatcher()(procedure_);
   if (open_ && (rows_ >= rowsPerBatch_ || started_.elapsed() >= millisecondsPerBatch_)) commit();
   if (!open_) begin();
   ++rows_;

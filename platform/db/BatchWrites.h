@@ -41,8 +41,8 @@ public:
   int lostRows() const { return lostRows_; }
 
   // Tests that must interrupt a long job at a known point watch its rows: the watcher is called
-  // at the start of every beforeRow. Empty to stop watching.
-  static void setRowWatcher(std::function<void()> watcher);
+  // at the start of every beforeRow, with the procedure that runs the job. Empty to stop watching.
+  static void setRowWatcher(std::function<void(const QString& procedure)> watcher);
 
   // The longest a batch waits for a waiting writer to take the lock.
   static constexpr int kLongestHandOverMilliseconds = 500;

@@ -3,12 +3,14 @@
 // newer version is refused as vexo2 refuses it.
 
 #include "DisctallyFixture.h"
+#include "platform/db/LibrarySchema.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <sqlite3.h>
 
 #include <iostream>
+#include <string>
 
 using namespace disctally_testing;
 namespace modDB = disctally::modDB;
@@ -20,7 +22,8 @@ TEST_F(DisctallyTest, ALibraryOfANewerVersionIsRefusedAndLeftAsItWas) {
   const QString library = root.file(QStringLiteral("db/vexodb.mdb"));
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open(library.toUtf8().constData(), &h), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(h, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string newer = "PRAGMA user_version = " + std::to_string(db::kLibraryVersion + 1);
+  EXPECT_EQ(sqlite3_exec(h, newer.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(h);
   QFile file(library);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

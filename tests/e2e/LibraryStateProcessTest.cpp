@@ -6,6 +6,7 @@
 // copied or moved.
 
 #include "tests/e2e/ProgramAsUser.h"
+#include "platform/db/LibrarySchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <pwd.h>
+#include <string>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -27,6 +29,9 @@ using testing_support::kNobody;
 using testing_support::kTracks;
 using Outcome = testing_support::UserOutcome;
 const QString kListed = QStringLiteral("vexo2: %1 files listed").arg(kTracks);
+
+// Marks a library as written by a vexo2 one version newer than this one.
+std::string newerVersionSql() { return "PRAGMA user_version = " + std::to_string(db::kLibraryVersion + 1); }
 
 // The state of a library every program has closed: its log written back, no "-wal" or "-shm"
 // beside it.
@@ -179,11 +184,11 @@ exit $rc
 TEST_F(ProgramAsUser, ALibraryOfANewerVersionIsRefusedAndLeftByteForByte) {
   buildLibrary(kNobody);
   closeCleanly(library());
-  EXPECT_EQ(libraryCount(library(), "PRAGMA user_version"), 1);
+  EXPECT_EQ(libraryCount(library(), "PRAGMA user_version"), db::kLibraryVersion);
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, newerVersionSql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
   ASSERT_EQ(libraryCompanions(), QStringList());
@@ -196,9 +201,11 @@ TEST_F(ProgramAsUser, ALibraryOfANewerVersionIsRefusedAndLeftByteForByte) {
   ASSERT_TRUE(refused.finished) << qPrintable(refused.output);
   EXPECT_EQ(refused.exitCode, 1) << qPrintable(refused.output);
   EXPECT_FALSE(refused.output.contains(QStringLiteral("files listed")));
-  for (const char* said : {"is version 2, written by a newer version", "up to version 1", "Nothing was changed",
-                           "Use the newer vexo2", "vexodb.mdb aside"})
-    EXPECT_TRUE(refused.boxes.contains(QString::fromUtf8(said))) << said << "\n" << qPrintable(refused.boxes);
+  const QStringList saids{QStringLiteral("is version %1, written by a newer version").arg(db::kLibraryVersion + 1),
+                          QStringLiteral("up to version %1").arg(db::kLibraryVersion), QStringLiteral("Nothing was changed"),
+                          QStringLiteral("Use the newer vexo2"), QStringLiteral("vexodb.mdb aside")};
+  for (const QString& said : saids)
+    EXPECT_TRUE(refused.boxes.contains(said)) << qPrintable(said) << "\n" << qPrintable(refused.boxes);
   EXPECT_FALSE(refused.boxes.contains(QStringLiteral("damaged"))) << qPrintable(refused.boxes);
   EXPECT_EQ(libraryCompanions(), QStringList()) << "files made beside the library";
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -247,7 +254,7 @@ TEST_F(ProgramAsUser, TheNewerLibraryBoxsAdviceToNameAnotherLibraryWorks) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, newerVersionSql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
   auto bytes = [](const QString& path) {

@@ -78,7 +78,8 @@ protected:
     w.CommandLineArguments = {"alice"};
     int rows = 0;
     std::unique_ptr<LockHolder> writer;
-    library::BatchWrites::setRowWatcher([&] {
+    library::BatchWrites::setRowWatcher([&](const QString& procedure) {
+      if (procedure != QLatin1String("Add_NewFiles")) return;  // the tracks' rows only
       ++rows;
       if (rows == 1) writer = std::make_unique<LockHolder>(root.file("db/vexodb.mdb"));
       if (rows == kRowsBeforeClose) {

@@ -14,6 +14,7 @@
 #include "core/modFileCopy.h"
 #include "platform/base/VbError.h"
 #include "library/modDB.h"
+#include "library/modDB_Disks.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
 #include "mainwindow/frmMain.h"
@@ -89,6 +90,7 @@ protected:
     r.album = tags.album;
     const int id = modDB::Add_File(r);
     EXPECT_GT(id, 0);
+    modDB::Remember_FileDisks({path});  // as the scan that finds a file does
     r.id = id;
     modListview::Add_ListViewItem(r);
     window->ListView1->flush();
@@ -261,6 +263,10 @@ TEST_F(FileOperationsTest, DeleteWithNothingToSendTellsFilesThatCannotBeReached)
   const bool savedLoaded = app::MainWindowLoaded;
   app::MainWindowLoaded = true;
   QDir().mkpath(music("locked"));
+  // The locked folder's track was seen there once, so its disk is known.
+  root.write("music/locked/a.mp3", QByteArray("ID3"));
+  modDB::Remember_FileDisks({music("locked/a.mp3")});
+  ASSERT_TRUE(QFile::remove(music("locked/a.mp3")));
   ASSERT_TRUE(QFile::link(music("loop"), music("loop")));
   ASSERT_EQ(::chmod(QFile::encodeName(music("locked")).constData(), 0), 0);
   const QString missing = QStringLiteral("No File To Delete: the selected files are missing, empty or in use.");
