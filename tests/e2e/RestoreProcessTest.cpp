@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kTracks = 30;
 constexpr int kRepeats = 10;          // lines per track: backups written over one another
-constexpr int kUnmatched = 600000;    // lines of tracks the library does not have
+constexpr int kUnmatched = 1500000;   // lines of tracks the library does not have
 // The processor time of the restore when the test acts: reading the file comes first and takes
 // a good part of it on a busy machine; the unmatched lines take seconds more.
 constexpr int kIntoRestoreMs = 1500;
