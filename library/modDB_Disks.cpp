@@ -41,7 +41,8 @@ QHash<QString, DiskRow> diskRows() {
 qint64 diskNumber(QHash<QString, DiskRow>& rows, const librarydisks::Disk& disk) {
   auto at = rows.find(disk.identity);
   if (at == rows.end()) {
-    MusicDB.execute(QStringLiteral("insert into librarydisks (identity, mountpoint) values (?1, ?2)"),
+    // Another start on the same library may have met the disk a moment ago: its row is this one.
+    MusicDB.execute(QStringLiteral("insert or ignore into librarydisks (identity, mountpoint) values (?1, ?2)"),
                     {disk.identity, disk.mountPoint});
     db::RowCursor rs = MusicDB.readRows(QStringLiteral("select disk from librarydisks where identity = ?1"), {disk.identity});
     DiskRow row;
