@@ -39,7 +39,10 @@ protected:
   // The library file made from the template, as vexo2 makes it.
   void installLibrary() {
     QDir().mkpath(root.file(QStringLiteral("db")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), root.file(QStringLiteral("db/vexodb.mdb"))));
+    // A test run again as a normal user is told where a copy it can read lies: the build may be
+    // where only its owner may enter.
+    const QString shipped = qEnvironmentVariable("VEXO_TEST_DB_TEMPLATE", QStringLiteral(VEXO_DB_TEMPLATE));
+    ASSERT_TRUE(QFile::copy(shipped, root.file(QStringLiteral("db/vexodb.mdb"))));
     QFile::setPermissions(root.file(QStringLiteral("db/vexodb.mdb")), QFile::ReadOwner | QFile::WriteOwner);
   }
   void openLibrary() {

@@ -167,7 +167,9 @@ TEST_F(IndexTest, AFailedDiscRowStoresNoFiles) {
 // test runs itself again as a normal user.
 TEST_F(IndexTest, FoldersThatCannotBeReadAreCountedAndNamed) {
   if (::geteuid() == 0) {
-    if (!testing_support::runThisTestAsNormalUser()) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("VEXO_TEST_DB_TEMPLATE"), testing_support::reachableCopy(QStringLiteral(VEXO_DB_TEMPLATE)));
+    if (!testing_support::runThisTestAsNormalUser(env)) GTEST_SKIP() << "setpriv is not installed: no normal user to run as";
     return;
   }
   const QString vol = mount(QStringLiteral("usb"), QStringLiteral("5151-0001"), QStringLiteral("PARTLY"));
