@@ -128,6 +128,12 @@ protected:
                    QStringLiteral("--clear-groups"), QStringLiteral("--"), reachable};
       program = QStringLiteral("setpriv");
     }
+    // Closed by the window manager, versepad's web engine keeps what it made until the process
+    // ends, and the sanitizer build's leak check would then change the exit code this test reads.
+    // What is asked here is whether the program ends; the programs' own tests check their leaks.
+    const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               (leakOptions.isEmpty() ? QString() : leakOptions + u':') + QStringLiteral("detect_leaks=0"));
     QProcess started;
     testing_support::dieWithParent(started);
     started.setProcessEnvironment(env);
