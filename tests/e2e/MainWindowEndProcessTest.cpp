@@ -128,12 +128,13 @@ protected:
                    QStringLiteral("--clear-groups"), QStringLiteral("--"), reachable};
       program = QStringLiteral("setpriv");
     }
-    // Closed by the window manager, versepad's web engine keeps what it made until the process
-    // ends, and the sanitizer build's leak check would then change the exit code this test reads.
-    // What is asked here is whether the program ends; the programs' own tests check their leaks.
-    const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
-    env.insert(QStringLiteral("LSAN_OPTIONS"),
-               (leakOptions.isEmpty() ? QString() : leakOptions + u':') + QStringLiteral("detect_leaks=0"));
+    // Closed by the window manager, versepad's web engine tears itself down in ways the sanitizer
+    // build reports (what it keeps until the process ends, its own sized deletes), all inside the
+    // engine, and the report would change the exit code this test reads. What is asked here is
+    // whether the program ends; the programs' own tests run under the whole sanitizer check.
+    const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), (asanOptions.isEmpty() ? QString() : asanOptions + u':') +
+                                                   QStringLiteral("detect_leaks=0:new_delete_type_mismatch=0"));
     QProcess started;
     testing_support::dieWithParent(started);
     started.setProcessEnvironment(env);
