@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -144,6 +145,13 @@ frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
 frmMain::~frmMain() {
   endReader();
   if (modGeneral::player() == player_) modGeneral::setPlayer(nullptr);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  // A file still being read is no longer wanted once the window goes: its reader stops now, not
+  // only when the program has wound down to the window's end.
+  if (readerStop_) *readerStop_ = true;
+  QMainWindow::closeEvent(event);
 }
 
 void frmMain::buildMenus() {
@@ -363,17 +371,6 @@ void frmMain::setEditorText(const QString& text) {
 namespace {
 // A file this big is read away from the window's thread.
 constexpr qint64 kReadAwayBytes = 1 << 20;
-
-// The file's text with its lines ended by "\n", and its longest line: an over-long one (the
-// editor would lay it out in one go, the window frozen meanwhile) leaves the text empty.
-modGeneral::LyricsRead readForEditor(const QString& file, qsizetype& longest, const std::atomic<bool>* stop = nullptr) {
-  modGeneral::LyricsRead read = modGeneral::Read_LyricsText(file, stop);
-  if (stop && stop->load()) return read;  // no longer wanted
-  longest = modGeneral::LongestLine(read.text);
-  if (longest > modGeneral::MaxLineLength) read.text.clear();
-  read.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-  return read;
-}
 }  // namespace
 
 void frmMain::startEditorLoad(const QString& file, const QString& doneStatus) {
@@ -393,7 +390,7 @@ void frmMain::startEditorLoad(const QString& file, const QString& doneStatus) {
   }
   if (QFileInfo(file).size() < kReadAwayBytes) {
     qsizetype longest = 0;
-    modGeneral::LyricsRead read = readForEditor(file, longest);
+    modGeneral::LyricsRead read = modGeneral::Read_EditorText(file, longest);
     showLoadedText(file, std::move(read), longest);
     return;
   }
@@ -402,7 +399,7 @@ void frmMain::startEditorLoad(const QString& file, const QString& doneStatus) {
   auto read = std::make_shared<std::pair<modGeneral::LyricsRead, qsizetype>>();
   auto stop = std::make_shared<std::atomic<bool>>(false);
   readerStop_ = stop;
-  reader_ = QThread::create([file, read, stop] { read->first = readForEditor(file, read->second, stop.get()); });
+  reader_ = QThread::create([file, read, stop] { read->first = modGeneral::Read_EditorText(file, read->second, stop.get()); });
   reader_->setParent(this);
   reader_->setObjectName(QStringLiteral("lyrics reader"));  // the thread's name in the system's lists
   connect(reader_, &QThread::finished, this, [this, file, read, generation = loadGeneration_] {

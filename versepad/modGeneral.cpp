@@ -91,30 +91,50 @@ bool endsEveryLineWithCrLf(const QString& text) {
   return true;
 }
 
-// Each line (ending in CR LF, LF or CR) followed by CR LF.
-QString withCrLfLines(const QString& text) {
-  if (endsEveryLineWithCrLf(text)) return text;
-  QString out;
-  out.reserve(text.size() * 2 + 2);
+// Each line of text (ending in CR LF, LF or CR) followed by ending, into out, and the longest
+// line's length into longest. With stop, the work ends early (false) once stop is set: it is
+// looked at every few hundred thousand characters, so a close never waits for a whole file.
+bool withLineEnds(const QString& text, QStringView ending, QString& out, qsizetype* longest = nullptr,
+                  const std::atomic<bool>* stop = nullptr) {
+  constexpr qsizetype kStepChars = 1 << 18;
+  out.clear();
+  out.reserve(text.size() + text.size() / 8 + ending.size());
   const QChar* d = text.constData();
   const qsizetype n = text.size();
   qsizetype start = 0;
+  qsizetype most = 0;
+  qsizetype nextLook = kStepChars;
   for (qsizetype i = 0; i < n; ++i) {
+    if (i >= nextLook) {
+      if (stop && stop->load()) return false;
+      nextLook = i + kStepChars;
+    }
     if (d[i] != u'\r' && d[i] != u'\n') continue;
+    most = qMax(most, i - start);
     out.append(d + start, i - start);
-    out.append(QStringLiteral("\r\n"));
+    out.append(ending);
     if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') ++i;
     start = i + 1;
   }
   if (start < n) {
+    most = qMax(most, n - start);
     out.append(d + start, n - start);
-    out.append(QStringLiteral("\r\n"));
+    out.append(ending);
   }
+  if (longest) *longest = most;
+  return !(stop && stop->load());
+}
+
+// Each line (ending in CR LF, LF or CR) followed by CR LF.
+QString withCrLfLines(const QString& text) {
+  if (endsEveryLineWithCrLf(text)) return text;
+  QString out;
+  withLineEnds(text, u"\r\n", out);
   return out;
 }
-}  // namespace
 
-LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop) {
+// The file's text, decoded, or the reason it could not be read; with stop set, neither.
+LyricsRead readDecoded(const QString& path, const std::atomic<bool>* stop) {
   LyricsRead read;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -130,8 +150,29 @@ LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop) {
     return read;
   }
   if (stop && stop->load()) return read;  // no longer wanted: the text is not worth making
-  read.text = withCrLfLines(textfile::decode(bytes));
+  read.text = textfile::decode(bytes);
   read.ok = true;
+  return read;
+}
+}  // namespace
+
+LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop) {
+  LyricsRead read = readDecoded(path, stop);
+  if (read.ok) read.text = withCrLfLines(read.text);
+  return read;
+}
+
+LyricsRead Read_EditorText(const QString& path, qsizetype& longest, const std::atomic<bool>* stop) {
+  LyricsRead read = readDecoded(path, stop);
+  longest = 0;
+  if (!read.ok) return read;
+  QString lines;
+  if (!withLineEnds(read.text, u"\n", lines, &longest, stop)) {
+    read.ok = false;
+    read.text.clear();
+    return read;
+  }
+  read.text = longest > MaxLineLength ? QString() : std::move(lines);
   return read;
 }
 
@@ -147,19 +188,6 @@ QString Open_Lyrics(const QString& path) {
   LyricsRead read = Read_LyricsText(path);
   if (!read.ok) Report_OpenFailure(read);
   return read.text;
-}
-
-qsizetype LongestLine(const QString& text) {
-  qsizetype longest = 0;
-  qsizetype start = 0;
-  const QChar* d = text.constData();
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    if (d[i] != u'\r' && d[i] != u'\n') continue;
-    longest = qMax(longest, i - start);
-    start = i + 1;
-  }
-  return qMax(longest, n - start);
 }
 
 QString LineTooLongText(const QString& path, qsizetype length) {

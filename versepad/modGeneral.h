@@ -37,11 +37,13 @@ struct LyricsRead {
 // With stop, the file is read a block at a time and the read ends early (not ok) once stop is set.
 LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop = nullptr);
 void Report_OpenFailure(const LyricsRead& read);
+// The text an editor window shows: each line ended by LF, and the length of its longest line
+// into longest; an over-long line (more than MaxLineLength) leaves the text empty. With stop,
+// the reading and the work on the text end early (not ok, no text) once stop is set.
+LyricsRead Read_EditorText(const QString& path, qsizetype& longest, const std::atomic<bool>* stop = nullptr);
 // The longest line an editor window lays out without stalling: Qt lays out a paragraph as one
 // piece in the window's thread, so a far longer line would freeze the window for seconds.
 constexpr qsizetype MaxLineLength = 100000;
-// The length of the longest line of text (lines end at CR, LF or both).
-qsizetype LongestLine(const QString& text);
 // The message for a lyrics file whose longest line, of length characters, is over MaxLineLength.
 QString LineTooLongText(const QString& path, qsizetype length);
 

@@ -3,10 +3,10 @@
 // and versepad started with the track as vexo2's Edit Lyrics starts it. All through the load the
 // window answers the window manager's pings, and a close request during the load ends the
 // program. What is bounded is the program's own processor time: its window thread's while a
-// ping waits for an answer, the whole program's from a close request to its end, and, for a
-// close while the file is still being read, the reading thread's against a whole read. A machine busy
-// with other work stretches the wall clock of both without the program being at fault; the wall
-// clock only guards against a program that hangs.
+// ping waits for an answer, and the whole program's from a close request to its end, also one
+// asked while the file is still being read. A machine busy with other work stretches the wall
+// clock of both without the program being at fault; the wall clock only guards against a
+// program that hangs.
 // Lines of a megabyte each, played in vexo2, keep it answering the same way while they show.
 
 #include "tests/e2e/LibraryFile.h"
@@ -49,10 +49,6 @@ constexpr qint64 kAnswerMs = 500;
 // tenths and its close on top.
 constexpr qint64 kEndMs = 1000;
 constexpr qint64 kEndLoadTenths = 4;
-// A close request while the file is being read ends the read at its next block: the reader's
-// work after the request stays under this share of a whole read's (a fourth). A read that
-// goes on to the end does all of it.
-constexpr qint64 kReadAfterCloseShare = 4;
 // Starts of the program until one meets its reader still at work when the window shows.
 constexpr int kReadingTries = 3;
 // A program counts as idle, its load over, once each of its threads has slept most of each of
@@ -380,7 +376,7 @@ protected:
 
   struct ReadClose {
     bool reading = false;  // the reader was at work when the close was asked for
-    qint64 afterUs = -1;   // the reader's work from the close request to its end; -1: no end
+    qint64 endMs = -1;     // the program's work from the close request to its end; -1: no end
   };
 
   // Starts the program, and as soon as its window shows while the thread that reads the file is
@@ -392,21 +388,18 @@ protected:
     if (!s.pid) return c;
     QElapsedTimer waited;
     waited.start();
-    qint64 atClose = -1;
     while (waited.elapsed() < kHangMs && s.program->state() == QProcess::Running) {
       if (!s.window) s.window = x.windowOf(s.pid);
-      if (s.window && (atClose = threadWorkUs(s.pid, reader)) >= 0) break;
+      if (s.window && threadWorkUs(s.pid, reader) >= 0) {
+        c.reading = true;
+        break;
+      }
       QThread::msleep(1);
     }
     if (!s.window) return c;
-    c.reading = atClose >= 0;
+    const qint64 atClose = cpuMs(s.pid);
     x.requestClose(s.window);
-    qint64 last = atClose;
-    for (qint64 now = atClose; now >= 0 && waited.elapsed() < kHangMs; now = threadWorkUs(s.pid, reader)) {
-      last = std::max(last, now);
-      QThread::msleep(1);
-    }
-    if (workUntilEnd(s, 0) >= 0) c.afterUs = c.reading ? last - atClose : 0;
+    c.endMs = workUntilEnd(s, atClose);
     return c;
   }
 
@@ -438,12 +431,11 @@ protected:
       ReadClose c;
       for (int tries = 0; tries < kReadingTries && !c.reading; ++tries) {
         c = closeWhileReading(path, arguments, env, x, reader);
-        ASSERT_GE(c.afterUs, 0) << "the program did not end after its window was asked to close";
+        ASSERT_GE(c.endMs, 0) << "the program did not end after its window was asked to close";
       }
       ASSERT_TRUE(c.reading) << "the file was read before the window showed, " << kReadingTries << " times";
-      EXPECT_LE(c.afterUs * kReadAfterCloseShare, w.readUs)
-          << "the read went on for " << c.afterUs / 1000 << " ms after the close request (" << w.readUs / 1000
-          << " ms for the whole read)";
+      EXPECT_LE(c.endMs, kEndMs) << "the program worked " << c.endMs
+                                 << " ms from a close request during the read to its end";
     }
     EXPECT_EQ(testing_support::fileText(boxes()), QString());
   }

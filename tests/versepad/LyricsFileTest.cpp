@@ -215,12 +215,46 @@ TEST_F(VersepadTest, ALyricsFileLoadedAndSavedUneditedKeepsItsBytes) {
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
-TEST(LongestLineTest, CountsBetweenAnyLineEnds) {
-  using versepad::modGeneral::LongestLine;
-  EXPECT_EQ(LongestLine(QString()), 0);
-  EXPECT_EQ(LongestLine(QStringLiteral("abc")), 3);
-  EXPECT_EQ(LongestLine(QStringLiteral("ab\r\nabcd\rabc\nabcde")), 5);
-  EXPECT_EQ(LongestLine(QStringLiteral("abcdef\r\n\r\n")), 6);
+// The editor's text has every line ended by LF whatever ended it in the file, and its longest
+// line counted between any line ends; a line too long to lay out leaves nothing to show, and a
+// read asked to stop gives nothing, not a part of the file.
+TEST_F(VersepadTest, TheEditorsTextEndsEachLineWithLfAndCountsItsLongestLine) {
+  using versepad::modGeneral::MaxLineLength;
+  using versepad::modGeneral::Read_EditorText;
+  const struct {
+    QByteArray bytes;
+    const char* text;  // nullptr: no text, the longest line being too long
+    qsizetype longest;
+  } rows[] = {
+      {"", "", 0},
+      {"abc", "abc\n", 3},
+      {"ab\r\nabcd\rabc\nabcde", "ab\nabcd\nabc\nabcde\n", 5},
+      {"abcdef\r\n\r\n", "abcdef\n\n", 6},
+      {"\r\r\n\n", "\n\n\n", 0},
+      {QByteArray(MaxLineLength, 'x') + "\r\n", nullptr, MaxLineLength},  // fits, shown
+      {"a\n" + QByteArray(MaxLineLength + 1, 'x'), nullptr, MaxLineLength + 1},
+  };
+  const QString file = root.file(QStringLiteral("lines.lrc"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes.left(40).toStdString());
+    root.write(QStringLiteral("lines.lrc"), row.bytes);
+    qsizetype longest = -1;
+    const auto read = Read_EditorText(file, longest);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(longest, row.longest);
+    if (row.text) {
+      EXPECT_EQ(read.text, QString::fromUtf8(row.text));
+    } else if (row.longest > MaxLineLength) {
+      EXPECT_TRUE(read.text.isEmpty());
+    } else {
+      EXPECT_EQ(read.text.size(), row.longest + 1);
+    }
+  }
+  const std::atomic<bool> stopped{true};
+  qsizetype longest = -1;
+  const auto read = Read_EditorText(file, longest, &stopped);
+  EXPECT_FALSE(read.ok);
+  EXPECT_TRUE(read.text.isEmpty());
 }
 
 // A stamp is read back as the second it was made at: minutes run on past the hour, and from
