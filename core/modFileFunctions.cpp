@@ -3,6 +3,7 @@
 #include "core/LibraryDisks.h"
 #include "core/modGeneral.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
@@ -363,6 +364,13 @@ bool ExecuteFileinApp(const QString& programPath, const QString& filePath, const
     modGeneral::Report_Failure(QStringLiteral("ExecuteFileinApp"), kModule);
     return false;
   }
+}
+
+QString startRefusal(const QString& programPath) {
+  if (programPath.isEmpty()) return {};
+  if (::access(QFile::encodeName(programPath).constData(), X_OK) != 0) return base::errnoText(errno);
+  if (QFileInfo(programPath).isDir()) return base::errnoText(EISDIR);
+  return {};
 }
 
 void AppendToFile(const QString& file, const QString& line) {

@@ -117,6 +117,9 @@ bool ExecuteFileinApp(const QString& programPath, const QString& filePath);
 // The same with a switch before the file: the program gets the two arguments leadingSwitch and
 // filePath ("/ADD" and the file).
 bool ExecuteFileinApp(const QString& programPath, const QString& filePath, const QString& leadingSwitch);
+// Why the system would refuse to start the program now, in its own words ("No such file or
+// directory", "Permission denied", "Is a directory"); empty when it could, or when none is named.
+QString startRefusal(const QString& programPath);
 
 // --- line files and file tests -------------------------------------------------------------
 

@@ -123,13 +123,12 @@ bool OverWrite_File(const QString& path) {
                                   QStringLiteral("Do You want to Replace the existing File?"),
                               modGeneral::ProgramTitle(), ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
       return false;
-    if (!QFile::remove(path)) vb::raise(vb::ErrPermissionDenied);
+    QFile old(path);
+    if (!old.remove()) vb::raise(vb::ErrPermissionDenied, path + QStringLiteral(": ") + old.errorString(), path);
     return true;
   } catch (...) {
-    vb::captureCurrentException();
-    ui::msgBox(QStringLiteral("Error: OverWrite_File()") + kCrLf + kCrLf + vb::Err().Description,
-               modGeneral::ProgramTitle(), ui::Icon::Warning);
-    vb::Err().Clear();
+    // Told by the reporter, so that the command that asked says the file and the reason.
+    modGeneral::Report_Failure(QStringLiteral("OverWrite_File"), QStringLiteral("modFileJoin"));
     return false;
   }
 }
@@ -152,13 +151,18 @@ void Join_File(const QStringList& files, const QString& target, qint64 blockSize
     steps.blockSize = blockSize;
     steps.guarded = {side};
     if (confirm) steps.replaceExisting = [&] { return OverWrite_File(target) || !QFileInfo::exists(target); };
+    // A joined file whose list of parts is not written could never be split again: the join
+    // fails before the joined file appears.
+    const auto list = [&side](const QString& key, const QString& value) {
+      if (!modIni::WriteINI(kSection, key, value, side))
+        vb::raise(vb::ErrPathFileAccess, side + QStringLiteral(": ") + modIni::LastWriteError(), side);
+    };
     steps.beforeCopy = [&](qint64) {
-      modIni::WriteINI(kSection, QStringLiteral("total"), QString::number(qMax<qsizetype>(files.size() - 1, 0)), side);
+      list(QStringLiteral("total"), QString::number(qMax<qsizetype>(files.size() - 1, 0)));
     };
     steps.startPart = [&](int i, qint64 length) {
-      modIni::WriteINI(kSection, QString::number(i), QString::number(length), side);
-      modIni::WriteINI(kSection, QString::number(i) + QStringLiteral("_filename"),
-                       modFileFunctions::Get_FileName(files[i]), side);
+      list(QString::number(i), QString::number(length));
+      list(QString::number(i) + QStringLiteral("_filename"), modFileFunctions::Get_FileName(files[i]));
     };
     steps.afterBlock = [&](qint64 copied, qint64 total) { showProgress(bar, copied, total); };
     if (Join_Parts(files, target, steps) == JoinOutcome::PartIsTarget) {

@@ -52,7 +52,8 @@ QString SideFile(const QString& joinedFile);
 // appears only when complete; failures are reported and leave any old target as it was.
 void Join_File(const QStringList& files, const QString& target, qint64 blockSize = 0,
                app::ProgressTarget* bar = nullptr, bool confirm = true);
-// Asks before an existing file is replaced: true when the user agreed and it was deleted.
+// Asks before an existing file is replaced: true when the user agreed and it was deleted. A file
+// that cannot be deleted is reported with the system's reason (false).
 bool OverWrite_File(const QString& path);
 // The sum of the lengths of files[1] to files[last]; a missing file raises 53.
 qint64 Get_TotalSize(const QStringList& files);

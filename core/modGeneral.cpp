@@ -138,8 +138,9 @@ UserCommand* currentUserCommand() { return innermostCommand(); }
 QString writeRefusal(const QString& file) {
   if (file.isEmpty()) return {};
   const QFileInfo info(file);
-  const QString probe = info.exists() && !info.isDir() ? file : info.absoluteFilePath();
   const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+  // A file not made yet is refused by its folder.
+  const QString probe = info.exists() && !info.isDir() ? file : folder;
   int err = 0;
   if (::access(QFile::encodeName(probe).constData(), W_OK) != 0) {
     err = errno;

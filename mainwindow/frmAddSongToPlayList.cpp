@@ -61,7 +61,11 @@ void frmAddSongToPlayList::Command2_Click() {
     const QString name = cboAddToPlayList->currentText();
     const QString listFile =
         name.isEmpty() ? QString() : modIni::GetINI(modPlaylist::PlayListSection(), name);
-    if (!listFile.isEmpty()) modPlaylist::addToMyPlaylist(modPlaylist::playListEntries(ids), listFile);
+    if (!listFile.isEmpty()) {
+      const modGeneral::UserCommand command(
+          QStringLiteral("Could not add the selected tracks to the playlist ") + name, listFile);
+      modPlaylist::addToMyPlaylist(modPlaylist::playListEntries(ids), listFile);
+    }
     LastPlayListIndex = std::max(0, cboAddToPlayList->currentIndex());
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Command2_Click"), QStringLiteral("frmAddSongToPlayList"), true);

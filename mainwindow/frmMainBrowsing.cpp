@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const QString kForm = QStringLiteral("frmMain");
@@ -284,11 +286,15 @@ FIND_BY_HANDLER(mnuGenreBy_Click, mnuGenreBy, "Genre", "Viewing All Files in the
 // --- bookmarks, history, recent views -----------------------------------------------------------
 
 void frmMain::cmdBookmark_Click() {
+  std::optional<modGeneral::UserCommand> command;
   try {
     const QTreeWidgetItem* node = TreeView1->selectedNode();
     if (!node) vb::raise(vb::ErrObjectNotSet);
     const QString key = browser::CategoryTree::keyOf(node);
-    modIni::WriteINI(QStringLiteral("bookmarks"), key, key);
+    command.emplace(QStringLiteral("Could not add the bookmark ") + key, modIni::IniFile);
+    // A bookmark the settings do not hold is not said to be added.
+    if (!modIni::WriteINI(QStringLiteral("bookmarks"), key, key))
+      vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
     modGeneral::Set_StatusText(QStringLiteral("Added Bookmark ") + key);
     Setup_Bookmarks();
     QApplication::beep();
@@ -300,10 +306,14 @@ void frmMain::cmdBookmark_Click() {
 void frmMain::mnuAddBookmark_Click() { cmdBookmark_Click(); }
 
 void frmMain::cmdRemoveBookMark_Click() {
+  std::optional<modGeneral::UserCommand> command;
   try {
     const QTreeWidgetItem* node = TreeView1->selectedNode();
     if (!node) vb::raise(vb::ErrObjectNotSet);
-    modIni::WriteINI(QStringLiteral("bookmarks"), browser::CategoryTree::keyOf(node), QString());
+    const QString key = browser::CategoryTree::keyOf(node);
+    command.emplace(QStringLiteral("Could not remove the bookmark ") + key, modIni::IniFile);
+    if (!modIni::WriteINI(QStringLiteral("bookmarks"), key, QString()))
+      vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
     Setup_Bookmarks();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdRemoveBookMark_Click"), kForm, true);

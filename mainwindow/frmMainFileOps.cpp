@@ -44,6 +44,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -463,19 +464,23 @@ void frmMain::mnuRename_Click() {
 void frmMain::mnuLowerCaseFilenames_Click() {}
 
 void frmMain::mnuImportTxtFileToRename_Click() {
+  // A list that cannot be used is told with its file; each rename tells its own failure.
+  std::optional<modGeneral::UserCommand> command;
   try {
     const QString list = modGeneral::CDOpen(QStringLiteral("Open TextFile."), QStringLiteral("Text Files (.txt)|*.txt"),
                                             QDir::homePath());
     if (list.isEmpty()) return;
+    command.emplace(QStringLiteral("Could not rename the files listed in ") + list);
     const QString album = QStringLiteral("album");
     int count = 0;
     if (!isWholeNumber(modIni::GetINI(album, QStringLiteral("tracks"), list), count) || count < 1)
-      vb::raise(vb::ErrTypeMismatch);
+      vb::raise(vb::ErrTypeMismatch, QStringLiteral("its [album] section gives no number of tracks"));
     const QString artist = modIni::GetINI(album, QStringLiteral("artist"), list);
     const QString albumName = modIni::GetINI(album, QStringLiteral("album"), list);
     QStringList titles;
     for (int j = 1; j <= count; ++j) titles << modIni::GetINI(album, QString::number(j), list);
     const int n = modListview::Get_SelectedFiles();
+    bool renamed = false, failed = false;
     if (n == 0) {
       ui::msgBox(QStringLiteral("Error Importing Files, Selected Tracks."), QString(), ui::Icon::Warning);
     } else {
@@ -490,12 +495,20 @@ void frmMain::mnuImportTxtFileToRename_Click() {
         if (ui::dialogs().message(QStringLiteral("Rename File; ") + QString::number(j) + CRLF + file + CRLF + CRLF +
                                       QStringLiteral(" to ") + CRLF + CRLF + name,
                                   QStringLiteral("Rename Files"), ui::Buttons::YesNo,
-                                  ui::Icon::Question) == ui::Answer::Yes) {
-          renameTrack(file, name, modListview::SelectedIDs.value(j), *txtFilePath);
+                                  ui::Icon::Question) != ui::Answer::Yes)
+          continue;
+        // The first rename that fails ends the import: the status bar keeps why, and the files
+        // after it keep their names.
+        if (!renameTrack(file, name, modListview::SelectedIDs.value(j), *txtFilePath)) {
+          failed = true;
+          break;
         }
+        renamed = true;
       }
     }
-    ui::msgBox(QStringLiteral("Finished Renaming Files."), QString(), ui::Icon::Information);
+    // The list shows every file by the name it has on disk now.
+    if (renamed) modDB::Reload_DisplayedFiles();
+    if (!failed) ui::msgBox(QStringLiteral("Finished Renaming Files."), QString(), ui::Icon::Information);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuImportTxtFileToRename_Click"), QStringLiteral("frmMain"), true);
   }
@@ -517,19 +530,30 @@ void frmMain::JoinSelectedFiles() {
   if (target.isEmpty()) return;
   const int n = modListview::Get_SelectedFiles();
   if (n < 1) return;
+  // A join that fails is told with the joined file and the system's reason; no joined file
+  // appears.
+  const modGeneral::UserCommand command(QStringLiteral("Could not join the selected files"), target);
   ui::ProgressBarTarget bar(ProgressBar1);
   modFileJoin::Join_File(modListview::SelectedFiles.mid(0, n + 1), target, 0, &bar);
 }
 
 void frmMain::mnuMusicEditor_Click() {
+  std::optional<modGeneral::UserCommand> command;
   try {
     const int n = modListview::selectedFilesOrSayNone();
     if (n == 0) return;
     const QString path = modListview::Get_SelectedFile(n);
-    if (!path.isEmpty())
-      modFileFunctions::ExecuteFileinApp(app::settings.MusicEditorPath, path);
-    else
+    if (path.isEmpty()) {
       ui::msgBox(QStringLiteral("Error Cant open File ") + path, QString(), ui::Icon::Critical);
+      return;
+    }
+    const QString editor = app::settings.MusicEditorPath;
+    command.emplace(QStringLiteral("Could not open ") + path + QStringLiteral(" in the music editor"));
+    // An editor set in the options that the system cannot start is told with its reason ("No
+    // such file or directory"); with none set, the plain warning says so.
+    if (const QString refusal = modFileFunctions::startRefusal(editor); !refusal.isEmpty())
+      vb::raise(vb::ErrFileNotFound, editor + QStringLiteral(": ") + refusal, editor);
+    modFileFunctions::ExecuteFileinApp(editor, path);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuMusicEditor_Click"), QStringLiteral("frmMain"), true);
   }

@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 
+#include <optional>
+
 namespace {
 
 using modMRU::RecentList;
@@ -138,11 +140,15 @@ void frmMain::createRecentAndToolMenus() {
 }
 
 void frmMain::mnuSplitFromJoinedFile_Click() {
+  // A part that cannot be written is told with its folder and the system's reason, and no
+  // extraction is said to have succeeded.
+  std::optional<modGeneral::UserCommand> command;
   try {
     const QString joined = modGeneral::CDOpen(QStringLiteral("Select file to Extract Joined Files From."),
                                               QStringLiteral("Mp3 Files (.mp3)|*.mp3"));
     if (joined.isEmpty()) return;
     const QString folder = modFileFunctions::Get_FolderPath(joined);
+    command.emplace(QStringLiteral("Could not split the files joined in ") + joined, folder);
     ui::ProgressBarTarget bar(ProgressBar1);
     const int n = modFileJoin::Split_JoinedFiles(joined, folder, &bar);
     if (n != 0)

@@ -12,6 +12,7 @@
 #include "core/modIni.h"
 #include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
 #include "platform/ui/ProgressBarTarget.h"
 #include "playback/modDB_Playlists.h"
 #include "playback/modPlaylist_MyPlaylist.h"
@@ -22,6 +23,8 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 
+#include <optional>
+
 namespace {
 
 const QString kForm = QStringLiteral("frmMain");
@@ -31,12 +34,21 @@ QString askPlayListName() {
                              QStringLiteral("Enter Playlist"), QString());
 }
 
+// What a playlist command that fails did not do, as the status bar tells it.
+QString creatingFailure(const QString& name) { return QStringLiteral("Could not create the playlist ") + name.trimmed(); }
+QString addingFailure(const QString& name) {
+  return QStringLiteral("Could not add the selected tracks to the playlist ") + name.trimmed();
+}
+QString removingFailure() { return QStringLiteral("Could not remove the selected tracks from the playlist"); }
+
 }  // namespace
 
 void frmMain::mnuCreateNewPlaylist_Click() {
   try {
     const QString name = askPlayListName();
-    if (!name.isEmpty()) modPlaylist::Create_New_PlayList(name);
+    if (name.isEmpty()) return;
+    const modGeneral::UserCommand command(creatingFailure(name), modIni::IniFile);
+    modPlaylist::Create_New_PlayList(name);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuCreateNewPlaylist_Click"), kForm, true);
   }
@@ -47,9 +59,13 @@ void frmMain::mnuNewPlayListFromSelection_Click() {
     if (modListview::selectedFilesOrSayNone() == 0) return;
     const QString name = askPlayListName();
     if (name.isEmpty()) return;
-    if (!modPlaylist::Create_New_PlayList(name)) return;
-    const QStringList entries = modPlaylist::playListEntries(modPlaylist::selectedTrackIds());
+    {
+      const modGeneral::UserCommand command(creatingFailure(name), modIni::IniFile);
+      if (!modPlaylist::Create_New_PlayList(name)) return;
+    }
     const QString listFile = modIni::GetINI(modPlaylist::PlayListSection(), name.trimmed());
+    const modGeneral::UserCommand command(addingFailure(name), listFile);
+    const QStringList entries = modPlaylist::playListEntries(modPlaylist::selectedTrackIds());
     if (!entries.isEmpty()) modPlaylist::addToMyPlaylist(entries, listFile);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuNewPlayListFromSelection_Click()"), kForm, true);
@@ -60,6 +76,7 @@ void frmMain::mnuRemoveFromMyPlayList_Click() {
   try {
     const QString listFile = modPlaylist::Get_SelectedPlayList();
     if (listFile.isEmpty()) return;
+    const modGeneral::UserCommand command(removingFailure(), listFile);
     const QVector<int> ids = modPlaylist::selectedTrackIds();
     if (!ids.isEmpty()) modPlaylist::removeFromMyPlaylist(ids, listFile);
   } catch (...) {
@@ -68,17 +85,17 @@ void frmMain::mnuRemoveFromMyPlayList_Click() {
 }
 
 void frmMain::mnuDeletePlayList_Click() {
+  std::optional<modGeneral::UserCommand> command;
   try {
     const QString file = modPlaylist::Get_SelectedPlayList();
     const QTreeWidgetItem* node = TreeView1->selectedNode();
     const QString name = node ? modPlaylist::playListNameOfKey(browser::CategoryTree::keyOf(node)) : QString();
     if (file.isEmpty() || name.isEmpty()) return;
-    // The list file stays: a list made again under the name finds its entries.
-    if (!ini::removeKey(modIni::IniFile, modPlaylist::PlayListSection(), name)) {
-      ui::msgBox(QStringLiteral("The settings file could not be written:\r\n") + modIni::IniFile,
-                 modGeneral::ProgramTitle(), ui::Icon::Warning);
-      return;
-    }
+    command.emplace(QStringLiteral("Could not delete the playlist ") + name, modIni::IniFile);
+    // The list file stays: a list made again under the name finds its entries. A list the
+    // settings still hold keeps its node.
+    if (!ini::removeKey(modIni::IniFile, modPlaylist::PlayListSection(), name))
+      vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
     modTreeview::Remove_Node();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuDeletePlayList_Click"), kForm, true);

@@ -508,11 +508,15 @@ void frmMain::cmdBrowseFolder_Click() {
 }
 
 void frmMain::mnuRemoveTag_Click() {
+  const modGeneral::UserCommand command(QStringLiteral("Could not remove the ID3 tags of the selected files"));
   try {
     const int n = modListview::Get_SelectedFiles();
     for (int i = 1; i <= n; ++i) {
       const QString& file = modListview::SelectedFiles[i];
-      if (modFileFunctions::FileExists(file)) modMp3Info::Remove_ID3Tag(file);
+      if (!modFileFunctions::FileExists(file)) continue;
+      // The first file that keeps its tag ends the command: the status bar says which and why.
+      const modGeneral::UserCommand removal(QStringLiteral("Could not remove the ID3 tag"), file);
+      if (!modMp3Info::Remove_ID3Tag(file)) break;
     }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuRemoveTag_Click"), QStringLiteral("frmMain"), true);

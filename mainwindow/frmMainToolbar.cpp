@@ -101,6 +101,7 @@ void removeFromSelectedPlaylist(frmMain& w) {
     return;
   }
   if (count < 1) return;
+  const modGeneral::UserCommand command(QStringLiteral("Could not remove the selected tracks from the playlist"), list);
   modPlaylist::removeFromMyPlaylist(modListview::SelectedIDs.mid(1, count), list);
 }
 

@@ -75,9 +75,10 @@ void collectRows(const QString& condition, QHash<QString, RecordInfo>& into, Key
 
 QString crcKey(const QString& crc) { return crc.trimmed().toUpper(); }
 
-void cannotWrite(const QString& file) {
-  ui::msgBox(QStringLiteral("The playlist file could not be written:\r\n") + file, modGeneral::ProgramTitle(),
-             ui::Icon::Warning);
+// Rewrites the list file whole; a file that cannot be written raises, and the old one stays.
+void writeList(const QString& file, const QStringList& lines) {
+  if (!textfile::writeLines(file, lines))
+    vb::raise(vb::ErrPathFileAccess, QStringLiteral("the playlist file could not be written"), file);
 }
 
 }  // namespace
@@ -101,7 +102,9 @@ bool Create_New_PlayList(const QString& name) {
     }
     const QString listName = name.trimmed();
     const QString listFile = app::UserPlaylistFolder + QStringLiteral("myplaylist/") + listName + QStringLiteral(".txt");
-    modIni::WriteINI(PlayListSection(), listName, listFile);
+    // A list the settings do not hold gets no node: it would be gone at the next start.
+    if (!modIni::WriteINI(PlayListSection(), listName, listFile))
+      vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
     modTreeview::Add_Child(QStringLiteral("MyPlaylist"), kNodePrefix + modTreeview::keySegment(listName), listName, 58);
     return true;
   } catch (...) {
@@ -141,10 +144,7 @@ bool addToMyPlaylist(const QStringList& entries, const QString& listFile) {
     for (const QString& entry : entries)
       if (!entry.isEmpty() && !lines.contains(entry)) lines << entry;
     if (lines.size() == before) return true;
-    if (!textfile::writeLines(listFile, lines)) {
-      cannotWrite(listFile);
-      return false;
-    }
+    writeList(listFile, lines);
     modGeneral::Set_StatusText(QStringLiteral("File Added to Playlist."));
     return true;
   } catch (...) {
@@ -156,9 +156,11 @@ bool addToMyPlaylist(const QStringList& entries, const QString& listFile) {
 bool AddtomyPlaylist(const QString& entry, const QString& listFile) { return addToMyPlaylist({entry}, listFile); }
 
 void removeFromMyPlaylist(const QVector<int>& ids, const QString& listFile) {
+  bool read = false;
   try {
     QStringList lines;
     if (!readEntries(listFile, lines)) return;
+    read = true;
     bool removed = false;
     for (const int id : ids) {
       // A track listed under another id (found by its content) is matched by its CRC.
@@ -174,17 +176,15 @@ void removeFromMyPlaylist(const QVector<int>& ids, const QString& listFile) {
       }
     }
     if (removed) {
-      if (!textfile::writeLines(listFile, lines)) {
-        cannotWrite(listFile);
-      } else {
-        library::browserHooks().beep();
-        modGeneral::Set_StatusText(QStringLiteral("File Removed From Playlist."));
-      }
+      writeList(listFile, lines);
+      library::browserHooks().beep();
+      modGeneral::Set_StatusText(QStringLiteral("File Removed From Playlist."));
     }
-    Display_MyPlaylist(listFile);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("RemoveFromnyplaylist"), kModule);
   }
+  // The list shows what the file holds, whether the removal was written or not.
+  if (read) Display_MyPlaylist(listFile);
 }
 
 void RemoveFromnyplaylist(int id, const QString& listFile) { removeFromMyPlaylist({id}, listFile); }

@@ -22,7 +22,8 @@ QString PlayListSection();
 QString playListNameProblem(const QString& name);
 
 // Enters the list in the settings section and adds its tree node; the file comes with the
-// first entry. A refused name is said in a message and changes nothing (answers false).
+// first entry. A refused name is said in a message and changes nothing (answers false); a
+// settings file that cannot be written is reported and gets no node (answers false).
 bool Create_New_PlayList(const QString& name);
 
 // The entry of a library track: id, "|" and its CRC (computed and stored first when the
@@ -36,12 +37,13 @@ QStringList playListEntries(const QVector<int>& ids);
 
 // Appends the entries the list file does not hold yet, in their order, rewriting the file as a
 // whole. "File Added to Playlist." when something was added; a file that cannot be written is
-// said in a message and answers false (the old file stays).
+// reported and answers false (the old file stays).
 bool addToMyPlaylist(const QStringList& entries, const QString& listFile);
 bool AddtomyPlaylist(const QString& entry, const QString& listFile);
 
 // Removes, for each id, the first line naming it: by its id part, or by the CRC the library row
-// of that id has. Then shows the list again. A missing file changes nothing and shows nothing.
+// of that id has. Then shows the list again, as the file holds it (a file that cannot be
+// written is reported and keeps its lines). A missing file changes nothing and shows nothing.
 void removeFromMyPlaylist(const QVector<int>& ids, const QString& listFile);
 void RemoveFromnyplaylist(int id, const QString& listFile);
 

@@ -1,18 +1,26 @@
-// Commands the user starts that fail in the user's world (a library disk and a music disk that
-// turn read-only while the program runs, names no file system takes) are told in the status bar
+// Commands the user starts that fail in the user's world (a library disk, with the settings and
+// playlists, and a music disk that turn read-only while the program runs, names no file system
+// takes, a list or a program the user named that is not usable) are told in the status bar
 // with the file and the system's reason, show nothing as made that was not stored, and leave a
 // line in the error log, whether "Show Errors" is off or on.
 
+#include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
+#include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
+#include "core/modIni.h"
 #include "core/modLog.h"
+#include "library/modCRC.h"
 #include "library/modDB.h"
 #include "library/modDB_Categories.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
+#include "mainwindow/frmAddSongToPlayList.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ui/CategoryTree.h"
 #include "platform/ui/ReportListView.h"
+#include "playback/modPlaylist_MyPlaylist.h"
 #include "tags/modID3v2Tags.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
@@ -22,11 +30,13 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <functional>
 #include <memory>
@@ -61,10 +71,11 @@ protected:
     LibraryTest::TearDown();
   }
 
-  int addTrack(const QString& path, const QString& title) {
+  int addTrack(const QString& path, const QString& title, bool withV1 = false) {
     Mp3Tags tags;
     tags.title = title;
     tags.artist = QStringLiteral("Band");
+    tags.withV1 = withV1;
     EXPECT_TRUE(writeMp3(path, tags));
     RecordInfo r;
     r.file = path;
@@ -74,7 +85,14 @@ protected:
     EXPECT_GT(r.id, 0);
     modListview::Add_ListViewItem(r);
     window->ListView1->flush();
+    records << r;
     return r.id;
+  }
+  // The list as the tracks were added, after a command showed another.
+  void relist() {
+    window->ListView1->clearItems();
+    for (const RecordInfo& r : std::as_const(records)) modListview::Add_ListViewItem(r);
+    window->ListView1->flush();
   }
   void select(int id) {
     for (int i = 1; i <= window->ListView1->itemCount(); ++i)
@@ -102,6 +120,7 @@ protected:
   std::unique_ptr<FailingDisk> libraryDisk, musicDisk;
   std::unique_ptr<frmMain> window;
   RecordingWindow statusBar;
+  QVector<RecordInfo> records;
 };
 
 TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored) {
@@ -112,7 +131,7 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
   const int idA = addTrack(a, QStringLiteral("A"));
   const int idB = addTrack(b, QStringLiteral("B"));
   const int idN = addTrack(n, QStringLiteral("N"));
-  const int idR = addTrack(r, QStringLiteral("R"));
+  const int idR = addTrack(r, QStringLiteral("R"), true);
   const QString s = root.file(QStringLiteral("music/s.mp3"));
   const int idS = addTrack(s, QStringLiteral("S"));
   // Track A a favourite rated 2 with mood 3, B nothing, before the disks fail.
@@ -123,6 +142,38 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
   const QString shots = root.file(QStringLiteral("db/shots"));
   ASSERT_TRUE(QDir().mkpath(shots));
   ASSERT_TRUE(QFile::link(shots, root.file(QStringLiteral("screenshots"))));
+  // A joined file with its list of parts, on the music disk.
+  const QString joined = root.file(QStringLiteral("romusic/pair.mp3"));
+  const QString joinedParts = root.file(QStringLiteral("romusic/pair.ini"));
+  ASSERT_TRUE(root.write(QStringLiteral("romusic/pair.mp3"), "AAAABBBB") == joined);
+  root.write(QStringLiteral("romusic/pair.ini"),
+             "[vexojoinedfile]\r\ntotal=2\r\n1=4\r\n1_filename=one.mp3\r\n2=4\r\n2_filename=two.mp3\r\n");
+  const QByteArray rBytes = root.read(QStringLiteral("romusic/r.mp3"));
+  // A folder that has the name the list of parts of a joined file would take.
+  ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("music/taken.ini"))));
+  // The user's playlist Rock holding track A, its list file and a settings file on the library's
+  // disk (a command below works with those settings), the tree with its categories and the list.
+  const QString usualPlaylists = app::UserPlaylistFolder;
+  const auto restorePlaylists = qScopeGuard([&usualPlaylists] { app::UserPlaylistFolder = usualPlaylists; });
+  app::UserPlaylistFolder = root.file(QStringLiteral("db/playlists/tester/"));
+  ASSERT_TRUE(QDir().mkpath(app::UserPlaylistFolder + QStringLiteral("myplaylist")));
+  const QString rock = app::UserPlaylistFolder + QStringLiteral("myplaylist/Rock.txt");
+  const QString diskSettings = root.file(QStringLiteral("db/vexo.ini"));
+  const QString playlists = modPlaylist::PlayListSection();
+  for (const auto& [id, file] : {std::pair{idA, a}, {idB, b}}) modCRC::Update_FileCRC(id, file);
+  ASSERT_TRUE(modPlaylist::addToMyPlaylist({modPlaylist::playListEntry(idA)}, rock));
+  const QByteArray rockBytes = root.read(QStringLiteral("db/playlists/tester/myplaylist/Rock.txt"));
+  ASSERT_TRUE(modIni::WriteINI(playlists, QStringLiteral("Rock"), rock, diskSettings));
+  ASSERT_TRUE(modIni::WriteINI(QStringLiteral("bookmarks"), QStringLiteral("Genre"), QStringLiteral("Genre"), diskSettings));
+  modTreeview::Setup_TreeCategories();
+  modTreeview::Setup_Treeview();
+  modTreeview::Add_Child(QStringLiteral("MyPlaylist"), QStringLiteral("MyPlaylist\\Rock"), QStringLiteral("Rock"), 58);
+  const QString renameList = root.write(QStringLiteral("lists/t.txt"),
+                                        "[album]\r\ntracks=1\r\nartist=Band\r\nalbum=Alb\r\n1=T\r\n");
+  const QString longList = root.write(QStringLiteral("lists/long.txt"),
+                                      "[album]\r\ntracks=1\r\nartist=Band\r\nalbum=Alb\r\n1=" + QByteArray(300, 'a') +
+                                          "\r\n");
+  const QString countlessList = root.write(QStringLiteral("lists/countless.txt"), "[album]\r\nartist=Band\r\n");
   ASSERT_TRUE(libraryDisk->turnReadOnly()) << "the library's disk did not turn read-only";
   ASSERT_TRUE(musicDisk->turnReadOnly()) << "the music disk did not turn read-only";
 
@@ -140,6 +191,52 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
         return window->ListView1->item(i).subItems.contains(text);
     return false;
   };
+  // The file the list's row of a track names.
+  const auto listedFile = [&](int id) {
+    for (int i = 1; i <= window->ListView1->itemCount(); ++i)
+      if (window->ListView1->item(i).key.section(u'|', 0, 0).toInt() == id)
+        return window->ListView1->item(i).key.section(u'|', 1);
+    return QString();
+  };
+  // The boxes and questions of the row just run.
+  std::vector<Prompt> shown;
+  const auto wasShown = [&shown](const QString& text) {
+    for (const Prompt& p : shown)
+      if (p.text.startsWith(text) || p.title == text) return true;
+    return false;
+  };
+  // Runs a command with the settings on the library's disk.
+  const auto withDiskSettings = [&](const std::function<void()>& command) {
+    const QString usual = modIni::IniFile;
+    modIni::UseINIFile(diskSettings);
+    command();
+    modIni::UseINIFile(usual);
+  };
+  const auto selectNode = [&](const QString& key) {
+    QTreeWidgetItem* node = window->TreeView1->node(key);
+    ASSERT_NE(node, nullptr) << key.toStdString();
+    window->TreeView1->setCurrentItem(node);
+  };
+  const auto playlistShown = [&](const QString& key) { return window->TreeView1->node(key) != nullptr; };
+  // The rename list imported, its one rename agreed to; and a file that kept its name on disk,
+  // in the library and in the list, with no word of the renames as finished.
+  const auto renameFromList = [&](const QString& list) {
+    return [&, list](ScriptedDialogs& d) {
+      d.answerText(list);
+      d.answer(ui::Answer::Yes);
+      window->mnuImportTxtFileToRename->trigger();
+    };
+  };
+  const auto keepsItsName = [&](int id, const QString& file) {
+    return [&, id, file] {
+      EXPECT_TRUE(QFileInfo::exists(file));
+      EXPECT_EQ(row("file", id), file);
+      EXPECT_EQ(listedFile(id), file);
+      EXPECT_FALSE(wasShown(QStringLiteral("Finished Renaming Files.")));
+    };
+  };
+  int mixes = 0;
+  const auto mix = [&mixes] { return QStringLiteral("Mix") + QString::number(mixes); };
   struct Case {
     const char* name;
     int id;
@@ -227,6 +324,148 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
          window->File_Operations(frmMain::FileOp::RemoveFromLibrary);
        },
        [&] { EXPECT_EQ(row("id", idB), QString::number(idB)); }},
+      {"join the selected files into a folder on a read-only disk", idA,
+       {root.file(QStringLiteral("romusic/joined.mp3")), readOnly},
+       [&](ScriptedDialogs& d) {
+         d.answerText(root.file(QStringLiteral("romusic/joined.mp3")));
+         window->mnuJoinSelectedFiles->trigger();
+       },
+       [&] {
+         EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("romusic/joined.mp3"))));
+         EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("romusic/joined.ini"))));
+       }},
+      {"join the selected files over a joined file on a read-only disk", idA, {joined, readOnly},
+       [&](ScriptedDialogs& d) {
+         d.answerText(joined);
+         d.answer(ui::Answer::Yes);  // overwrite it, as the save box asks
+         d.answer(ui::Answer::Yes);  // replace it, as the join asks
+         window->mnuJoinSelectedFiles->trigger();
+       },
+       [&] { EXPECT_EQ(root.read(QStringLiteral("romusic/pair.mp3")), QByteArray("AAAABBBB")); }},
+      {"join the selected files where their list of parts cannot be written", idA,
+       {root.file(QStringLiteral("music/taken.ini")), QStringLiteral("cannot be read")},
+       [&](ScriptedDialogs& d) {
+         d.answerText(root.file(QStringLiteral("music/taken.mp3")));
+         window->mnuJoinSelectedFiles->trigger();
+       },
+       [&] { EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("music/taken.mp3")))); }},
+      {"split a joined file on a read-only disk", idA, {joined, readOnly},
+       [&](ScriptedDialogs& d) {
+         d.answerText(joined);
+         window->mnuSplitFromJoinedFile->trigger();
+       },
+       [&] {
+         EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("romusic/one.mp3"))));
+         EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("romusic/two.mp3"))));
+         EXPECT_FALSE(wasShown(QStringLiteral("Extract Files")));
+       }},
+      {"edit with a music editor that is not there", idA,
+       {root.file(QStringLiteral("editors/gone")), QStringLiteral("No such file or directory")},
+       [&](ScriptedDialogs&) {
+         app::settings.MusicEditorPath = root.file(QStringLiteral("editors/gone"));
+         window->mnuPopup->mnuMusicEditor->trigger();
+       },
+       [&] {
+         // Told once, with its reason: not also as the plain warning that gives none.
+         EXPECT_FALSE(wasShown(QStringLiteral("Cannot Run the Application")));
+       }},
+      {"rename from a list on a read-only disk", idR, {r, QStringLiteral("Band - T - Alb.mp3"), readOnly},
+       renameFromList(renameList), keepsItsName(idR, r)},
+      {"rename from a list to a name of 300 letters", idN, {n, QStringLiteral("File name too long")},
+       renameFromList(longList), keepsItsName(idN, n)},
+      {"rename from a list that gives no number of tracks", idN, {countlessList, QStringLiteral("number of tracks")},
+       [&](ScriptedDialogs& d) {
+         d.answerText(countlessList);
+         window->mnuImportTxtFileToRename->trigger();
+       },
+       [&] {
+         EXPECT_TRUE(QFileInfo::exists(n));
+         EXPECT_EQ(listedFile(idN), n);
+       }},
+      {"remove the ID3 tag of a file on a read-only disk", idR, {r, readOnly},
+       [&](ScriptedDialogs&) { window->mnuPopup->mnuRemoveTag->trigger(); },
+       [&] {
+         EXPECT_EQ(root.read(QStringLiteral("romusic/r.mp3")), rBytes);
+         EXPECT_EQ(row("track", idR), QStringLiteral("R"));
+         EXPECT_EQ(window->txtTitle->text(), QStringLiteral("R"));
+       }},
+      {"new playlist with the settings on a read-only disk", idA, {diskSettings, readOnly},
+       [&](ScriptedDialogs& d) {
+         d.answerText(QStringLiteral("Jazz"));
+         withDiskSettings([&] { window->mnuCreateNewPlaylist->trigger(); });
+       },
+       [&] {
+         EXPECT_FALSE(playlistShown(QStringLiteral("MyPlaylist\\Jazz")));
+         EXPECT_EQ(modIni::GetINI(playlists, QStringLiteral("Jazz"), diskSettings), QString());
+       }},
+      {"new playlist from the selection into a folder on a read-only disk", idA, {app::UserPlaylistFolder, readOnly},
+       [&](ScriptedDialogs& d) {
+         ++mixes;
+         d.answerText(mix());
+         window->mnuPopup->mnuNewPlayListFromSelection->trigger();
+       },
+       [&] {
+         EXPECT_FALSE(QFileInfo::exists(app::UserPlaylistFolder + QStringLiteral("myplaylist/") + mix() +
+                                        QStringLiteral(".txt")));
+       }},
+      {"add to a playlist on a read-only disk by the Add To Playlist box", idB, {rock, readOnly},
+       [&](ScriptedDialogs&) {
+         withDiskSettings([&] {
+           frmAddSongToPlayList box(window.get());
+           box.cboAddToPlayList->setCurrentIndex(box.cboAddToPlayList->findText(QStringLiteral("Rock")));
+           box.Command2_Click();
+         });
+       },
+       [&] { EXPECT_EQ(root.read(QStringLiteral("db/playlists/tester/myplaylist/Rock.txt")), rockBytes); }},
+      {"remove from a playlist on a read-only disk by the list's popup", idA, {rock, readOnly},
+       [&](ScriptedDialogs&) {
+         selectNode(QStringLiteral("MyPlaylist\\Rock"));
+         withDiskSettings([&] { window->mnuPopup->mnuRemoveFromMyPlayList->trigger(); });
+       },
+       [&] {
+         EXPECT_EQ(root.read(QStringLiteral("db/playlists/tester/myplaylist/Rock.txt")), rockBytes);
+         // The list shows the playlist as its file holds it.
+         EXPECT_EQ(window->ListView1->itemCount(), 1);
+         EXPECT_EQ(listedFile(idA), a);
+         relist();
+       }},
+      {"remove from a playlist on a read-only disk by the toolbar", idA, {rock, readOnly},
+       [&](ScriptedDialogs&) {
+         selectNode(QStringLiteral("MyPlaylist\\Rock"));
+         withDiskSettings([&] { window->Toolbar1_ButtonClick(QStringLiteral("minus")); });
+       },
+       [&] {
+         EXPECT_EQ(root.read(QStringLiteral("db/playlists/tester/myplaylist/Rock.txt")), rockBytes);
+         EXPECT_EQ(listedFile(idA), a);
+         relist();
+       }},
+      {"delete a playlist with the settings on a read-only disk", idA, {diskSettings, readOnly},
+       [&](ScriptedDialogs&) {
+         selectNode(QStringLiteral("MyPlaylist\\Rock"));
+         withDiskSettings([&] { window->mnuDeletePlayList->trigger(); });
+       },
+       [&] {
+         EXPECT_TRUE(playlistShown(QStringLiteral("MyPlaylist\\Rock")));
+         EXPECT_EQ(modIni::GetINI(playlists, QStringLiteral("Rock"), diskSettings), rock);
+       }},
+      {"bookmark with the settings on a read-only disk", idA, {diskSettings, readOnly},
+       [&](ScriptedDialogs&) {
+         selectNode(QStringLiteral("Artist"));
+         withDiskSettings([&] { window->mnuAddBookmark->trigger(); });
+       },
+       [&] {
+         EXPECT_EQ(modIni::GetINI(QStringLiteral("bookmarks"), QStringLiteral("Artist"), diskSettings), QString());
+         EXPECT_EQ(window->cboBookmark->findText(QStringLiteral("Artist")), -1);
+       }},
+      {"bookmark removed with the settings on a read-only disk", idA, {diskSettings, readOnly},
+       [&](ScriptedDialogs&) {
+         selectNode(QStringLiteral("Genre"));
+         withDiskSettings([&] { window->cmdRemoveBookMark_Click(); });
+       },
+       [&] {
+         EXPECT_EQ(modIni::GetINI(QStringLiteral("bookmarks"), QStringLiteral("Genre"), diskSettings),
+                   QStringLiteral("Genre"));
+       }},
   };
   for (const bool showErrors : {false, true}) {
     app::settings.ShowErrorsEnabled = showErrors;
@@ -239,6 +478,7 @@ TEST_F(FailuresToldTest, EveryCommandThatFailsSaysWhatAndWhyAndShowsWhatIsStored
       dialogs.clear();
       const int linesBefore = logLines().size();
       c.run(dialogs);
+      shown = dialogs.prompts();
       const QString status = statusBar.panels.value(1);
       for (const QString& said : c.said)
         EXPECT_TRUE(status.contains(said, Qt::CaseInsensitive)) << "status: " << status.toStdString() << "\nlacks: " << said.toStdString();

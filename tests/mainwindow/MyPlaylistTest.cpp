@@ -80,10 +80,12 @@ TEST_F(MyPlaylistTest, AddingKeepsOrderAndSkipsEntriesAlreadyThere) {
   EXPECT_TRUE(modPlaylist::AddtomyPlaylist("4|D", listFile("Mix")));
   EXPECT_EQ(listBytes("Mix"), "1|A\r\n2|B\r\n3|C\r\n4|D\r\n");
 
-  // A list file that cannot be written is said, not reported as added.
+  // A list file that cannot be written is reported, not said to be added.
   testing_support::ScriptedDialogs dialogs;
+  app::settings.ShowErrorsEnabled = true;
   EXPECT_FALSE(modPlaylist::AddtomyPlaylist("1|A", root.file("no/such/folder/x.txt")));
-  EXPECT_EQ(dialogs.prompts().size(), 1u);
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(dialogs.prompts()[0].title, "ERROR:");
 }
 
 TEST_F(MyPlaylistTest, ShowingFindsEntriesByCrcOrIdInFileOrder) {
