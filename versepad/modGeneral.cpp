@@ -145,6 +145,7 @@ LyricsRead readDecoded(const QString& path, const std::atomic<bool>* stop) {
   const std::atomic<bool> never{false};
   QByteArray bytes;
   if (!textfile::readUnlessStopped(path, bytes, stop ? *stop : never)) {
+    if (stop && stop->load()) return read;  // stopped, not failed
     read.number = vb::ErrPathFileAccess;
     read.description = QStringLiteral("Cannot read ") + path;
     return read;

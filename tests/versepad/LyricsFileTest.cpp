@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextCursor>
+#include <QThread>
 
 #include <algorithm>
 
@@ -200,6 +201,17 @@ TEST_F(VersepadTest, AHugeLyricsFileGoesIntoTheEditorInPieces) {
   EXPECT_FALSE(window->editorLoading());
   QCoreApplication::processEvents();
   EXPECT_EQ(window->editorText(), QStringLiteral("typed"));
+  EXPECT_TRUE(errorBoxes().empty());
+
+  // A close while the file is being read stops the read, and the stopped read is neither shown
+  // nor reported as a failure.
+  window->Load_File(mp3);
+  auto* reader = window->findChild<QThread*>(QStringLiteral("lyrics reader"));
+  ASSERT_NE(reader, nullptr);
+  window->close();
+  reader->wait();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->editorText(), QStringLiteral(""));
   EXPECT_TRUE(errorBoxes().empty());
 }
 
