@@ -267,18 +267,52 @@ struct Walk {
   int oddIds = 0;      // whole frames whose ID is not A-Z/0-9
 };
 
+Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from = 0, bool weighSizes = true);
+qsizetype validFrames(const Walk& w);
+
+// The size of the 2.4 frame at pos, whose syncsafe size (size) cannot be right: a byte has its top
+// bit set, or it runs past the end of the body. Such a size must not swallow the frames after it:
+// of the size read with the top bits cleared, read as a plain number and read as it is, the one
+// after which the rest of the tag reads best is taken (the most whole frames of valid IDs, then a
+// clean end), so a frame that another reader meets well-formed behind it is met as a frame and is
+// not kept inside a frame written back with a size that covers it. Weighed walks read the frames
+// behind them the quick way: the first other size that ends on a frame, on the padding or on the
+// tag's end.
+qint64 sizeOfDamaged(const QByteArray& body, int major, qsizetype pos, qint64 size, bool weighSizes) {
+  const qint64 others[] = {maskedSize(body, pos + 4), qint64(tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF))};
+  if (!weighSizes) {
+    for (const qint64 other : others)
+      if (other != size && endsWell(body, pos + 10 + other)) return other;
+    return size;
+  }
+  qint64 best = size;
+  std::pair<qsizetype, bool> bestScore{-1, false};
+  for (const qint64 candidate : {others[0], others[1], size}) {
+    const qint64 end = pos + 10 + candidate;
+    if (end > body.size()) continue;
+    const Walk rest = walk(body, major, true, qsizetype(end), false);
+    const std::pair<qsizetype, bool> score{validFrames(rest), rest.clean};
+    if (score > bestScore) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
 // Frames are taken one after the other by their sizes, whatever their IDs: a frame some tagger
 // named oddly ("T+LB", "tcom") is kept as an unknown frame and the frames behind it are read, as
 // other readers read them. The walk ends at NUL padding, at padding junk, at a header cut short,
-// or at a frame that runs past the end of the body (kept, cut at the end, as the last frame).
-Walk walk(const QByteArray& body, int major, bool syncsafe) {
+// or at a frame that runs past the end of the body (kept, cut at the end, as the last frame). A
+// walk that only weighs sizes (not weighSizes) keeps no frame bodies.
+Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from, bool weighSizes) {
   const bool v22 = major < 3;
   const int idLength = v22 ? 3 : 4;
   const int headerLength = v22 ? 6 : 10;
   const qsizetype bodySize = body.size();
   const char* const data = body.constData();
   Walk w;
-  qsizetype pos = 0;
+  qsizetype pos = from;
   const auto end = [&](bool clean) {
     w.stop = pos;
     w.clean = clean;
@@ -291,18 +325,9 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     // A size too large for any tag runs past the end of the body like any other.
     qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
                       : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
-    // A syncsafe size that cannot be right (a byte with its top bit set, or running past the end
-    // of the body) must not swallow the frames after it: the size read with the top bits cleared,
-    // or as a plain number, is taken where that ends on a frame, on the padding or on the tag's end.
     const bool cannotBeRight = !v22 && ((data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80);
-    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength)) {
-      for (const qint64 other : {maskedSize(body, pos + 4), qint64(tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF))}) {
-        if (other != size && endsWell(body, pos + headerLength + other)) {
-          size = other;
-          break;
-        }
-      }
-    }
+    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength))
+      size = sizeOfDamaged(body, major, pos, size, weighSizes);
     const qint64 available = bodySize - pos - headerLength;
     Frame frame;
     frame.id = QByteArray(data + pos, idLength);
@@ -313,7 +338,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
       frame.formatFlags = quint8(data[pos + 9]);
     }
     frame.truncated = size > available;
-    frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
+    if (weighSizes) frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
     if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
     w.frames.append(std::move(frame));
     if (w.frames.constLast().truncated) return end(false);
