@@ -627,6 +627,10 @@ private:
     const std::optional<Managed> m = managedOf(f.id, major_);
     const qsizetype index = m ? pendingIndex(f.id) : -1;
     if (index < 0) {
+      // A 2.2 ID ended by a NUL ("TT2\0"), as some taggers wrote it in 2.3/2.4: other readers take
+      // it for the frame it stands for, so where the save changes that field it goes, as a second
+      // frame of the field does, or they would show the old value.
+      if (f.id.endsWith('\0') && carriesField(f.id, major_) && changesField(f.id)) return QByteArray();
       // Not managed in this version: kept, except a second spelling of a date, which follows the
       // managed value so the reader does not find an older date there.
       if (const auto alias = yearAlias(f.id, major_)) {

@@ -40,19 +40,6 @@ inline QVector<QByteArray> unmanagedFrames(const id3v2::Tag& tag) {
   return frames;
 }
 
-// The frames a save keeps byte for byte: those the writer does not manage, and the managed ones
-// the reader cannot decode (encrypted, compressed data that does not inflate) unless their ID
-// (2.3/2.4 spelling) is among those the save's values may change.
-inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArray>& mayChange) {
-  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
-  QVector<QByteArray> frames;
-  for (const id3v2::Frame& f : tag.frames) {
-    const QByteArray id = tag.majorVersion < 3 ? id3v2::longId(f.id) : f.id;
-    if (!ids.contains(f.id) || (!id3v2::framePayload(tag, f) && !mayChange.contains(id))) frames << keptForm(tag, f);
-  }
-  return frames;
-}
-
 // A frame met by a walk: where its header begins in the tag body, and its ID.
 struct Walked {
   qsizetype offset;
@@ -98,6 +85,24 @@ inline bool givesField(const QByteArray& id, int major) {
 inline QByteArray fieldKey(const QByteArray& id, int major) {
   QByteArray key = id.size() == 4 && id[3] == '\0' ? id3v2::longId(id.left(3)) : major < 3 ? id3v2::longId(id) : id;
   return key == "TDRC" ? QByteArray("TYER") : key == "TDOR" ? QByteArray("TORY") : key;
+}
+
+// The frames a save keeps byte for byte: those the writer does not manage, and the managed ones
+// the reader cannot decode (encrypted, compressed data that does not inflate) unless their ID
+// (2.3/2.4 spelling) is among those the save's values may change. A 2.2 ID ended by a NUL
+// ("TT2\0") is a frame of the field it stands for to other readers: one of a field the save may
+// change may go, as a second frame of that field does.
+inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArray>& mayChange) {
+  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
+  QVector<QByteArray> frames;
+  for (const id3v2::Frame& f : tag.frames) {
+    const QByteArray id = tag.majorVersion < 3 ? id3v2::longId(f.id) : f.id;
+    const bool standsForSaved = !ids.contains(f.id) && givesField(f.id, tag.majorVersion) &&
+                                mayChange.contains(fieldKey(f.id, tag.majorVersion));
+    if (standsForSaved) continue;
+    if (!ids.contains(f.id) || (!id3v2::framePayload(tag, f) && !mayChange.contains(id))) frames << keptForm(tag, f);
+  }
+  return frames;
 }
 
 // True when other readers take the values of this tag body from the frames the reader walked
