@@ -655,6 +655,10 @@ private:
     // description cannot be told.
     const bool undecodable = !framePayload(old_, f);
     if (undecodable && unchanged(*m)) return std::nullopt;
+    // A frame cut short by the end of the tag begins the bytes no reader could parse: a value the
+    // user did not change (one the file gave from another tag) does not replace it, so those bytes
+    // stay as they were; the value gets a frame of its own.
+    if (f.truncated && unchanged(*m) && !isList(m->kind)) return std::nullopt;
     if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
       if (!undecodable && !readerValue(old_, f, m->field)) return std::nullopt;  // has a description
       return rewriteOnce(f.id, *m, index);
