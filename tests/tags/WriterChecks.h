@@ -16,11 +16,15 @@ namespace writer_checks {
 
 // The IDs the writer rewrites in a tag of this version, with the other spelling of the dates,
 // which follow the managed year.
-inline QSet<QByteArray> managedIds(int major) {
-  QSet<QByteArray> ids;
-  for (const QString& id : (major < 3 ? id3v2::FrameIDs22() : id3v2::FrameIDs23())) ids << id.toLatin1();
-  if (major >= 3) ids << "TDRC" << "TDOR";
-  return ids;
+inline const QSet<QByteArray>& managedIds(int major) {
+  const auto of = [](bool v22) {
+    QSet<QByteArray> ids;
+    for (const QString& id : (v22 ? id3v2::FrameIDs22() : id3v2::FrameIDs23())) ids << id.toLatin1();
+    if (!v22) ids << "TDRC" << "TDOR";
+    return ids;
+  };
+  static const QSet<QByteArray> ids22 = of(true), ids = of(false);
+  return major < 3 ? ids22 : ids;
 }
 
 // A frame as a save writes it back when it keeps it: ID, flags and content; a 2.4 frame with its
@@ -33,7 +37,7 @@ inline QByteArray keptForm(const id3v2::Tag& tag, const id3v2::Frame& f) {
 
 // The frames the writer does not manage, as ID, flags and content, in their order.
 inline QVector<QByteArray> unmanagedFrames(const id3v2::Tag& tag) {
-  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
+  const QSet<QByteArray>& ids = managedIds(tag.majorVersion);
   QVector<QByteArray> frames;
   for (const id3v2::Frame& f : tag.frames)
     if (!ids.contains(f.id)) frames << keptForm(tag, f);
@@ -93,7 +97,7 @@ inline QByteArray fieldKey(const QByteArray& id, int major) {
 // ("TT2\0") is a frame of the field it stands for to other readers: one of a field the save may
 // change may go, as a second frame of that field does.
 inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArray>& mayChange) {
-  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
+  const QSet<QByteArray>& ids = managedIds(tag.majorVersion);
   QVector<QByteArray> frames;
   for (const id3v2::Frame& f : tag.frames) {
     const QByteArray id = tag.majorVersion < 3 ? id3v2::longId(f.id) : f.id;
