@@ -321,9 +321,9 @@ bool walkMeets(const QByteArray& body, int reading, qsizetype target) {
 // bit set, or it runs past the end of the body. Such a size must not swallow the frames after it.
 // Of the size read with the top bits cleared, read as a plain number and read as it is, the one
 // taken is first one by which the readers who read every size that way meet this frame at all
-// (they meet the frame so, and keep meeting it so in the saved tag); among those, the one by which
-// the tag from this frame on reads best: the most well-formed frames (whole, of valid IDs, ending
-// where readers go on), then a clean end. So a
+// (they meet the frame so, and keep meeting it so in the saved tag); among those, the one after
+// which the tag reads best: the most well-formed frames (whole, of valid IDs, ending where readers
+// go on), then an end where readers go on, then a clean end. So a
 // frame that another reader meets well-formed behind this one is met as a frame and is not kept
 // inside a frame written back with a size that covers it. Walks that weigh sizes read the frames
 // behind them the quick way: the first other size that ends on a frame, on the padding or on the
@@ -336,13 +336,13 @@ qint64 sizeOfDamaged(const QByteArray& body, int major, qsizetype pos, qint64 si
     return size;
   }
   qint64 best = size;
-  std::tuple<bool, int, bool> bestScore{false, -1, false};
+  std::tuple<bool, int, bool, bool> bestScore{false, -1, false, false};
   for (qsizetype i = 0; i < readings.size(); ++i) {
     const qint64 end = pos + 10 + readings[i];
     if (end > body.size()) continue;
     const Walk rest = walk(body, major, true, qsizetype(end), false);
-    const int wellFormed = rest.wellFormed + (readersGoOn(body, major, end, false) ? 1 : 0);
-    const std::tuple<bool, int, bool> score{walkMeets(body, int(i), pos), wellFormed, rest.clean};
+    const std::tuple<bool, int, bool, bool> score{walkMeets(body, int(i), pos), rest.wellFormed,
+                                                  readersGoOn(body, major, end, false), rest.clean};
     if (score > bestScore) {
       best = readings[i];
       bestScore = score;
