@@ -363,6 +363,7 @@ public:
         if (fed) break;
         fed = (f.id == ids_[i] || yearAlias(f.id, major_) == m.field) && (!framePayload(old_, f) || feeds(f, m));
       }
+      if (!fed && !isList(m.kind)) fed = emptyFrames(ids_[i], m);
       if (!fed) continue;
       untouched_.insert(ids_[i]);
       pending_[i] = false;
@@ -603,12 +604,29 @@ private:
     }
   }
 
+  // The field a frame of this kind gives the file's value of.
+  static TagField fieldFed(const Managed& m) {
+    return m.kind == Kind::Track ? TagField::TrackNumber : m.kind == Kind::Disc ? TagField::DiscNumber : m.field;
+  }
+
   // The file's value comes from this frame (not from a trailing tag, nor from nothing).
   bool feeds(const Frame& f, const Managed& m) const {
-    const TagField field = m.kind == Kind::Track ? TagField::TrackNumber
-                           : m.kind == Kind::Disc ? TagField::DiscNumber
-                                                  : m.field;
-    return readerValue(old_, f, field) == onDisk_[field];
+    return readerValue(old_, f, fieldFed(m)) == onDisk_[fieldFed(m)];
+  }
+
+  // Whether the old tag has whole frames of this ID and every one of them gives the field an empty
+  // value: the value the file shows came from another tag (an ID3v1 tag fills what the ID3v2 tag
+  // leaves empty) and still does after a save that does not change it, so those frames stay as
+  // they are and no frame is added for it.
+  bool emptyFrames(const QByteArray& id, const Managed& m) const {
+    bool any = false;
+    for (const Frame& f : old_.frames) {
+      if (f.id != id || f.truncated) continue;
+      const std::optional<QString> value = readerValue(old_, f, fieldFed(m));
+      if (!value || !value->isEmpty()) return false;
+      any = true;
+    }
+    return any;
   }
 
   // Item k of a list as a frame. A picture found in an old frame keeps that frame's encoding byte.
