@@ -616,14 +616,14 @@ private:
     return readerValue(old_, f, fieldFed(m)) == onDisk_[fieldFed(m)];
   }
 
-  // Whether the old tag has whole frames of this ID and every one of them gives the field an empty
-  // value: the value the file shows came from another tag (an ID3v1 tag fills what the ID3v2 tag
-  // leaves empty) and still does after a save that does not change it, so those frames stay as
-  // they are and no frame is added for it.
+  // Whether the old tag has whole frames of this ID (or of the other spelling of a date) and every
+  // one of them gives the field an empty value: the value the file shows came from another tag (an
+  // ID3v1 tag fills what the ID3v2 tag leaves empty) and still does after a save that does not
+  // change it, so those frames stay as they are and no frame is added for it.
   bool emptyFrames(const QByteArray& id, const Managed& m) const {
     bool any = false;
     for (const Frame& f : old_.frames) {
-      if (f.id != id || f.truncated) continue;
+      if ((f.id != id && yearAlias(f.id, major_) != m.field) || f.truncated) continue;
       const std::optional<QString> value = readerValue(old_, f, fieldFed(m));
       if (!value || !value->isEmpty()) return false;
       any = true;
