@@ -295,14 +295,17 @@ bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed)
 }
 
 // Whether bytes at pos that look like padding junk ("e)", a piece of "(unicode)") are the header of
-// a frame with an odd ID: read by a size they hold, they end on a well-formed frame of a valid ID.
-// Other readers walk on through them to that frame, and so does ours.
-bool oddFrameAt(const QByteArray& body, int major, qsizetype pos) {
+// a frame with an odd ID: read by a size they hold, they end on a well-formed frame of a valid ID,
+// or (looking further, deep) the walk on from there meets a whole frame of a valid ID. Other
+// readers walk on through them to that frame, and so does ours; a save that keeps them and writes
+// frames of its own after them is read the same way again.
+bool oddFrameAt(const QByteArray& body, int major, qsizetype pos, bool deep) {
   if (major < 3 || body.size() - pos < 10) return false;
   for (const qint64 size : readingsOf(body, pos, major)) {
     const qint64 next = pos + 10 + size;
     if (next + 10 <= body.size() && isValidFrameId(body.mid(qsizetype(next), 4)) && readersGoOn(body, major, next, true))
       return true;
+    if (deep && next < body.size() && validFrames(walk(body, major, major > 3, qsizetype(next), false)) > 0) return true;
   }
   return false;
 }
@@ -370,7 +373,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from, bool
     return w;
   };
   while (pos < bodySize) {
-    if (isJunk(body, pos) && !oddFrameAt(body, major, pos)) return end(true);
+    if (isJunk(body, pos) && !oddFrameAt(body, major, pos, weighSizes)) return end(true);
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
     // A size too large for any tag runs past the end of the body like any other.
