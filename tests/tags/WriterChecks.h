@@ -5,6 +5,8 @@
 #include "tags/ByteSource.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/Id3v2Writer.h"
+#include "tags/Lyrics3Writer.h"
+#include "tags/TagText.h"
 #include "tags/clsID3.h"
 
 #include <QByteArray>
@@ -218,13 +220,17 @@ inline QByteArray keptUnparsed(const id3v2::Tag& tag, const QSet<QByteArray>& sa
   return id3v2::unparsedToWrite(tag);
 }
 
-// The audio bytes of a file as a save copies them.
+// The audio bytes of a file as a save copies them: from the end of the ID3v2 tag (its footer
+// included; a compressed 2.2 tag, which is not read, ends where its size says) to the start of the
+// trailing blocks (Lyrics3, ID3v1). Found without building a tag: a file whose tag a save would
+// refuse to write has its audio bytes all the same.
 inline QByteArray audioOf(const QByteArray& file) {
   MemorySource source(file);
-  clsID3 tag;
-  const tagfile::Layout layout = tag.UpdateLayout(source);
-  const qint64 from = std::clamp<qint64>(layout.from, 0, file.size());
-  const qint64 to = std::clamp<qint64>(layout.to, from, file.size());
+  const id3v2::Tag tag = id3v2::readTag(source);
+  qint64 from = 0;
+  if (tag.present) from = tag.compressed22 ? 10 + tagtext::bigEndian(file, 6, 4, true).value_or(0) : tag.audioStart;
+  from = std::clamp<qint64>(from, 0, file.size());
+  const qint64 to = std::clamp<qint64>(lyrics3::locate(source).audioEnd, from, file.size());
   return file.mid(from, to - from);
 }
 
