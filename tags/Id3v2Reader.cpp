@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <tuple>
 #include <cstring>
 #include <zlib.h>
 
@@ -265,44 +266,122 @@ struct Walk {
   qsizetype stop = 0;  // where the walk ended
   bool clean = true;   // it ended at the end of the body, at NUL padding or at padding junk
   int oddIds = 0;      // whole frames whose ID is not A-Z/0-9
+  int wellFormed = 0;  // whole frames of valid IDs that end where readers go on (2.3/2.4)
 };
+
+Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from = 0, bool weighSizes = true);
+qsizetype validFrames(const Walk& w);
+
+// The sizes a 2.4 frame's size field at pos may mean: read with the top bit of each byte cleared,
+// read as a plain number, and read as syncsafe with a set top bit counting (as it is). A 2.3 size
+// is a plain number.
+QVector<qint64> readingsOf(const QByteArray& body, qsizetype pos, int major) {
+  const qint64 plain = tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF);
+  if (major < 4) return {plain};
+  return {maskedSize(body, pos + 4), plain, qint64(tagtext::bigEndian(body, pos + 4, 4, true).value_or(0x7FFFFFFF))};
+}
+
+// Whether a frame of a 2.3/2.4 tag body that ends at end leaves a place where other readers go on:
+// the end of the body (or too few bytes for a header), a NUL where an ID should be (padding),
+// padding junk, or a frame header whose ID is A-Z/0-9. With wellFormed, that frame must be whole
+// too and itself end so, by one of the readings of its size.
+bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed) {
+  if (end > body.size()) return false;
+  if (body.size() - end < 10 || body.mid(qsizetype(end), 4).count('\0') == 4 || isJunk(body, qsizetype(end))) return true;
+  if (!isValidFrameId(body.mid(qsizetype(end), 4))) return false;
+  if (!wellFormed) return true;
+  const QVector<qint64> readings = readingsOf(body, qsizetype(end), major);
+  return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, major, end + 10 + s, false); });
+}
+
+// Whether bytes at pos that look like padding junk ("e)", a piece of "(unicode)") are the header of
+// a frame with an odd ID: read by a size they hold, they end on a well-formed frame of a valid ID,
+// or (looking further, deep) the walk on from there meets a whole frame of a valid ID. Other
+// readers walk on through them to that frame, and so does ours; a save that keeps them and writes
+// frames of its own after them is read the same way again.
+bool oddFrameAt(const QByteArray& body, int major, qsizetype pos, bool deep) {
+  if (major < 3 || body.size() - pos < 10) return false;
+  for (const qint64 size : readingsOf(body, pos, major)) {
+    const qint64 next = pos + 10 + size;
+    if (next + 10 <= body.size() && isValidFrameId(body.mid(qsizetype(next), 4)) && readersGoOn(body, major, next, true))
+      return true;
+    if (deep && next < body.size() && validFrames(walk(body, major, major > 3, qsizetype(next), false)) > 0) return true;
+  }
+  return false;
+}
+
+// Whether a walk of a 2.4 tag body that reads every size the way reading (an index into
+// readingsOf) reads it meets a frame header at target: frame after frame by the sizes alone,
+// whatever the IDs, until a NUL where an ID should be or a header cut short, as other readers walk.
+bool walkMeets(const QByteArray& body, int reading, qsizetype target) {
+  qint64 pos = 0;
+  while (pos < target && body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4)
+    pos += 10 + readingsOf(body, qsizetype(pos), 4)[reading];
+  return pos == target;
+}
+
+// The size of the 2.4 frame at pos, whose syncsafe size (size) cannot be right: a byte has its top
+// bit set, or it runs past the end of the body. Such a size must not swallow the frames after it.
+// Of the size read with the top bits cleared, read as a plain number and read as it is, the one
+// taken is first one by which the readers who read every size that way meet this frame at all
+// (they meet the frame so, and keep meeting it so in the saved tag); among those, the one after
+// which the tag reads best: the most well-formed frames (whole, of valid IDs, ending where readers
+// go on), then an end where readers go on, then a clean end. So a
+// frame that another reader meets well-formed behind this one is met as a frame and is not kept
+// inside a frame written back with a size that covers it. Walks that weigh sizes read the frames
+// behind them the quick way: the first other size that ends on a frame, on the padding or on the
+// tag's end.
+qint64 sizeOfDamaged(const QByteArray& body, int major, qsizetype pos, qint64 size, bool weighSizes) {
+  const QVector<qint64> readings = readingsOf(body, pos, major);
+  if (!weighSizes) {
+    for (const qint64 other : {readings[0], readings[1]})
+      if (other != size && endsWell(body, pos + 10 + other)) return other;
+    return size;
+  }
+  qint64 best = size;
+  std::tuple<bool, int, bool, bool> bestScore{false, -1, false, false};
+  for (qsizetype i = 0; i < readings.size(); ++i) {
+    const qint64 end = pos + 10 + readings[i];
+    if (end > body.size()) continue;
+    const Walk rest = walk(body, major, true, qsizetype(end), false);
+    const std::tuple<bool, int, bool, bool> score{walkMeets(body, int(i), pos), rest.wellFormed,
+                                                  readersGoOn(body, major, end, false), rest.clean};
+    if (score > bestScore) {
+      best = readings[i];
+      bestScore = score;
+    }
+  }
+  return best;
+}
 
 // Frames are taken one after the other by their sizes, whatever their IDs: a frame some tagger
 // named oddly ("T+LB", "tcom") is kept as an unknown frame and the frames behind it are read, as
 // other readers read them. The walk ends at NUL padding, at padding junk, at a header cut short,
-// or at a frame that runs past the end of the body (kept, cut at the end, as the last frame).
-Walk walk(const QByteArray& body, int major, bool syncsafe) {
+// or at a frame that runs past the end of the body (kept, cut at the end, as the last frame). A
+// walk that only weighs sizes (not weighSizes) keeps no frame bodies.
+Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from, bool weighSizes) {
   const bool v22 = major < 3;
   const int idLength = v22 ? 3 : 4;
   const int headerLength = v22 ? 6 : 10;
   const qsizetype bodySize = body.size();
   const char* const data = body.constData();
   Walk w;
-  qsizetype pos = 0;
+  qsizetype pos = from;
   const auto end = [&](bool clean) {
     w.stop = pos;
     w.clean = clean;
     return w;
   };
   while (pos < bodySize) {
-    if (isJunk(body, pos)) return end(true);
+    if (isJunk(body, pos) && !oddFrameAt(body, major, pos, weighSizes)) return end(true);
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
     // A size too large for any tag runs past the end of the body like any other.
     qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
                       : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
-    // A syncsafe size that cannot be right (a byte with its top bit set, or running past the end
-    // of the body) must not swallow the frames after it: the size read with the top bits cleared,
-    // or as a plain number, is taken where that ends on a frame, on the padding or on the tag's end.
     const bool cannotBeRight = !v22 && ((data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80);
-    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength)) {
-      for (const qint64 other : {maskedSize(body, pos + 4), qint64(tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF))}) {
-        if (other != size && endsWell(body, pos + headerLength + other)) {
-          size = other;
-          break;
-        }
-      }
-    }
+    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength))
+      size = sizeOfDamaged(body, major, pos, size, weighSizes);
     const qint64 available = bodySize - pos - headerLength;
     Frame frame;
     frame.id = QByteArray(data + pos, idLength);
@@ -313,8 +392,9 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
       frame.formatFlags = quint8(data[pos + 9]);
     }
     frame.truncated = size > available;
-    frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
+    if (weighSizes) frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
     if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
+    else if (!frame.truncated && !v22 && readersGoOn(body, major, pos + headerLength + size, false)) ++w.wellFormed;
     w.frames.append(std::move(frame));
     if (w.frames.constLast().truncated) return end(false);
     pos += qsizetype(size) + headerLength;

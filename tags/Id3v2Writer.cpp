@@ -220,11 +220,16 @@ QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8
   return out + body;
 }
 
-// A frame the writer does not change. In 2.4 its unsynchronisation is undone (the new tag never
-// is unsynchronised as a whole, and a frame flagged so is written back plain). A body that was
-// cut short by the end of the old tag keeps the bytes there are, with its size put right.
+// Whether the tag written is unsynchronised as a whole: a 2.4 tag that was stays so. Its frames
+// are unsynchronised one by one, so the frames kept and the bytes no walk could parse are written
+// back as they were, and every reader, whatever sizes it walks by, meets them where it did.
+bool unsynchronisedAsAWhole(const Tag& old) { return old.majorVersion > 3 && old.unsynchronised; }
+
+// A frame the writer does not change. In 2.4 a frame flagged unsynchronised is written back plain,
+// unless the tag stays unsynchronised as a whole. A body that was cut short by the end of the old
+// tag keeps the bytes there are, with its size put right.
 QByteArray keptFrame(const Tag& old, const Frame& f, int major) {
-  if (major > 3 && ((f.formatFlags & 0x02) || old.unsynchronised))
+  if (major > 3 && (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old))
     return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
   return frame(f.id, f.raw, major, f.statusFlags, f.formatFlags);
 }
@@ -324,16 +329,8 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe) {
 }  // namespace
 
 QByteArray unparsedToWrite(const Tag& old) {
-  if (old.majorVersion < 4 || !old.unsynchronised) return old.unparsed;
-  // A 2.4 tag unsynchronised as a whole: the new one is not, so the bytes are written back plain,
-  // like the frames kept. A frame cut short that begins them keeps its header, without its own
-  // unsynchronisation flag, and its body loses the inserted bytes as a kept frame's does.
-  const bool cutShort = !old.frames.isEmpty() && old.frames.last().truncated &&
-                        old.unparsed.size() >= 10 && old.unparsed.startsWith(old.frames.last().id);
-  if (!cutShort) return tagtext::undoUnsynchronisation(old.unparsed);
-  QByteArray header = old.unparsed.left(10);
-  header[9] = char(quint8(header[9]) & ~0x02);
-  return header + plainRaw(old, old.frames.last());
+  // A 2.4 tag unsynchronised as a whole stays so: the bytes are written back as they were too.
+  return old.unparsed;
 }
 
 namespace {
@@ -363,6 +360,7 @@ public:
         if (fed) break;
         fed = (f.id == ids_[i] || yearAlias(f.id, major_) == m.field) && (!framePayload(old_, f) || feeds(f, m));
       }
+      if (!fed && !isList(m.kind)) fed = emptyFrames(ids_[i], m);
       if (!fed) continue;
       untouched_.insert(ids_[i]);
       pending_[i] = false;
@@ -406,7 +404,7 @@ public:
         // A 2.4 date frame reads as the year before its first dash: a value the file gave from
         // another tag, dash and all, would read back cut, so it stays only where it was.
         if ((ids_[i] == "TDRC" || ids_[i] == "TDOR") && unchanged(m) && value.contains(QLatin1Char('-'))) continue;
-        const QByteArray single = frame(ids_[i], bodyFor(m.kind, value, major_), major_);
+        const QByteArray single = newFrame(ids_[i], bodyFor(m.kind, value, major_));
         added += single;
         appended += single;
       }
@@ -482,7 +480,7 @@ public:
     QByteArray tag("ID3", 3);
     tag.append(char(major_));
     tag.append('\0');  // revision
-    tag.append('\0');  // flags: no unsynchronisation, extended header or footer
+    tag.append(unsynchronisedAsAWhole(old_) ? '\x80' : '\0');  // flags: no extended header or footer
     tag += bigEndianBytes(quint32(size), 4, true);
     tag += frames;
     tag.append(QByteArray(padding, '\0'));
@@ -495,6 +493,11 @@ private:
   }
 
   qsizetype pendingIndex(const QByteArray& id) const { return ids_.indexOf(id); }
+
+  // A frame the save writes anew, unsynchronised where the tag is as a whole.
+  QByteArray newFrame(const QByteArray& id, const QByteArray& body) const {
+    return frame(id, unsynchronisedAsAWhole(old_) ? tagtext::unsynchronise(body) : body, major_);
+  }
 
   // Kept bytes must stay bytes the reader steps over. In 2.4 the reader takes the frame sizes as
   // plain numbers when a walk with syncsafe sizes stops short and a plain walk gets through; the
@@ -603,22 +606,39 @@ private:
     }
   }
 
+  // The field a frame of this kind gives the file's value of.
+  static TagField fieldFed(const Managed& m) {
+    return m.kind == Kind::Track ? TagField::TrackNumber : m.kind == Kind::Disc ? TagField::DiscNumber : m.field;
+  }
+
   // The file's value comes from this frame (not from a trailing tag, nor from nothing).
   bool feeds(const Frame& f, const Managed& m) const {
-    const TagField field = m.kind == Kind::Track ? TagField::TrackNumber
-                           : m.kind == Kind::Disc ? TagField::DiscNumber
-                                                  : m.field;
-    return readerValue(old_, f, field) == onDisk_[field];
+    return readerValue(old_, f, fieldFed(m)) == onDisk_[fieldFed(m)];
+  }
+
+  // Whether the old tag has whole frames of this ID (or of the other spelling of a date) and every
+  // one of them gives the field an empty value: the value the file shows came from another tag (an
+  // ID3v1 tag fills what the ID3v2 tag leaves empty) and still does after a save that does not
+  // change it, so those frames stay as they are and no frame is added for it.
+  bool emptyFrames(const QByteArray& id, const Managed& m) const {
+    bool any = false;
+    for (const Frame& f : old_.frames) {
+      if ((f.id != id && yearAlias(f.id, major_) != m.field) || f.truncated) continue;
+      const std::optional<QString> value = readerValue(old_, f, fieldFed(m));
+      if (!value || !value->isEmpty()) return false;
+      any = true;
+    }
+    return any;
   }
 
   // Item k of a list as a frame. A picture found in an old frame keeps that frame's encoding byte.
   QByteArray listFrame(const QByteArray& id, Kind kind, int k) {
     const auto list = listOf(values_, kind);
-    if (kind != Kind::PictureList) return frame(id, bodyFor(kind, list->Item(k), major_), major_);
+    if (kind != Kind::PictureList) return newFrame(id, bodyFor(kind, list->Item(k), major_));
     const QByteArray item = list->ItemBytes(k);
     const auto known = oldPictures_.constFind(item);
     const QByteArray prefix = known != oldPictures_.constEnd() ? *known : QByteArray(1, '\0');
-    return frame(id, prefix + item, major_);
+    return newFrame(id, prefix + item);
   }
 
   // What becomes of an old frame: nothing when it stays as it is, else the bytes in its place
@@ -627,6 +647,10 @@ private:
     const std::optional<Managed> m = managedOf(f.id, major_);
     const qsizetype index = m ? pendingIndex(f.id) : -1;
     if (index < 0) {
+      // A 2.2 ID ended by a NUL ("TT2\0"), as some taggers wrote it in 2.3/2.4: other readers take
+      // it for the frame it stands for, so where the save changes that field it goes, as a second
+      // frame of the field does, or they would show the old value.
+      if (f.id.endsWith('\0') && carriesField(f.id, major_) && changesField(f.id)) return QByteArray();
       // Not managed in this version: kept, except a second spelling of a date, which follows the
       // managed value so the reader does not find an older date there.
       if (const auto alias = yearAlias(f.id, major_)) {
@@ -637,7 +661,7 @@ private:
         // date they showed (and no stray text of a damaged frame is spread into another).
         if (value == onDisk_[*alias] && keptDate(*alias)) return std::nullopt;
         if (readerValue(old_, f, *alias) == value) return std::nullopt;
-        return value.isEmpty() ? QByteArray() : frame(f.id, textBody(value, major_), major_);
+        return value.isEmpty() ? QByteArray() : newFrame(f.id, textBody(value, major_));
       }
       return std::nullopt;
     }
@@ -651,6 +675,10 @@ private:
     // description cannot be told.
     const bool undecodable = !framePayload(old_, f);
     if (undecodable && unchanged(*m)) return std::nullopt;
+    // A frame cut short by the end of the tag begins the bytes no reader could parse: a value the
+    // user did not change (one the file gave from another tag) does not replace it, so those bytes
+    // stay as they were; the value gets a frame of its own.
+    if (f.truncated && unchanged(*m) && !isList(m->kind)) return std::nullopt;
     if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
       if (!undecodable && !readerValue(old_, f, m->field)) return std::nullopt;  // has a description
       return rewriteOnce(f.id, *m, index);
@@ -680,7 +708,7 @@ private:
     if (!pending_[index]) return QByteArray();
     pending_[index] = false;
     const QString value = singleValue(m, values_);
-    return value.isEmpty() ? QByteArray() : frame(id, bodyFor(m.kind, value, major_), major_);
+    return value.isEmpty() ? QByteArray() : newFrame(id, bodyFor(m.kind, value, major_));
   }
 
   const Tag& old_;

@@ -3,7 +3,8 @@
 //
 // The old frames are walked in their order. A managed frame is rewritten in its place with the
 // value it stands for (an empty value removes it); a frame the object does not manage is kept
-// byte for byte (a 2.4 frame only loses its unsynchronisation), and so is a managed frame whose
+// byte for byte (a 2.4 frame flagged unsynchronised loses that, unless the whole tag was and so
+// stays unsynchronised, its new frames unsynchronised too), and so is a managed frame whose
 // value did not change, or that the reader cannot decode (encrypted, not inflating) while its value
 // did not change (it then stands for its field: no frame of its kind is added beside it); the
 // managed frames that were not met follow the old ones. Where the old tag had bytes that could
@@ -14,7 +15,8 @@
 // or 2048 bytes when the old tag had none (and none after unparsed bytes); where a walk by plain
 // sizes would get through the new frames and that padding, the padding is cut short of where that
 // walk lands (or the new frames go the other way round), so the reader reads the tag as written. The
-// version found in the file is kept (2.3 for a file without a tag); the header carries no flags.
+// version found in the file is kept (2.3 for a file without a tag); the header carries no flags
+// but the unsynchronisation of a 2.4 tag that had it.
 //
 // Text that ISO-8859-1 cannot hold is written as UTF-16 with a byte-order mark (2.2, 2.3) or as
 // UTF-8 (2.4); everything else keeps the single-byte encoding.

@@ -57,8 +57,16 @@ OldTrailing locate(ByteSource& source) {
       end -= 15 + n;
     } else if (marker == "LYRICSEND") {
       const qint64 from = std::max<qint64>(0, end - 5120);
-      const qsizetype begin = source.read(from, end - 9 - from).lastIndexOf("LYRICSBEGIN");
+      const QByteArray window = source.read(from, end - 9 - from);
+      const qsizetype begin = window.lastIndexOf("LYRICSBEGIN");
       if (begin < 0) break;
+      // Its lyrics, as the one field of a version 2 block: kept there when the new ID3v2 tag does
+      // not carry them (a frame of theirs that cannot be decoded stands for them).
+      if (last) {
+        QByteArray lyrics = window.mid(begin + 11);
+        if (const qsizetype nul = lyrics.indexOf('\0'); nul >= 0) lyrics.truncate(nul);
+        old.v2Block = "LYRICSBEGIN" + fieldBytes("LYR", lyrics);
+      }
       end = from + begin;
     } else {
       break;

@@ -17,7 +17,9 @@ namespace lyrics3 {
 // The blocks at the end of a file as the writer replaces them.
 struct OldTrailing {
   qint64 audioEnd = 0;  // 0-based end (exclusive) of the audio: before ID3v1 and a Lyrics3 block
-  QByteArray v2Block;   // an old version 2 block whose start marker is in place, from "LYRICSBEGIN"
+  // The last old block, from "LYRICSBEGIN": a version 2 block whose start marker is in place, or
+  // the lyrics of a version 1 block as the one field of such a block.
+  QByteArray v2Block;
 };
 
 // Finds the ID3v1 tag and the Lyrics3 blocks before it: version 2 (its start marker where its

@@ -25,6 +25,18 @@ int unsigned16(const QByteArray& bytes, qsizetype from) {
   return (quint8(bytes[from]) << 8) | quint8(bytes[from + 1]);
 }
 
+QByteArray unsynchronise(const QByteArray& bytes) {
+  if (!bytes.contains('\xFF')) return bytes;
+  QByteArray out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    out.append(bytes[i]);
+    if (quint8(bytes[i]) == 0xFF && (i + 1 == bytes.size() || bytes[i + 1] == 0 || quint8(bytes[i + 1]) >= 0xE0))
+      out.append('\0');
+  }
+  return out;
+}
+
 QByteArray undoUnsynchronisation(const QByteArray& bytes) {
   const qsizetype n = bytes.size();
   if (!bytes.contains('\xFF')) return bytes;

@@ -21,6 +21,10 @@ int unsigned16(const QByteArray& bytes, qsizetype from);
 // Drops every 0x00 that directly follows a 0xFF.
 QByteArray undoUnsynchronisation(const QByteArray& bytes);
 
+// Unsynchronises bytes: a 0x00 goes after every 0xFF that ends them or is followed by 0x00 or by a
+// byte of 0xE0 or more, so undoUnsynchronisation gives them back.
+QByteArray unsynchronise(const QByteArray& bytes);
+
 enum Encoding { Latin1 = 0, Utf16Bom = 1, Utf16BE = 2, Utf8 = 3 };
 
 // Whether the first byte of a text body names an encoding in this major version (0 and 1 in

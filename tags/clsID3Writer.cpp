@@ -66,7 +66,7 @@ void clsID3::UpdateID3Tags() {
   int version = 3;
   tagfile::rewrite(fileName_, [&](ByteSource& source) { return UpdateLayout(source, &version); });
   revision_ = quint8(version);
-  id3v2_.unsynchronised = false;
+  id3v2_.unsynchronised = version > 3 && id3v2_.unsynchronised;  // a 2.4 tag stays unsynchronised
 }
 
 void clsID3::DeleteID3Tags() {

@@ -174,6 +174,28 @@ QByteArray save(const QByteArray& file, const NewValues& values, clsID3& tag) {
   return tagfile::assemble(source, tag.UpdateLayout(source));
 }
 
+// What the checks take from the input itself: the tag as read and the audio bytes. The same for
+// every save of one input (two for each fuzzed input, one for each title length of a reproducer),
+// so worked out once for it.
+struct InputFacts {
+  QByteArray input;
+  clsID3 read;
+  QByteArray audio;
+};
+
+const InputFacts& factsOf(const QByteArray& input) {
+  static InputFacts facts;
+  static bool known = false;
+  if (!known || facts.input != input) {
+    facts.input = input;
+    MemorySource source(input);
+    facts.read.readFrom(source);
+    facts.audio = writer_checks::audioOf(input);
+    known = true;
+  }
+  return facts;
+}
+
 // One save of the input with these values and the promises it keeps.
 void saveAndCheck(const QByteArray& input, const NewValues& values) {
   clsID3 before;
@@ -203,12 +225,10 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
 
   const id3v2::Tag oldTag = before.ID3v2Tag();
   const id3v2::Tag newTag = after.ID3v2Tag();
-  clsID3 read;
-  MemorySource source(input);
-  read.readFrom(source);
-  const QSet<QByteArray> changed = changedFields(read, values);
+  const InputFacts& facts = factsOf(input);
+  const QSet<QByteArray> changed = changedFields(facts.read, values);
   expect(!newTag.plainSizes, "the saved tag reads with the syncsafe sizes it was written with");
-  expect(writer_checks::audioOf(saved) == writer_checks::audioOf(input), "the audio bytes are unchanged");
+  expect(writer_checks::audioOf(saved) == facts.audio, "the audio bytes are unchanged");
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag, values.ids);
   const bool leftOut = !unparsed.isEmpty() && newTag.unparsed.isEmpty() &&
                        writer_checks::unparsedWouldBeRead(saved, newTag, unparsed, changed);

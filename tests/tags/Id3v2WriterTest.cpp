@@ -232,6 +232,21 @@ TEST(Id3v2Writer, UnsynchronisationIsWrittenBackPlain) {
   EXPECT_EQ(tagOf(out), tag(3, plain + text(3, "TCON", "(255)"), 10));
 }
 
+// A 2.4 tag unsynchronised as a whole stays so: its kept frames keep their bytes, so a reader
+// walking it by other sizes meets what it met, and the new frames are unsynchronised as well.
+TEST(Id3v2Writer, Version24TagUnsynchronisedAsAWholeStaysSo) {
+  Folder dir;
+  const QByteArray priv = frame(4, "PRIV", QByteArray("o\0\xFF\x00\xE0", 5));
+  const QString path = dir.write("a.mp3", tag(4, frame(4, "TIT2", QByteArray("\0Old", 4)) + priv, 10, 0x80) + kAudio);
+  const QByteArray out = save(path, [](clsID3& t) { t.Title(QString::fromLatin1("A\xFF")); });
+  EXPECT_EQ(tagOf(out), tag(4, frame(4, "TIT2", QByteArray("\0A\xFF\0", 4)) + priv + text(4, "TCON", "(255)"), 10, 0x80));
+  clsID3 check;
+  check.FileName(path);
+  EXPECT_EQ(check.Title(), QString::fromLatin1("A\xFF"));
+  EXPECT_TRUE(check.Unsynchronised());
+  EXPECT_EQ(save(path, [](clsID3&) {}), out);
+}
+
 TEST(Id3v2Writer, JunkPaddingBecomesNulBytes) {
   Folder dir;
   const QByteArray junk("MP3ext V3.3.19(unicode)", 23);

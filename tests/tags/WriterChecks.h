@@ -5,6 +5,8 @@
 #include "tags/ByteSource.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/Id3v2Writer.h"
+#include "tags/Lyrics3Writer.h"
+#include "tags/TagText.h"
 #include "tags/clsID3.h"
 
 #include <QByteArray>
@@ -16,11 +18,15 @@ namespace writer_checks {
 
 // The IDs the writer rewrites in a tag of this version, with the other spelling of the dates,
 // which follow the managed year.
-inline QSet<QByteArray> managedIds(int major) {
-  QSet<QByteArray> ids;
-  for (const QString& id : (major < 3 ? id3v2::FrameIDs22() : id3v2::FrameIDs23())) ids << id.toLatin1();
-  if (major >= 3) ids << "TDRC" << "TDOR";
-  return ids;
+inline const QSet<QByteArray>& managedIds(int major) {
+  const auto of = [](bool v22) {
+    QSet<QByteArray> ids;
+    for (const QString& id : (v22 ? id3v2::FrameIDs22() : id3v2::FrameIDs23())) ids << id.toLatin1();
+    if (!v22) ids << "TDRC" << "TDOR";
+    return ids;
+  };
+  static const QSet<QByteArray> ids22 = of(true), ids = of(false);
+  return major < 3 ? ids22 : ids;
 }
 
 // A frame as a save writes it back when it keeps it: ID, flags and content; a 2.4 frame with its
@@ -33,23 +39,10 @@ inline QByteArray keptForm(const id3v2::Tag& tag, const id3v2::Frame& f) {
 
 // The frames the writer does not manage, as ID, flags and content, in their order.
 inline QVector<QByteArray> unmanagedFrames(const id3v2::Tag& tag) {
-  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
+  const QSet<QByteArray>& ids = managedIds(tag.majorVersion);
   QVector<QByteArray> frames;
   for (const id3v2::Frame& f : tag.frames)
     if (!ids.contains(f.id)) frames << keptForm(tag, f);
-  return frames;
-}
-
-// The frames a save keeps byte for byte: those the writer does not manage, and the managed ones
-// the reader cannot decode (encrypted, compressed data that does not inflate) unless their ID
-// (2.3/2.4 spelling) is among those the save's values may change.
-inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArray>& mayChange) {
-  const QSet<QByteArray> ids = managedIds(tag.majorVersion);
-  QVector<QByteArray> frames;
-  for (const id3v2::Frame& f : tag.frames) {
-    const QByteArray id = tag.majorVersion < 3 ? id3v2::longId(f.id) : f.id;
-    if (!ids.contains(f.id) || (!id3v2::framePayload(tag, f) && !mayChange.contains(id))) frames << keptForm(tag, f);
-  }
   return frames;
 }
 
@@ -98,6 +91,24 @@ inline bool givesField(const QByteArray& id, int major) {
 inline QByteArray fieldKey(const QByteArray& id, int major) {
   QByteArray key = id.size() == 4 && id[3] == '\0' ? id3v2::longId(id.left(3)) : major < 3 ? id3v2::longId(id) : id;
   return key == "TDRC" ? QByteArray("TYER") : key == "TDOR" ? QByteArray("TORY") : key;
+}
+
+// The frames a save keeps byte for byte: those the writer does not manage, and the managed ones
+// the reader cannot decode (encrypted, compressed data that does not inflate) unless their ID
+// (2.3/2.4 spelling) is among those the save's values may change. A 2.2 ID ended by a NUL
+// ("TT2\0") is a frame of the field it stands for to other readers: one of a field the save may
+// change may go, as a second frame of that field does.
+inline QVector<QByteArray> keptFrames(const id3v2::Tag& tag, const QSet<QByteArray>& mayChange) {
+  const QSet<QByteArray>& ids = managedIds(tag.majorVersion);
+  QVector<QByteArray> frames;
+  for (const id3v2::Frame& f : tag.frames) {
+    const QByteArray id = tag.majorVersion < 3 ? id3v2::longId(f.id) : f.id;
+    const bool standsForSaved = !ids.contains(f.id) && givesField(f.id, tag.majorVersion) &&
+                                mayChange.contains(fieldKey(f.id, tag.majorVersion));
+    if (standsForSaved) continue;
+    if (!ids.contains(f.id) || (!id3v2::framePayload(tag, f) && !mayChange.contains(id))) frames << keptForm(tag, f);
+  }
+  return frames;
 }
 
 // True when other readers take the values of this tag body from the frames the reader walked
@@ -209,13 +220,17 @@ inline QByteArray keptUnparsed(const id3v2::Tag& tag, const QSet<QByteArray>& sa
   return id3v2::unparsedToWrite(tag);
 }
 
-// The audio bytes of a file as a save copies them.
+// The audio bytes of a file as a save copies them: from the end of the ID3v2 tag (its footer
+// included; a compressed 2.2 tag, which is not read, ends where its size says) to the start of the
+// trailing blocks (Lyrics3, ID3v1). Found without building a tag: a file whose tag a save would
+// refuse to write has its audio bytes all the same.
 inline QByteArray audioOf(const QByteArray& file) {
   MemorySource source(file);
-  clsID3 tag;
-  const tagfile::Layout layout = tag.UpdateLayout(source);
-  const qint64 from = std::clamp<qint64>(layout.from, 0, file.size());
-  const qint64 to = std::clamp<qint64>(layout.to, from, file.size());
+  const id3v2::Tag tag = id3v2::readTag(source);
+  qint64 from = 0;
+  if (tag.present) from = tag.compressed22 ? 10 + tagtext::bigEndian(file, 6, 4, true).value_or(0) : tag.audioStart;
+  from = std::clamp<qint64>(from, 0, file.size());
+  const qint64 to = std::clamp<qint64>(lyrics3::locate(source).audioEnd, from, file.size());
   return file.mid(from, to - from);
 }
 
