@@ -28,13 +28,7 @@ void feed(const QByteArray& bytes) {
 #define VEXO_SEED_SUITE VEXO_JOIN(VEXO_FUZZ_SUITE, Seed)
 
 // Each seed with its cuts and mutations is a test of its own: run side by side they end sooner,
-// and a busy machine stretches no one of them past its time. The random mutations check each
-// seed's neighbourhood; the broad search is the fuzzer's, and what it finds is replayed below as
-// a reproducer. A target that does much work for each input (the writer's saves it twice and
-// walks every result) takes fewer of them (VEXO_FUZZ_MUTATION_ROUNDS).
-#ifndef VEXO_FUZZ_MUTATION_ROUNDS
-#define VEXO_FUZZ_MUTATION_ROUNDS 300
-#endif
+// and a busy machine stretches no one of them past its time.
 class VEXO_SEED_SUITE : public ::testing::TestWithParam<int> {};
 
 TEST_P(VEXO_SEED_SUITE, AndItsMutations) {
@@ -43,7 +37,7 @@ TEST_P(VEXO_SEED_SUITE, AndItsMutations) {
   feed(seed);
   for (const QByteArray& damaged : fx::damagedSizes(seed)) feed(damaged);
   for (int cut = 0; cut <= 40; ++cut) feed(seed.left(seed.size() * cut / 40));
-  for (int round = 0; round < VEXO_FUZZ_MUTATION_ROUNDS; ++round) {
+  for (int round = 0; round < 300; ++round) {
     QByteArray mutated = seed;
     const int flips = 1 + int(random.bounded(8));
     for (int i = 0; i < flips && !mutated.isEmpty(); ++i)
