@@ -235,7 +235,9 @@ TEST(QtPlayerSmokeTest, ThePlaylistAdvancesToTheSecondTrack) {
 TEST(QtPlayerSmokeTest, BadEntriesArePassedOverAndTheLastTrackPlays) {
   TempRoot root;
   const QString first = writeTrack(root, QStringLiteral("music/list/first.mp3"), 40);
-  const QString last = writeTrack(root, QStringLiteral("music/list/last.mp3"), 77);
+  // Ten seconds: a machine that holds up the test's event loop must not let the track end
+  // between its first heard moment and the look at the player's state.
+  const QString last = writeTrack(root, QStringLiteral("music/list/last.mp3"), 400);
   QByteArray noise(int(QFileInfo(last).size()), Qt::Uninitialized);
   QRandomGenerator noiseSource(63);
   for (char& byte : noise) byte = char(noiseSource.bounded(256));
