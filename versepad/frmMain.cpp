@@ -149,8 +149,8 @@ frmMain::~frmMain() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
   // A file still being read is no longer wanted once the window goes: its reader stops now, not
-  // only when the program has wound down to the window's end.
-  // The load is abandoned too: a read that ends now shows nothing and reports nothing.
+  // only when the program has wound down to the window's end, and the load is abandoned, so a
+  // read that ends now shows nothing and reports nothing.
   ++loadGeneration_;
   if (readerStop_) *readerStop_ = true;
   QMainWindow::closeEvent(event);

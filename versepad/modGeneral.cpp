@@ -157,12 +157,6 @@ LyricsRead readDecoded(const QString& path, const std::atomic<bool>* stop) {
 }
 }  // namespace
 
-LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop) {
-  LyricsRead read = readDecoded(path, stop);
-  if (read.ok) read.text = withCrLfLines(read.text);
-  return read;
-}
-
 LyricsRead Read_EditorText(const QString& path, qsizetype& longest, const std::atomic<bool>* stop) {
   LyricsRead read = readDecoded(path, stop);
   longest = 0;
@@ -186,9 +180,12 @@ void Report_OpenFailure(const LyricsRead& read) {
 }
 
 QString Open_Lyrics(const QString& path) {
-  LyricsRead read = Read_LyricsText(path);
-  if (!read.ok) Report_OpenFailure(read);
-  return read.text;
+  LyricsRead read = readDecoded(path, nullptr);
+  if (!read.ok) {
+    Report_OpenFailure(read);
+    return QString();
+  }
+  return withCrLfLines(read.text);
 }
 
 QString LineTooLongText(const QString& path, qsizetype length) {

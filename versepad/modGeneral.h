@@ -26,16 +26,14 @@ bool Save_Lyrics(const QString& path, const QString& text);
 // The file's lines, each followed by CR LF (lines may end in CR LF, LF or CR; UTF-8 or
 // Windows-1252). The empty text, after the error box, when it cannot be read.
 QString Open_Lyrics(const QString& path);
-// Open_Lyrics in two halves, so that a huge file can be read away from the window's thread: the
-// reading (no box; on failure the error's number and description), and the error box after.
+// A file's reading in two halves, so that a huge file can be read away from the window's thread:
+// the reading (no box; on failure the error's number and description), and the error box after.
 struct LyricsRead {
   bool ok = false;
   int number = 0;
   QString description;
   QString text;
 };
-// With stop, the file is read a block at a time and the read ends early (not ok) once stop is set.
-LyricsRead Read_LyricsText(const QString& path, const std::atomic<bool>* stop = nullptr);
 void Report_OpenFailure(const LyricsRead& read);
 // The text an editor window shows: each line ended by LF, and the length of its longest line
 // into longest; an over-long line (more than MaxLineLength) leaves the text empty. With stop,
