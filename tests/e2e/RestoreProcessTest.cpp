@@ -26,9 +26,10 @@ namespace {
 constexpr int kTracks = 30;
 constexpr int kRepeats = 10;          // lines per track: backups written over one another
 constexpr int kUnmatched = 1500000;   // lines of tracks the library does not have
-// The processor time of the restore when the test acts: reading the file comes first and takes
-// a good part of it on a busy machine; the unmatched lines take seconds more.
-constexpr int kIntoRestoreMs = 1500;
+// The processor time of the restore when the test acts: well inside the restore on any machine
+// (an idle one gets through the whole file in under two seconds), whether it is still reading
+// the file or already at its lines.
+constexpr int kIntoRestoreMs = 500;
 constexpr int kTimeoutMs = 60000;
 // Guards against a program that works on without end; never a measure.
 constexpr int kHangMs = 300000;
@@ -149,7 +150,7 @@ TEST(RestoreProcess, AFileOfUnmatchedLinesKeepsTheWindowAnsweringAndEscStopsIt) 
     ASSERT_EQ(cleared, SQLITE_OK);
   }
   duringRestore([&](xcb_window_t window, qint64) {
-    desktop.xdotool({QStringLiteral("windowfocus"), QString::number(window)});
+    desktop.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
     desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
   });
   const QString box = testing_support::fileText(boxes);
