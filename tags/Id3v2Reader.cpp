@@ -5,6 +5,7 @@
 #include "tags/TagText.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <tuple>
 #include <cstring>
@@ -388,6 +389,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from, bool
     frame.size = qint32(size);
     frame.offset = pos;
     if (!v22) {
+      if (weighSizes) frame.sizeField = QByteArray(data + pos + 4, 4);
       frame.statusFlags = quint8(data[pos + 8]);
       frame.formatFlags = quint8(data[pos + 9]);
     }
@@ -408,6 +410,53 @@ qsizetype validFrames(const Walk& w) {
   return whole - w.oddIds;
 }
 
+// Frames whose size bytes as stored must stay as they are for other readers: bytes that are not
+// the standard's for the size taken (a set top bit, or a size read another way), where a reader
+// reading them as a plain number, with the top bits cleared, or syncsafe with a set top bit
+// counting, goes on from the frame to another place than it would from the standard's bytes, and
+// meets there a whole frame of a valid ID that the walk taken does not meet so; or where such a
+// reader meets a frame of its own around them.
+void markStoredSizes(Tag& tag, const QByteArray& body) {
+  QSet<QPair<qint64, qint64>> ours;
+  for (const Frame& f : tag.frames) ours.insert({f.offset, f.size});
+  const auto meetsOther = [&](int reading, qint64 pos) {
+    while (pos >= 0 && body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
+      const qint64 size = readingsOf(body, qsizetype(pos), 4)[reading];
+      if (pos + 10 + size > body.size()) return false;
+      if (isValidFrameId(body.mid(qsizetype(pos), 4)) && !ours.contains({pos, size})) return true;
+      pos += 10 + size;
+    }
+    return false;
+  };
+  // Whole frames of valid IDs that readers walking the tag from its start some way meet and ours
+  // does not: bytes rewritten inside them would change what those readers read.
+  QVector<QPair<qint64, qint64>> theirs;
+  for (int r = 0; r < 3; ++r) {
+    qint64 pos = 0;
+    while (body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
+      const qint64 end = pos + 10 + readingsOf(body, qsizetype(pos), 4)[r];
+      if (end > body.size()) break;
+      if (isValidFrameId(body.mid(qsizetype(pos), 4)) && !ours.contains({pos, end - pos - 10})) theirs.append({pos, end});
+      pos = end;
+    }
+  }
+  for (Frame& f : tag.frames) {
+    if (f.truncated || f.sizeField.size() != 4) continue;
+    for (const auto& [start, end] : theirs)
+      if (start < f.offset && f.offset + 8 <= end) f.otherReadingMeetsFrame = true;
+    const char standard[4] = {char((f.size >> 21) & 0x7F), char((f.size >> 14) & 0x7F), char((f.size >> 7) & 0x7F),
+                              char(f.size & 0x7F)};
+    const QByteArray written(standard, 4);
+    if (f.sizeField == written) continue;
+    // The readings of the stored bytes, and of the standard's: top bits cleared, plain, counting.
+    const QVector<qint64> stored = readingsOf(body, f.offset, 4);
+    const qint64 plainWritten = tagtext::bigEndian(written, 0, 4, false).value_or(-1);
+    const qint64 asWritten[3] = {f.size, plainWritten, f.size};
+    for (int r = 0; r < 3 && !f.otherReadingMeetsFrame; ++r)
+      if (stored[r] != asWritten[r] && meetsOther(r, f.offset + 10 + stored[r])) f.otherReadingMeetsFrame = true;
+  }
+}
+
 }  // namespace
 
 void walkFrames(Tag& tag, const QByteArray& body) {
@@ -426,6 +475,7 @@ void walkFrames(Tag& tag, const QByteArray& body) {
     }
   }
   tag.frames = std::move(w.frames);
+  if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
   if (w.clean) {
     tag.paddingSize = body.size() - w.stop;
   } else {

@@ -26,6 +26,13 @@ struct Frame {
   quint8 statusFlags = 0;   // 2.3/2.4 only
   quint8 formatFlags = 0;   // 2.3/2.4 only
   qint32 size = 0;          // the size field, as the walk took it
+  QByteArray sizeField;     // its bytes as stored (2.3/2.4)
+  // A 2.4 size field that is not the standard's bytes for the size taken, and that a reader
+  // reading sizes some way (a plain number, the top bits cleared, a set top bit counting) reads
+  // otherwise than it would read the standard's bytes, leading it to a frame the walk taken does
+  // not meet so, or that lies inside a frame such a reader meets: written anew, that reader would
+  // lose it.
+  bool otherReadingMeetsFrame = false;
   qsizetype offset = 0;     // of the frame header within the tag body (extended header removed)
   QByteArray raw;           // the body, cut at the end of the tag body when the size points past it
   bool truncated = false;   // the size pointed past the end of the tag body (always the last frame)

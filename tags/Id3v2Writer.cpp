@@ -7,8 +7,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace id3v2 {
 
@@ -225,12 +227,33 @@ QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8
 // back as they were, and every reader, whatever sizes it walks by, meets them where it did.
 bool unsynchronisedAsAWhole(const Tag& old) { return old.majorVersion > 3 && old.unsynchronised; }
 
+// Whether a kept 2.4 frame's size bytes as stored may be written back as they are: they give
+// its size by one of the ways readers read a size (the top bits cleared, a plain number, or
+// syncsafe with a set top bit counting) but are not the standard's bytes for it, and read another
+// of those ways they lead to a frame. Written anew, such bytes would read otherwise to readers
+// that took them that way, and those readers would walk on to other places than before and lose
+// the frames they met there. Where no other reading leads anywhere, the standard's bytes are
+// written: the size is put right.
+bool storedSizeKept(const Tag& old, const Frame& f, int major) {
+  if (major < 4 || old.majorVersion < 4 || old.plainSizes || f.truncated || f.sizeField.size() != 4 ||
+      !f.otherReadingMeetsFrame)
+    return false;
+  if (f.sizeField == bigEndianBytes(quint32(f.raw.size()), 4, true)) return false;
+  const qint64 masked = ((quint8(f.sizeField[0]) & 0x7F) << 21) | ((quint8(f.sizeField[1]) & 0x7F) << 14) |
+                        ((quint8(f.sizeField[2]) & 0x7F) << 7) | (quint8(f.sizeField[3]) & 0x7F);
+  const qint64 plain = tagtext::bigEndian(f.sizeField, 0, 4, false).value_or(-1);
+  const qint64 syncsafe = tagtext::bigEndian(f.sizeField, 0, 4, true).value_or(-1);
+  return masked == f.raw.size() || plain == f.raw.size() || syncsafe == f.raw.size();
+}
+
 // A frame the writer does not change. In 2.4 a frame flagged unsynchronised is written back plain,
-// unless the tag stays unsynchronised as a whole. A body that was cut short by the end of the old
-// tag keeps the bytes there are, with its size put right.
-QByteArray keptFrame(const Tag& old, const Frame& f, int major) {
+// unless the tag stays unsynchronised as a whole. With storedSizes, a 2.4 frame written back as it
+// was keeps its size bytes as stored (see storedSizeKept).
+QByteArray keptFrame(const Tag& old, const Frame& f, int major, bool storedSizes) {
   if (major > 3 && (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old))
     return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
+  if (storedSizes && storedSizeKept(old, f, major))
+    return f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
   return frame(f.id, f.raw, major, f.statusFlags, f.formatFlags);
 }
 
@@ -311,14 +334,18 @@ struct SizeWalk {
   QVector<std::tuple<qint64, qint64, QByteArray>> fieldFrames;
 };
 
-SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe) {
+// With counting, a set top bit of a 2.4 size byte counts, as the standard's arithmetic has it.
+SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool counting = false) {
   SizeWalk w;
   qint64 pos = 0;
   while (body.size() - pos >= 10) {
     const QByteArray id = body.mid(pos, 4);
     if (id == QByteArray(4, '\0')) break;
     quint32 size = 0;
-    for (int i = 4; i < 8; ++i) size = syncsafe ? (size << 7) | (quint8(body[pos + i]) & 0x7F) : (size << 8) | quint8(body[pos + i]);
+    for (int i = 4; i < 8; ++i)
+      size = counting   ? size * 128 + quint8(body[pos + i])
+             : syncsafe ? (size << 7) | (quint8(body[pos + i]) & 0x7F)
+                        : (size << 8) | quint8(body[pos + i]);
     if (isValidFrameId(id)) ++w.validIds;
     if (carriesField(id, major)) w.fieldFrames.append({pos, pos + 10 + qint64(size), id});
     pos += 10 + qint64(size);
@@ -337,8 +364,8 @@ namespace {
 
 class TagBuilder {
 public:
-  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk)
-      : old_(old), values_(values), onDisk_(onDisk), major_(versionToWrite(old)), ids_(managedIds(major_)),
+  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, bool storedSizes)
+      : old_(old), values_(values), onDisk_(onDisk), storedSizes_(storedSizes), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
     // Pictures already in the file, so that one moved to another place keeps its encoding byte
     // and description.
@@ -383,7 +410,7 @@ public:
       const std::optional<Managed> managed = managedOf(f.id, major_);
       const bool stays = f.truncated && !changed && !(managed && isList(managed->kind));
       if (stays) continue;
-      frames += changed ? *changed : keptFrame(old_, f, major_);
+      frames += changed ? *changed : keptFrame(old_, f, major_, storedSizes_);
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
     }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
@@ -435,14 +462,27 @@ public:
     };
     if (keepUnparsed) {
       // The kept bytes after the new frames first, else after the old ones, else between them.
-      const QByteArray unparsed = unparsedToWrite(old_);
+      QByteArray unparsed = unparsedToWrite(old_);
       const auto keeps = [&](const QByteArray& order) {
         return staysUnread(order + unparsed) && othersShowSaved(order, unparsed);
       };
       std::optional<QByteArray> kept;
-      if (keeps(newFirst)) kept = newFirst;
-      else if (keeps(oldFirst)) kept = oldFirst;
-      else kept = elsewhere(keeps);
+      if (keeps(newFirst)) {
+        kept = newFirst;
+      } else if (const QByteArray patched = savedInKept(newFirst, unparsed); patched != unparsed) {
+        // A reader that walks into the kept bytes by other sizes than ours meets there a frame of
+        // a field the save changes: that frame gets the value saved, so the new frames can go
+        // first and every other frame that reader meets stays where it met it.
+        const QByteArray original = std::exchange(unparsed, patched);
+        if (keeps(newFirst)) {
+          kept = newFirst;
+        } else {
+          unparsed = original;
+          savedCopies_.clear();
+        }
+      }
+      if (!kept && keeps(oldFirst)) kept = oldFirst;
+      if (!kept) kept = elsewhere(keeps);
       if (kept) {
         padding = 0;
         frames = *kept + unparsed;
@@ -475,6 +515,9 @@ public:
       }
       padding = *fits;
     }
+    // Size bytes kept as stored are kept only where every reader meets the values saved.
+    if (storedSizes_ && !othersShowSaved(frames, QByteArray()))
+      vb::raise(vb::ErrIllegalCall, QStringLiteral("The tag cannot be written so that it reads back as saved"));
     const qint64 size = qint64(frames.size()) + padding;
     if (size > MaxTagSize) tooLarge();
     QByteArray tag("ID3", 3);
@@ -521,18 +564,68 @@ private:
   bool othersShowSaved(const QByteArray& frames, const QByteArray& kept) const {
     if (major_ < 3) return true;  // 3-byte plain sizes: every reader walks them alike
     const QByteArray body = frames + kept;
+    // A frame in the kept bytes that the save gave the value saved reads as saved.
     const auto savedFrames = [&](const SizeWalk& w) {
       QVector<std::tuple<qint64, qint64, QByteArray>> out;
-      for (const auto& f : w.fieldFrames)
-        if (changesField(std::get<2>(f))) out << f;
+      for (const auto& f : w.fieldFrames) {
+        const auto [start, end, id] = f;
+        if (!changesField(id)) continue;
+        if (start >= frames.size() && savedCopies_.contains(body.mid(qsizetype(start), qsizetype(end - start)))) continue;
+        out << f;
+      }
       return out;
     };
     const auto ours = savedFrames(sizeWalk(frames, major_, major_ > 3));
     const SizeWalk standard = sizeWalk(body, major_, major_ > 3);
     if (savedFrames(standard) != ours) return false;
     if (major_ < 4) return true;
+    // Size bytes kept as stored read otherwise to readers that let a set top bit count.
+    if (storedSizes_ && savedFrames(sizeWalk(body, major_, true, true)) != ours) return false;
     const SizeWalk plain = sizeWalk(body, major_, false);
     return savedFrames(plain) == ours || plain.validIds < standard.validIds;
+  }
+
+  // The kept bytes after these frames, where a walk of the tag by any reader's sizes meets a whole
+  // frame of a single-value field the save changes inside them, with that frame holding the value
+  // saved (or gone, when the value is emptied). The frames written are remembered in savedCopies_.
+  QByteArray savedInKept(const QByteArray& frames, const QByteArray& kept) {
+    QByteArray patched = kept;
+    if (major_ < 4) return patched;
+    for (int round = 0; round < 16; ++round) {
+      const QByteArray body = frames + patched;
+      std::optional<std::tuple<qint64, qint64, QByteArray>> found;
+      for (const auto& [syncsafe, counting] : {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
+        for (const auto& f : sizeWalk(body, major_, syncsafe, counting).fieldFrames) {
+          const auto [start, end, id] = f;
+          if (start < frames.size() || end > body.size() || !changesField(id)) continue;
+          const std::optional<QByteArray> replacement = savedFrame(id);
+          if (!replacement || body.mid(qsizetype(start), qsizetype(end - start)) == *replacement) continue;
+          found = f;
+          break;
+        }
+        if (found) break;
+      }
+      if (!found) break;
+      const auto [start, end, id] = *found;
+      const QByteArray replacement = *savedFrame(id);
+      patched.replace(qsizetype(start - frames.size()), qsizetype(end - start), replacement);
+      if (!replacement.isEmpty()) savedCopies_.insert(replacement);
+    }
+    return patched;
+  }
+
+  // A frame of this ID carrying the value saved of its field (empty when the value is emptied);
+  // nothing for a list item, or an ID that stands for another.
+  std::optional<QByteArray> savedFrame(const QByteArray& id) const {
+    if (id.size() != 4 || id.endsWith('\0')) return std::nullopt;
+    if (const auto alias = yearAlias(id, major_)) {
+      const QString value = values_[*alias];
+      return value.isEmpty() ? QByteArray() : newFrame(id, textBody(value, major_));
+    }
+    const auto m = managedOf(id, major_);
+    if (!m || isList(m->kind)) return std::nullopt;
+    const QString value = singleValue(*m, values_);
+    return value.isEmpty() ? QByteArray() : newFrame(id, bodyFor(m->kind, value, major_));
   }
 
   // Whether a frame of this ID (a 2.2 ID ended by a NUL taken for the one it stands for) gives a
@@ -714,18 +807,51 @@ private:
   const Tag& old_;
   const TagValues& values_;
   const TagValues& onDisk_;
+  const bool storedSizes_;
   const int major_;
   const QList<QByteArray> ids_;
   QVector<bool> pending_;
   int commercial_ = 1, artist_ = 1, pictures_ = 1;
   QHash<QByteArray, QByteArray> oldPictures_;
   QSet<QByteArray> untouched_;  // managed IDs whose frames stay as they are
+  QSet<QByteArray> savedCopies_;  // frames in the kept bytes given the value saved
 };
 
 }  // namespace
 
+namespace {
+
+// The frames the reader meets in a written tag, as ID, flags and body, and what follows them.
+QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes, QByteArray& unparsed) {
+  Tag probe;
+  probe.majorVersion = major;
+  walkFrames(probe, tag.mid(10));
+  plainSizes = probe.plainSizes;
+  unparsed = probe.unparsed;
+  QVector<QByteArray> frames;
+  for (const Frame& f : probe.frames) frames << f.id + char(f.statusFlags) + char(f.formatFlags) + f.raw;
+  return frames;
+}
+
+}  // namespace
+
 QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
-  return TagBuilder(old, values, onDisk).build();
+  const QByteArray fresh = TagBuilder(old, values, onDisk, false).build();
+  const int major = versionToWrite(old);
+  if (std::none_of(old.frames.begin(), old.frames.end(), [&](const Frame& f) { return storedSizeKept(old, f, major); }))
+    return fresh;
+  // Kept frames keep their stored size bytes where the reader then reads the tag as it reads the
+  // one with the standard's sizes: the same frames, the same bodies, nothing left over.
+  QByteArray stored;
+  try {
+    stored = TagBuilder(old, values, onDisk, true).build();
+  } catch (const vb::VbError&) {
+    return fresh;
+  }
+  bool plainA = false, plainB = false;
+  QByteArray restA, restB;
+  const QVector<QByteArray> a = readBack(fresh, major, plainA, restA), b = readBack(stored, major, plainB, restB);
+  return !plainB && plainA == plainB && a == b && restA == restB ? stored : fresh;
 }
 
 }  // namespace id3v2

@@ -232,13 +232,26 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   const QByteArray unparsed = writer_checks::keptUnparsed(oldTag, values.ids);
   const bool leftOut = !unparsed.isEmpty() && newTag.unparsed.isEmpty() &&
                        writer_checks::unparsedWouldBeRead(saved, newTag, unparsed, changed);
-  expect(unparsed.isEmpty() || newTag.unparsed == unparsed || leftOut, "the bytes the walk could not parse are kept");
+  // A frame of a field saved that a walk by other sizes meets among them may carry the value saved.
+  const bool keptBeside = !unparsed.isEmpty() && unparsed == id3v2::unparsedToWrite(oldTag) &&
+                          size_walks::keptBesideSaved(input, unparsed.size(), saved, newTag.unparsed.size(), values.ids);
+  expect(unparsed.isEmpty() || newTag.unparsed == unparsed || leftOut || keptBeside,
+         "the bytes the walk could not parse are kept");
   QVector<QByteArray> kept = writer_checks::keptFrames(oldTag, values.ids);
   // The frame cut short began those bytes.
   if (leftOut && !oldTag.frames.isEmpty() && oldTag.frames.last().truncated && !kept.isEmpty() &&
       kept.last() == writer_checks::keptForm(oldTag, oldTag.frames.last()))
     kept.removeLast();
-  expect(writer_checks::keptFrames(newTag, values.ids) == kept,
+  // A frame cut short that begins bytes given a saved value is judged with them.
+  QVector<QByteArray> keptNow = writer_checks::keptFrames(newTag, values.ids);
+  if (keptBeside && newTag.unparsed != unparsed && !oldTag.frames.isEmpty() && oldTag.frames.last().truncated &&
+      !newTag.frames.isEmpty() && newTag.frames.last().truncated && !kept.isEmpty() && !keptNow.isEmpty() &&
+      kept.last() == writer_checks::keptForm(oldTag, oldTag.frames.last()) &&
+      keptNow.last() == writer_checks::keptForm(newTag, newTag.frames.last())) {
+    kept.removeLast();
+    keptNow.removeLast();
+  }
+  expect(keptNow == kept,
          "the frames the writer does not manage, and the undecodable ones of fields not saved, are unchanged");
   expect(undecodableStandForTheirFields(oldTag, newTag, values, changed),
          "an undecodable frame is the one frame of a field not saved, and is replaced in a field saved");

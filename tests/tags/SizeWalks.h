@@ -263,6 +263,50 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
   return lost;
 }
 
+// Whether the bytes our reader could not parse, kept after the frames of the saved tag (the last
+// nowSize bytes of its body), are those the tag before had there (the last oldSize bytes of its
+// body) but for whole frames of the fields in saved (by fieldKey) that walks of the saved tag meet
+// among them: each stands where the bytes before had a frame of the same ID, whole by some
+// reading of its size. A save may give such a frame the value saved, since a reader that walks
+// into those bytes would show the old value otherwise; every other byte it keeps.
+inline bool keptBesideSaved(const QByteArray& before, qsizetype oldSize, const QByteArray& after, qsizetype nowSize,
+                            const QSet<QByteArray>& saved) {
+  const TagBytes old = tagBytes(before), now = tagBytes(after);
+  if (!old.present || !now.present || old.major < 4 || now.major != old.major || oldSize > old.body.size() ||
+      nowSize > now.body.size())
+    return false;
+  const QByteArray was = old.body.right(oldSize), is = now.body.right(nowSize);
+  const qsizetype from = now.body.size() - nowSize;
+  QVector<QPair<qsizetype, qsizetype>> cuts;  // in is: start, end
+  for (const Sizes s : walksOf(now.major))
+    for (const Walked& w : walk(now.body, now.major, s))
+      if (!w.runsPast && w.offset >= from && saved.contains(fieldKey(w.id, now.major)))
+        cuts.append({w.offset - from, qsizetype(w.end) - from});
+  std::sort(cuts.begin(), cuts.end());
+  QVector<QPair<qsizetype, qsizetype>> apart;
+  for (const auto& c : cuts)
+    if (apart.isEmpty() || c.first >= apart.last().second) apart.append(c);
+  // Matches is from isPos with was from wasPos, the cuts from index i on.
+  const auto match = [&](const auto& self, qsizetype i, qsizetype isPos, qsizetype wasPos) -> bool {
+    if (i == apart.size()) return is.mid(isPos) == was.mid(wasPos);
+    const qsizetype length = apart[i].first - isPos;
+    if (wasPos + length + 10 > was.size() || is.mid(isPos, length) != was.mid(wasPos, length)) return false;
+    const qsizetype at = wasPos + length;
+    if (was.mid(at, 4) != is.mid(apart[i].first, 4)) return false;
+    qint64 masked = 0, plain = 0, counting = 0;
+    for (int k = 4; k < 8; ++k) {
+      const quint8 b = quint8(was[at + k]);
+      masked = masked * 128 + (b & 0x7F);
+      plain = plain * 256 + b;
+      counting = counting * 128 + b;
+    }
+    for (const qint64 size : {masked, plain, counting})
+      if (at + 10 + size <= was.size() && self(self, i + 1, apart[i].second, at + 10 + qsizetype(size))) return true;
+    return false;
+  };
+  return match(match, 0, 0, 0);
+}
+
 // The field values a save sets, by field; checked by every walk of the saved tag.
 struct SavedValue {
   QByteArray key;  // fieldKey of its frames
