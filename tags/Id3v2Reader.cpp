@@ -459,13 +459,56 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
 
 }  // namespace
 
+// The frame IDs the 2.3 and 2.4 standards name, and a few that taggers add, as other readers
+// know them: they weigh a 2.4 tag's syncsafe sizes against plain ones by how many of these each
+// walk meets.
+bool isKnownFrameId(const QByteArray& id) {
+  static const QSet<QByteArray> ids = [] {
+    QSet<QByteArray> s;
+    const char* const all =
+      "AENC APIC ASPI CHAP COMM COMR CTOC ENCR EQU2 ETCO GEOB GRID GRP1 IPLS LINK MCDI MLLT MVIN MVNM OWNE PCNT "
+      "PCST POPM POSS PRIV RBUF RVA2 RVAD RVRB SEEK SIGN SYLT SYTC TALB TBPM TCAT TCMP TCOM TCON TCOP TDAT TDEN "
+      "TDES TDLY TDOR TDRC TDRL TDTG TENC TEXT TFLT TGID TIME TIPL TIT1 TIT2 TIT3 TKEY TKWD TLAN TLEN TMCL TMED "
+      "TMOO TOAL TOFN TOLY TOPE TORY TOWN TPE1 TPE2 TPE3 TPE4 TPOS TPRO TPUB TRCK TRDA TRSN TRSO TSIZ TSO2 TSOA "
+      "TSOC TSOP TSOT TSRC TSSE TSST TXXX TYER UFID USER USLT WCOM WCOP WFED WOAF WOAR WOAS WORS WPAY WPUB WXXX";
+    for (const QByteArray& id : QByteArray(all).split(' ')) s << id;
+    return s;
+  }();
+  return ids.contains(id);
+}
+
+// Whether other readers take a 2.4 tag body's sizes as plain numbers: a walk by plain sizes meets
+// more frames they know than one by syncsafe sizes (top bits cleared), or as many, ending inside
+// the body where the other runs past its end.
+bool othersTakePlain(const QByteArray& body) {
+  const auto count = [&](bool plain, qint64& off) {
+    qint64 pos = 0;
+    int known = 0;
+    while (pos < body.size() - 10) {
+      if (body.mid(qsizetype(pos), 10).count('\0') == 10) {
+        off = -((body.size() - pos) % 10);
+        return known;
+      }
+      const qint64 size = plain ? tagtext::bigEndian(body, pos + 4, 4, false).value_or(0) : maskedSize(body, qsizetype(pos) + 4);
+      if (isKnownFrameId(body.mid(qsizetype(pos), 4))) ++known;
+      pos += 10 + size;
+    }
+    off = pos - body.size();
+    return known;
+  };
+  qint64 syncsafeOff = 0, plainOff = 0;
+  const int syncsafe = count(false, syncsafeOff), plain = count(true, plainOff);
+  return plain > syncsafe || (plain == syncsafe && syncsafeOff >= 1 && plainOff <= 1);
+}
+
 void walkFrames(Tag& tag, const QByteArray& body) {
   Walk w = walk(body, tag.majorVersion, tag.majorVersion > 3);
-  if (tag.majorVersion > 3 && (!w.clean || w.oddIds > 0)) {
+  if (tag.majorVersion > 3 && (!w.clean || w.oddIds > 0) && othersTakePlain(body)) {
     // Plain sizes only when they get through the whole tag, with no fewer frames of valid IDs
     // than a syncsafe walk cut short, or with more of them and fewer odd ones than a syncsafe walk
     // that got through: a syncsafe tag whose end is damaged, or which holds an oddly named frame,
-    // stays syncsafe.
+    // stays syncsafe. And only where other readers take them too: a save writes the sizes anew,
+    // and frames that other readers met by syncsafe sizes would be lost to them.
     Walk plain = walk(body, tag.majorVersion, false);
     const bool better = w.clean ? validFrames(plain) > validFrames(w) && plain.oddIds < w.oddIds
                                 : validFrames(plain) >= validFrames(w);
