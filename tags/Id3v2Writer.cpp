@@ -364,8 +364,9 @@ namespace {
 
 class TagBuilder {
 public:
-  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, bool storedSizes)
-      : old_(old), values_(values), onDisk_(onDisk), storedSizes_(storedSizes), major_(versionToWrite(old)), ids_(managedIds(major_)),
+  // storedAt: the offsets of the old frames that keep their size bytes as stored.
+  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, const QSet<qsizetype>& storedAt = {})
+      : old_(old), values_(values), onDisk_(onDisk), storedAt_(storedAt), storedSizes_(!storedAt.isEmpty()), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
     // Pictures already in the file, so that one moved to another place keeps its encoding byte
     // and description.
@@ -410,7 +411,7 @@ public:
       const std::optional<Managed> managed = managedOf(f.id, major_);
       const bool stays = f.truncated && !changed && !(managed && isList(managed->kind));
       if (stays) continue;
-      frames += changed ? *changed : keptFrame(old_, f, major_, storedSizes_);
+      frames += changed ? *changed : keptFrame(old_, f, major_, storedAt_.contains(f.offset));
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
     }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
@@ -807,6 +808,7 @@ private:
   const Tag& old_;
   const TagValues& values_;
   const TagValues& onDisk_;
+  const QSet<qsizetype> storedAt_;
   const bool storedSizes_;
   const int major_;
   const QList<QByteArray> ids_;
@@ -836,22 +838,39 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
 }  // namespace
 
 QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
-  const QByteArray fresh = TagBuilder(old, values, onDisk, false).build();
+  const QByteArray fresh = TagBuilder(old, values, onDisk).build();
   const int major = versionToWrite(old);
-  if (std::none_of(old.frames.begin(), old.frames.end(), [&](const Frame& f) { return storedSizeKept(old, f, major); }))
-    return fresh;
+  QSet<qsizetype> storedAt;
+  for (const Frame& f : old.frames)
+    if (storedSizeKept(old, f, major)) storedAt.insert(f.offset);
   // Kept frames keep their stored size bytes where the reader then reads the tag as it reads the
-  // one with the standard's sizes: the same frames, the same bodies, nothing left over.
-  QByteArray stored;
-  try {
-    stored = TagBuilder(old, values, onDisk, true).build();
-  } catch (const vb::VbError&) {
-    return fresh;
+  // one with the standard's sizes (the same frames, the same bodies, nothing left over), and only
+  // those that still need them in the tag written: the frame around one, or the one another
+  // reading led to, may be one the save replaces. Then the next save keeps the same ones.
+  for (int round = 0; round < 4 && !storedAt.isEmpty(); ++round) {
+    QByteArray stored;
+    try {
+      stored = TagBuilder(old, values, onDisk, storedAt).build();
+    } catch (const vb::VbError&) {
+      return fresh;
+    }
+    bool plainA = false, plainB = false;
+    QByteArray restA, restB;
+    const QVector<QByteArray> a = readBack(fresh, major, plainA, restA), b = readBack(stored, major, plainB, restB);
+    if (plainB || plainA != plainB || a != b || restA != restB) return fresh;
+    Tag written;
+    written.majorVersion = major;
+    walkFrames(written, stored.mid(10));
+    QSet<QByteArray> stillNeeded;
+    for (const Frame& f : written.frames)
+      if (f.otherReadingMeetsFrame) stillNeeded.insert(f.id + f.sizeField + f.raw);
+    QSet<qsizetype> next;
+    for (const Frame& f : old.frames)
+      if (storedAt.contains(f.offset) && stillNeeded.contains(f.id + f.sizeField + f.raw)) next.insert(f.offset);
+    if (next == storedAt) return stored;
+    storedAt = next;
   }
-  bool plainA = false, plainB = false;
-  QByteArray restA, restB;
-  const QVector<QByteArray> a = readBack(fresh, major, plainA, restA), b = readBack(stored, major, plainB, restB);
-  return !plainB && plainA == plainB && a == b && restA == restB ? stored : fresh;
+  return fresh;
 }
 
 }  // namespace id3v2
