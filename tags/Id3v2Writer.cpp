@@ -861,12 +861,16 @@ QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& on
     Tag written;
     written.majorVersion = major;
     walkFrames(written, stored.mid(10));
-    QSet<QByteArray> stillNeeded;
-    for (const Frame& f : written.frames)
-      if (f.otherReadingMeetsFrame) stillNeeded.insert(f.id + f.sizeField + f.raw);
+    // The frames kept stand in the tag written in their old order.
     QSet<qsizetype> next;
-    for (const Frame& f : old.frames)
-      if (storedAt.contains(f.offset) && stillNeeded.contains(f.id + f.sizeField + f.raw)) next.insert(f.offset);
+    qsizetype j = 0;
+    for (const Frame& f : old.frames) {
+      if (!storedAt.contains(f.offset)) continue;
+      const auto same = [&](const Frame& w) { return w.id == f.id && w.sizeField == f.sizeField && w.raw == f.raw; };
+      while (j < written.frames.size() && !same(written.frames[j])) ++j;
+      if (j == written.frames.size()) break;
+      if (written.frames[j++].otherReadingMeetsFrame) next.insert(f.offset);
+    }
     if (next == storedAt) return stored;
     storedAt = next;
   }
