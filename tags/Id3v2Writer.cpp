@@ -443,8 +443,8 @@ public:
     // With them, new frames go before the old ones: the old frames and the bytes after them keep
     // their distances, so a reader that walks them by other sizes than ours still meets the frames
     // it met there before.
-    const QByteArray newFirst = added + frames + addedAfter;
-    const QByteArray oldFirst = frames + appended;
+    QByteArray newFirst = added + frames + addedAfter;
+    QByteArray oldFirst = frames + appended;
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
     // would then miss a frame the save changes and would meet it with the new frames first.
     bool preferNewFirst =
@@ -470,7 +470,8 @@ public:
       std::optional<QByteArray> kept;
       if (keeps(newFirst)) {
         kept = newFirst;
-      } else if (const QByteArray patched = savedInKept(newFirst, unparsed); patched != unparsed) {
+      } else if (const QByteArray patched = keptBytesGiveAValue() ? unparsed : savedInKept(newFirst, unparsed);
+                 patched != unparsed) {
         // A reader that walks into the kept bytes by other sizes than ours meets there a frame of
         // a field the save changes: that frame gets the value saved, so the new frames can go
         // first and every other frame that reader meets stays where it met it.
@@ -484,9 +485,22 @@ public:
       }
       if (!kept && keeps(oldFirst)) kept = oldFirst;
       if (!kept) kept = elsewhere(keeps);
+      // With the value the reader took from the frame cut short that begins them in a frame of its
+      // own before them: the reader reads that value either way.
+      const QByteArray restored = cutShortValueFrame();
+      if (!kept && !restored.isEmpty()) {
+        if (keeps(added + restored + frames + addedAfter)) kept = added + restored + frames + addedAfter;
+        else if (keeps(frames + appended + restored)) kept = frames + appended + restored;
+      }
       if (kept) {
         padding = 0;
         frames = *kept + unparsed;
+      }
+      // Left out, they take with them the frame cut short that began them: a value the reader
+      // took from it gets a frame of its own, or it would be lost.
+      if (padding > 0) {
+        newFirst = added + restored + frames + addedAfter;
+        oldFirst = frames + appended + restored;
       }
       // Left out, they no longer ask for the new frames first: the old frames come first unless
       // only the new frames first let a reader walking plain sizes meet the values saved.
@@ -613,6 +627,26 @@ private:
       if (!replacement.isEmpty()) savedCopies_.insert(replacement);
     }
     return patched;
+  }
+
+  // A frame holding the value the reader took from the last old frame, cut short by the end of the
+  // tag, of a single-value field the save does not change; empty when there is none.
+  QByteArray cutShortValueFrame() const {
+    if (old_.frames.isEmpty() || !old_.frames.last().truncated) return QByteArray();
+    const Frame& f = old_.frames.last();
+    const std::optional<Managed> m = managedOf(f.id, major_);
+    if (!m || isList(m->kind) || !unchanged(*m) || !feeds(f, *m)) return QByteArray();
+    const QString value = singleValue(*m, values_);
+    if (value.isEmpty() || m->kind == Kind::Comment || m->kind == Kind::Lyrics) return QByteArray();
+    return newFrame(f.id, bodyFor(m->kind, value, major_));
+  }
+
+  // Whether the kept bytes begin with a frame cut short by the end of the tag that the reader takes
+  // a field's value from: a frame given the value saved among them would change that value.
+  bool keptBytesGiveAValue() const {
+    if (old_.frames.isEmpty() || !old_.frames.last().truncated) return false;
+    const QByteArray& id = old_.frames.last().id;
+    return managedOf(id, major_) || yearAlias(id, major_) || carriesField(id, major_);
   }
 
   // A frame of this ID carrying the value saved of its field (empty when the value is emptied);
