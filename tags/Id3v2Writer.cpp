@@ -395,6 +395,10 @@ public:
     }
   }
 
+  // The bytes no walk could parse as the last build wrote them after the frames; empty when it
+  // left them out.
+  const QByteArray& unparsedWritten() const { return unparsedWritten_; }
+
   QByteArray build() {
     // The new frames: all of them in the order of their IDs (appended), or split into those that
     // may go before the old frames (added) and list items that follow old ones (addedAfter).
@@ -495,6 +499,7 @@ public:
       if (kept) {
         padding = 0;
         frames = *kept + unparsed;
+        unparsedWritten_ = unparsed;
       }
       // Left out, they take with them the frame cut short that began them: a value the reader
       // took from it gets a frame of its own, or it would be lost.
@@ -851,6 +856,7 @@ private:
   QHash<QByteArray, QByteArray> oldPictures_;
   QSet<QByteArray> untouched_;  // managed IDs whose frames stay as they are
   QSet<QByteArray> savedCopies_;  // frames in the kept bytes given the value saved
+  QByteArray unparsedWritten_;  // the bytes no walk could parse, as written after the frames
 };
 
 }  // namespace
@@ -872,26 +878,36 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
 }  // namespace
 
 QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
-  const QByteArray fresh = TagBuilder(old, values, onDisk).build();
+  TagBuilder freshBuilder(old, values, onDisk);
+  const QByteArray fresh = freshBuilder.build();
   const int major = versionToWrite(old);
   QSet<qsizetype> storedAt;
   for (const Frame& f : old.frames)
     if (storedSizeKept(old, f, major)) storedAt.insert(f.offset);
-  // Kept frames keep their stored size bytes where the reader then reads the tag as it reads the
-  // one with the standard's sizes (the same frames, the same bodies, nothing left over), and only
-  // those that still need them in the tag written: the frame around one, or the one another
-  // reading led to, may be one the save replaces. Then the next save keeps the same ones.
+  if (storedAt.isEmpty()) return fresh;
+  bool plainA = false;
+  QByteArray restA;
+  const QVector<QByteArray> a = readBack(fresh, major, plainA, restA);
+  // The reader must meet the bytes it could not parse where they were written: a kept frame whose
+  // size bytes were written anew may read as padding junk to it, and the bytes after it as padding.
+  const bool freshReadsAsWritten = !plainA && restA == freshBuilder.unparsedWritten();
+  // Kept frames keep their stored size bytes where the reader then reads the tag as written (as it
+  // reads the one with the standard's sizes, when that one reads as written), and only those that
+  // still need them in the tag written: the frame around one, or the one another reading led to,
+  // may be one the save replaces. Then the next save keeps the same ones.
   for (int round = 0; round < 4 && !storedAt.isEmpty(); ++round) {
+    TagBuilder builder(old, values, onDisk, storedAt);
     QByteArray stored;
     try {
-      stored = TagBuilder(old, values, onDisk, storedAt).build();
+      stored = builder.build();
     } catch (const vb::VbError&) {
       return fresh;
     }
-    bool plainA = false, plainB = false;
-    QByteArray restA, restB;
-    const QVector<QByteArray> a = readBack(fresh, major, plainA, restA), b = readBack(stored, major, plainB, restB);
-    if (plainB || plainA != plainB || a != b || restA != restB) return fresh;
+    bool plainB = false;
+    QByteArray restB;
+    const QVector<QByteArray> b = readBack(stored, major, plainB, restB);
+    const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
+    if (!storedReadsAsWritten || (freshReadsAsWritten && (a != b || restA != restB))) return fresh;
     Tag written;
     written.majorVersion = major;
     walkFrames(written, stored.mid(10));
