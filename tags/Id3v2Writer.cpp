@@ -403,6 +403,9 @@ public:
     // The new frames: all of them in the order of their IDs (appended), or split into those that
     // may go before the old frames (added) and list items that follow old ones (addedAfter).
     QByteArray frames, appended, added, addedAfter;
+    // The frames as well without the old frames the save rewrote in place (framesLeft), and those
+    // rewritten ones (moved), to go before the others instead.
+    QByteArray framesLeft, moved;
     QVector<qsizetype> between;  // where one old frame ends and the next begins
     bool keepUnparsed = !old_.unparsed.isEmpty();
     for (const Frame& f : old_.frames) {
@@ -415,7 +418,9 @@ public:
       const std::optional<Managed> managed = managedOf(f.id, major_);
       const bool stays = f.truncated && !changed && !(managed && isList(managed->kind));
       if (stays) continue;
-      frames += changed ? *changed : keptFrame(old_, f, major_, storedAt_.contains(f.offset));
+      const QByteArray bytes = changed ? *changed : keptFrame(old_, f, major_, storedAt_.contains(f.offset));
+      frames += bytes;
+      (changed && managed && !isList(managed->kind) ? moved : framesLeft) += bytes;
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
     }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
@@ -449,6 +454,9 @@ public:
     // it met there before.
     QByteArray newFirst = added + frames + addedAfter;
     QByteArray oldFirst = frames + appended;
+    // The frames rewritten in place may instead go first with the new ones: a reader that walks
+    // the old frames by other sizes than ours, and never met them there, meets the values saved.
+    const QByteArray movedFirst = added + moved + framesLeft + addedAfter;
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
     // would then miss a frame the save changes and would meet it with the new frames first.
     bool preferNewFirst =
@@ -488,6 +496,7 @@ public:
         }
       }
       if (!kept && keeps(oldFirst)) kept = oldFirst;
+      if (!kept && !moved.isEmpty() && keeps(movedFirst)) kept = movedFirst;
       if (!kept) kept = elsewhere(keeps);
       // With the value the reader took from the frame cut short that begins them in a frame of its
       // own before them: the reader reads that value either way.
@@ -520,10 +529,14 @@ public:
       const QByteArray& second = preferNewFirst ? oldFirst : newFirst;
       std::optional<qsizetype> fits;
       std::optional<QByteArray> inBetween;
-      if (major_ > 3 && !othersShowSaved(first, QByteArray()) && !othersShowSaved(second, QByteArray()))
-        inBetween = elsewhere([&](const QByteArray& layout) {
-          return othersShowSaved(layout, QByteArray()) && (fits = paddingToWrite(layout, padding));
-        });
+      if (major_ > 3 && !othersShowSaved(first, QByteArray()) && !othersShowSaved(second, QByteArray())) {
+        if (!moved.isEmpty() && othersShowSaved(movedFirst, QByteArray()) && (fits = paddingToWrite(movedFirst, padding)))
+          inBetween = movedFirst;
+        else
+          inBetween = elsewhere([&](const QByteArray& layout) {
+            return othersShowSaved(layout, QByteArray()) && (fits = paddingToWrite(layout, padding));
+          });
+      }
       if (inBetween) {
         frames = *inBetween;
       } else if ((fits = paddingToWrite(first, padding))) {
