@@ -410,6 +410,12 @@ qsizetype validFrames(const Walk& w) {
   return whole - w.oddIds;
 }
 
+// The standard's bytes for a 2.4 frame size.
+QByteArray syncsafeBytes(qint64 size) {
+  const char bytes[4] = {char((size >> 21) & 0x7F), char((size >> 14) & 0x7F), char((size >> 7) & 0x7F), char(size & 0x7F)};
+  return QByteArray(bytes, 4);
+}
+
 // Frames whose size bytes as stored must stay as they are for other readers: bytes that are not
 // the standard's for the size taken (a set top bit, or a size read another way), where a reader
 // reading them as a plain number, with the top bits cleared, or syncsafe with a set top bit
@@ -417,6 +423,11 @@ qsizetype validFrames(const Walk& w) {
 // meets there a whole frame of a valid ID that the walk taken does not meet so; or where such a
 // reader meets a frame of its own around them.
 void markStoredSizes(Tag& tag, const QByteArray& body) {
+  // Most tags hold none: their sizes are the standard's.
+  if (std::none_of(tag.frames.begin(), tag.frames.end(), [](const Frame& f) {
+        return !f.truncated && f.sizeField.size() == 4 && f.sizeField != syncsafeBytes(f.size);
+      }))
+    return;
   QSet<QPair<qint64, qint64>> ours;
   for (const Frame& f : tag.frames) ours.insert({f.offset, f.size});
   const auto meetsOther = [&](int reading, qint64 pos) {
@@ -444,9 +455,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
     if (f.truncated || f.sizeField.size() != 4) continue;
     for (const auto& [start, end] : theirs)
       if (start < f.offset && f.offset + 8 <= end) f.otherReadingMeetsFrame = true;
-    const char standard[4] = {char((f.size >> 21) & 0x7F), char((f.size >> 14) & 0x7F), char((f.size >> 7) & 0x7F),
-                              char(f.size & 0x7F)};
-    const QByteArray written(standard, 4);
+    const QByteArray written = syncsafeBytes(f.size);
     if (f.sizeField == written) continue;
     // The readings of the stored bytes, and of the standard's: top bits cleared, plain, counting.
     const QVector<qint64> stored = readingsOf(body, f.offset, 4);
