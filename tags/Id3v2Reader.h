@@ -74,6 +74,10 @@ Tag readTag(ByteSource& source);
 void walkFrames(Tag& tag, const QByteArray& body);
 // A frame ID as the standard spells it: 3 (2.2) or 4 characters, each A-Z or 0-9.
 bool isValidFrameId(const QByteArray& id);
+// Whether other readers take a 2.4 tag body's frame sizes as plain numbers: a walk by plain sizes
+// meets more of the frames they know than one by syncsafe sizes, or as many, ending inside the
+// body where the other runs past its end.
+bool othersTakePlain(const QByteArray& body);
 // True when the body at pos shows the padding junk some taggers leave ("MP3ext V..(unicode)").
 bool isJunk(const QByteArray& body, qsizetype pos);
 

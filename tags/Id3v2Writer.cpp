@@ -615,7 +615,7 @@ private:
     // Size bytes kept as stored read otherwise to readers that let a set top bit count.
     if (storedSizes_ && savedFrames(sizeWalk(body, major_, true, true)) != ours) return false;
     const SizeWalk plain = sizeWalk(body, major_, false);
-    return savedFrames(plain) == ours || plain.validIds < standard.validIds;
+    return savedFrames(plain) == ours || !othersTakePlain(body);
   }
 
   // The kept bytes after these frames, where a walk of the tag by any reader's sizes meets a whole
