@@ -608,7 +608,18 @@ private:
       }
       return out;
     };
-    const auto ours = savedFrames(sizeWalk(frames, major_, major_ > 3));
+    // Where the reader meets them: a damaged size it reads another way than by the top bits
+    // cleared may take it elsewhere than that walk.
+    QVector<std::tuple<qint64, qint64, QByteArray>> ours;
+    if (major_ > 3) {
+      Tag probe;
+      probe.majorVersion = major_;
+      walkFrames(probe, frames);
+      for (const Frame& f : probe.frames)
+        if (carriesField(f.id, major_) && changesField(f.id)) ours.append({f.offset, f.offset + 10 + qint64(f.size), f.id});
+    } else {
+      ours = savedFrames(sizeWalk(frames, major_, false));
+    }
     const SizeWalk standard = sizeWalk(body, major_, major_ > 3);
     if (savedFrames(standard) != ours) return false;
     if (major_ < 4) return true;
