@@ -468,6 +468,8 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
 
 }  // namespace
 
+namespace {
+
 // The frame IDs the 2.3 and 2.4 standards name, and a few that taggers add, as other readers
 // know them: they weigh a 2.4 tag's syncsafe sizes against plain ones by how many of these each
 // walk meets.
@@ -485,6 +487,8 @@ bool isKnownFrameId(const QByteArray& id) {
   }();
   return ids.contains(id);
 }
+
+}  // namespace
 
 // Whether other readers take a 2.4 tag body's sizes as plain numbers: a walk by plain sizes meets
 // more frames they know than one by syncsafe sizes (top bits cleared), or as many, ending inside

@@ -366,7 +366,7 @@ class TagBuilder {
 public:
   // storedAt: the offsets of the old frames that keep their size bytes as stored.
   TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, const QSet<qsizetype>& storedAt = {})
-      : old_(old), values_(values), onDisk_(onDisk), storedAt_(storedAt), storedSizes_(!storedAt.isEmpty()), major_(versionToWrite(old)), ids_(managedIds(major_)),
+      : old_(old), values_(values), onDisk_(onDisk), storedAt_(storedAt), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
     // Pictures already in the file, so that one moved to another place keeps its encoding byte
     // and description.
@@ -549,7 +549,7 @@ public:
       padding = *fits;
     }
     // Size bytes kept as stored are kept only where every reader meets the values saved.
-    if (storedSizes_ && !othersShowSaved(frames, QByteArray()))
+    if (!storedAt_.isEmpty() && !othersShowSaved(frames, QByteArray()))
       vb::raise(vb::ErrIllegalCall, QStringLiteral("The tag cannot be written so that it reads back as saved"));
     const qint64 size = qint64(frames.size()) + padding;
     if (size > MaxTagSize) tooLarge();
@@ -624,7 +624,7 @@ private:
     if (savedFrames(standard) != ours) return false;
     if (major_ < 4) return true;
     // Size bytes kept as stored read otherwise to readers that let a set top bit count.
-    if (storedSizes_ && savedFrames(sizeWalk(body, major_, true, true)) != ours) return false;
+    if (!storedAt_.isEmpty() && savedFrames(sizeWalk(body, major_, true, true)) != ours) return false;
     const SizeWalk plain = sizeWalk(body, major_, false);
     return savedFrames(plain) == ours || !othersTakePlain(body);
   }
@@ -872,7 +872,6 @@ private:
   const TagValues& values_;
   const TagValues& onDisk_;
   const QSet<qsizetype> storedAt_;
-  const bool storedSizes_;
   const int major_;
   const QList<QByteArray> ids_;
   QVector<bool> pending_;
