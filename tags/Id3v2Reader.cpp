@@ -534,6 +534,7 @@ void walkFrames(Tag& tag, const QByteArray& body) {
   if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
   if (w.clean) {
     tag.paddingSize = body.size() - w.stop;
+    if (!allNul(body, w.stop)) tag.junk = body.mid(w.stop);
   } else {
     tag.paddingSize = 0;
     tag.unparsed = body.mid(w.stop);

@@ -247,11 +247,32 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
                       s.second.offset < o.second.end;
              }));
     };
+    // A walk that holds the bytes of an old frame of a field saved in a frame of its own that is
+    // not that frame (it runs on past its end or begins inside it), or that takes that frame for
+    // longer or shorter than another walk that meets it whole, lands after the save where those
+    // bytes end as rewritten: they hold the value saved then, written in the standard's form at
+    // the size one of the walks took, and the value's length is not the old one. No layout keeps
+    // both that walk's old landing place and the value saved, so the frames it met only past
+    // them may go with it.
+    const auto crossesSaved = [&](const auto& f) {
+      if (f.first != sizes || f.second.offset >= w.offset) return false;
+      return std::any_of(all.begin(), all.end(), [&](const auto& s) {
+        if (!isSaved(s.second) || s.second.runsPast || (s.first == Sizes::Plain && !plainCounts) ||
+            s.second.offset >= f.second.end || f.second.offset >= s.second.end)
+          return false;
+        if (s.second.offset != f.second.offset || s.second.end != f.second.end) return true;
+        return std::any_of(all.begin(), all.end(), [&](const auto& o) {
+          return o.second.offset == f.second.offset && !o.second.runsPast && o.second.end != f.second.end &&
+                 (o.first != Sizes::Plain || plainCounts);
+        });
+      });
+    };
     bool excused = std::any_of(all.begin(), all.end(), [&](const auto& other) {
       return sameHeader(other) && there.contains(content(old, other.second));
     });
     excused = excused || (std::none_of(wellFormed.begin(), wellFormed.end(), sameHeader) &&
-                          std::any_of(all.begin(), all.end(), oldValueInside));
+                          (std::any_of(all.begin(), all.end(), oldValueInside) ||
+                           std::any_of(all.begin(), all.end(), crossesSaved)));
     for (const auto& [otherSizes, o] : wellFormed) {
       if (excused) break;
       const bool overlaps = o.offset < w.end && w.offset < o.end;
