@@ -561,8 +561,10 @@ public:
       }
       padding = *fits;
     }
-    // Size bytes kept as stored are kept only where every reader meets the values saved.
-    if (!storedAt_.isEmpty() && !othersShowSaved(frames, QByteArray()))
+    // Size bytes kept as stored are kept only where every reader meets the values saved (frames
+    // among the kept bytes given the value saved count as such).
+    if (!storedAt_.isEmpty() &&
+        !othersShowSaved(frames.left(frames.size() - unparsedWritten_.size()), unparsedWritten_))
       vb::raise(vb::ErrIllegalCall, QStringLiteral("The tag cannot be written so that it reads back as saved"));
     const qint64 size = qint64(frames.size()) + padding;
     if (size > MaxTagSize) tooLarge();
@@ -949,7 +951,9 @@ QByteArray writeLayout(const Tag& old, const TagValues& values, const TagValues&
     QByteArray restB;
     const QVector<QByteArray> b = readBack(stored, major, plainB, restB);
     const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
-    if (!storedReadsAsWritten || (freshReadsAsWritten && (a != b || restA != restB))) return fresh;
+    // The bytes it cannot parse may differ from the fresh build's only where frames among them
+    // were given the value saved (a reader walking the stored sizes meets them there).
+    if (!storedReadsAsWritten || (freshReadsAsWritten && a != b)) return fresh;
     Tag written;
     written.majorVersion = major;
     walkFrames(written, stored.mid(10));
@@ -1049,9 +1053,10 @@ int lostToOthers(const QByteArray& before, const QByteArray& after, const TagBui
   return lost;
 }
 
-}  // namespace
-
-QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
+// The tag written in the first layout that costs other readers no frame they met, or the fewest.
+// With again, a layout other than the plain one is taken only where the next save of the same
+// values keeps it: saves must not go back and forth between layouts.
+QByteArray chooseLayout(const Tag& old, const TagValues& values, const TagValues& onDisk, bool again) {
   QByteArray best = writeLayout(old, values, onDisk, {});
   const int major = versionToWrite(old);
   if (major < 4 || old.majorVersion < 4 || old.plainSizes) return best;
@@ -1078,11 +1083,21 @@ QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& on
     std::sort(b.begin(), b.end());
     if (plainB || a != b || restA != restB) continue;
     if (const int n = lostToOthers(before, other.mid(10), changes); n < lost) {
+      if (again) {
+        MemorySource written(other);
+        if (chooseLayout(readTag(written), values, values, false) != other) continue;
+      }
       best = other;
       lost = n;
     }
   }
   return best;
+}
+
+}  // namespace
+
+QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
+  return chooseLayout(old, values, onDisk, true);
 }
 
 }  // namespace id3v2

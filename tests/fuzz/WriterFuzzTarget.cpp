@@ -258,7 +258,10 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   expect(again == saved, "a second save gives the same file");
 
   // By walks that share none of our reader's choices.
-  const qint64 leftOutFrom = leftOut ? size_walks::tagBytes(input).body.size() - oldTag.unparsed.size() : -1;
+  // Bytes that begin with a frame cut short that the save replaces (a field saved, an item of a
+  // list) are that frame's: they go with it, and so do frames other walks meet among them.
+  const bool replaced = unparsed.isEmpty() && !oldTag.unparsed.isEmpty() && newTag.unparsed.isEmpty();
+  const qint64 leftOutFrom = leftOut || replaced ? size_walks::tagBytes(input).body.size() - oldTag.unparsed.size() : -1;
   expectNone(size_walks::lostFrames(input, saved, values.ids, leftOutFrom),
              "every frame a walk by any sizes found well-formed before the save is there after it");
   expectNone(size_walks::misreadFields(input, saved, savedValues(values, changed)),
