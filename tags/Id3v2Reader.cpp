@@ -200,16 +200,19 @@ QByteArray longId(const QByteArray& id22) {
   return QByteArray();
 }
 
-bool isJunk(const QByteArray& body, qsizetype pos) {
+namespace {
+
+// The length of the piece of padding junk at pos; 0 when there is none.
+qsizetype junkLength(const QByteArray& body, qsizetype pos) {
   // Every piece of the junk starts with one of these; a frame ID seldom does.
-  if (pos >= body.size()) return false;
+  if (pos >= body.size()) return 0;
   switch (body[pos]) {
     case '\0': case 'M': case 'P': case 'e': case 'x': case 't': case ' ': case 'V': case '.': case '(':
     case 'u': case 'n': case 'i': case 'c': case 'o': case 'd': case ')':
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
       break;
     default:
-      return false;
+      return 0;
   }
   static const QByteArray marker("\0\0\0MP3ext V", 11);
   static const QByteArray unicode("(unicode)");
@@ -223,12 +226,33 @@ bool isJunk(const QByteArray& body, qsizetype pos) {
     if (!at(p, tail)) continue;
     p += k;
     while (p < body.size() && ((body[p] >= '0' && body[p] <= '9') || body[p] == '.')) ++p;
-    if (at(p, unicode)) return true;
+    if (at(p, unicode)) return p + unicode.size() - pos;
   }
   for (qsizetype k = unicodeTail.size(); k >= 1; --k)
-    if (at(pos, unicodeTail.right(k))) return true;
-  return false;
+    if (at(pos, unicodeTail.right(k))) return k;
+  return 0;
 }
+
+// Whether the body from pos on is padding: pieces of junk and NULs, and nothing else. Junk that
+// other bytes follow may be the start of a frame whose ID only looks like it ("e)T1"): those bytes
+// are walked as a frame, so they are kept, and read alike whatever a save puts after them.
+bool junkPadding(const QByteArray& body, qsizetype pos) {
+  qsizetype p = pos;
+  while (p < body.size()) {
+    if (body[p] == '\0') {
+      ++p;
+      continue;
+    }
+    const qsizetype length = junkLength(body, p);
+    if (length == 0) return false;
+    p += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isJunk(const QByteArray& body, qsizetype pos) { return junkLength(body, pos) > 0; }
 
 bool isValidFrameId(const QByteArray& id) {
   if (id.size() != 3 && id.size() != 4) return false;
@@ -295,22 +319,6 @@ bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed)
   return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, major, end + 10 + s, false); });
 }
 
-// Whether bytes at pos that look like padding junk ("e)", a piece of "(unicode)") are the header of
-// a frame with an odd ID: read by a size they hold, they end on a well-formed frame of a valid ID,
-// or (looking further, deep) the walk on from there meets a whole frame of a valid ID. Other
-// readers walk on through them to that frame, and so does ours; a save that keeps them and writes
-// frames of its own after them is read the same way again.
-bool oddFrameAt(const QByteArray& body, int major, qsizetype pos, bool deep) {
-  if (major < 3 || body.size() - pos < 10) return false;
-  for (const qint64 size : readingsOf(body, pos, major)) {
-    const qint64 next = pos + 10 + size;
-    if (next + 10 <= body.size() && isValidFrameId(body.mid(qsizetype(next), 4)) && readersGoOn(body, major, next, true))
-      return true;
-    if (deep && next < body.size() && validFrames(walk(body, major, major > 3, qsizetype(next), false)) > 0) return true;
-  }
-  return false;
-}
-
 // Whether a walk of a 2.4 tag body that reads every size the way reading (an index into
 // readingsOf) reads it meets a frame header at target: frame after frame by the sizes alone,
 // whatever the IDs, until a NUL where an ID should be or a header cut short, as other readers walk.
@@ -374,7 +382,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from, bool
     return w;
   };
   while (pos < bodySize) {
-    if (isJunk(body, pos) && !oddFrameAt(body, major, pos, weighSizes)) return end(true);
+    if (isJunk(body, pos) && junkPadding(body, pos)) return end(true);
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
     // A size too large for any tag runs past the end of the body like any other.
@@ -534,7 +542,6 @@ void walkFrames(Tag& tag, const QByteArray& body) {
   if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
   if (w.clean) {
     tag.paddingSize = body.size() - w.stop;
-    if (!allNul(body, w.stop)) tag.junk = body.mid(w.stop);
   } else {
     tag.paddingSize = 0;
     tag.unparsed = body.mid(w.stop);

@@ -54,9 +54,6 @@ struct Tag {
   // header cut short, non-NUL bytes after padding): those bytes up to the end of the body. The
   // writer keeps them; paddingSize is then 0.
   QByteArray unparsed;
-  // The padding's bytes when they are not all NUL (padding junk such as "MP3ext V..(unicode)" and
-  // what follows it); empty otherwise.
-  QByteArray junk;
   bool plainSizes = false;      // a 2.4 tag whose frame sizes had to be read as plain numbers
   qint64 audioStart = 0;        // 0-based offset of the first byte after the tag (footer included)
 };

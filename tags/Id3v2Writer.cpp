@@ -365,7 +365,6 @@ namespace {
 // Where a save puts what it writes, when the plain layout would cost other readers frames they met.
 struct Layout {
   bool newFirst = false;  // new frames before the old ones wherever readers still meet the values saved
-  bool junkKept = false;  // padding junk written back as it was, not as NULs
 };
 
 class TagBuilder {
@@ -574,10 +573,7 @@ public:
     tag.append(unsynchronisedAsAWhole(old_) ? '\x80' : '\0');  // flags: no extended header or footer
     tag += bigEndianBytes(quint32(size), 4, true);
     tag += frames;
-    // Junk in the padding that other readers walk through to frames stays where it was, at the
-    // old distance from the frames before it.
-    if (layout_.junkKept && padding == old_.junk.size() && othersShowSaved(frames + old_.junk, QByteArray())) tag += old_.junk;
-    else tag.append(QByteArray(padding, '\0'));
+    tag.append(QByteArray(padding, '\0'));
     return tag;
   }
 
@@ -974,7 +970,7 @@ QByteArray writeLayout(const Tag& old, const TagValues& values, const TagValues&
 }
 
 // The old tag's body as the reader met it: its frames as stored, then the bytes it could not
-// parse, or the padding (its junk as it was).
+// parse, or the padding.
 QByteArray oldBody(const Tag& old) {
   QByteArray body;
   for (const Frame& f : old.frames) {
@@ -982,7 +978,6 @@ QByteArray oldBody(const Tag& old) {
     body += f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
   }
   if (!old.unparsed.isEmpty()) return body + old.unparsed;
-  if (!old.junk.isEmpty()) return body + old.junk;
   return body + QByteArray(old.paddingSize, '\0');
 }
 
@@ -1053,45 +1048,38 @@ int lostToOthers(const QByteArray& before, const QByteArray& after, const TagBui
   return lost;
 }
 
-// The tag written in the first layout that costs other readers no frame they met, or the fewest.
-// With again, a layout other than the plain one is taken only where the next save of the same
+// The tag written with the new frames first where the plain layout costs other readers frames they
+// met and that one costs them fewer. With again, a layout other than the plain one is taken only where the next save of the same
 // values keeps it: saves must not go back and forth between layouts.
 QByteArray chooseLayout(const Tag& old, const TagValues& values, const TagValues& onDisk, bool again) {
   QByteArray best = writeLayout(old, values, onDisk, {});
   const int major = versionToWrite(old);
   if (major < 4 || old.majorVersion < 4 || old.plainSizes) return best;
-  // Tags whose frames other readers walk another way than ours (damaged sizes, junk they walk
-  // through) may lose those frames to them in the layout written; another layout may keep them.
+  // Tags whose frames other readers walk another way than ours (damaged sizes) may lose those
+  // frames to them in the layout written; new frames first may keep them.
   const QByteArray before = oldBody(old);
   const TagBuilder changes(old, values, onDisk);
-  int lost = lostToOthers(before, best.mid(10), changes);
-  for (const Layout layout : {Layout{true, false}, Layout{false, true}, Layout{true, true}}) {
-    if (lost == 0) break;
-    if (layout.junkKept && old.junk.isEmpty()) continue;
-    QByteArray other;
-    try {
-      other = writeLayout(old, values, onDisk, layout);
-    } catch (const vb::VbError&) {
-      continue;
-    }
-    if (other == best) continue;
-    // Our reader must read the same frames in it, and the same bytes it cannot parse.
-    bool plainA = false, plainB = false;
-    QByteArray restA, restB;
-    QVector<QByteArray> a = readBack(best, major, plainA, restA), b = readBack(other, major, plainB, restB);
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    if (plainB || a != b || restA != restB) continue;
-    if (const int n = lostToOthers(before, other.mid(10), changes); n < lost) {
-      if (again) {
-        MemorySource written(other);
-        if (chooseLayout(readTag(written), values, values, false) != other) continue;
-      }
-      best = other;
-      lost = n;
-    }
+  const int lost = lostToOthers(before, best.mid(10), changes);
+  if (lost == 0) return best;
+  QByteArray other;
+  try {
+    other = writeLayout(old, values, onDisk, Layout{true});
+  } catch (const vb::VbError&) {
+    return best;
   }
-  return best;
+  if (other == best) return best;
+  // Our reader must read the same frames in it, and the same bytes it cannot parse.
+  bool plainA = false, plainB = false;
+  QByteArray restA, restB;
+  QVector<QByteArray> a = readBack(best, major, plainA, restA), b = readBack(other, major, plainB, restB);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  if (plainB || a != b || restA != restB || lostToOthers(before, other.mid(10), changes) >= lost) return best;
+  if (again) {
+    MemorySource written(other);
+    if (chooseLayout(readTag(written), values, values, false) != other) return best;
+  }
+  return other;
 }
 
 }  // namespace

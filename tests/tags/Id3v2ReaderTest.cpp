@@ -70,27 +70,34 @@ TEST(Id3v2Header, UnsynchronisationExtendedHeadersAndCompressed22) {
 TEST(Id3v2Walk, PaddingAndJunkEndTheWalk) {
   const QByteArray title = frame23("TIT2", latin1Body("Song"));
   const QByteArray after = frame23("TALB", latin1Body("Hidden"));
-  // Padding and junk count as padding; anything else the walk cannot take as frames (non-NUL
-  // bytes after NULs, a header cut short) is kept aside as unparsed.
+  const QByteArray nuls(12, '\0');
+  // Padding is NULs and pieces of junk and nothing else. Anything else the walk cannot take as
+  // frames (non-NUL bytes after NULs, junk that other bytes follow, a header cut short) is kept
+  // aside as unparsed: junk that bytes follow is read as a frame, cut short here, whose ID looks
+  // like junk, and a save keeps it.
   const struct {
     const char* name;
     QByteArray tail;
     bool padding;
+    int frames;  // the frames read, the title's included
   } rows[] = {
-    {"NUL padding", QByteArray(20, '\0'), true},
-    {"NUL padding, then a frame", QByteArray(20, '\0') + after, false},
-    {"MP3ext junk", QByteArray("MP3ext V3.3.17(unicode)") + after, true},
-    {"NUL MP3ext junk", QByteArray("\0MP3ext V3.3.17(unicode)", 24) + after, true},
-    {"three NULs MP3ext", QByteArray("\0\0\0MP3ext V3.3.19(unicode)", 26) + after, true},
-    {"unicode tail", QByteArray("code)") + after, true},
-    {"(unicode) alone", QByteArray("(unicode)") + after, true},
-    {"header cut short", QByteArray("TALB\0\0", 6), false},
+    {"NUL padding", QByteArray(20, '\0'), true, 1},
+    {"NUL padding, then a frame", QByteArray(20, '\0') + after, false, 1},
+    {"MP3ext junk", QByteArray("MP3ext V3.3.17(unicode)") + nuls, true, 1},
+    {"NUL MP3ext junk", QByteArray("\0MP3ext V3.3.17(unicode)", 24) + nuls, true, 1},
+    {"three NULs MP3ext", QByteArray("\0\0\0MP3ext V3.3.19(unicode)", 26) + nuls, true, 1},
+    {"unicode tail", QByteArray("code)") + nuls, true, 1},
+    {"(unicode) alone", QByteArray("(unicode)"), true, 1},
+    {"junk twice", QByteArray("code)") + nuls + QByteArray("MP3ext V3.3.17(unicode)") + nuls, true, 1},
+    {"MP3ext junk, then a frame", QByteArray("MP3ext V3.3.17(unicode)") + after, false, 2},
+    {"unicode tail, then a frame", QByteArray("code)") + after, false, 2},
+    {"header cut short", QByteArray("TALB\0\0", 6), false, 1},
   };
   for (const auto& row : rows) {
     clsID3 t = read23(title + row.tail);
     EXPECT_EQ(t.Title(), "Song") << row.name;
     EXPECT_EQ(t.Album(), "") << row.name;
-    EXPECT_EQ(t.ID3v2Tag().frames.size(), 1) << row.name;
+    EXPECT_EQ(t.ID3v2Tag().frames.size(), row.frames) << row.name;
     EXPECT_EQ(t.ID3v2Tag().paddingSize, row.padding ? row.tail.size() : 0) << row.name;
     EXPECT_EQ(t.ID3v2Tag().unparsed, row.padding ? QByteArray() : row.tail) << row.name;
   }

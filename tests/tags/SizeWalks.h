@@ -253,9 +253,9 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
     // bytes end as rewritten: they hold the value saved then, written in the standard's form at
     // the size one of the walks took, and the value's length is not the old one. No layout keeps
     // both that walk's old landing place and the value saved, so the frames it met only past
-    // them may go with it.
-    const auto crossesSaved = [&](const auto& f) {
-      if (f.first != sizes || f.second.offset >= w.offset) return false;
+    // them may go with it, where every walk that meets it there met it so.
+    const auto crossesSaved = [&](Sizes by, const auto& f) {
+      if (f.first != by || f.second.offset >= w.offset) return false;
       return std::any_of(all.begin(), all.end(), [&](const auto& s) {
         if (!isSaved(s.second) || s.second.runsPast || (s.first == Sizes::Plain && !plainCounts) ||
             s.second.offset >= f.second.end || f.second.offset >= s.second.end)
@@ -270,9 +270,14 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
     bool excused = std::any_of(all.begin(), all.end(), [&](const auto& other) {
       return sameHeader(other) && there.contains(content(old, other.second));
     });
+    const auto crossedBy = [&](Sizes by) {
+      return std::any_of(all.begin(), all.end(), [&](const auto& f) { return crossesSaved(by, f); });
+    };
     excused = excused || (std::none_of(wellFormed.begin(), wellFormed.end(), sameHeader) &&
-                          (std::any_of(all.begin(), all.end(), oldValueInside) ||
-                           std::any_of(all.begin(), all.end(), crossesSaved)));
+                          std::any_of(all.begin(), all.end(), oldValueInside));
+    excused = excused || (crossedBy(sizes) && std::all_of(wellFormed.begin(), wellFormed.end(), [&](const auto& other) {
+                            return !sameHeader(other) || crossedBy(other.first);
+                          }));
     for (const auto& [otherSizes, o] : wellFormed) {
       if (excused) break;
       const bool overlaps = o.offset < w.end && w.offset < o.end;
