@@ -362,18 +362,12 @@ QByteArray unparsedToWrite(const Tag& old) {
 
 namespace {
 
-// Where a save puts what it writes, when the plain layout would cost other readers frames they met.
-struct Layout {
-  bool newFirst = false;  // new frames before the old ones wherever readers still meet the values saved
-};
-
 class TagBuilder {
 public:
   // storedAt: the offsets of the old frames that keep their size bytes as stored.
-  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, const QSet<qsizetype>& storedAt = {},
-             Layout layout = {})
-      : old_(old), values_(values), onDisk_(onDisk), storedAt_(storedAt), layout_(layout), major_(versionToWrite(old)),
-        ids_(managedIds(major_)), pending_(ids_.size(), true) {
+  TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, const QSet<qsizetype>& storedAt = {})
+      : old_(old), values_(values), onDisk_(onDisk), storedAt_(storedAt), major_(versionToWrite(old)), ids_(managedIds(major_)),
+        pending_(ids_.size(), true) {
     // Pictures already in the file, so that one moved to another place keeps its encoding byte
     // and description.
     for (const Frame& f : old_.frames) {
@@ -404,9 +398,6 @@ public:
   // The bytes no walk could parse as the last build wrote them after the frames; empty when it
   // left them out.
   const QByteArray& unparsedWritten() const { return unparsedWritten_; }
-
-  // Whether a frame of this ID gives a field whose value the save changes.
-  bool changes(const QByteArray& id) const { return changesField(id); }
 
   QByteArray build() {
     // The new frames: all of them in the order of their IDs (appended), or split into those that
@@ -469,8 +460,7 @@ public:
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
     // would then miss a frame the save changes and would meet it with the new frames first.
     bool preferNewFirst =
-        keepUnparsed || (major_ > 3 && (layout_.newFirst || !othersShowSaved(oldFirst, QByteArray())) &&
-                         othersShowSaved(newFirst, QByteArray()));
+        keepUnparsed || (major_ > 3 && !othersShowSaved(oldFirst, QByteArray()) && othersShowSaved(newFirst, QByteArray()));
     // When neither order lets a reader walking plain sizes meet the values saved (an odd frame kept
     // byte for byte reads longer to it and lands on an older tag inside the next old frame), the new
     // frames may go between two old frames, where they move what such a walk lands on. The first
@@ -531,8 +521,6 @@ public:
       if (padding > 0 && major_ > 3 && !othersShowSaved(newFirst, QByteArray()) &&
           othersShowSaved(oldFirst, QByteArray()))
         preferNewFirst = false;
-      else if (padding > 0 && layout_.newFirst && othersShowSaved(newFirst, QByteArray()))
-        preferNewFirst = true;
     }
     if (padding > 0) {
       // When no padding lets the reader read the tag as it is written, the new frames go the
@@ -886,7 +874,6 @@ private:
   const TagValues& values_;
   const TagValues& onDisk_;
   const QSet<qsizetype> storedAt_;
-  const Layout layout_;
   const int major_;
   const QList<QByteArray> ids_;
   QVector<bool> pending_;
@@ -915,10 +902,8 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
 
 }  // namespace
 
-namespace {
-
-QByteArray writeLayout(const Tag& old, const TagValues& values, const TagValues& onDisk, Layout layout) {
-  TagBuilder freshBuilder(old, values, onDisk, {}, layout);
+QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
+  TagBuilder freshBuilder(old, values, onDisk);
   const QByteArray fresh = freshBuilder.build();
   const int major = versionToWrite(old);
   QSet<qsizetype> storedAt;
@@ -936,7 +921,7 @@ QByteArray writeLayout(const Tag& old, const TagValues& values, const TagValues&
   // still need them in the tag written: the frame around one, or the one another reading led to,
   // may be one the save replaces. Then the next save keeps the same ones.
   for (int round = 0; round < 4 && !storedAt.isEmpty(); ++round) {
-    TagBuilder builder(old, values, onDisk, storedAt, layout);
+    TagBuilder builder(old, values, onDisk, storedAt);
     QByteArray stored;
     try {
       stored = builder.build();
@@ -967,125 +952,6 @@ QByteArray writeLayout(const Tag& old, const TagValues& values, const TagValues&
     storedAt = next;
   }
   return fresh;
-}
-
-// The old tag's body as the reader met it: its frames as stored, then the bytes it could not
-// parse, or the padding.
-QByteArray oldBody(const Tag& old) {
-  QByteArray body;
-  for (const Frame& f : old.frames) {
-    if (f.truncated) break;  // its bytes begin the unparsed ones
-    body += f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
-  }
-  if (!old.unparsed.isEmpty()) return body + old.unparsed;
-  return body + QByteArray(old.paddingSize, '\0');
-}
-
-// A 2.4 tag body as other readers walk it, frame after frame by one reading of the sizes (top
-// bits cleared, a plain number, a set top bit counting): each whole frame as its ID, flags and body,
-// where it lies, and whether readers go on where it ends (the end, padding, junk or a valid ID).
-struct OtherFrame {
-  qint64 start = 0, end = 0;
-  QByteArray content;
-  bool wellFormed = false;
-};
-
-QVector<OtherFrame> otherWalk(const QByteArray& body, int reading) {
-  QVector<OtherFrame> frames;
-  qint64 pos = 0;
-  while (body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
-    qint64 size = 0;
-    for (int i = 4; i < 8; ++i) {
-      const quint8 b = quint8(body[qsizetype(pos) + i]);
-      size = reading == 0 ? size * 128 + (b & 0x7F) : reading == 1 ? size * 256 + b : size * 128 + b;
-    }
-    const qint64 end = pos + 10 + size;
-    if (end > body.size()) break;
-    OtherFrame f;
-    f.start = pos;
-    f.end = end;
-    f.content = body.mid(qsizetype(pos), 4) + body.mid(qsizetype(pos) + 8, qsizetype(2 + size));
-    const QByteArray next = body.mid(qsizetype(end), 4);
-    f.wellFormed = isValidFrameId(body.mid(qsizetype(pos), 4)) &&
-                   (body.size() - end < 10 || next.count('\0') == 4 || isJunk(body, qsizetype(end)) || isValidFrameId(next));
-    frames << f;
-    pos = end;
-  }
-  return frames;
-}
-
-// How many frames other readers met well-formed in the old body that no reader meets in the new
-// one: not those of a field the save changes (changes), nor those that share bytes with one, nor
-// those inside a frame another reader met that is still there. Plain sizes count where other
-// readers take them for the whole old tag.
-int lostToOthers(const QByteArray& before, const QByteArray& after, const TagBuilder& changes) {
-  QSet<QByteArray> there;
-  for (int r = 0; r < 3; ++r)
-    for (const OtherFrame& f : otherWalk(after, r)) there.insert(f.content);
-  QVector<OtherFrame> old[3];
-  const bool plain = othersTakePlain(before);
-  for (int r = 0; r < 3; ++r)
-    if (r != 1 || plain) old[r] = otherWalk(before, r);
-  QVector<QPair<qint64, qint64>> saved;
-  for (const auto& walk : old)
-    for (const OtherFrame& f : walk)
-      if (carriesField(f.content.left(4), 4) && changes.changes(f.content.left(4))) saved.append({f.start, f.end});
-  int lost = 0;
-  for (const auto& walk : old) {
-    for (const OtherFrame& f : walk) {
-      if (!f.wellFormed || there.contains(f.content)) continue;
-      if (std::any_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first < f.end && f.start < s.second; }))
-        continue;
-      const bool inKept = std::any_of(std::begin(old), std::end(old), [&](const auto& other) {
-        return std::any_of(other.begin(), other.end(), [&](const OtherFrame& o) {
-          return o.wellFormed && o.start <= f.start && f.end <= o.end && (o.start != f.start || o.end != f.end) &&
-                 there.contains(o.content);
-        });
-      });
-      if (!inKept) ++lost;
-    }
-  }
-  return lost;
-}
-
-// The tag written with the new frames first where the plain layout costs other readers frames they
-// met and that one costs them fewer. With again, a layout other than the plain one is taken only where the next save of the same
-// values keeps it: saves must not go back and forth between layouts.
-QByteArray chooseLayout(const Tag& old, const TagValues& values, const TagValues& onDisk, bool again) {
-  QByteArray best = writeLayout(old, values, onDisk, {});
-  const int major = versionToWrite(old);
-  if (major < 4 || old.majorVersion < 4 || old.plainSizes) return best;
-  // Tags whose frames other readers walk another way than ours (damaged sizes) may lose those
-  // frames to them in the layout written; new frames first may keep them.
-  const QByteArray before = oldBody(old);
-  const TagBuilder changes(old, values, onDisk);
-  const int lost = lostToOthers(before, best.mid(10), changes);
-  if (lost == 0) return best;
-  QByteArray other;
-  try {
-    other = writeLayout(old, values, onDisk, Layout{true});
-  } catch (const vb::VbError&) {
-    return best;
-  }
-  if (other == best) return best;
-  // Our reader must read the same frames in it, and the same bytes it cannot parse.
-  bool plainA = false, plainB = false;
-  QByteArray restA, restB;
-  QVector<QByteArray> a = readBack(best, major, plainA, restA), b = readBack(other, major, plainB, restB);
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  if (plainB || a != b || restA != restB || lostToOthers(before, other.mid(10), changes) >= lost) return best;
-  if (again) {
-    MemorySource written(other);
-    if (chooseLayout(readTag(written), values, values, false) != other) return best;
-  }
-  return other;
-}
-
-}  // namespace
-
-QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
-  return chooseLayout(old, values, onDisk, true);
 }
 
 }  // namespace id3v2
