@@ -233,12 +233,16 @@ bool unsynchronisedAsAWhole(const Tag& old) { return old.majorVersion > 3 && old
 // of those ways they lead to a frame. Written anew, such bytes would read otherwise to readers
 // that took them that way, and those readers would walk on to other places than before and lose
 // the frames they met there. Where no other reading leads anywhere, the standard's bytes are
-// written: the size is put right.
+// written: the size is put right. So is a frame flagged unsynchronised kept as stored, flag and
+// inserted bytes too, where it lies inside a frame another reading meets: written plain, it
+// would change that frame's bytes.
 bool storedSizeKept(const Tag& old, const Frame& f, int major) {
   if (major < 4 || old.majorVersion < 4 || old.plainSizes || f.truncated || f.sizeField.size() != 4 ||
       !f.otherReadingMeetsFrame)
     return false;
-  if (f.sizeField == bigEndianBytes(quint32(f.raw.size()), 4, true)) return false;
+  // Written anew, a frame flagged unsynchronised loses the flag and its inserted bytes.
+  const bool unsynchronised = (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old);
+  if (f.sizeField == bigEndianBytes(quint32(f.raw.size()), 4, true) && !unsynchronised) return false;
   const qint64 masked = ((quint8(f.sizeField[0]) & 0x7F) << 21) | ((quint8(f.sizeField[1]) & 0x7F) << 14) |
                         ((quint8(f.sizeField[2]) & 0x7F) << 7) | (quint8(f.sizeField[3]) & 0x7F);
   const qint64 plain = tagtext::bigEndian(f.sizeField, 0, 4, false).value_or(-1);
@@ -250,10 +254,10 @@ bool storedSizeKept(const Tag& old, const Frame& f, int major) {
 // unless the tag stays unsynchronised as a whole. With storedSizes, a 2.4 frame written back as it
 // was keeps its size bytes as stored (see storedSizeKept).
 QByteArray keptFrame(const Tag& old, const Frame& f, int major, bool storedSizes) {
-  if (major > 3 && (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old))
-    return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
   if (storedSizes && storedSizeKept(old, f, major))
     return f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
+  if (major > 3 && (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old))
+    return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
   return frame(f.id, f.raw, major, f.statusFlags, f.formatFlags);
 }
 
@@ -895,8 +899,9 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
   walkFrames(probe, tag.mid(10));
   plainSizes = probe.plainSizes;
   unparsed = probe.unparsed;
+  // As the reader decodes them: a frame kept unsynchronised reads as the one written plain.
   QVector<QByteArray> frames;
-  for (const Frame& f : probe.frames) frames << f.id + char(f.statusFlags) + char(f.formatFlags) + f.raw;
+  for (const Frame& f : probe.frames) frames << f.id + char(f.statusFlags) + char(f.formatFlags & ~0x02) + plainRaw(probe, f);
   return frames;
 }
 
