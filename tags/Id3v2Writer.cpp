@@ -6,6 +6,7 @@
 #include "tags/TagText.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -905,6 +906,14 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
   return frames;
 }
 
+// Frames by ID, each ID's in the order of the tag: what the reader takes values from, whatever
+// the order of frames of different IDs (the stored build may put a rewritten frame first).
+QMap<QByteArray, QVector<QByteArray>> byId(const QVector<QByteArray>& frames) {
+  QMap<QByteArray, QVector<QByteArray>> out;
+  for (const QByteArray& f : frames) out[f.left(4)] << f;
+  return out;
+}
+
 }  // namespace
 
 QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
@@ -939,7 +948,7 @@ QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& on
     const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
     // The bytes it cannot parse may differ from the fresh build's only where frames among them
     // were given the value saved (a reader walking the stored sizes meets them there).
-    if (!storedReadsAsWritten || (freshReadsAsWritten && a != b)) return fresh;
+    if (!storedReadsAsWritten || (freshReadsAsWritten && byId(a) != byId(b))) return fresh;
     Tag written;
     written.majorVersion = major;
     walkFrames(written, stored.mid(10));

@@ -280,10 +280,15 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
                           }));
     for (const auto& [otherSizes, o] : wellFormed) {
       if (excused) break;
-      const bool overlaps = o.offset < w.end && w.offset < o.end;
       const bool inside = o.offset < w.offset && w.end <= o.end;
-      excused = (overlaps && isSaved(o)) || (inside && there.contains(content(old, o)));
+      excused = inside && there.contains(content(old, o));
     }
+    // A frame that shares bytes with a whole frame of a field saved, as a walk a reader takes meets
+    // it: those bytes hold the old value, so they change.
+    excused = excused || std::any_of(all.begin(), all.end(), [&](const auto& o) {
+                return isSaved(o.second) && !o.second.runsPast && (o.first != Sizes::Plain || plainCounts) &&
+                       o.second.offset < w.end && w.offset < o.second.end;
+              });
     if (!excused) lost << QStringLiteral("%1 at %2 by %3").arg(QString::fromLatin1(w.id.toHex())).arg(w.offset).arg(QLatin1String(nameOf(sizes)));
   }
   return lost;
