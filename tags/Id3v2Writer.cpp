@@ -900,9 +900,12 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
   walkFrames(probe, tag.mid(10));
   plainSizes = probe.plainSizes;
   unparsed = probe.unparsed;
-  // As the reader decodes them: a frame kept unsynchronised reads as the one written plain.
+  // As the reader decodes them: a frame kept unsynchronised reads as the one written plain. A
+  // frame cut short that gives no field's value is among the bytes the reader cannot parse.
   QVector<QByteArray> frames;
-  for (const Frame& f : probe.frames) frames << f.id + char(f.statusFlags) + char(f.formatFlags & ~0x02) + plainRaw(probe, f);
+  for (const Frame& f : probe.frames)
+    if (!f.truncated || carriesField(f.id, major))
+      frames << f.id + char(f.statusFlags) + char(f.formatFlags & ~0x02) + plainRaw(probe, f);
   return frames;
 }
 
