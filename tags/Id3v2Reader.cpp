@@ -431,9 +431,10 @@ QByteArray syncsafeBytes(qint64 size) {
 // meets there a whole frame of a valid ID that the walk taken does not meet so; or where such a
 // reader meets a frame of its own around them.
 void markStoredSizes(Tag& tag, const QByteArray& body) {
-  // Most tags hold none: their sizes are the standard's.
+  // Most tags hold none: their sizes are the standard's, and no frame is flagged unsynchronised
+  // (a save writes such a frame anew, plain).
   if (std::none_of(tag.frames.begin(), tag.frames.end(), [](const Frame& f) {
-        return !f.truncated && f.sizeField.size() == 4 && f.sizeField != syncsafeBytes(f.size);
+        return !f.truncated && f.sizeField.size() == 4 && (f.sizeField != syncsafeBytes(f.size) || (f.formatFlags & 0x02));
       }))
     return;
   QSet<QPair<qint64, qint64>> ours;
