@@ -952,6 +952,8 @@ QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& on
     // The bytes it cannot parse may differ from the fresh build's only where frames among them
     // were given the value saved (a reader walking the stored sizes meets them there).
     if (!storedReadsAsWritten || (freshReadsAsWritten && byId(a) != byId(b))) return fresh;
+    // Nor may it leave out bytes the fresh build keeps.
+    if (builder.unparsedWritten().isEmpty() && !freshBuilder.unparsedWritten().isEmpty()) return fresh;
     Tag written;
     written.majorVersion = major;
     walkFrames(written, stored.mid(10));
