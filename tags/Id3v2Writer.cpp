@@ -252,8 +252,8 @@ bool storedSizeKept(const Tag& old, const Frame& f, int major) {
 }
 
 // A frame the writer does not change. In 2.4 a frame flagged unsynchronised is written back plain,
-// unless the tag stays unsynchronised as a whole. With storedSizes, a 2.4 frame written back as it
-// was keeps its size bytes as stored (see storedSizeKept).
+// unless the tag stays unsynchronised as a whole. With storedSizes, a 2.4 frame that must stay as
+// stored for other readers (see storedSizeKept) keeps its size bytes, flags and body as they were.
 QByteArray keptFrame(const Tag& old, const Frame& f, int major, bool storedSizes) {
   if (storedSizes && storedSizeKept(old, f, major))
     return f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;

@@ -254,16 +254,16 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
     // the size one of the walks took, and the value's length is not the old one. No layout keeps
     // both that walk's old landing place and the value saved, so the frames it met only past
     // them may go with it, where every walk that meets it there met it so.
+    // A whole frame met by a walk a reader takes (plain sizes only where one takes them).
+    const auto wholeFrame = [&](const auto& e) { return !e.second.runsPast && (e.first != Sizes::Plain || plainCounts); };
+    const auto wholeSaved = [&](const auto& e) { return wholeFrame(e) && isSaved(e.second); };
     const auto crossesSaved = [&](Sizes by, const auto& f) {
       if (f.first != by || f.second.offset >= w.offset) return false;
       return std::any_of(all.begin(), all.end(), [&](const auto& s) {
-        if (!isSaved(s.second) || s.second.runsPast || (s.first == Sizes::Plain && !plainCounts) ||
-            s.second.offset >= f.second.end || f.second.offset >= s.second.end)
-          return false;
+        if (!wholeSaved(s) || s.second.offset >= f.second.end || f.second.offset >= s.second.end) return false;
         if (s.second.offset != f.second.offset || s.second.end != f.second.end) return true;
         return std::any_of(all.begin(), all.end(), [&](const auto& o) {
-          return o.second.offset == f.second.offset && !o.second.runsPast && o.second.end != f.second.end &&
-                 (o.first != Sizes::Plain || plainCounts);
+          return wholeFrame(o) && o.second.offset == f.second.offset && o.second.end != f.second.end;
         });
       });
     };
@@ -286,8 +286,7 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
     // A frame that shares bytes with a whole frame of a field saved, as a walk a reader takes meets
     // it: those bytes hold the old value, so they change.
     excused = excused || std::any_of(all.begin(), all.end(), [&](const auto& o) {
-                return isSaved(o.second) && !o.second.runsPast && (o.first != Sizes::Plain || plainCounts) &&
-                       o.second.offset < w.end && w.offset < o.second.end;
+                return wholeSaved(o) && o.second.offset < w.end && w.offset < o.second.end;
               });
     if (!excused) lost << QStringLiteral("%1 at %2 by %3").arg(QString::fromLatin1(w.id.toHex())).arg(w.offset).arg(QLatin1String(nameOf(sizes)));
   }
