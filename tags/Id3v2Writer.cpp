@@ -337,7 +337,13 @@ struct SizeWalk {
   int validIds = 0;  // frames whose ID is A-Z/0-9
   // The frames met whose ID gives a field's value: where each begins and ends, and its ID.
   QVector<std::tuple<qint64, qint64, QByteArray>> fieldFrames;
+  QSet<qint64> encryptedAt;  // where frames flagged encrypted begin
 };
+
+// Whether a frame's format flags mark it encrypted: no reader takes a value from it.
+bool encrypted(quint8 formatFlags, int major) {
+  return major > 3 ? (formatFlags & 0x04) : major == 3 && (formatFlags & 0x40);
+}
 
 // With counting, a set top bit of a 2.4 size byte counts, as the standard's arithmetic has it.
 SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool counting = false) {
@@ -353,6 +359,7 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool countin
                         : (size << 8) | quint8(body[pos + i]);
     if (isValidFrameId(id)) ++w.validIds;
     if (carriesField(id, major)) w.fieldFrames.append({pos, pos + 10 + qint64(size), id});
+    if (encrypted(quint8(body[pos + 9]), major)) w.encryptedAt << pos;
     pos += 10 + qint64(size);
   }
   return w;
@@ -373,6 +380,16 @@ public:
   TagBuilder(const Tag& old, const TagValues& values, const TagValues& onDisk, const QSet<qsizetype>& storedAt = {})
       : old_(old), values_(values), onDisk_(onDisk), storedAt_(storedAt), major_(versionToWrite(old)), ids_(managedIds(major_)),
         pending_(ids_.size(), true) {
+    // The fields whose frames a walk of the old tag with the top bits cleared met whole: a reader
+    // that walks so showed their values, and must show the values saved.
+    if (major_ > 3 && old_.majorVersion == major_) {
+      QByteArray body;
+      for (const Frame& f : old_.frames)
+        if (!f.truncated) body += f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
+      body += old_.unparsed + QByteArray(old_.paddingSize, '\0');
+      for (const auto& [start, end, id] : sizeWalk(body, major_, true).fieldFrames)
+        if (end <= body.size()) maskedMetWhole_ << id;
+    }
     // Pictures already in the file, so that one moved to another place keeps its encoding byte
     // and description.
     for (const Frame& f : old_.frames) {
@@ -412,6 +429,7 @@ public:
     // rewritten ones (moved), to go before the others instead.
     QByteArray framesLeft, moved;
     QVector<qsizetype> between;  // where one old frame ends and the next begins
+    qsizetype afterLastItem = 0;  // where the last old frame of a list ends
     bool keepUnparsed = !old_.unparsed.isEmpty();
     for (const Frame& f : old_.frames) {
       if (!frames.isEmpty() && (between.isEmpty() || between.last() != frames.size())) between << frames.size();
@@ -427,6 +445,7 @@ public:
       frames += bytes;
       (changed && managed && !isList(managed->kind) ? moved : framesLeft) += bytes;
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
+      if (managed && isList(managed->kind) && !bytes.isEmpty()) afterLastItem = frames.size();
     }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
       if (!pending_[i]) continue;
@@ -485,7 +504,12 @@ public:
         return staysUnread(order + unparsed) && othersShowSaved(order, unparsed);
       };
       std::optional<QByteArray> kept;
-      if (keeps(newFirst)) {
+      // New items of a list right after its old ones, so the old frames after them keep their
+      // distances to the kept bytes as well.
+      const QByteArray itemsInPlace = added + frames.left(afterLastItem) + addedAfter + frames.mid(afterLastItem);
+      if (!addedAfter.isEmpty() && afterLastItem < frames.size() && keeps(itemsInPlace)) {
+        kept = itemsInPlace;
+      } else if (keeps(newFirst)) {
         kept = newFirst;
       } else if (const QByteArray patched = keptBytesGiveAValue() ? unparsed : savedInKept(newFirst, unparsed);
                  patched != unparsed) {
@@ -611,6 +635,10 @@ private:
         const auto [start, end, id] = f;
         if (!changesField(id)) continue;
         if (start >= frames.size() && savedCopies_.contains(body.mid(qsizetype(start), qsizetype(end - start)))) continue;
+        // An encrypted frame gives no value: after one of its field, the value read stays that one's.
+        if (w.encryptedAt.contains(start) &&
+            std::any_of(out.begin(), out.end(), [&](const auto& o) { return std::get<2>(o) == std::get<2>(f); }))
+          continue;
         out << f;
       }
       return out;
@@ -628,12 +656,22 @@ private:
       ours = savedFrames(sizeWalk(frames, major_, false));
     }
     const SizeWalk standard = sizeWalk(body, major_, major_ > 3);
-    if (savedFrames(standard) != ours) return false;
-    if (major_ < 4) return true;
-    // Size bytes kept as stored read otherwise to readers that let a set top bit count.
+    if (major_ < 4) return savedFrames(standard) == ours;
+    // Size bytes kept as stored read otherwise to readers that let a set top bit count. Without
+    // them, the walk with the top bits cleared is theirs as well; with them, it is only the walk
+    // of readers that take it over plain sizes, and where they take plain sizes, it need only
+    // show the fields it showed before.
+    const bool takesPlain = othersTakePlain(body);
+    const auto metBefore = [&](QVector<std::tuple<qint64, qint64, QByteArray>> list) {
+      list.removeIf([&](const auto& f) { return !maskedMetWhole_.contains(std::get<2>(f)); });
+      return list;
+    };
+    if (storedAt_.isEmpty() || !takesPlain ? savedFrames(standard) != ours
+                                           : metBefore(savedFrames(standard)) != metBefore(ours))
+      return false;
     if (!storedAt_.isEmpty() && savedFrames(sizeWalk(body, major_, true, true)) != ours) return false;
     const SizeWalk plain = sizeWalk(body, major_, false);
-    return savedFrames(plain) == ours || !othersTakePlain(body);
+    return savedFrames(plain) == ours || !takesPlain;
   }
 
   // The kept bytes after these frames, where a walk of the tag by any reader's sizes meets a whole
@@ -879,6 +917,7 @@ private:
   const TagValues& values_;
   const TagValues& onDisk_;
   const QSet<qsizetype> storedAt_;
+  QSet<QByteArray> maskedMetWhole_;  // the IDs of frames the old tag's walk with top bits cleared met whole
   const int major_;
   const QList<QByteArray> ids_;
   QVector<bool> pending_;

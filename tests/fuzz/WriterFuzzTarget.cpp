@@ -262,7 +262,7 @@ void saveAndCheck(const QByteArray& input, const NewValues& values) {
   // list) are that frame's: they go with it, and so do frames other walks meet among them.
   const bool replaced = unparsed.isEmpty() && !oldTag.unparsed.isEmpty() && newTag.unparsed.isEmpty();
   const qint64 leftOutFrom = leftOut || replaced ? size_walks::tagBytes(input).body.size() - oldTag.unparsed.size() : -1;
-  expectNone(size_walks::lostFrames(input, saved, values.ids, leftOutFrom),
+  expectNone(size_walks::lostButForValuesSaved(input, saved, values.ids, leftOutFrom, savedValues(values, changed)),
              "every frame a walk by any sizes found well-formed before the save is there after it");
   expectNone(size_walks::misreadFields(input, saved, savedValues(values, changed)),
              "every walk that meets a saved field, met it before, or is mutagen's reads it as saved");

@@ -10,6 +10,7 @@
 #include "tags/TagText.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -369,6 +370,66 @@ inline QStringList misreadFields(const QByteArray& before, const QByteArray& aft
     }
   }
   return wrong;
+}
+
+// The saved file as it would be had the save kept the size bytes of frames it kept whole but wrote
+// with sizes of its own: each frame a walk of the tag before meets whole, found in the saved tag
+// where a walk meets it, with its ID, flags and body but other size bytes, gets the old ones back.
+// One file for each such frame, and one with all of them back; none for a tag written
+// unsynchronised or with an extended header.
+inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByteArray& after) {
+  const TagBytes old = tagBytes(before), now = tagBytes(after);
+  if (!old.present || !now.present || old.major < 4 || now.major != old.major || now.unsynchronised ||
+      after.mid(10, now.body.size()) != now.body)
+    return {};
+  QSet<qsizetype> starts;
+  for (const Sizes s : walksOf(now.major))
+    for (const Walked& w : walk(now.body, now.major, s))
+      if (!w.runsPast) starts << w.offset;
+  QMap<qsizetype, QByteArray> back;  // where in the saved body: the old size bytes
+  for (const Sizes s : walksOf(old.major)) {
+    for (const Walked& w : walk(old.body, old.major, s)) {
+      if (w.runsPast) continue;
+      const QByteArray sizeBytes = old.body.mid(w.offset + 4, 4);
+      const QByteArray rest = old.body.mid(w.offset + 8, 2) + w.raw;
+      for (qsizetype at = now.body.indexOf(w.id); at >= 0; at = now.body.indexOf(w.id, at + 1))
+        if (starts.contains(at) && now.body.mid(at + 8, rest.size()) == rest && now.body.mid(at + 4, 4) != sizeBytes)
+          back.insert(at, sizeBytes);
+    }
+  }
+  QVector<QByteArray> files;
+  QByteArray all = after;
+  for (auto it = back.begin(); it != back.end(); ++it) {
+    QByteArray one = after;
+    one.replace(10 + it.key() + 4, 4, it.value());
+    all.replace(10 + it.key() + 4, 4, it.value());
+    files << one;
+  }
+  if (back.size() > 1) files << all;
+  return files;
+}
+
+// Of the frames lost (as lostFrames names them), those the save could have kept only by keeping
+// size bytes that then lead a walk to show a saved field other than as saved: every file with
+// stored size bytes put back that brings the frame back is misread. The values saved win.
+inline QStringList lostButForValuesSaved(const QByteArray& before, const QByteArray& after, const QSet<QByteArray>& saved,
+                                         qint64 leftOutFrom, const QVector<SavedValue>& values) {
+  const QStringList lost = lostFrames(before, after, saved, leftOutFrom);
+  if (lost.isEmpty()) return lost;
+  QVector<QPair<QStringList, bool>> others;  // what each file loses, and whether it is misread
+  for (const QByteArray& file : withStoredSizes(before, after))
+    others.append({lostFrames(before, file, saved, leftOutFrom), !misreadFields(before, file, values).isEmpty()});
+  QStringList still;
+  for (const QString& frame : lost) {
+    bool back = false, misread = true;
+    for (const auto& [losing, wrong] : others) {
+      if (losing.contains(frame)) continue;
+      back = true;
+      misread = misread && wrong;
+    }
+    if (!back || !misread) still << frame;
+  }
+  return still;
 }
 
 }  // namespace size_walks

@@ -216,6 +216,10 @@ inline QByteArray keptUnparsed(const id3v2::Tag& tag, const QSet<QByteArray>& sa
     if (managedIds(tag.majorVersion).contains(id) &&
         (key == "APIC" || key == "WCOM" || key == "WOAR" || saved.contains(key)))
       return QByteArray();
+    // A 2.2 ID ended by a NUL ("TP1\0") in a later tag: mutagen takes it, cut short as it is, for
+    // another value of the field it stands for, so a save of that field takes it out with them.
+    if (tag.majorVersion >= 3 && id.size() == 4 && id[3] == '\0' && saved.contains(id3v2::longId(id.left(3))))
+      return QByteArray();
   }
   return id3v2::unparsedToWrite(tag);
 }
