@@ -511,7 +511,9 @@ bool othersTakePlain(const QByteArray& body) {
         off = -((body.size() - pos) % 10);
         return known;
       }
-      const qint64 size = plain ? tagtext::bigEndian(body, pos + 4, 4, false).value_or(0) : maskedSize(body, qsizetype(pos) + 4);
+      // A plain size past 2^31 - 1 takes the walk past the end, as it does any reader's.
+      const qint64 size =
+        plain ? tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF) : maskedSize(body, qsizetype(pos) + 4);
       if (isKnownFrameId(body.mid(qsizetype(pos), 4))) ++known;
       pos += 10 + size;
     }

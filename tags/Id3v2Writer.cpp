@@ -476,6 +476,9 @@ public:
     // With them, new frames go before the old ones: the old frames and the bytes after them keep
     // their distances, so a reader that walks them by other sizes than ours still meets the frames
     // it met there before.
+    // The fields whose frames the save writes: the reader must meet every one of them.
+    for (const QByteArray& written : {appended, moved})
+      for (const auto& f : sizeWalk(written, major_, major_ > 3).fieldFrames) writtenIds_ << std::get<2>(f);
     QByteArray newFirst = added + frames + addedAfter;
     QByteArray oldFirst = frames + appended;
     // The frames rewritten in place may instead go first with the new ones: a reader that walks
@@ -655,6 +658,10 @@ private:
     } else {
       ours = savedFrames(sizeWalk(frames, major_, false));
     }
+    for (const QByteArray& id : writtenIds_)
+      if (changesField(id) &&
+          std::none_of(ours.begin(), ours.end(), [&](const auto& f) { return std::get<2>(f) == id; }))
+        return false;
     const SizeWalk standard = sizeWalk(body, major_, major_ > 3);
     if (major_ < 4) return savedFrames(standard) == ours;
     // Size bytes kept as stored read otherwise to readers that let a set top bit count. Without
@@ -925,6 +932,7 @@ private:
   QHash<QByteArray, QByteArray> oldPictures_;
   QSet<QByteArray> untouched_;  // managed IDs whose frames stay as they are
   QSet<QByteArray> savedCopies_;  // frames in the kept bytes given the value saved
+  QSet<QByteArray> writtenIds_;   // the IDs of the frames the save writes anew
   QByteArray unparsedWritten_;  // the bytes no walk could parse, as written after the frames
 };
 

@@ -374,14 +374,16 @@ inline QStringList misreadFields(const QByteArray& before, const QByteArray& aft
 
 // The saved file as it would be had the save kept the size bytes of frames it kept whole but wrote
 // with sizes of its own: each frame a walk of the tag before meets whole, found in the saved tag
-// where a walk meets it, with its ID, flags and body but other size bytes, gets the old ones back.
-// One file for each such frame, and one with all of them back; none for a tag written
-// unsynchronised or with an extended header.
+// where a walk meets it, with its ID, flags and body, and the standard's size bytes for that body,
+// gets the old ones back. One file for each such frame, and one with all of them back (2.4 tags,
+// whose bodies stand in the file as they are).
 inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByteArray& after) {
   const TagBytes old = tagBytes(before), now = tagBytes(after);
-  if (!old.present || !now.present || old.major < 4 || now.major != old.major || now.unsynchronised ||
-      after.mid(10, now.body.size()) != now.body)
-    return {};
+  if (!old.present || !now.present || old.major < 4 || now.major != old.major) return {};
+  qint64 tagSize = 0;
+  for (int i = 6; i < 10; ++i) tagSize = tagSize * 128 + quint8(after[i]);
+  const qsizetype from = 10 + qsizetype(tagSize) - now.body.size();  // past an extended header
+  if (after.mid(from, now.body.size()) != now.body) return {};
   QSet<qsizetype> starts;
   for (const Sizes s : walksOf(now.major))
     for (const Walked& w : walk(now.body, now.major, s))
@@ -392,8 +394,11 @@ inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByte
       if (w.runsPast) continue;
       const QByteArray sizeBytes = old.body.mid(w.offset + 4, 4);
       const QByteArray rest = old.body.mid(w.offset + 8, 2) + w.raw;
+      QByteArray standard(4, '\0');
+      for (int i = 0; i < 4; ++i) standard[i] = char((w.raw.size() >> (21 - 7 * i)) & 0x7F);
       for (qsizetype at = now.body.indexOf(w.id); at >= 0; at = now.body.indexOf(w.id, at + 1))
-        if (starts.contains(at) && now.body.mid(at + 8, rest.size()) == rest && now.body.mid(at + 4, 4) != sizeBytes)
+        if (starts.contains(at) && now.body.mid(at + 4, 4) == standard && now.body.mid(at + 8, rest.size()) == rest &&
+            standard != sizeBytes)
           back.insert(at, sizeBytes);
     }
   }
@@ -401,8 +406,8 @@ inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByte
   QByteArray all = after;
   for (auto it = back.begin(); it != back.end(); ++it) {
     QByteArray one = after;
-    one.replace(10 + it.key() + 4, 4, it.value());
-    all.replace(10 + it.key() + 4, 4, it.value());
+    one.replace(from + it.key() + 4, 4, it.value());
+    all.replace(from + it.key() + 4, 4, it.value());
     files << one;
   }
   if (back.size() > 1) files << all;
