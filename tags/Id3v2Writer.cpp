@@ -504,7 +504,7 @@ public:
       // The kept bytes after the new frames first, else after the old ones, else between them.
       QByteArray unparsed = unparsedToWrite(old_);
       const auto keeps = [&](const QByteArray& order) {
-        return staysUnread(order + unparsed) && othersShowSaved(order, unparsed);
+        return staysUnread(order, unparsed) && othersShowSaved(order, unparsed);
       };
       std::optional<QByteArray> kept;
       // New items of a list right after its old ones, so the old frames after them keep their
@@ -614,12 +614,14 @@ private:
   // frames written here can make a plain walk get through the kept bytes and read frames out of
   // them (an older title), so there the kept bytes are left out: the values saved win over bytes
   // no reader could make sense of before.
-  bool staysUnread(const QByteArray& body) const {
+  // And a frame among them given the value saved may change their length: the frame cut short
+  // that begins them must still run past the end, or the reader would take them for a frame.
+  bool staysUnread(const QByteArray& frames, const QByteArray& kept) const {
     if (major_ < 4) return true;
     Tag probe;
     probe.majorVersion = major_;
-    walkFrames(probe, body);
-    return !probe.plainSizes;
+    walkFrames(probe, frames + kept);
+    return !probe.plainSizes && (kept == unparsedToWrite(old_) || probe.unparsed == kept);
   }
 
   // Other readers must show the values saved as well. They follow the sizes written, but a size
