@@ -867,6 +867,10 @@ private:
       if (const auto alias = yearAlias(f.id, major_)) {
         const QString value = values_[*alias];
         if (!framePayload(old_, f) && value == onDisk_[*alias]) return std::nullopt;  // undecodable, unchanged
+        // Cut short by the end of the tag, it begins the bytes no reader could parse: a date the
+        // user did not change (one the file gave from another tag) leaves them as they were, and
+        // the managed date frame carries it.
+        if (f.truncated && value == onDisk_[*alias]) return std::nullopt;
         // A date the user did not change, read from frames that stay as they are: the reader reads
         // it from there again, and every other spelling of it stays too, so other readers show the
         // date they showed (and no stray text of a damaged frame is spread into another).
