@@ -649,12 +649,13 @@ private:
       return out;
     };
     // Where the reader meets them: a damaged size it reads another way than by the top bits
-    // cleared may take it elsewhere than that walk.
+    // cleared may take it elsewhere than that walk. It reads the kept bytes too: without them a
+    // walk by plain sizes might get through the frames and be taken, where with them it is not.
     QVector<std::tuple<qint64, qint64, QByteArray>> ours;
     if (major_ > 3) {
       Tag probe;
       probe.majorVersion = major_;
-      walkFrames(probe, frames);
+      walkFrames(probe, body);
       for (const Frame& f : probe.frames)
         if (carriesField(f.id, major_) && changesField(f.id)) ours.append({f.offset, f.offset + 10 + qint64(f.size), f.id});
     } else {
