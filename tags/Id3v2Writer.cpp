@@ -337,12 +337,27 @@ struct SizeWalk {
   int validIds = 0;  // frames whose ID is A-Z/0-9
   // The frames met whose ID gives a field's value: where each begins and ends, and its ID.
   QVector<std::tuple<qint64, qint64, QByteArray>> fieldFrames;
-  QSet<qint64> encryptedAt;  // where frames flagged encrypted begin
+  QSet<qint64> silentAt;  // where frames begin that no reader takes a value from
 };
 
 // Whether a frame's format flags mark it encrypted: no reader takes a value from it.
 bool encrypted(quint8 formatFlags, int major) {
   return major > 3 ? (formatFlags & 0x04) : major == 3 && (formatFlags & 0x40);
+}
+
+// Whether no reader takes a value from the frame at pos, of this size: it is encrypted, or it runs
+// past the end of the tag (readers that stop there) and its compressed data, cut there, does not
+// inflate (readers that take what is left of it).
+bool givesNoValue(const QByteArray& body, qint64 pos, qint64 size, int major) {
+  const quint8 flags = quint8(body[pos + 9]);
+  if (encrypted(flags, major)) return true;
+  if (pos + 10 + size <= body.size()) return false;
+  Tag tag;
+  tag.majorVersion = major;
+  Frame frame;
+  frame.formatFlags = flags;
+  frame.raw = body.mid(pos + 10);
+  return !framePayload(tag, frame);
 }
 
 // With counting, a set top bit of a 2.4 size byte counts, as the standard's arithmetic has it.
@@ -359,7 +374,7 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool countin
                         : (size << 8) | quint8(body[pos + i]);
     if (isValidFrameId(id)) ++w.validIds;
     if (carriesField(id, major)) w.fieldFrames.append({pos, pos + 10 + qint64(size), id});
-    if (encrypted(quint8(body[pos + 9]), major)) w.encryptedAt << pos;
+    if (givesNoValue(body, pos, qint64(size), major)) w.silentAt << pos;
     pos += 10 + qint64(size);
   }
   return w;
@@ -640,8 +655,8 @@ private:
         const auto [start, end, id] = f;
         if (!changesField(id)) continue;
         if (start >= frames.size() && savedCopies_.contains(body.mid(qsizetype(start), qsizetype(end - start)))) continue;
-        // An encrypted frame gives no value: after one of its field, the value read stays that one's.
-        if (w.encryptedAt.contains(start) &&
+        // A frame that gives no value: after one of its field, the value read stays that one's.
+        if (w.silentAt.contains(start) &&
             std::any_of(out.begin(), out.end(), [&](const auto& o) { return std::get<2>(o) == std::get<2>(f); }))
           continue;
         out << f;
