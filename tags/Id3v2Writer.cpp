@@ -705,25 +705,30 @@ private:
   QByteArray savedInKept(const QByteArray& frames, const QByteArray& kept) {
     QByteArray patched = kept;
     if (major_ < 4) return patched;
+    // Each round gives the value to the earliest such frame any walk meets, and later rounds look
+    // only past it: a frame given the value changes the length of what follows it, so a walk may
+    // then meet other frames after it, never before it, and every frame given the value stays one
+    // that a walk meets.
+    qint64 settled = frames.size();
     for (int round = 0; round < 16; ++round) {
       const QByteArray body = frames + patched;
       std::optional<std::tuple<qint64, qint64, QByteArray>> found;
       for (const auto& [syncsafe, counting] : {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
         for (const auto& f : sizeWalk(body, major_, syncsafe, counting).fieldFrames) {
           const auto [start, end, id] = f;
-          if (start < frames.size() || end > body.size() || !changesField(id)) continue;
+          if (start < settled || end > body.size() || !changesField(id)) continue;
           const std::optional<QByteArray> replacement = savedFrame(id);
           if (!replacement || body.mid(qsizetype(start), qsizetype(end - start)) == *replacement) continue;
-          found = f;
-          break;
+          if (!found || start < std::get<0>(*found)) found = f;
+          break;  // a walk's first such frame is its earliest
         }
-        if (found) break;
       }
       if (!found) break;
       const auto [start, end, id] = *found;
       const QByteArray replacement = *savedFrame(id);
       patched.replace(qsizetype(start - frames.size()), qsizetype(end - start), replacement);
       if (!replacement.isEmpty()) savedCopies_.insert(replacement);
+      settled = start + replacement.size();
     }
     return patched;
   }
