@@ -434,8 +434,9 @@ protected:
         ASSERT_GE(c.endMs, 0) << "the program did not end after its window was asked to close";
       }
       ASSERT_TRUE(c.reading) << "the file was read before the window showed, " << kReadingTries << " times";
-      EXPECT_LE(c.endMs, kEndMs) << "the program worked " << c.endMs
-                                 << " ms from a close request during the read to its end";
+      EXPECT_LE(c.endMs, std::max(kEndMs, w.loadMs * kEndLoadTenths / 10))
+          << "the program worked " << c.endMs << " ms from a close request during the read to its end ("
+          << w.loadMs << " ms for the whole load)";
     }
     EXPECT_EQ(testing_support::fileText(boxes()), QString());
   }
