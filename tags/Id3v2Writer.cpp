@@ -345,9 +345,9 @@ bool encrypted(quint8 formatFlags, int major) {
   return major > 3 ? (formatFlags & 0x04) : major == 3 && (formatFlags & 0x40);
 }
 
-// Whether no reader takes a value from the frame at pos, of this size: it is encrypted, or it runs
-// past the end of the tag (readers that stop there) and its compressed data, cut there, does not
-// inflate (readers that take what is left of it).
+// Whether no other reader takes a value from the frame at pos, of this size: it is encrypted, or it
+// runs past the end of the tag (readers that stop there) and what is left of it, which readers that
+// go on take, does not inflate or is text whose encoding byte is none of the four (they drop it).
 bool givesNoValue(const QByteArray& body, qint64 pos, qint64 size, int major) {
   const quint8 flags = quint8(body[pos + 9]);
   if (encrypted(flags, major)) return true;
@@ -357,7 +357,11 @@ bool givesNoValue(const QByteArray& body, qint64 pos, qint64 size, int major) {
   Frame frame;
   frame.formatFlags = flags;
   frame.raw = body.mid(pos + 10);
-  return !framePayload(tag, frame);
+  const std::optional<QByteArray> payload = framePayload(tag, frame);
+  if (!payload) return true;
+  const QByteArray id = body.mid(pos, 4);
+  const bool encoded = id.startsWith('T') || id == "COMM" || id == "USLT";
+  return encoded && !payload->isEmpty() && quint8(payload->at(0)) > 3;
 }
 
 // With counting, a set top bit of a 2.4 size byte counts, as the standard's arithmetic has it.
@@ -799,7 +803,26 @@ private:
   // by plain sizes begins in the last bytes of the frames (a kept frame may hold an older tag cut
   // off there): with an ID that gives a field, a reader taking that walk would meet a frame of that
   // field that no tag held. The tag then ends with the frames, as the old one did.
+  // Nor may its zeros make whole a frame of a field that the walk with the top bits cleared began
+  // in the frames (at a size kept as stored) and that ran past them, where that walk met no whole
+  // frame of the field in the old tag: a reader taking that walk would meet a value it never showed,
+  // and one that weighs sizes may take that walk for it. The padding then ends before that frame
+  // does, whatever the save changes, so a second save writes the same.
   std::optional<qsizetype> paddingToWrite(const QByteArray& frames, qsizetype padding) const {
+    if (major_ > 3) {
+      qint64 pos = 0;
+      while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0')) {
+        qint64 size = 0;
+        for (int i = 4; i < 8; ++i) size = size * 128 + (quint8(frames[pos + i]) & 0x7F);
+        const qint64 end = pos + 10 + size;
+        if (end > frames.size()) {
+          const QByteArray id = frames.mid(pos, 4);
+          if (carriesField(id, major_) && !maskedMetWhole_.contains(id)) padding = std::min<qsizetype>(padding, qsizetype(end - frames.size() - 1));
+          break;
+        }
+        pos = end;
+      }
+    }
     return paddingReadAsWritten(frames, plainWalkLeftOpen(frames) ? 0 : padding);
   }
 
@@ -848,19 +871,20 @@ private:
     return readerValue(old_, f, fieldFed(m)) == onDisk_[fieldFed(m)];
   }
 
-  // Whether the old tag has whole frames of this ID (or of the other spelling of a date) and every
-  // one of them gives the field an empty value: the value the file shows came from another tag (an
-  // ID3v1 tag fills what the ID3v2 tag leaves empty) and still does after a save that does not
-  // change it, so those frames stay as they are and no frame is added for it.
+  // Whether the old tag has whole frames of this ID (or of the other spelling of a date) and the
+  // reader takes an empty value from them (the last frame that gives one wins, as an empty date
+  // after an older spelling of it): the value the file shows came from another tag (an ID3v1 tag
+  // fills what the ID3v2 tag leaves empty) and still does after a save that does not change it, so
+  // those frames stay as they are and no frame is added for it.
   bool emptyFrames(const QByteArray& id, const Managed& m) const {
-    bool any = false;
+    std::optional<QString> last;
     for (const Frame& f : old_.frames) {
       if ((f.id != id && yearAlias(f.id, major_) != m.field) || f.truncated) continue;
       const std::optional<QString> value = readerValue(old_, f, fieldFed(m));
-      if (!value || !value->isEmpty()) return false;
-      any = true;
+      if (!value) return false;
+      last = value;
     }
-    return any;
+    return last && last->isEmpty();
   }
 
   // Item k of a list as a frame. A picture found in an old frame keeps that frame's encoding byte.

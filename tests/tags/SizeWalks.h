@@ -114,6 +114,50 @@ inline QVector<Walked> walk(const QByteArray& body, int major, Sizes sizes) {
   return frames;
 }
 
+// The frames a reader meets whole where it reads each 2.4 size on its own: a syncsafe size as it
+// is, one with a top bit set with the top bits cleared (mutagen's reading), as a plain number
+// (TagLib's) or as it is, wherever inside the tag that ends (our reader chooses among them frame by
+// frame), walking on past a frame whose ID it does not know. Every such reading at once, each offset
+// any of them reaches tried once.
+inline QVector<Walked> perFrameReadings(const QByteArray& body, int major) {
+  QVector<Walked> frames;
+  if (major < 4) return frames;
+  QSet<qint64> seen;
+  QVector<qint64> todo{0};
+  while (!todo.isEmpty()) {
+    const qint64 pos = todo.takeLast();
+    if (seen.contains(pos) || body.size() - pos < 10) continue;
+    seen << pos;
+    const QByteArray id = body.mid(qsizetype(pos), 4);
+    if (id.count('\0') == 4) continue;
+    qint64 syncsafe = 0, masked = 0, plain = 0;
+    bool topBits = false;
+    for (int i = 4; i < 8; ++i) {
+      const quint8 b = quint8(body[qsizetype(pos) + i]);
+      topBits = topBits || (b & 0x80);
+      syncsafe = syncsafe * 128 + b;
+      masked = masked * 128 + (b & 0x7F);
+      plain = plain * 256 + b;
+    }
+    const QVector<qint64> sizes = topBits ? QVector<qint64>{masked, plain, syncsafe} : QVector<qint64>{syncsafe};
+    for (const qint64 size : sizes) {
+      const qint64 end = pos + 10 + size;
+      if (end > body.size()) continue;
+      Walked w;
+      w.offset = qsizetype(pos);
+      w.id = id;
+      w.status = quint8(body[qsizetype(pos) + 8]);
+      w.format = quint8(body[qsizetype(pos) + 9]);
+      w.end = end;
+      w.raw = body.mid(qsizetype(pos) + 10, qsizetype(size));
+      w.wellFormed = true;
+      if (validId(id, major)) frames.append(w);
+      todo.append(end);
+    }
+  }
+  return frames;
+}
+
 // A frame as a save keeps it: ID, flags and content, a 2.4 frame's unsynchronisation undone.
 inline QByteArray content(const TagBytes& t, const Walked& w) {
   id3v2::Tag tag;
@@ -152,6 +196,11 @@ inline TagValues valuesOf(const TagBytes& t, const QVector<Walked>& frames) {
     f.statusFlags = w.status;
     f.formatFlags = w.format;
     f.raw = w.raw;
+    // Text cut short by the end of the tag whose encoding byte is none of the four: readers that
+    // stop at the end never get to it, and mutagen drops it.
+    const bool encoded = w.id.startsWith('T') || w.id == "COMM" || w.id == "USLT";
+    const std::optional<QByteArray> payload = w.runsPast && encoded && t.major >= 3 ? id3v2::framePayload(tag, f) : std::nullopt;
+    if (payload && !payload->isEmpty() && quint8(payload->at(0)) > 3) continue;
     tag.frames << f;
   }
   TagValues v;
@@ -230,6 +279,7 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
     }
   }
   const auto isSaved = [&](const Walked& w) { return saved.contains(fieldKey(w.id, old.major)); };
+  const QVector<Walked> mixed = perFrameReadings(old.body, old.major);
   QStringList lost;
   for (const auto& entry : wellFormed) {
     const Sizes sizes = entry.first;
@@ -288,6 +338,11 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
     // it: those bytes hold the old value, so they change.
     excused = excused || std::any_of(all.begin(), all.end(), [&](const auto& o) {
                 return wholeSaved(o) && o.second.offset < w.end && w.offset < o.second.end;
+              });
+    // So does one that shares bytes with a frame of a field saved that a reader meets whole by
+    // reading damaged sizes frame by frame: to show that reader the value saved, those bytes change.
+    excused = excused || std::any_of(mixed.begin(), mixed.end(), [&](const Walked& o) {
+                return isSaved(o) && o.offset < w.end && w.offset < o.end;
               });
     if (!excused) lost << QStringLiteral("%1 at %2 by %3").arg(QString::fromLatin1(w.id.toHex())).arg(w.offset).arg(QLatin1String(nameOf(sizes)));
   }
