@@ -817,7 +817,8 @@ private:
         const qint64 end = pos + 10 + size;
         if (end > frames.size()) {
           const QByteArray id = frames.mid(pos, 4);
-          if (carriesField(id, major_) && !maskedMetWhole_.contains(id)) padding = std::min<qsizetype>(padding, qsizetype(end - frames.size() - 1));
+          if (carriesField(id, major_) && !maskedMetWhole_.contains(id))
+            padding = std::min<qsizetype>(padding, qsizetype(end - frames.size() - 1));
           break;
         }
         pos = end;

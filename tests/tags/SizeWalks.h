@@ -199,7 +199,8 @@ inline TagValues valuesOf(const TagBytes& t, const QVector<Walked>& frames) {
     // Text cut short by the end of the tag whose encoding byte is none of the four: readers that
     // stop at the end never get to it, and mutagen drops it.
     const bool encoded = w.id.startsWith('T') || w.id == "COMM" || w.id == "USLT";
-    const std::optional<QByteArray> payload = w.runsPast && encoded && t.major >= 3 ? id3v2::framePayload(tag, f) : std::nullopt;
+    const std::optional<QByteArray> payload =
+      w.runsPast && encoded && t.major >= 3 ? id3v2::framePayload(tag, f) : std::nullopt;
     if (payload && !payload->isEmpty() && quint8(payload->at(0)) > 3) continue;
     tag.frames << f;
   }
