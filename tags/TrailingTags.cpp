@@ -167,7 +167,9 @@ Blocks read(ByteSource& source, TagValues& values) {
     const qint64 from = std::max<qint64>(0, end - 5120);
     const QByteArray window = tail.get(from, end - 9 - from);
     const qsizetype begin = window.lastIndexOf("LYRICSBEGIN");
-    if (begin >= 0) values.fill(TagField::Lyrics, beforeNul(window.mid(begin + 11)));
+    // The line-break markers read as breaks here too: a save carries these lyrics on in a version 2
+    // block, where the markers are breaks, so the lyrics read the same before and after it.
+    if (begin >= 0) values.fill(TagField::Lyrics, markersToBreaks(beforeNul(window.mid(begin + 11))));
   }
 
   if (blocks.id3v1) applyId3v1(v1, values);

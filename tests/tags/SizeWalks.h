@@ -6,6 +6,7 @@
 // frame a walk finds well-formed before a save is there after it, byte for byte, unless it is a
 // frame of a field the save sets, and a saved field reads back as saved to every walk that meets it.
 
+#include "tags/ByteSource.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/TagText.h"
 
@@ -470,16 +471,27 @@ inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByte
   return files;
 }
 
+// Whether our reader shows a saved field of the tag at the start of file other than as saved.
+inline bool readerMisreads(const QByteArray& file, const QVector<SavedValue>& saved) {
+  MemorySource source(file);
+  const id3v2::Tag tag = id3v2::readTag(source);
+  TagValues values;
+  values.newLists();
+  id3v2::applyTag(tag, values);
+  return std::any_of(saved.begin(), saved.end(), [&](const SavedValue& v) { return values[v.field] != v.value; });
+}
+
 // Of the frames lost (as lostFrames names them), those the save could have kept only by keeping
-// size bytes that then lead a walk to show a saved field other than as saved: every file with
-// stored size bytes put back that brings the frame back is misread. The values saved win.
+// size bytes that then lead a walk, or our reader, to show a saved field other than as saved: every
+// file with stored size bytes put back that brings the frame back is misread. The values saved win.
 inline QStringList lostButForValuesSaved(const QByteArray& before, const QByteArray& after, const QSet<QByteArray>& saved,
                                          qint64 leftOutFrom, const QVector<SavedValue>& values) {
   const QStringList lost = lostFrames(before, after, saved, leftOutFrom);
   if (lost.isEmpty()) return lost;
   QVector<QPair<QStringList, bool>> others;  // what each file loses, and whether it is misread
   for (const QByteArray& file : withStoredSizes(before, after))
-    others.append({lostFrames(before, file, saved, leftOutFrom), !misreadFields(before, file, values).isEmpty()});
+    others.append({lostFrames(before, file, saved, leftOutFrom),
+                   !misreadFields(before, file, values).isEmpty() || readerMisreads(file, values)});
   QStringList still;
   for (const QString& frame : lost) {
     bool back = false, misread = true;

@@ -119,6 +119,9 @@ TEST(Lyrics3, WrongBlockSizeAndVersion1) {
   clsID3 v1 = readBytes(kAudio + lyrics3v1("twenty bytes of text") + id3v1("", "", "", "", "", -1, 0));
   EXPECT_TRUE(v1.Lyrics3v1Exists());
   EXPECT_EQ(v1.Lyrics(), "twenty bytes of text");
+  // Line-break markers are breaks, as in a version 2 block, where a save carries these lyrics on.
+  EXPECT_EQ(readBytes(kAudio + lyrics3v1("one[CR][LF]two[LF]three") + id3v1("", "", "", "", "", -1, 0)).Lyrics(),
+            "one\r\ntwo\nthree");
   // ID3v2 lyrics win over the block.
   clsID3 both = readBytes(tag(3, frame23("USLT", commentBody("", "v2 lyrics"))) + kAudio + lyrics3v1("block"));
   EXPECT_EQ(both.Lyrics(), "v2 lyrics");
