@@ -698,7 +698,18 @@ private:
     if (storedAt_.isEmpty() || !takesPlain ? savedFrames(standard) != ours
                                            : metBefore(savedFrames(standard)) != metBefore(ours))
       return false;
-    if (!storedAt_.isEmpty() && savedFrames(sizeWalk(body, major_, true, true)) != ours) return false;
+    // Readers that let a set top bit count may pass over a frame ours meets where they meet another
+    // frame of that field first: each one they meet is one of ours, all holding the value saved, and
+    // they meet one of every field ours does.
+    if (!storedAt_.isEmpty()) {
+      const auto counted = savedFrames(sizeWalk(body, major_, true, true));
+      const auto metToo = [&](const auto& f) {
+        return std::any_of(counted.begin(), counted.end(), [&](const auto& g) { return std::get<2>(g) == std::get<2>(f); });
+      };
+      if (!std::all_of(counted.begin(), counted.end(), [&](const auto& f) { return ours.contains(f); }) ||
+          !std::all_of(ours.begin(), ours.end(), metToo))
+        return false;
+    }
     const SizeWalk plain = sizeWalk(body, major_, false);
     return savedFrames(plain) == ours || !takesPlain;
   }

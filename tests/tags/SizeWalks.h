@@ -312,6 +312,12 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
     const auto wholeSaved = [&](const auto& e) { return wholeFrame(e) && isSaved(e.second); };
     const auto crossesSaved = [&](Sizes by, const auto& f) {
       if (f.first != by || f.second.offset >= w.offset) return false;
+      // A frame of a field saved that a reader meets whole reading each size its own way counts so.
+      if (std::any_of(mixed.begin(), mixed.end(), [&](const Walked& m) {
+            return isSaved(m) && m.offset < f.second.end && f.second.offset < m.end &&
+                   (m.offset != f.second.offset || m.end != f.second.end);
+          }))
+        return true;
       return std::any_of(all.begin(), all.end(), [&](const auto& s) {
         if (!wholeSaved(s) || s.second.offset >= f.second.end || f.second.offset >= s.second.end) return false;
         if (s.second.offset != f.second.offset || s.second.end != f.second.end) return true;
@@ -471,19 +477,28 @@ inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByte
   return files;
 }
 
-// Whether our reader shows a saved field of the tag at the start of file other than as saved.
-inline bool readerMisreads(const QByteArray& file, const QVector<SavedValue>& saved) {
+// What our reader shows of the tag at the start of file.
+inline TagValues readerValues(const QByteArray& file) {
   MemorySource source(file);
   const id3v2::Tag tag = id3v2::readTag(source);
   TagValues values;
   values.newLists();
   id3v2::applyTag(tag, values);
-  return std::any_of(saved.begin(), saved.end(), [&](const SavedValue& v) { return values[v.field] != v.value; });
+  return values;
+}
+
+// Whether our reader shows a saved field of the tag at the start of file other than as saved, or
+// another field other than it shows in the tag the save wrote (saved).
+inline bool readerMisreads(const QByteArray& file, const QByteArray& saved, const QVector<SavedValue>& values) {
+  const TagValues shown = readerValues(file);
+  return std::any_of(values.begin(), values.end(), [&](const SavedValue& v) { return shown[v.field] != v.value; }) ||
+         shown.text != readerValues(saved).text;
 }
 
 // Of the frames lost (as lostFrames names them), those the save could have kept only by keeping
-// size bytes that then lead a walk, or our reader, to show a saved field other than as saved: every
-// file with stored size bytes put back that brings the frame back is misread. The values saved win.
+// size bytes that then lead a walk to show a saved field other than as saved, or our reader to show
+// any field other than the save meant: every file with stored size bytes put back that brings the
+// frame back is misread. The values saved, and what our reader shows, win.
 inline QStringList lostButForValuesSaved(const QByteArray& before, const QByteArray& after, const QSet<QByteArray>& saved,
                                          qint64 leftOutFrom, const QVector<SavedValue>& values) {
   const QStringList lost = lostFrames(before, after, saved, leftOutFrom);
@@ -491,7 +506,7 @@ inline QStringList lostButForValuesSaved(const QByteArray& before, const QByteAr
   QVector<QPair<QStringList, bool>> others;  // what each file loses, and whether it is misread
   for (const QByteArray& file : withStoredSizes(before, after))
     others.append({lostFrames(before, file, saved, leftOutFrom),
-                   !misreadFields(before, file, values).isEmpty() || readerMisreads(file, values)});
+                   !misreadFields(before, file, values).isEmpty() || readerMisreads(file, after, values)});
   QStringList still;
   for (const QString& frame : lost) {
     bool back = false, misread = true;
