@@ -151,7 +151,6 @@ inline QVector<Walked> perFrameReadings(const QByteArray& body, int major) {
       w.format = quint8(body[qsizetype(pos) + 9]);
       w.end = end;
       w.raw = body.mid(qsizetype(pos) + 10, qsizetype(size));
-      w.wellFormed = true;
       if (validId(id, major)) frames.append(w);
       todo.append(end);
     }
@@ -488,11 +487,11 @@ inline TagValues readerValues(const QByteArray& file) {
 }
 
 // Whether our reader shows a saved field of the tag at the start of file other than as saved, or
-// another field other than it shows in the tag the save wrote (saved).
-inline bool readerMisreads(const QByteArray& file, const QByteArray& saved, const QVector<SavedValue>& values) {
+// another field other than it shows in the tag the save wrote (savedShows).
+inline bool readerMisreads(const QByteArray& file, const TagValues& savedShows, const QVector<SavedValue>& values) {
   const TagValues shown = readerValues(file);
   return std::any_of(values.begin(), values.end(), [&](const SavedValue& v) { return shown[v.field] != v.value; }) ||
-         shown.text != readerValues(saved).text;
+         shown.text != savedShows.text;
 }
 
 // Of the frames lost (as lostFrames names them), those the save could have kept only by keeping
@@ -504,9 +503,10 @@ inline QStringList lostButForValuesSaved(const QByteArray& before, const QByteAr
   const QStringList lost = lostFrames(before, after, saved, leftOutFrom);
   if (lost.isEmpty()) return lost;
   QVector<QPair<QStringList, bool>> others;  // what each file loses, and whether it is misread
+  const TagValues savedShows = readerValues(after);
   for (const QByteArray& file : withStoredSizes(before, after))
     others.append({lostFrames(before, file, saved, leftOutFrom),
-                   !misreadFields(before, file, values).isEmpty() || readerMisreads(file, after, values)});
+                   !misreadFields(before, file, values).isEmpty() || readerMisreads(file, savedShows, values)});
   QStringList still;
   for (const QString& frame : lost) {
     bool back = false, misread = true;
