@@ -2,6 +2,7 @@
 
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
+#include "tags/ByteSource.h"
 #include "tags/GenreTable.h"
 #include "tags/TagText.h"
 
@@ -230,17 +231,10 @@ bool unsynchronisedAsAWhole(const Tag& old) { return old.majorVersion > 3 && old
 
 // Whether a kept 2.4 frame's size bytes as stored may be written back as they are: they give
 // its size by one of the ways readers read a size (the top bits cleared, a plain number, or
-// syncsafe with a set top bit counting) but are not the standard's bytes for it, and read another
-// of those ways they lead to a frame. Written anew, such bytes would read otherwise to readers
-// that took them that way, and those readers would walk on to other places than before and lose
-// the frames they met there. Where no other reading leads anywhere, the standard's bytes are
-// written: the size is put right. So is a frame flagged unsynchronised kept as stored, flag and
-// inserted bytes too, where it lies inside a frame another reading meets: written plain, it
-// would change that frame's bytes.
-bool storedSizeKept(const Tag& old, const Frame& f, int major) {
-  if (major < 4 || old.majorVersion < 4 || old.plainSizes || f.truncated || f.sizeField.size() != 4 ||
-      !f.otherReadingMeetsFrame)
-    return false;
+// syncsafe with a set top bit counting) but are not the standard's bytes for it. So may a frame
+// flagged unsynchronised, flag and inserted bytes too.
+bool storedSizeReads(const Tag& old, const Frame& f, int major) {
+  if (major < 4 || old.majorVersion < 4 || old.plainSizes || f.truncated || f.sizeField.size() != 4) return false;
   // Written anew, a frame flagged unsynchronised loses the flag and its inserted bytes.
   const bool unsynchronised = (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old);
   if (f.sizeField == bigEndianBytes(quint32(f.raw.size()), 4, true) && !unsynchronised) return false;
@@ -251,11 +245,21 @@ bool storedSizeKept(const Tag& old, const Frame& f, int major) {
   return masked == f.raw.size() || plain == f.raw.size() || syncsafe == f.raw.size();
 }
 
+// Whether they are kept in the first place: read another of those ways they lead to a frame.
+// Written anew, such bytes would read otherwise to readers that took them that way, and those
+// readers would walk on to other places than before and lose the frames they met there. Where no
+// other reading leads anywhere, the standard's bytes are written: the size is put right. So is a
+// frame flagged unsynchronised kept as stored where it lies inside a frame another reading meets:
+// written plain, it would change that frame's bytes.
+bool storedSizeKept(const Tag& old, const Frame& f, int major) {
+  return f.otherReadingMeetsFrame && storedSizeReads(old, f, major);
+}
+
 // A frame the writer does not change. In 2.4 a frame flagged unsynchronised is written back plain,
-// unless the tag stays unsynchronised as a whole. With storedSizes, a 2.4 frame that must stay as
-// stored for other readers (see storedSizeKept) keeps its size bytes, flags and body as they were.
+// unless the tag stays unsynchronised as a whole. With storedSizes, a 2.4 frame whose size bytes
+// may stay as stored (see storedSizeReads) keeps its size bytes, flags and body as they were.
 QByteArray keptFrame(const Tag& old, const Frame& f, int major, bool storedSizes) {
-  if (storedSizes && storedSizeKept(old, f, major))
+  if (storedSizes && storedSizeReads(old, f, major))
     return f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
   if (major > 3 && (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old))
     return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
@@ -503,6 +507,10 @@ public:
     // The frames rewritten in place may instead go first with the new ones: a reader that walks
     // the old frames by other sizes than ours, and never met them there, meets the values saved.
     const QByteArray movedFirst = added + moved + framesLeft + addedAfter;
+    // With size bytes kept as stored, readers that read them another way than ours may walk past
+    // the frames rewritten in place, and moved first they change how ours reads the bytes they
+    // left: they may stand in both places, each holding the value saved.
+    const QByteArray twice = added + moved + frames + addedAfter;
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
     // would then miss a frame the save changes and would meet it with the new frames first.
     bool preferNewFirst =
@@ -549,6 +557,7 @@ public:
       if (!kept && keeps(oldFirst)) kept = oldFirst;
       if (!kept && !moved.isEmpty() && keeps(movedFirst)) kept = movedFirst;
       if (!kept) kept = elsewhere(keeps);
+      if (!kept && !moved.isEmpty() && !storedAt_.isEmpty() && keeps(twice)) kept = twice;
       // With the value the reader took from the frame cut short that begins them in a frame of its
       // own before them: the reader reads that value either way.
       const QByteArray restored = cutShortValueFrame();
@@ -580,13 +589,24 @@ public:
       const QByteArray& second = preferNewFirst ? oldFirst : newFirst;
       std::optional<qsizetype> fits;
       std::optional<QByteArray> inBetween;
+      // With size bytes kept as stored, the reader must read them as it did, or the frames around
+      // them move for it: it must parse the whole tag.
+      const auto readAsStored = [&](const QByteArray& layout, qsizetype p) {
+        if (storedAt_.isEmpty()) return true;
+        Tag probe;
+        probe.majorVersion = major_;
+        walkFrames(probe, layout + QByteArray(p, '\0'));
+        return !probe.plainSizes && probe.unparsed.isEmpty();
+      };
+      const auto serves = [&](const QByteArray& layout) {
+        return othersShowSaved(layout, QByteArray()) && (fits = paddingToWrite(layout, padding)) && readAsStored(layout, *fits);
+      };
       if (major_ > 3 && !othersShowSaved(first, QByteArray()) && !othersShowSaved(second, QByteArray())) {
-        if (!moved.isEmpty() && othersShowSaved(movedFirst, QByteArray()) && (fits = paddingToWrite(movedFirst, padding)))
+        if (!moved.isEmpty() && serves(movedFirst))
           inBetween = movedFirst;
         else
-          inBetween = elsewhere([&](const QByteArray& layout) {
-            return othersShowSaved(layout, QByteArray()) && (fits = paddingToWrite(layout, padding));
-          });
+          inBetween = elsewhere(serves);
+        if (!inBetween && !moved.isEmpty() && !storedAt_.isEmpty() && serves(twice)) inBetween = twice;
       }
       if (inBetween) {
         frames = *inBetween;
@@ -640,7 +660,9 @@ private:
     Tag probe;
     probe.majorVersion = major_;
     walkFrames(probe, frames + kept);
-    return !probe.plainSizes && (kept == unparsedToWrite(old_) || probe.unparsed == kept);
+    // With size bytes kept as stored, the reader must read them as it did, or the frames around
+    // them move for it.
+    return !probe.plainSizes && ((kept == unparsedToWrite(old_) && storedAt_.isEmpty()) || probe.unparsed == kept);
   }
 
   // Other readers must show the values saved as well. They follow the sizes written, but a size
@@ -816,9 +838,10 @@ private:
   // field that no tag held. The tag then ends with the frames, as the old one did.
   // Nor may its zeros make whole a frame of a field that the walk with the top bits cleared began
   // in the frames (at a size kept as stored) and that ran past them, where that walk met no whole
-  // frame of the field in the old tag: a reader taking that walk would meet a value it never showed,
-  // and one that weighs sizes may take that walk for it. The padding then ends before that frame
-  // does, whatever the save changes, so a second save writes the same.
+  // frame of the field in the old tag, or where the save changes the field: a reader taking that
+  // walk would meet a value it never showed, or the old one, and one that weighs sizes may take
+  // that walk for it. The padding then ends before that frame does, whatever else the save
+  // changes, so a second save writes the same.
   std::optional<qsizetype> paddingToWrite(const QByteArray& frames, qsizetype padding) const {
     if (major_ > 3) {
       qint64 pos = 0;
@@ -828,14 +851,38 @@ private:
         const qint64 end = pos + 10 + size;
         if (end > frames.size()) {
           const QByteArray id = frames.mid(pos, 4);
-          if (carriesField(id, major_) && !maskedMetWhole_.contains(id))
+          if (carriesField(id, major_) && (!maskedMetWhole_.contains(id) || changesField(id)))
             padding = std::min<qsizetype>(padding, qsizetype(end - frames.size() - 1));
           break;
         }
         pos = end;
       }
     }
-    return paddingReadAsWritten(frames, plainWalkLeftOpen(frames) ? 0 : padding);
+    const std::optional<qsizetype> fits = paddingReadAsWritten(frames, plainWalkLeftOpen(frames) ? 0 : padding);
+    if (major_ < 4 || !fits || *fits == 0) return fits;
+    // Other readers weigh plain sizes against the top bits cleared on the tag as written, and the
+    // layout was judged on the frames alone: zeros that end a walk which ran past the frames may
+    // turn them to the other walk. Then the padding stops short of where that walk lands.
+    const bool plain = othersTakePlain(frames);
+    const auto keepsTheirWalk = [&](qsizetype p) { return othersTakePlain(frames + QByteArray(p, '\0')) == plain; };
+    if (keepsTheirWalk(*fits)) return fits;
+    for (const qint64 stop : {maskedWalkStop(frames), plainWalkStop(frames)}) {
+      const qint64 cut = stop - frames.size() - 1;
+      if (cut >= 0 && cut < *fits && keepsTheirWalk(qsizetype(cut)) && paddingReadAsWritten(frames, qsizetype(cut)) == cut)
+        return qsizetype(cut);
+    }
+    return paddingReadAsWritten(frames, 0);
+  }
+
+  // Where a walk of the frames with the top bits of sizes cleared stops, as plainWalkStop.
+  static qint64 maskedWalkStop(const QByteArray& frames) {
+    qint64 pos = 0;
+    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0')) {
+      qint64 size = 0;
+      for (int i = 4; i < 8; ++i) size = size * 128 + (quint8(frames[pos + i]) & 0x7F);
+      pos += 10 + size;
+    }
+    return pos;
   }
 
   // Whether a walk by plain sizes ends in the frames' last bytes on a frame header cut short whose
@@ -1023,13 +1070,18 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
 // the order of frames of different IDs (the stored build may put a rewritten frame first).
 QMap<QByteArray, QVector<QByteArray>> byId(const QVector<QByteArray>& frames) {
   QMap<QByteArray, QVector<QByteArray>> out;
-  for (const QByteArray& f : frames) out[f.left(4)] << f;
+  for (const QByteArray& f : frames)
+    if (!out[f.left(4)].contains(f)) out[f.left(4)] << f;
   return out;
 }
 
 }  // namespace
 
-QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
+namespace {
+
+// With resaved, a tag written keeping every stored size that reads one of the ways readers read
+// it is taken only where saving it again with the same values writes it again.
+QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& onDisk, bool resaved) {
   TagBuilder freshBuilder(old, values, onDisk);
   const QByteArray fresh = freshBuilder.build();
   const int major = versionToWrite(old);
@@ -1047,13 +1099,16 @@ QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& on
   // reads the one with the standard's sizes, when that one reads as written), and only those that
   // still need them in the tag written: the frame around one, or the one another reading led to,
   // may be one the save replaces. Then the next save keeps the same ones.
-  for (int round = 0; round < 4 && !storedAt.isEmpty(); ++round) {
-    TagBuilder builder(old, values, onDisk, storedAt);
+  // The tag with the stored size bytes of the frames at these offsets kept; nothing where the
+  // reader would not read it as written. next, when asked, gets the kept frames that still need
+  // their bytes in it.
+  const auto storedBuild = [&](const QSet<qsizetype>& at, QSet<qsizetype>* next) -> std::optional<QByteArray> {
+    TagBuilder builder(old, values, onDisk, at);
     QByteArray stored;
     try {
       stored = builder.build();
     } catch (const vb::VbError&) {
-      return fresh;
+      return std::nullopt;
     }
     bool plainB = false;
     QByteArray restB;
@@ -1061,26 +1116,55 @@ QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& on
     const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
     // The bytes it cannot parse may differ from the fresh build's only where frames among them
     // were given the value saved (a reader walking the stored sizes meets them there).
-    if (!storedReadsAsWritten || (freshReadsAsWritten && byId(a) != byId(b))) return fresh;
+    if (!storedReadsAsWritten || (freshReadsAsWritten && byId(a) != byId(b))) return std::nullopt;
     // Nor may it leave out bytes the fresh build keeps.
-    if (builder.unparsedWritten().isEmpty() && !freshBuilder.unparsedWritten().isEmpty()) return fresh;
+    if (builder.unparsedWritten().isEmpty() && !freshBuilder.unparsedWritten().isEmpty()) return std::nullopt;
+    if (!next) return stored;
     Tag written;
     written.majorVersion = major;
     walkFrames(written, stored.mid(10));
     // The frames kept stand in the tag written in their old order.
-    QSet<qsizetype> next;
+    next->clear();
     qsizetype j = 0;
     for (const Frame& f : old.frames) {
-      if (!storedAt.contains(f.offset)) continue;
+      if (!at.contains(f.offset)) continue;
       const auto same = [&](const Frame& w) { return w.id == f.id && w.sizeField == f.sizeField && w.raw == f.raw; };
       while (j < written.frames.size() && !same(written.frames[j])) ++j;
       if (j == written.frames.size()) break;
-      if (written.frames[j++].otherReadingMeetsFrame) next.insert(f.offset);
+      if (written.frames[j++].otherReadingMeetsFrame) next->insert(f.offset);
     }
-    if (next == storedAt) return stored;
-    storedAt = next;
+    return stored;
+  };
+  bool readAsWritten = true;
+  for (int round = 0; round < 4 && !storedAt.isEmpty() && readAsWritten; ++round) {
+    QSet<qsizetype> next;
+    const std::optional<QByteArray> stored = storedBuild(storedAt, &next);
+    readAsWritten = stored.has_value();
+    if (stored && next == storedAt) return *stored;
+    if (stored) storedAt = next;
   }
+  if (readAsWritten) return fresh;
+  // How the reader reads a damaged size depends on the frames after it, and a size put right
+  // further on may turn it to another reading than before. Then every size that stood in the
+  // old tag as one of the ways readers read it is kept as it stood, so that every walk goes on
+  // from each frame to where it went before.
+  QSet<qsizetype> all;
+  for (const Frame& f : old.frames)
+    if (storedSizeReads(old, f, major)) all.insert(f.offset);
+  // The next save must keep them too, or a second save would write another file.
+  if (all != storedAt)
+    if (const std::optional<QByteArray> stored = storedBuild(all, nullptr)) {
+      if (!resaved) return *stored;
+      MemorySource source(*stored);
+      if (buildTag(readTag(source), values, values, false) == *stored) return *stored;
+    }
   return fresh;
+}
+
+}  // namespace
+
+QByteArray writeTag(const Tag& old, const TagValues& values, const TagValues& onDisk) {
+  return buildTag(old, values, onDisk, true);
 }
 
 }  // namespace id3v2

@@ -494,19 +494,33 @@ inline bool readerMisreads(const QByteArray& file, const TagValues& savedShows, 
          shown.text != savedShows.text;
 }
 
+// The frames our reader meets in the tag at the start of file, but for those of the fields in saved
+// (by fieldKey): ID, flags and body.
+inline QVector<QByteArray> readerFrames(const QByteArray& file, const QSet<QByteArray>& saved) {
+  MemorySource source(file);
+  const id3v2::Tag tag = id3v2::readTag(source);
+  QVector<QByteArray> frames;
+  for (const id3v2::Frame& f : tag.frames)
+    if (!saved.contains(fieldKey(f.id, tag.majorVersion))) frames << f.id + char(f.statusFlags) + char(f.formatFlags) + f.raw;
+  return frames;
+}
+
 // Of the frames lost (as lostFrames names them), those the save could have kept only by keeping
 // size bytes that then lead a walk to show a saved field other than as saved, or our reader to show
-// any field other than the save meant: every file with stored size bytes put back that brings the
-// frame back is misread. The values saved, and what our reader shows, win.
+// any field other than the save meant or to meet other frames than in the file the save wrote
+// (kept byte for byte, those are the frames a save keeps): every file with stored size bytes put
+// back that brings the frame back is misread. The values saved, and what our reader shows, win.
 inline QStringList lostButForValuesSaved(const QByteArray& before, const QByteArray& after, const QSet<QByteArray>& saved,
                                          qint64 leftOutFrom, const QVector<SavedValue>& values) {
   const QStringList lost = lostFrames(before, after, saved, leftOutFrom);
   if (lost.isEmpty()) return lost;
   QVector<QPair<QStringList, bool>> others;  // what each file loses, and whether it is misread
   const TagValues savedShows = readerValues(after);
+  const QVector<QByteArray> savedFrames = readerFrames(after, saved);
   for (const QByteArray& file : withStoredSizes(before, after))
     others.append({lostFrames(before, file, saved, leftOutFrom),
-                   !misreadFields(before, file, values).isEmpty() || readerMisreads(file, savedShows, values)});
+                   !misreadFields(before, file, values).isEmpty() || readerMisreads(file, savedShows, values) ||
+                     readerFrames(file, saved) != savedFrames});
   QStringList still;
   for (const QString& frame : lost) {
     bool back = false, misread = true;
