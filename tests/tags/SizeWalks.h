@@ -254,6 +254,12 @@ inline Sizes mutagenSizes(const QByteArray& body) {
   return asInt > asBpi || (asInt == asBpi && bpiOff >= 1 && intOff <= 1) ? Sizes::Plain : Sizes::TopBitCleared;
 }
 
+// Whether our reader takes plain sizes for the whole tag at the start of file.
+inline bool readerTakesPlain(const QByteArray& file) {
+  MemorySource source(file);
+  return id3v2::readTag(source).plainSizes;
+}
+
 // The frames (as "ID at offset by walk") that a walk finds well-formed in the tag of before and that
 // are gone from after: no walk of after meets a frame of that content inside its body. Frames of
 // the fields in saved (by fieldKey), frames that share bytes with a well-formed frame of those
@@ -270,13 +276,16 @@ inline QStringList lostFrames(const QByteArray& before, const QByteArray& after,
         if (!w.runsPast) there << content(now, w);
   // Plain sizes in a 2.4 tag are a reading only where a reader takes them for the whole tag:
   // elsewhere the frames they meet straddle the tag's frames, and a size written anew in the
-  // standard's form (a kept frame's) moves them.
+  // standard's form (a kept frame's) moves them. So are sizes with the top bit cleared where
+  // every reader takes plain sizes for the whole tag (mutagen and ours).
   QVector<QPair<Sizes, Walked>> wellFormed, all;
   const bool plainCounts = old.major < 4 || mutagenSizes(old.body) == Sizes::Plain;
+  const bool maskedCounts = old.major < 4 || !plainCounts || !readerTakesPlain(before);
   for (const Sizes s : walksOf(old.major)) {
     for (const Walked& w : walk(old.body, old.major, s)) {
       all.append({s, w});
-      if (w.wellFormed && (s != Sizes::Plain || plainCounts)) wellFormed.append({s, w});
+      if (w.wellFormed && (s != Sizes::Plain || plainCounts) && (s != Sizes::TopBitCleared || maskedCounts))
+        wellFormed.append({s, w});
     }
   }
   const auto isSaved = [&](const Walked& w) { return saved.contains(fieldKey(w.id, old.major)); };
