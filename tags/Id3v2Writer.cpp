@@ -1147,17 +1147,33 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
   // How the reader reads a damaged size depends on the frames after it, and a size put right
   // further on may turn it to another reading than before. Then every size that stood in the
   // old tag as one of the ways readers read it is kept as it stood, so that every walk goes on
-  // from each frame to where it went before.
+  // from each frame to where it went before (a frame flagged unsynchronised whose size is the
+  // standard's is written plain, as ever, unless another reading meets a frame around it).
   QSet<qsizetype> all;
   for (const Frame& f : old.frames)
-    if (storedSizeReads(old, f, major)) all.insert(f.offset);
-  // The next save must keep them too, or a second save would write another file.
-  if (all != storedAt)
-    if (const std::optional<QByteArray> stored = storedBuild(all, nullptr)) {
-      if (!resaved) return *stored;
-      MemorySource source(*stored);
-      if (buildTag(readTag(source), values, values, false) == *stored) return *stored;
-    }
+    if (storedSizeReads(old, f, major) &&
+        (f.otherReadingMeetsFrame || f.sizeField != bigEndianBytes(quint32(f.raw.size()), 4, true)))
+      all.insert(f.offset);
+  // Where the bytes one reading needs cannot stay (it would meet older values behind them), the
+  // others still may. The next save must keep them too, or a second save would write another file.
+  // Each of the frames another reading needs is left out in turn, in the order of the tag, eight
+  // at most.
+  QVector<QSet<qsizetype>> tries{all};
+  for (const Frame& f : old.frames) {
+    if (!storedAt.contains(f.offset) || tries.size() > 8) continue;
+    QSet<qsizetype> without = all;
+    without.remove(f.offset);
+    tries << without;
+  }
+  for (qsizetype i = 0; i < tries.size(); ++i) {
+    const QSet<qsizetype>& at = tries[i];
+    if (at == storedAt || at.isEmpty() || tries.indexOf(at) < i) continue;
+    const std::optional<QByteArray> stored = storedBuild(at, nullptr);
+    if (!stored) continue;
+    if (!resaved) return *stored;
+    MemorySource source(*stored);
+    if (buildTag(readTag(source), values, values, false) == *stored) return *stored;
+  }
   return fresh;
 }
 
