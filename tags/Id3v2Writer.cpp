@@ -1156,11 +1156,11 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
       all.insert(f.offset);
   // Where the bytes one reading needs cannot stay (it would meet older values behind them), the
   // others still may. The next save must keep them too, or a second save would write another file.
-  // Each of the frames another reading needs is left out in turn, in the order of the tag, eight
-  // at most.
+  // Where a few frames need them, each of those is left out in turn, in the order of the tag (a
+  // tag of many damaged sizes would cost as many builds, each as long).
   QVector<QSet<qsizetype>> tries{all};
   for (const Frame& f : old.frames) {
-    if (!storedAt.contains(f.offset) || tries.size() > 8) continue;
+    if (!storedAt.contains(f.offset) || storedAt.size() > 4) continue;
     QSet<qsizetype> without = all;
     without.remove(f.offset);
     tries << without;
