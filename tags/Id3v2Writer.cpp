@@ -1067,7 +1067,9 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
 }
 
 // Frames by ID, each ID's in the order of the tag: what the reader takes values from, whatever
-// the order of frames of different IDs (the stored build may put a rewritten frame first).
+// the order of frames of different IDs (the stored build may put a rewritten frame first). A frame
+// written twice, byte for byte, counts once: the stored build may write a saved frame both first
+// and in place, and the reader takes one value from the two.
 QMap<QByteArray, QVector<QByteArray>> byId(const QVector<QByteArray>& frames) {
   QMap<QByteArray, QVector<QByteArray>> out;
   for (const QByteArray& f : frames)
