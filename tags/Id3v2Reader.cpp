@@ -449,14 +449,22 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
     return false;
   };
   // Whole frames of valid IDs that readers walking the tag from its start some way meet and ours
-  // does not: bytes rewritten inside them would change what those readers read.
+  // does not: bytes rewritten inside them would change what those readers read. So would bytes
+  // that change length between where such a walk leaves ours and such a frame: the walk steps over
+  // them by sizes read there (frames of odd IDs among them), and would land elsewhere.
   QVector<QPair<qint64, qint64>> theirs;
   for (int r = 0; r < 3; ++r) {
     qint64 pos = 0;
+    qint64 astray = -1;
     while (body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
       const qint64 end = pos + 10 + readingsOf(body, qsizetype(pos), 4)[r];
       if (end > body.size()) break;
-      if (isValidFrameId(body.mid(qsizetype(pos), 4)) && !ours.contains({pos, end - pos - 10})) theirs.append({pos, end});
+      if (ours.contains({pos, end - pos - 10})) {
+        astray = -1;
+      } else {
+        if (astray < 0) astray = pos;
+        if (isValidFrameId(body.mid(qsizetype(pos), 4))) theirs.append({astray, end});
+      }
       pos = end;
     }
   }
