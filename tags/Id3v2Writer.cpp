@@ -733,7 +733,16 @@ private:
         return false;
     }
     const SizeWalk plain = sizeWalk(body, major_, false);
-    return savedFrames(plain) == ours || !takesPlain;
+    const auto met = savedFrames(plain);
+    if (met == ours || !takesPlain) return true;
+    // A saved frame standing both first and in place is read once: a walk that meets the one
+    // copy and passes over the other, byte for byte the same, reads the value saved.
+    const auto bytesOf = [&](const auto& f) { return body.mid(qsizetype(std::get<0>(f)), qsizetype(std::get<1>(f) - std::get<0>(f))); };
+    const auto copyMet = [&](const auto& f) {
+      return std::any_of(met.begin(), met.end(), [&](const auto& g) { return bytesOf(g) == bytesOf(f); });
+    };
+    return !storedAt_.isEmpty() && std::all_of(met.begin(), met.end(), [&](const auto& f) { return ours.contains(f); }) &&
+           std::all_of(ours.begin(), ours.end(), copyMet);
   }
 
   // The kept bytes after these frames, where a walk of the tag by any reader's sizes meets a whole
