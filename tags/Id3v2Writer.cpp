@@ -368,6 +368,24 @@ bool givesNoValue(const QByteArray& body, qint64 pos, qint64 size, int major) {
   return encoded && !payload->isEmpty() && quint8(payload->at(0)) > 3;
 }
 
+// Whether the frame at pos, of this size, is a comment or lyrics frame with a description: readers
+// take the field's value from the one without (ours) or keep each under its description (mutagen),
+// so it shows them no value of that field, old or saved. One that cannot be decoded may be either.
+bool describedItem(const QByteArray& body, qint64 pos, qint64 size, int major) {
+  if (major < 3) return false;
+  QByteArray id = body.mid(qsizetype(pos), 4);
+  if (id.size() == 4 && id[3] == '\0') id = longId(id.left(3));
+  const std::optional<Managed> m = managedOf(id, major);
+  if (!m || (m->kind != Kind::Comment && m->kind != Kind::Lyrics)) return false;
+  Tag tag;
+  tag.majorVersion = major;
+  Frame f;
+  f.id = id;
+  f.formatFlags = quint8(body[qsizetype(pos) + 9]);
+  f.raw = body.mid(qsizetype(pos) + 10, qsizetype(std::min<qint64>(size, body.size() - pos - 10)));
+  return framePayload(tag, f) && !readerValue(tag, f, m->field);
+}
+
 // With counting, a set top bit of a 2.4 size byte counts, as the standard's arithmetic has it.
 SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool counting = false) {
   SizeWalk w;
@@ -679,7 +697,7 @@ private:
       QVector<std::tuple<qint64, qint64, QByteArray>> out;
       for (const auto& f : w.fieldFrames) {
         const auto [start, end, id] = f;
-        if (!changesField(id)) continue;
+        if (!changesField(id) || describedItem(body, start, end - start - 10, major_)) continue;
         if (start >= frames.size() && savedCopies_.contains(body.mid(qsizetype(start), qsizetype(end - start)))) continue;
         // A frame that gives no value: after one of its field, the value read stays that one's.
         if (w.silentAt.contains(start) &&
@@ -698,7 +716,8 @@ private:
       probe.majorVersion = major_;
       walkFrames(probe, body);
       for (const Frame& f : probe.frames)
-        if (carriesField(f.id, major_) && changesField(f.id)) ours.append({f.offset, f.offset + 10 + qint64(f.size), f.id});
+        if (carriesField(f.id, major_) && changesField(f.id) && !describedItem(body, f.offset, f.size, major_))
+          ours.append({f.offset, f.offset + 10 + qint64(f.size), f.id});
     } else {
       ours = savedFrames(sizeWalk(frames, major_, false));
     }
