@@ -962,12 +962,14 @@ private:
   // reader takes an empty value from them (the last frame that gives one wins, as an empty date
   // after an older spelling of it): the value the file shows came from another tag (an ID3v1 tag
   // fills what the ID3v2 tag leaves empty) and still does after a save that does not change it, so
-  // those frames stay as they are and no frame is added for it.
+  // those frames stay as they are and no frame is added for it. A comment or lyrics frame with a
+  // description gives no value of the field: it stays as it is either way.
   bool emptyFrames(const QByteArray& id, const Managed& m) const {
     std::optional<QString> last;
     for (const Frame& f : old_.frames) {
       if ((f.id != id && yearAlias(f.id, major_) != m.field) || f.truncated) continue;
       const std::optional<QString> value = readerValue(old_, f, fieldFed(m));
+      if (!value && (m.kind == Kind::Comment || m.kind == Kind::Lyrics) && framePayload(old_, f)) continue;
       if (!value) return false;
       last = value;
     }
