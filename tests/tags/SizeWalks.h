@@ -446,8 +446,10 @@ inline QStringList misreadFields(const QByteArray& before, const QByteArray& aft
 // The saved file as it would be had the save kept the size bytes of frames it kept whole but wrote
 // with sizes of its own: each frame a walk of the tag before meets whole, found in the saved tag
 // where a walk meets it, with its ID, flags and body, and the standard's size bytes for that body,
-// gets the old ones back. One file for each such frame, and one with all of them back (2.4 tags,
-// whose bodies stand in the file as they are).
+// gets the old ones back; a 2.4 frame flagged unsynchronised that the save wrote plain gets back
+// its flag and body as they stood too (as the writer keeps them with its size bytes). One file
+// for each such frame, alone and with those whose length putting back changes, one with those,
+// and one with all of them back (2.4 tags, whose bodies stand in the file as they are).
 inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByteArray& after) {
   const TagBytes old = tagBytes(before), now = tagBytes(after);
   if (!old.present || !now.present || old.major < 4 || now.major != old.major) return {};
@@ -459,29 +461,61 @@ inline QVector<QByteArray> withStoredSizes(const QByteArray& before, const QByte
   for (const Sizes s : walksOf(now.major))
     for (const Walked& w : walk(now.body, now.major, s))
       if (!w.runsPast) starts << w.offset;
-  QMap<qsizetype, QByteArray> back;  // where in the saved body: the old size bytes
+  const auto standardFor = [](qsizetype size) {
+    QByteArray standard(4, '\0');
+    for (int i = 0; i < 4; ++i) standard[i] = char((size >> (21 - 7 * i)) & 0x7F);
+    return standard;
+  };
+  // Where in the saved body: how many bytes the frame takes there, and the frame as it stood.
+  QMap<qsizetype, QPair<qsizetype, QByteArray>> back;
   for (const Sizes s : walksOf(old.major)) {
     for (const Walked& w : walk(old.body, old.major, s)) {
       if (w.runsPast) continue;
-      const QByteArray sizeBytes = old.body.mid(w.offset + 4, 4);
-      const QByteArray rest = old.body.mid(w.offset + 8, 2) + w.raw;
-      QByteArray standard(4, '\0');
-      for (int i = 0; i < 4; ++i) standard[i] = char((w.raw.size() >> (21 - 7 * i)) & 0x7F);
-      for (qsizetype at = now.body.indexOf(w.id); at >= 0; at = now.body.indexOf(w.id, at + 1))
-        if (starts.contains(at) && now.body.mid(at + 4, 4) == standard && now.body.mid(at + 8, rest.size()) == rest &&
-            standard != sizeBytes)
-          back.insert(at, sizeBytes);
+      const QByteArray stood = old.body.mid(w.offset, 10) + w.raw;
+      // As the save may have written it: the flags and body as they stood, or written plain.
+      const QByteArray kept = content(old, w);
+      const QByteArray forms[2] = {w.id + standardFor(w.raw.size()) + stood.mid(8),
+                                   w.id + standardFor(kept.size() - 6) + kept.mid(4)};
+      for (const QByteArray& written : forms) {
+        if (written == stood) continue;
+        for (qsizetype at = now.body.indexOf(w.id); at >= 0; at = now.body.indexOf(w.id, at + 1))
+          if (starts.contains(at) && now.body.mid(at, written.size()) == written) back.insert(at, {written.size(), stood});
+      }
     }
   }
-  QVector<QByteArray> files;
-  QByteArray all = after;
+  // A frame put back at another length moves the bytes after it, and the tag's size with them.
+  const auto putBack = [&](QByteArray file, const QVector<qsizetype>& ats) {
+    qint64 size = tagSize;
+    for (qsizetype i = ats.size() - 1; i >= 0; --i) {
+      const auto& [length, stood] = back.value(ats[i]);
+      file.replace(from + ats[i], length, stood);
+      size += stood.size() - length;
+    }
+    const QByteArray header = standardFor(qsizetype(size));
+    file.replace(6, 4, header);
+    return file;
+  };
+  // A frame put back at another length moves every walk past it; put back with each of the others
+  // as well, the walks keep their steps over it and go on from that one's size bytes as before.
+  QVector<qsizetype> moving;
+  for (auto it = back.begin(); it != back.end(); ++it)
+    if (it.value().first != it.value().second.size()) moving << it.key();
+  QVector<QVector<qsizetype>> sets;
   for (auto it = back.begin(); it != back.end(); ++it) {
-    QByteArray one = after;
-    one.replace(from + it.key() + 4, 4, it.value());
-    all.replace(from + it.key() + 4, 4, it.value());
-    files << one;
+    sets << QVector<qsizetype>{it.key()};
+    QVector<qsizetype> with = moving;
+    if (!with.contains(it.key())) with << it.key();
+    std::sort(with.begin(), with.end());
+    sets << with;
   }
-  if (back.size() > 1) files << all;
+  sets << moving << back.keys();
+  QVector<QByteArray> files;
+  QSet<QVector<qsizetype>> done;
+  for (const QVector<qsizetype>& set : sets) {
+    if (set.isEmpty() || done.contains(set)) continue;
+    done << set;
+    files << putBack(after, set);
+  }
   return files;
 }
 
@@ -504,13 +538,18 @@ inline bool readerMisreads(const QByteArray& file, const TagValues& savedShows, 
 }
 
 // The frames our reader meets in the tag at the start of file, but for those of the fields in saved
-// (by fieldKey): ID, flags and body.
+// (by fieldKey): ID, flags and body, as it decodes them.
 inline QVector<QByteArray> readerFrames(const QByteArray& file, const QSet<QByteArray>& saved) {
   MemorySource source(file);
   const id3v2::Tag tag = id3v2::readTag(source);
   QVector<QByteArray> frames;
-  for (const id3v2::Frame& f : tag.frames)
-    if (!saved.contains(fieldKey(f.id, tag.majorVersion))) frames << f.id + char(f.statusFlags) + char(f.formatFlags) + f.raw;
+  // As the reader decodes them: a frame flagged unsynchronised is the one written plain.
+  for (const id3v2::Frame& f : tag.frames) {
+    if (saved.contains(fieldKey(f.id, tag.majorVersion))) continue;
+    quint8 format = f.formatFlags;
+    if (tag.majorVersion > 3 && ((format & 0x02) || tag.unsynchronised)) format &= ~0x02;
+    frames << f.id + char(f.statusFlags) + char(format) + id3v2::plainRaw(tag, f);
+  }
   return frames;
 }
 
