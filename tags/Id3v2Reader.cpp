@@ -598,6 +598,9 @@ Tag readTag(ByteSource& source) {
     return tag;
   }
   tag.size = *tagtext::bigEndian(head, 6, 4, true);
+  // The footer the flag announces is there only where its bytes read as one: a damaged flags byte
+  // must not take the first bytes of the audio for it (a save would drop them with the tag).
+  if (tag.footer) tag.footer = source.read(10 + qint64(tag.size), 3) == "3DI";
   tag.audioStart = 10 + qint64(tag.size) + (tag.footer ? 10 : 0);
 
   QByteArray body = source.read(10, tag.size);

@@ -137,6 +137,32 @@ TEST(TagRemoval, LeavesOnlyTheAudio) {
   }
 }
 
+// The audio after a 2.4 tag is the bytes after its footer where there is one; where the header's
+// flag announces a footer the bytes do not show (a damaged flags byte), the audio begins right
+// after the tag, and neither a save nor a removal takes its first bytes along.
+TEST(TagSave, TheAudioAfterATagStaysWholeWhateverItsFooterFlagSays) {
+  const QByteArray body = text(4, "TIT2", "T");
+  const struct Row {
+    const char* name;
+    QByteArray head;
+  } rows[] = {
+      {"a footer", tag(4, body, 5, 0x10) + "3DI" + QByteArray(7, '\0')},
+      {"the flag, no footer", tag(4, body, 5, 0x10)},
+      {"the flag, no footer, no padding", tag(4, body, 0, 0x10)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Folder dir;
+    const QString path = dir.write("a.mp3", r.head + kAudio);
+    const QByteArray out = save(path, [](clsID3& t) { t.Title("Short"); });
+    EXPECT_EQ(out.mid(out.size() - 128 - kAudio.size()), kAudio + v1tag("Short"));
+    clsID3 t;
+    t.FileName(path);
+    t.DeleteID3Tags();
+    EXPECT_EQ(dir.read(path), kAudio);
+  }
+}
+
 TEST(TagRemoval, ALyrics3BlockNotInPlaceCountsAsAudio) {
   Folder dir;
   QByteArray broken = fx::lyrics3v2({{"ETT", "t"}});
