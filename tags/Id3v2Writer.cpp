@@ -429,7 +429,10 @@ public:
         if (!f.truncated) body += f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
       body += old_.unparsed + QByteArray(old_.paddingSize, '\0');
       for (const auto& [start, end, id] : sizeWalk(body, major_, true).fieldFrames)
-        if (end <= body.size()) maskedMetWhole_ << id;
+        if (end <= body.size()) {
+          maskedMetWhole_ << id;
+          maskedWholeFrames_ << body.mid(qsizetype(start), qsizetype(end - start));
+        }
     }
     // Pictures already in the file, so that one moved to another place keeps its encoding byte
     // and description.
@@ -865,10 +868,10 @@ private:
   // off there): with an ID that gives a field, a reader taking that walk would meet a frame of that
   // field that no tag held. The tag then ends with the frames, as the old one did.
   // Nor may its zeros make whole a frame of a field that the walk with the top bits cleared began
-  // in the frames (at a size kept as stored) and that ran past them, where that walk met no whole
-  // frame of the field in the old tag, or where the save changes the field: a reader taking that
-  // walk would meet a value it never showed, or the old one, and one that weighs sizes may take
-  // that walk for it. The padding then ends before that frame does, whatever else the save
+  // in the frames (at a size kept as stored) and that ran past them, unless that walk met that very
+  // frame whole in the old tag and the save does not change the field: a reader taking that walk
+  // would meet a value it never showed, or the old one, and one that weighs sizes may take that
+  // walk for it. The padding then ends before that frame does, whatever else the save
   // changes, so a second save writes the same.
   std::optional<qsizetype> paddingToWrite(const QByteArray& frames, qsizetype padding) const {
     if (major_ > 3) {
@@ -879,7 +882,12 @@ private:
         const qint64 end = pos + 10 + size;
         if (end > frames.size()) {
           const QByteArray id = frames.mid(pos, 4);
-          if (carriesField(id, major_) && (!maskedMetWhole_.contains(id) || changesField(id)))
+          // Made whole, it reads as the walk met it in the old tag only where it is that frame, byte
+          // for byte, padding included (another frame of the field would show another value).
+          const bool madeWhole = end - frames.size() <= padding;
+          if (madeWhole && carriesField(id, major_) &&
+              (!maskedWholeFrames_.contains(frames.mid(qsizetype(pos)) + QByteArray(qsizetype(end - frames.size()), '\0')) ||
+               changesField(id)))
             padding = std::min<qsizetype>(padding, qsizetype(end - frames.size() - 1));
           break;
         }
@@ -1065,6 +1073,7 @@ private:
   const TagValues& onDisk_;
   const QSet<qsizetype> storedAt_;
   QSet<QByteArray> maskedMetWhole_;  // the IDs of frames the old tag's walk with top bits cleared met whole
+  QSet<QByteArray> maskedWholeFrames_;  // and those frames, header, body and all
   const int major_;
   const QList<QByteArray> ids_;
   QVector<bool> pending_;
