@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -229,6 +230,16 @@ QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8
 // back as they were, and every reader, whatever sizes it walks by, meets them where it did.
 bool unsynchronisedAsAWhole(const Tag& old) { return old.majorVersion > 3 && old.unsynchronised; }
 
+// The sizes 2.4 size bytes give as readers read them: the top bits cleared, a plain number, and
+// syncsafe with a set top bit counting.
+std::array<qint64, 3> sizeReadings(const QByteArray& sizeField) {
+  const qint64 masked = ((quint8(sizeField[0]) & 0x7F) << 21) | ((quint8(sizeField[1]) & 0x7F) << 14) |
+                        ((quint8(sizeField[2]) & 0x7F) << 7) | (quint8(sizeField[3]) & 0x7F);
+  const qint64 plain = tagtext::bigEndian(sizeField, 0, 4, false).value_or(-1);
+  const qint64 syncsafe = tagtext::bigEndian(sizeField, 0, 4, true).value_or(-1);
+  return {masked, plain, syncsafe};
+}
+
 // Whether a kept 2.4 frame's size bytes as stored may be written back as they are: they give
 // its size by one of the ways readers read a size (the top bits cleared, a plain number, or
 // syncsafe with a set top bit counting) but are not the standard's bytes for it. So may a frame
@@ -238,11 +249,8 @@ bool storedSizeReads(const Tag& old, const Frame& f, int major) {
   // Written anew, a frame flagged unsynchronised loses the flag and its inserted bytes.
   const bool unsynchronised = (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old);
   if (f.sizeField == bigEndianBytes(quint32(f.raw.size()), 4, true) && !unsynchronised) return false;
-  const qint64 masked = ((quint8(f.sizeField[0]) & 0x7F) << 21) | ((quint8(f.sizeField[1]) & 0x7F) << 14) |
-                        ((quint8(f.sizeField[2]) & 0x7F) << 7) | (quint8(f.sizeField[3]) & 0x7F);
-  const qint64 plain = tagtext::bigEndian(f.sizeField, 0, 4, false).value_or(-1);
-  const qint64 syncsafe = tagtext::bigEndian(f.sizeField, 0, 4, true).value_or(-1);
-  return masked == f.raw.size() || plain == f.raw.size() || syncsafe == f.raw.size();
+  const auto readings = sizeReadings(f.sizeField);
+  return std::find(readings.begin(), readings.end(), qint64(f.raw.size())) != readings.end();
 }
 
 // Whether they are kept in the first place: read another of those ways they lead to a frame.
@@ -325,6 +333,10 @@ std::optional<OldPicture> readerPicture(const Tag& old, const Frame& f) {
 }
 
 // ---- how other readers walk a tag --------------------------------------------------------
+
+// The ID a frame of this ID stands for to readers that take a 2.2 ID ended by a NUL ("TT2\0") for
+// the frame it names.
+QByteArray standsFor(const QByteArray& id) { return id.size() == 4 && id[3] == '\0' ? longId(id.left(3)) : id; }
 
 // Whether a frame of this ID gives a field's value, as the reader takes it or as other readers
 // do: some take a 2.2 ID ended by a NUL ("TT2\0") for the frame it stands for.
@@ -473,6 +485,9 @@ public:
     // rewritten ones (moved), to go before the others instead.
     QByteArray framesLeft, moved;
     QVector<qsizetype> between;  // where one old frame ends and the next begins
+    // Where a frame kept with its size bytes as stored begins, and where each other reading of
+    // those bytes lands: a new frame put in between moves that reading's landing.
+    QVector<QPair<qsizetype, qint64>> otherLandings;
     qsizetype afterLastItem = 0;  // where the last old frame of a list ends
     bool keepUnparsed = !old_.unparsed.isEmpty();
     for (const Frame& f : old_.frames) {
@@ -486,6 +501,9 @@ public:
       const bool stays = f.truncated && !changed && !(managed && isList(managed->kind));
       if (stays) continue;
       const QByteArray bytes = changed ? *changed : keptFrame(old_, f, major_, storedAt_.contains(f.offset));
+      if (!changed && storedAt_.contains(f.offset) && storedSizeReads(old_, f, major_))
+        for (const qint64 reading : sizeReadings(f.sizeField))
+          if (reading != f.raw.size()) otherLandings.append({frames.size(), qint64(frames.size()) + 10 + reading});
       frames += bytes;
       (changed && managed && !isList(managed->kind) ? moved : framesLeft) += bytes;
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
@@ -540,11 +558,20 @@ public:
     // byte for byte reads longer to it and lands on an older tag inside the next old frame), the new
     // frames may go between two old frames, where they move what such a walk lands on. The first
     // place that serves is taken, so a file that needs none of this is written as before.
+    // Places that move no landing of a size kept as stored come first: a walk that reads such a
+    // size another way than ours still meets the frame it met there.
     const auto elsewhere = [&](auto&& serves) -> std::optional<QByteArray> {
       if (major_ < 4 || added.isEmpty()) return std::nullopt;
-      for (const qsizetype at : between) {
-        const QByteArray layout = frames.left(at) + added + frames.mid(at) + addedAfter;
-        if (serves(layout)) return layout;
+      const auto movesALanding = [&](qsizetype at) {
+        return std::any_of(otherLandings.begin(), otherLandings.end(),
+                           [&](const auto& l) { return l.first < at && at < l.second; });
+      };
+      for (const bool moving : {false, true}) {
+        for (const qsizetype at : between) {
+          if (movesALanding(at) != moving) continue;
+          const QByteArray layout = frames.left(at) + added + frames.mid(at) + addedAfter;
+          if (serves(layout)) return layout;
+        }
       }
       return std::nullopt;
     };
@@ -702,9 +729,11 @@ private:
         const auto [start, end, id] = f;
         if (!changesField(id) || describedItem(body, start, end - start - 10, major_)) continue;
         if (start >= frames.size() && savedCopies_.contains(body.mid(qsizetype(start), qsizetype(end - start)))) continue;
-        // A frame that gives no value: after one of its field, the value read stays that one's.
-        if (w.silentAt.contains(start) &&
-            std::any_of(out.begin(), out.end(), [&](const auto& o) { return std::get<2>(o) == std::get<2>(f); }))
+        // A frame that gives no value: after one of its field (a 2.2 ID ended by a NUL is of the
+        // field it stands for), the value read stays that one's.
+        if (w.silentAt.contains(start) && std::any_of(out.begin(), out.end(), [&](const auto& o) {
+              return std::get<2>(o) == std::get<2>(f);
+            }))
           continue;
         out << f;
       }
@@ -838,7 +867,7 @@ private:
   // Whether a frame of this ID (a 2.2 ID ended by a NUL taken for the one it stands for) gives a
   // field whose value the save changes.
   bool changesField(const QByteArray& id) const {
-    const QByteArray key = id.size() == 4 && id[3] == '\0' ? longId(id.left(3)) : id;
+    const QByteArray key = standsFor(id);
     if (const auto alias = yearAlias(key, major_)) return values_[*alias] != onDisk_[*alias];
     const auto m = managedOf(key, major_);
     return m && !unchanged(*m);
