@@ -732,7 +732,7 @@ private:
         // A frame that gives no value: after one of its field (a 2.2 ID ended by a NUL is of the
         // field it stands for), the value read stays that one's.
         if (w.silentAt.contains(start) && std::any_of(out.begin(), out.end(), [&](const auto& o) {
-              return std::get<2>(o) == std::get<2>(f);
+              return standsFor(std::get<2>(o)) == standsFor(std::get<2>(f));
             }))
           continue;
         out << f;
