@@ -5,6 +5,9 @@
 #include "tags/TagText.h"
 
 #include <QHash>
+#include <array>
+#include <climits>
+#include <vector>
 #include <QSet>
 #include <algorithm>
 #include <tuple>
@@ -254,6 +257,11 @@ bool junkPadding(const QByteArray& body, qsizetype pos) {
 
 bool isJunk(const QByteArray& body, qsizetype pos) { return junkLength(body, pos) > 0; }
 
+WorkCounts& workCounts() {
+  thread_local WorkCounts counts;
+  return counts;
+}
+
 bool isValidFrameId(const QByteArray& id) {
   if (id.size() != 3 && id.size() != 4) return false;
   for (const char c : id)
@@ -267,16 +275,6 @@ bool allNul(const QByteArray& bytes, qsizetype from) {
   for (qsizetype i = from; i < bytes.size(); ++i)
     if (bytes[i] != 0) return false;
   return true;
-}
-
-// Whether a frame of a 2.3/2.4 tag body that ends at end leaves a place where a reader goes on:
-// the end of the body, NUL padding or padding junk, or the header of a frame whose ID is A-Z/0-9.
-bool endsWell(const QByteArray& body, qint64 end) {
-  if (end == body.size()) return true;
-  if (end > body.size()) return false;
-  if (isJunk(body, qsizetype(end))) return true;
-  const QByteArray id = body.mid(qsizetype(end), 4);
-  return id.count('\0') == id.size() ? allNul(body, qsizetype(end)) : body.size() - end >= 10 && isValidFrameId(id);
 }
 
 // A 2.4 size as readers read it that drop the top bit of each byte.
@@ -294,7 +292,6 @@ struct Walk {
   int wellFormed = 0;  // whole frames of valid IDs that end where readers go on (2.3/2.4)
 };
 
-Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from = 0, bool weighSizes = true);
 qsizetype validFrames(const Walk& w);
 
 // The sizes a 2.4 frame's size field at pos may mean: read with the top bit of each byte cleared,
@@ -319,15 +316,105 @@ bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed)
   return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, major, end + 10 + s, false); });
 }
 
-// Whether a walk of a 2.4 tag body that reads every size the way reading (an index into
-// readingsOf) reads it meets a frame header at target: frame after frame by the sizes alone,
-// whatever the IDs, until a NUL where an ID should be or a header cut short, as other readers walk.
-bool walkMeets(const QByteArray& body, int reading, qsizetype target) {
-  qint64 pos = 0;
-  while (pos < target && body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4)
-    pos += 10 + readingsOf(body, qsizetype(pos), 4)[reading];
-  return pos == target;
-}
+// What weighing the damaged sizes of one 2.4 tag body learns, learnt once and shared by every
+// damaged size: each of them asks how the tag reads from each place its readings land on, and
+// whether the walks from the start by each reading meet it. Walked anew for each one, a tag with a
+// damaged size in every frame would cost the square of its length.
+class BodyWalks {
+public:
+  BodyWalks(const QByteArray& body, int major) : body_(body), major_(major), nulTail_(body.size()) {
+    while (nulTail_ > 0 && body_[nulTail_ - 1] == '\0') --nulTail_;
+  }
+
+  // How the quick walk (damaged sizes taken by the first other reading that ends well, frame
+  // bodies not kept) reads the tag from pos on: its well-formed frames and whether it ends clean.
+  struct Rest {
+    int wellFormed = 0;
+    bool clean = true;
+  };
+  Rest restFrom(qsizetype from) {
+    // The places the walk passes, each with whether its frame is well-formed; where it passes a
+    // place some earlier walk passed, it reads on from there as that one did.
+    std::vector<std::pair<qsizetype, int>> path;
+    qsizetype pos = from;
+    Rest tail;
+    for (;;) {
+      if (const auto known = rest_.constFind(pos); known != rest_.constEnd()) {
+        tail = *known;
+        break;
+      }
+      if (pos >= body_.size() || (isJunk(body_, pos) && junkPadding(body_, pos))) {
+        tail = Rest{0, true};
+        rest_.insert(pos, tail);
+        break;
+      }
+      const char* const data = body_.constData();
+      if (body_.size() - pos < 10 || std::all_of(data + pos, data + pos + 4, [](char c) { return c == 0; })) {
+        tail = Rest{0, pos >= nulTail_};
+        rest_.insert(pos, tail);
+        break;
+      }
+      ++workCounts().framesExamined;
+      qint64 size = tagtext::bigEndian(body_, pos + 4, 4, true).value_or(0x7FFFFFFF);
+      const bool cannotBeRight = (data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80;
+      if (cannotBeRight || size > body_.size() - pos - 10) size = quickSize(pos, size);
+      if (size > body_.size() - pos - 10) {
+        tail = Rest{0, false};
+        rest_.insert(pos, tail);
+        break;
+      }
+      const bool wellFormed = isValidFrameId(body_.mid(pos, 4)) && readersGoOn(body_, major_, pos + 10 + size, false);
+      path.emplace_back(pos, wellFormed ? 1 : 0);
+      pos += qsizetype(size) + 10;
+    }
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+      tail.wellFormed += step->second;
+      rest_.insert(step->first, tail);
+    }
+    return tail;
+  }
+
+  // Whether a walk of the body that reads every size the way reading (an index into readingsOf)
+  // reads it meets a frame header at target: frame after frame by the sizes alone, whatever the
+  // IDs, until a NUL where an ID should be or a header cut short, as other readers walk.
+  bool meets(int reading, qsizetype target) {
+    std::vector<qint64>& met = met_[reading];
+    if (met.empty()) {
+      qint64 pos = 0;
+      while (body_.size() - pos >= 10 && body_.mid(qsizetype(pos), 4).count('\0') < 4) {
+        ++workCounts().framesExamined;
+        met.push_back(pos);
+        pos += 10 + readingsOf(body_, qsizetype(pos), 4)[reading];
+      }
+      met.push_back(pos);
+    }
+    return std::binary_search(met.begin(), met.end(), qint64(target));
+  }
+
+  // The quick reading of a damaged size: the first other reading that ends well.
+  qint64 quickSize(qsizetype pos, qint64 size) const {
+    const QVector<qint64> readings = readingsOf(body_, pos, major_);
+    for (const qint64 other : {readings[0], readings[1]})
+      if (other != size && endsWell(pos + 10 + other)) return other;
+    return size;
+  }
+
+private:
+  // endsWell, with the NUL bytes that end the body found once.
+  bool endsWell(qint64 end) const {
+    if (end == body_.size()) return true;
+    if (end > body_.size()) return false;
+    if (isJunk(body_, qsizetype(end))) return true;
+    const QByteArray id = body_.mid(qsizetype(end), 4);
+    return id.count('\0') == id.size() ? end >= nulTail_ : body_.size() - end >= 10 && isValidFrameId(id);
+  }
+
+  const QByteArray& body_;
+  const int major_;
+  qsizetype nulTail_;  // where the NUL bytes that end the body begin
+  QHash<qsizetype, Rest> rest_;
+  std::array<std::vector<qint64>, 3> met_;
+};
 
 // The size of the 2.4 frame at pos, whose syncsafe size (size) cannot be right: a byte has its top
 // bit set, or it runs past the end of the body. Such a size must not swallow the frames after it.
@@ -337,23 +424,17 @@ bool walkMeets(const QByteArray& body, int reading, qsizetype target) {
 // which the tag reads best: the most well-formed frames (whole, of valid IDs, ending where readers
 // go on), then an end where readers go on, then a clean end. So a
 // frame that another reader meets well-formed behind this one is met as a frame and is not kept
-// inside a frame written back with a size that covers it. Walks that weigh sizes read the frames
-// behind them the quick way: the first other size that ends on a frame, on the padding or on the
-// tag's end.
-qint64 sizeOfDamaged(const QByteArray& body, int major, qsizetype pos, qint64 size, bool weighSizes) {
+// inside a frame written back with a size that covers it. The frames behind it are read the quick
+// way: the first other size that ends on a frame, on the padding or on the tag's end.
+qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizetype pos, qint64 size) {
   const QVector<qint64> readings = readingsOf(body, pos, major);
-  if (!weighSizes) {
-    for (const qint64 other : {readings[0], readings[1]})
-      if (other != size && endsWell(body, pos + 10 + other)) return other;
-    return size;
-  }
   qint64 best = size;
   std::tuple<bool, int, bool, bool> bestScore{false, -1, false, false};
   for (qsizetype i = 0; i < readings.size(); ++i) {
     const qint64 end = pos + 10 + readings[i];
     if (end > body.size()) continue;
-    const Walk rest = walk(body, major, true, qsizetype(end), false);
-    const std::tuple<bool, int, bool, bool> score{walkMeets(body, int(i), pos), rest.wellFormed,
+    const BodyWalks::Rest rest = walks.restFrom(qsizetype(end));
+    const std::tuple<bool, int, bool, bool> score{walks.meets(int(i), pos), rest.wellFormed,
                                                   readersGoOn(body, major, end, false), rest.clean};
     if (score > bestScore) {
       best = readings[i];
@@ -366,16 +447,16 @@ qint64 sizeOfDamaged(const QByteArray& body, int major, qsizetype pos, qint64 si
 // Frames are taken one after the other by their sizes, whatever their IDs: a frame some tagger
 // named oddly ("T+LB", "tcom") is kept as an unknown frame and the frames behind it are read, as
 // other readers read them. The walk ends at NUL padding, at padding junk, at a header cut short,
-// or at a frame that runs past the end of the body (kept, cut at the end, as the last frame). A
-// walk that only weighs sizes (not weighSizes) keeps no frame bodies.
-Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from, bool weighSizes) {
+// or at a frame that runs past the end of the body (kept, cut at the end, as the last frame).
+Walk walk(const QByteArray& body, int major, bool syncsafe) {
   const bool v22 = major < 3;
   const int idLength = v22 ? 3 : 4;
   const int headerLength = v22 ? 6 : 10;
   const qsizetype bodySize = body.size();
   const char* const data = body.constData();
+  std::optional<BodyWalks> walks;
   Walk w;
-  qsizetype pos = from;
+  qsizetype pos = 0;
   const auto end = [&](bool clean) {
     w.stop = pos;
     w.clean = clean;
@@ -385,24 +466,27 @@ Walk walk(const QByteArray& body, int major, bool syncsafe, qsizetype from, bool
     if (isJunk(body, pos) && junkPadding(body, pos)) return end(true);
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
+    ++workCounts().framesExamined;
     // A size too large for any tag runs past the end of the body like any other.
     qint64 size = v22 ? tagtext::bigEndian(body, pos + 3, 3).value_or(0x7FFFFFFF)
                       : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
     const bool cannotBeRight = !v22 && ((data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80);
-    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength))
-      size = sizeOfDamaged(body, major, pos, size, weighSizes);
+    if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength)) {
+      if (!walks) walks.emplace(body, major);
+      size = sizeOfDamaged(*walks, body, major, pos, size);
+    }
     const qint64 available = bodySize - pos - headerLength;
     Frame frame;
     frame.id = QByteArray(data + pos, idLength);
     frame.size = qint32(size);
     frame.offset = pos;
     if (!v22) {
-      if (weighSizes) frame.sizeField = QByteArray(data + pos + 4, 4);
+      frame.sizeField = QByteArray(data + pos + 4, 4);
       frame.statusFlags = quint8(data[pos + 8]);
       frame.formatFlags = quint8(data[pos + 9]);
     }
     frame.truncated = size > available;
-    if (weighSizes) frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
+    frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
     if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
     else if (!frame.truncated && !v22 && readersGoOn(body, major, pos + headerLength + size, false)) ++w.wellFormed;
     w.frames.append(std::move(frame));
@@ -439,14 +523,29 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
     return;
   QSet<QPair<qint64, qint64>> ours;
   for (const Frame& f : tag.frames) ours.insert({f.offset, f.size});
+  // Each place a walk by a reading passes leads it on as it led every walk that passed it before:
+  // what it met from there is kept, so each reading walks each place once.
+  std::array<QHash<qint64, bool>, 3> metFrom;
   const auto meetsOther = [&](int reading, qint64 pos) {
+    QVector<qint64> path;
+    bool meets = false;
     while (pos >= 0 && body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
+      if (const auto known = metFrom[reading].constFind(pos); known != metFrom[reading].constEnd()) {
+        meets = *known;
+        break;
+      }
+      ++workCounts().framesExamined;
+      path << pos;
       const qint64 size = readingsOf(body, qsizetype(pos), 4)[reading];
-      if (pos + 10 + size > body.size()) return false;
-      if (isValidFrameId(body.mid(qsizetype(pos), 4)) && !ours.contains({pos, size})) return true;
+      if (pos + 10 + size > body.size()) break;
+      if (isValidFrameId(body.mid(qsizetype(pos), 4)) && !ours.contains({pos, size})) {
+        meets = true;
+        break;
+      }
       pos += 10 + size;
     }
-    return false;
+    for (const qint64 p : path) metFrom[reading].insert(p, meets);
+    return meets;
   };
   // Whole frames of valid IDs that readers walking the tag from its start some way meet and ours
   // does not: bytes rewritten inside them would change what those readers read. So would bytes
@@ -457,6 +556,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
     qint64 pos = 0;
     qint64 astray = -1;
     while (body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
+      ++workCounts().framesExamined;
       const qint64 end = pos + 10 + readingsOf(body, qsizetype(pos), 4)[r];
       if (end > body.size()) break;
       if (ours.contains({pos, end - pos - 10})) {
@@ -468,10 +568,14 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
       pos = end;
     }
   }
+  // Looked up by where each begins: the farthest end of those that begin before a frame.
+  std::sort(theirs.begin(), theirs.end());
+  QVector<qint64> farthestEnd;
+  for (const auto& [start, end] : theirs) farthestEnd << std::max(end, farthestEnd.isEmpty() ? end : farthestEnd.last());
   for (Frame& f : tag.frames) {
     if (f.truncated || f.sizeField.size() != 4) continue;
-    for (const auto& [start, end] : theirs)
-      if (start < f.offset && f.offset + 8 <= end) f.otherReadingMeetsFrame = true;
+    const auto before = std::lower_bound(theirs.begin(), theirs.end(), QPair<qint64, qint64>(f.offset, LLONG_MIN));
+    if (before != theirs.begin() && f.offset + 8 <= farthestEnd[before - theirs.begin() - 1]) f.otherReadingMeetsFrame = true;
     const QByteArray written = syncsafeBytes(f.size);
     if (f.sizeField == written) continue;
     // The readings of the stored bytes, and of the standard's: top bits cleared, plain, counting.
@@ -515,6 +619,7 @@ bool othersTakePlain(const QByteArray& body) {
     qint64 pos = 0;
     int known = 0;
     while (pos < body.size() - 10) {
+      ++workCounts().framesExamined;
       if (body.mid(qsizetype(pos), 10).count('\0') == 10) {
         off = -((body.size() - pos) % 10);
         return known;

@@ -92,4 +92,12 @@ std::optional<QByteArray> framePayload(const Tag& tag, const Frame& frame);
 // Fills the tag values from the frames: last one wins, then the genre and track/disc rules.
 void applyTag(const Tag& tag, TagValues& values);
 
+// The work reads and saves did on this thread, counted for tests that bound it by its amount
+// rather than by its time: frame headers the walks examined, and tags the writer built.
+struct WorkCounts {
+  qint64 framesExamined = 0;
+  qint64 builds = 0;
+};
+WorkCounts& workCounts();
+
 }  // namespace id3v2

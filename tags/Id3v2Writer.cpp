@@ -405,6 +405,7 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool countin
   while (body.size() - pos >= 10) {
     const QByteArray id = body.mid(pos, 4);
     if (id == QByteArray(4, '\0')) break;
+    ++workCounts().framesExamined;
     quint32 size = 0;
     for (int i = 4; i < 8; ++i)
       size = counting   ? size * 128 + quint8(body[pos + i])
@@ -478,6 +479,7 @@ public:
   const QByteArray& unparsedWritten() const { return unparsedWritten_; }
 
   QByteArray build() {
+    ++workCounts().builds;
     // The new frames: all of them in the order of their IDs (appended), or split into those that
     // may go before the old frames (added) and list items that follow old ones (addedAfter).
     QByteArray frames, appended, added, addedAfter;
@@ -1140,8 +1142,12 @@ QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes,
 // and in place, and the reader takes one value from the two.
 QMap<QByteArray, QVector<QByteArray>> byId(const QVector<QByteArray>& frames) {
   QMap<QByteArray, QVector<QByteArray>> out;
+  QSet<QByteArray> seen;
   for (const QByteArray& f : frames)
-    if (!out[f.left(4)].contains(f)) out[f.left(4)] << f;
+    if (!seen.contains(f)) {
+      seen.insert(f);
+      out[f.left(4)] << f;
+    }
   return out;
 }
 

@@ -278,4 +278,21 @@ QVector<QByteArray> damagedSizes(const QByteArray& file) {
   return out;
 }
 
+QByteArray manyFrames24(int count, SizeDamage damage, int bodyLength) {
+  QByteArray body;
+  for (int i = 0; i < count; ++i) {
+    QByteArray frameBody = i == 0 ? latin1Body("A title") : commentBody(QString("c%1").arg(i), "comment");
+    if (i > 0 && frameBody.size() < bodyLength) frameBody += QByteArray(bodyLength - frameBody.size(), 'x');
+    QByteArray f = frame24(i == 0 ? "TIT2" : "COMM", frameBody);
+    switch (damage) {
+      case SizeDamage::None: break;
+      case SizeDamage::FirstTopBit: f[4] = char(quint8(f[4]) | 0x80); break;
+      case SizeDamage::LastTopBit: f[7] = char(quint8(f[7]) | 0x80); break;
+      case SizeDamage::Plain: f.replace(4, 4, be32(frameBody.size())); break;
+    }
+    body += f;
+  }
+  return tag(4, body, 0, 256) + frames(mpeg1Header(), 4, 417);
+}
+
 }  // namespace fx

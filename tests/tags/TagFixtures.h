@@ -87,4 +87,15 @@ QByteArray fiveFrames24();
 // bytes each changed by one.
 QVector<QByteArray> damagedSizes(const QByteArray& file);
 
+// A 2.4 tag of count frames (a title, then comments with descriptions, each body about
+// bodyLength bytes) and a few audio frames. With damage, every frame's size is stored otherwise
+// than the standard has it, the same tag otherwise:
+enum class SizeDamage {
+  None,
+  FirstTopBit,  // the top bit set on the first size byte (readers that clear it read it right)
+  LastTopBit,   // the top bit set on the last size byte
+  Plain,        // written as a plain number, as some taggers write 2.4 sizes
+};
+QByteArray manyFrames24(int count, SizeDamage damage, int bodyLength = 19);
+
 }  // namespace fx
