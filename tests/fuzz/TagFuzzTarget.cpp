@@ -6,6 +6,10 @@
 #include "tags/clsID3.h"
 #include "tags/modMp3Info.h"
 
+#ifdef VEXO_FUZZ_DEFAULTS
+#include "FuzzDefaults.h"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 

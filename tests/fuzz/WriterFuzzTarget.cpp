@@ -15,6 +15,10 @@
 #include "tags/SafeRewrite.h"
 #include "tags/clsID3.h"
 
+#ifdef VEXO_FUZZ_DEFAULTS
+#include "FuzzDefaults.h"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
