@@ -297,10 +297,35 @@ qsizetype validFrames(const Walk& w);
 // The sizes a 2.4 frame's size field at pos may mean: read with the top bit of each byte cleared,
 // read as a plain number, and read as syncsafe with a set top bit counting (as it is). A 2.3 size
 // is a plain number.
-QVector<qint64> readingsOf(const QByteArray& body, qsizetype pos, int major) {
-  const qint64 plain = tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF);
-  if (major < 4) return {plain};
-  return {maskedSize(body, pos + 4), plain, qint64(tagtext::bigEndian(body, pos + 4, 4, true).value_or(0x7FFFFFFF))};
+class Readings {
+public:
+  Readings(const QByteArray& body, qsizetype pos, int major) {
+    const qint64 plain = tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF);
+    if (major < 4) {
+      sizes_[0] = plain;
+      count_ = 1;
+      return;
+    }
+    sizes_ = {maskedSize(body, pos + 4), plain, qint64(tagtext::bigEndian(body, pos + 4, 4, true).value_or(0x7FFFFFFF))};
+  }
+  qsizetype size() const { return count_; }
+  qint64 operator[](qsizetype i) const { return sizes_[size_t(i)]; }
+  const qint64* begin() const { return sizes_.data(); }
+  const qint64* end() const { return sizes_.data() + count_; }
+
+private:
+  std::array<qint64, 3> sizes_{};
+  int count_ = 3;
+};
+Readings readingsOf(const QByteArray& body, qsizetype pos, int major) { return Readings(body, pos, major); }
+
+// Whether the 4 bytes at pos (inside the body) are all NUL, and whether they spell a valid ID.
+bool nulIdAt(const QByteArray& body, qint64 pos) {
+  const char* const p = body.constData() + pos;
+  return (p[0] | p[1] | p[2] | p[3]) == 0;
+}
+bool validIdAt(const QByteArray& body, qint64 pos) {
+  return isValidFrameId(QByteArray::fromRawData(body.constData() + pos, 4));
 }
 
 // Whether a frame of a 2.3/2.4 tag body that ends at end leaves a place where other readers go on:
@@ -309,10 +334,10 @@ QVector<qint64> readingsOf(const QByteArray& body, qsizetype pos, int major) {
 // too and itself end so, by one of the readings of its size.
 bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed) {
   if (end > body.size()) return false;
-  if (body.size() - end < 10 || body.mid(qsizetype(end), 4).count('\0') == 4 || isJunk(body, qsizetype(end))) return true;
-  if (!isValidFrameId(body.mid(qsizetype(end), 4))) return false;
+  if (body.size() - end < 10 || nulIdAt(body, end) || isJunk(body, qsizetype(end))) return true;
+  if (!validIdAt(body, end)) return false;
   if (!wellFormed) return true;
-  const QVector<qint64> readings = readingsOf(body, qsizetype(end), major);
+  const Readings readings = readingsOf(body, qsizetype(end), major);
   return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, major, end + 10 + s, false); });
 }
 
@@ -335,23 +360,30 @@ public:
   Rest restFrom(qsizetype from) {
     // The places the walk passes, each with whether its frame is well-formed; where it passes a
     // place some earlier walk passed, it reads on from there as that one did.
-    std::vector<std::pair<qsizetype, int>> path;
+    if (rest_.empty()) rest_.assign(size_t(body_.size()) + 1, -1);
+    path_.clear();
     qsizetype pos = from;
     Rest tail;
+    const auto known = [&](Rest r) {
+      tail = r;
+      rest_[size_t(pos)] = r.wellFormed * 2 + (r.clean ? 1 : 0);
+    };
     for (;;) {
-      if (const auto known = rest_.constFind(pos); known != rest_.constEnd()) {
-        tail = *known;
+      if (pos >= body_.size()) {
+        tail = Rest{0, true};
         break;
       }
-      if (pos >= body_.size() || (isJunk(body_, pos) && junkPadding(body_, pos))) {
-        tail = Rest{0, true};
-        rest_.insert(pos, tail);
+      if (const qint32 r = rest_[size_t(pos)]; r >= 0) {
+        tail = Rest{r / 2, (r & 1) != 0};
+        break;
+      }
+      if (isJunk(body_, pos) && junkPadding(body_, pos)) {
+        known(Rest{0, true});
         break;
       }
       const char* const data = body_.constData();
-      if (body_.size() - pos < 10 || std::all_of(data + pos, data + pos + 4, [](char c) { return c == 0; })) {
-        tail = Rest{0, pos >= nulTail_};
-        rest_.insert(pos, tail);
+      if (body_.size() - pos < 10 || nulIdAt(body_, pos)) {
+        known(Rest{0, pos >= nulTail_});
         break;
       }
       ++workCounts().framesExamined;
@@ -359,17 +391,16 @@ public:
       const bool cannotBeRight = (data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80;
       if (cannotBeRight || size > body_.size() - pos - 10) size = quickSize(pos, size);
       if (size > body_.size() - pos - 10) {
-        tail = Rest{0, false};
-        rest_.insert(pos, tail);
+        known(Rest{0, false});
         break;
       }
-      const bool wellFormed = isValidFrameId(body_.mid(pos, 4)) && readersGoOn(body_, major_, pos + 10 + size, false);
-      path.emplace_back(pos, wellFormed ? 1 : 0);
+      const bool wellFormed = validIdAt(body_, pos) && readersGoOn(body_, major_, pos + 10 + size, false);
+      path_.emplace_back(pos, wellFormed ? 1 : 0);
       pos += qsizetype(size) + 10;
     }
-    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+    for (auto step = path_.rbegin(); step != path_.rend(); ++step) {
       tail.wellFormed += step->second;
-      rest_.insert(step->first, tail);
+      rest_[size_t(step->first)] = tail.wellFormed * 2 + (tail.clean ? 1 : 0);
     }
     return tail;
   }
@@ -381,7 +412,7 @@ public:
     std::vector<qint64>& met = met_[reading];
     if (met.empty()) {
       qint64 pos = 0;
-      while (body_.size() - pos >= 10 && body_.mid(qsizetype(pos), 4).count('\0') < 4) {
+      while (body_.size() - pos >= 10 && !nulIdAt(body_, pos)) {
         ++workCounts().framesExamined;
         met.push_back(pos);
         pos += 10 + readingsOf(body_, qsizetype(pos), 4)[reading];
@@ -393,7 +424,7 @@ public:
 
   // The quick reading of a damaged size: the first other reading that ends well.
   qint64 quickSize(qsizetype pos, qint64 size) const {
-    const QVector<qint64> readings = readingsOf(body_, pos, major_);
+    const Readings readings = readingsOf(body_, pos, major_);
     for (const qint64 other : {readings[0], readings[1]})
       if (other != size && endsWell(pos + 10 + other)) return other;
     return size;
@@ -412,7 +443,10 @@ private:
   const QByteArray& body_;
   const int major_;
   qsizetype nulTail_;  // where the NUL bytes that end the body begin
-  QHash<qsizetype, Rest> rest_;
+  // By place: how the quick walk reads on from there (twice its well-formed frames, plus 1 for a
+  // clean end), or -1 where no walk has passed yet. Made at the first damaged size.
+  std::vector<qint32> rest_;
+  std::vector<std::pair<qsizetype, int>> path_;
   std::array<std::vector<qint64>, 3> met_;
 };
 
@@ -427,7 +461,7 @@ private:
 // inside a frame written back with a size that covers it. The frames behind it are read the quick
 // way: the first other size that ends on a frame, on the padding or on the tag's end.
 qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizetype pos, qint64 size) {
-  const QVector<qint64> readings = readingsOf(body, pos, major);
+  const Readings readings = readingsOf(body, pos, major);
   qint64 best = size;
   std::tuple<bool, int, bool, bool> bestScore{false, -1, false, false};
   for (qsizetype i = 0; i < readings.size(); ++i) {
@@ -521,30 +555,37 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
         return !f.truncated && f.sizeField.size() == 4 && (f.sizeField != syncsafeBytes(f.size) || (f.formatFlags & 0x02));
       }))
     return;
-  QSet<QPair<qint64, qint64>> ours;
-  for (const Frame& f : tag.frames) ours.insert({f.offset, f.size});
+  // Our frames, in the order of their offsets.
+  const auto ours = [&](qint64 pos, qint64 size) {
+    const auto f = std::lower_bound(tag.frames.begin(), tag.frames.end(), pos,
+                                    [](const Frame& frame, qint64 at) { return frame.offset < at; });
+    return f != tag.frames.end() && f->offset == pos && f->size == size;
+  };
   // Each place a walk by a reading passes leads it on as it led every walk that passed it before:
   // what it met from there is kept, so each reading walks each place once.
-  std::array<QHash<qint64, bool>, 3> metFrom;
+  // By place: 1 where it met one, 0 where not, -1 where no walk of that reading has passed yet.
+  std::array<std::vector<qint8>, 3> metFrom;
+  std::vector<qint64> path;
   const auto meetsOther = [&](int reading, qint64 pos) {
-    QVector<qint64> path;
+    if (metFrom[reading].empty()) metFrom[reading].assign(size_t(body.size()), -1);
+    path.clear();
     bool meets = false;
-    while (pos >= 0 && body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
-      if (const auto known = metFrom[reading].constFind(pos); known != metFrom[reading].constEnd()) {
-        meets = *known;
+    while (pos >= 0 && body.size() - pos >= 10 && !nulIdAt(body, pos)) {
+      if (const qint8 known = metFrom[reading][size_t(pos)]; known >= 0) {
+        meets = known == 1;
         break;
       }
       ++workCounts().framesExamined;
-      path << pos;
+      path.push_back(pos);
       const qint64 size = readingsOf(body, qsizetype(pos), 4)[reading];
       if (pos + 10 + size > body.size()) break;
-      if (isValidFrameId(body.mid(qsizetype(pos), 4)) && !ours.contains({pos, size})) {
+      if (validIdAt(body, pos) && !ours(pos, size)) {
         meets = true;
         break;
       }
       pos += 10 + size;
     }
-    for (const qint64 p : path) metFrom[reading].insert(p, meets);
+    for (const qint64 p : path) metFrom[reading][size_t(p)] = meets ? 1 : 0;
     return meets;
   };
   // Whole frames of valid IDs that readers walking the tag from its start some way meet and ours
@@ -555,15 +596,15 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   for (int r = 0; r < 3; ++r) {
     qint64 pos = 0;
     qint64 astray = -1;
-    while (body.size() - pos >= 10 && body.mid(qsizetype(pos), 4).count('\0') < 4) {
+    while (body.size() - pos >= 10 && !nulIdAt(body, pos)) {
       ++workCounts().framesExamined;
       const qint64 end = pos + 10 + readingsOf(body, qsizetype(pos), 4)[r];
       if (end > body.size()) break;
-      if (ours.contains({pos, end - pos - 10})) {
+      if (ours(pos, end - pos - 10)) {
         astray = -1;
       } else {
         if (astray < 0) astray = pos;
-        if (isValidFrameId(body.mid(qsizetype(pos), 4))) theirs.append({astray, end});
+        if (validIdAt(body, pos)) theirs.append({astray, end});
       }
       pos = end;
     }
@@ -579,7 +620,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
     const QByteArray written = syncsafeBytes(f.size);
     if (f.sizeField == written) continue;
     // The readings of the stored bytes, and of the standard's: top bits cleared, plain, counting.
-    const QVector<qint64> stored = readingsOf(body, f.offset, 4);
+    const Readings stored = readingsOf(body, f.offset, 4);
     const qint64 plainWritten = tagtext::bigEndian(written, 0, 4, false).value_or(-1);
     const qint64 asWritten[3] = {f.size, plainWritten, f.size};
     for (int r = 0; r < 3 && !f.otherReadingMeetsFrame; ++r)
