@@ -58,7 +58,57 @@ bool makeFolder(const QByteArray& path, mode_t mode) {
   return ::mkdir(path.constData(), mode) == 0 && ::chmod(path.constData(), mode) == 0;
 }
 
+// When the process began, in clock ticks after boot (the 22nd field of /proc/<pid>/stat): with
+// the process ID, it names one process, since a later one may get the same ID. Empty when there
+// is no such process.
+QByteArray startOf(const QByteArray& pid) {
+  FILE* f = std::fopen(("/proc/" + pid + "/stat").constData(), "r");
+  if (!f) return {};
+  char buffer[1024];
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  const QByteArray stat(buffer, qsizetype(n));
+  // The command name in parentheses may hold spaces: the fields are counted after its end.
+  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+const char kOwnerFile[] = "/owner";
+
 }  // namespace
+
+QByteArray ownerMark() {
+  const QByteArray pid = QByteArray::number(::getpid());
+  return pid + ' ' + startOf(pid);
+}
+
+int sweepStaleHomes(const QByteArray& folder) {
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return 0;
+  QList<QByteArray> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (name.startsWith("vexo-test-")) names << name;
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const QByteArray& name : names) {
+    const QByteArray path = folder + '/' + name;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    // A home without its mark is being made, or is not one of these: it stays.
+    FILE* f = std::fopen((path + kOwnerFile).constData(), "r");
+    if (!f) continue;
+    char buffer[64];
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    const QList<QByteArray> mark = QByteArray(buffer, qsizetype(n)).trimmed().split(' ');
+    if (mark.size() != 2 || mark[0].toLongLong() <= 0) continue;
+    if (startOf(mark[0]) == mark[1]) continue;  // its program still runs
+    if (removeTree(path)) ++removed;
+  }
+  return removed;
+}
 
 bool removeTree(const QByteArray& path) {
   struct stat st {};
@@ -73,7 +123,10 @@ bool removeTree(const QByteArray& path) {
 
 TestHome::TestHome() {
   const char* tmp = std::getenv("TMPDIR");
-  QByteArray pattern = QByteArray(tmp && *tmp ? tmp : "/tmp") + "/vexo-test-XXXXXX";
+  const QByteArray folder(tmp && *tmp ? tmp : "/tmp");
+  // A test program killed (by its time limit) could not remove its home: the next one does.
+  sweepStaleHomes(folder);
+  QByteArray pattern = folder + "/vexo-test-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::fprintf(stderr, "no home of the test's own in %s: the user's own folders are used\n", pattern.constData());
     return;
@@ -83,7 +136,11 @@ TestHome::TestHome() {
   // another user give it what it needs; the home itself is private, as a user's is.
   ::chmod(root_.constData(), 0711);
   const QByteArray home = root_ + "/home", tmpdir = root_ + "/tmp", runtime = root_ + "/runtime";
-  const bool made = makeFolder(home, 0700) && makeFolder(home + "/.config", 0700) &&
+  // Marked with the process that owns it, so another can tell when it is left over.
+  FILE* mark = std::fopen((root_ + kOwnerFile).constData(), "w");
+  const bool marked = mark && std::fputs(ownerMark().constData(), mark) >= 0;
+  if (mark) std::fclose(mark);
+  const bool made = marked && makeFolder(home, 0700) && makeFolder(home + "/.config", 0700) &&
                     makeFolder(home + "/.local", 0700) && makeFolder(home + "/.local/share", 0700) &&
                     makeFolder(home + "/.cache", 0700) && makeFolder(runtime, 0700) && makeFolder(tmpdir, 01777);
   if (!made) {

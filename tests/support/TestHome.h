@@ -15,6 +15,13 @@ namespace testing_support {
 // whether everything went; a path that does not exist counts as removed.
 bool removeTree(const QByteArray& path);
 
+// Removes the test homes in folder that their program left when it was killed: those of this user
+// whose owning process (its ID and start, as the home's mark names it) no longer runs. Answers how
+// many went.
+int sweepStaleHomes(const QByteArray& folder);
+// The mark of this process: its ID and when it began.
+QByteArray ownerMark();
+
 class TestHome {
 public:
   // Made before the application object, so Qt and every child process see the folders.
