@@ -67,16 +67,30 @@ TEST(VEXO_FUZZ_SUITE, Reproducers) {
 #ifdef VEXO_FUZZ_TITLE_LENGTHS
 // A save may hold for one title and break for a longer one (a frame of another size moves what a
 // walk by other sizes lands on): each reproducer is saved with every title length from 1 to 120.
-TEST(VEXO_FUZZ_SUITE, ReproducersAtEveryTitleLength) {
+// The reproducers are dealt out to several tests, each a share of them in the order of their
+// names, so ctest runs them side by side and none grows near its time limit as reproducers are
+// added.
+constexpr int kTitleLengthShares = 12;
+
+#define VEXO_LENGTHS_SUITE VEXO_JOIN(VEXO_FUZZ_SUITE, TitleLengths)
+class VEXO_LENGTHS_SUITE : public ::testing::TestWithParam<int> {};
+
+TEST_P(VEXO_LENGTHS_SUITE, ReproducersOfShareAtEveryTitleLength) {
+  QStringList names;
   QDirIterator it(QStringLiteral(VEXO_FUZZ_REPRODUCERS), QDir::Files);
-  while (it.hasNext()) {
-    QFile file(it.next());
+  while (it.hasNext()) names << it.next();
+  names.sort();
+  ASSERT_FALSE(names.isEmpty());
+  for (qsizetype i = GetParam(); i < names.size(); i += kTitleLengthShares) {
+    QFile file(names[i]);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const QByteArray input = file.readAll();
     std::fprintf(stderr, "replaying %s at every title length\n", qPrintable(file.fileName()));
     for (int length = 1; length <= 120; ++length) saveTitleOfLength(input, length);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Share, VEXO_LENGTHS_SUITE, ::testing::Range(0, kTitleLengthShares));
 #endif
 
 TEST(VEXO_FUZZ_SUITE, SharedSamples) {
