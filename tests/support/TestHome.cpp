@@ -136,10 +136,13 @@ TestHome::TestHome() {
   // another user give it what it needs; the home itself is private, as a user's is.
   ::chmod(root_.constData(), 0711);
   const QByteArray home = root_ + "/home", tmpdir = root_ + "/tmp", runtime = root_ + "/runtime";
-  // Marked with the process that owns it, so another can tell when it is left over.
-  FILE* mark = std::fopen((root_ + kOwnerFile).constData(), "w");
-  const bool marked = mark && std::fputs(ownerMark().constData(), mark) >= 0;
-  if (mark) std::fclose(mark);
+  // Marked with the process that owns it, so another can tell when it is left over; the mark is
+  // written whole under another name first, so a sweep never reads half of one.
+  const QByteArray markFile = root_ + kOwnerFile, partMark = markFile + ".part";
+  FILE* mark = std::fopen(partMark.constData(), "w");
+  bool marked = mark && std::fputs(ownerMark().constData(), mark) >= 0;
+  if (mark) marked = std::fclose(mark) == 0 && marked;
+  marked = marked && ::rename(partMark.constData(), markFile.constData()) == 0;
   const bool made = marked && makeFolder(home, 0700) && makeFolder(home + "/.config", 0700) &&
                     makeFolder(home + "/.local", 0700) && makeFolder(home + "/.local/share", 0700) &&
                     makeFolder(home + "/.cache", 0700) && makeFolder(runtime, 0700) && makeFolder(tmpdir, 01777);
