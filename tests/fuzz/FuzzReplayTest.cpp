@@ -70,7 +70,7 @@ TEST(VEXO_FUZZ_SUITE, Reproducers) {
 // The reproducers are dealt out to several tests, each a share of them in the order of their
 // names, so ctest runs them side by side and none grows near its time limit as reproducers are
 // added.
-constexpr int kTitleLengthShares = 12;
+constexpr int kTitleLengthShares = 24;
 
 #define VEXO_LENGTHS_SUITE VEXO_JOIN(VEXO_FUZZ_SUITE, TitleLengths)
 class VEXO_LENGTHS_SUITE : public ::testing::TestWithParam<int> {};

@@ -30,33 +30,32 @@ constexpr qint64 kHeadersPerFrame = 12;
 constexpr qint64 kHeadersPerFrameAndBuild = 40;
 constexpr qint64 kBuildsPerSave = 60;
 
-class WorkBound : public ::testing::TestWithParam<Shape> {};
+// Each shape at each length is a test of its own, so they run side by side.
+class WorkBound : public ::testing::TestWithParam<std::tuple<Shape, int>> {};
 
 TEST_P(WorkBound, ReadsAndSavesExamineEachFrameABoundedNumberOfTimes) {
-  const Shape& shape = GetParam();
-  for (const int frames : {1000, 4000, 16000}) {
-    SCOPED_TRACE(testing::Message() << shape.name << ", " << frames << " frames");
-    const QByteArray file = fx::manyFrames24(frames, shape.damage, shape.bodyLength);
+  const auto& [shape, frames] = GetParam();
+  SCOPED_TRACE(testing::Message() << shape.name << ", " << frames << " frames");
+  const QByteArray file = fx::manyFrames24(frames, shape.damage, shape.bodyLength);
 
-    id3v2::workCounts() = {};
-    MemorySource source(file);
-    ASSERT_EQ(id3v2::readTag(source).frames.size(), frames);
-    ASSERT_LE(id3v2::workCounts().framesExamined, kHeadersPerFrame * frames);
+  id3v2::workCounts() = {};
+  MemorySource source(file);
+  ASSERT_EQ(id3v2::readTag(source).frames.size(), frames);
+  ASSERT_LE(id3v2::workCounts().framesExamined, kHeadersPerFrame * frames);
 
-    clsID3 object;
-    object.readFrom(source);
-    EXPECT_EQ(object.Title(), "A title");
-    object.Title("A saved title");
-    id3v2::workCounts() = {};
-    const QByteArray saved = tagfile::assemble(source, object.UpdateLayout(source));
-    const id3v2::WorkCounts save = id3v2::workCounts();
-    EXPECT_GE(save.builds, 1);
-    EXPECT_LE(save.builds, kBuildsPerSave);
-    ASSERT_LE(save.framesExamined, kHeadersPerFrameAndBuild * save.builds * frames);
-    EXPECT_EQ(fx::readBytes(saved).Title(), "A saved title");
-  }
+  clsID3 object;
+  object.readFrom(source);
+  EXPECT_EQ(object.Title(), "A title");
+  object.Title("A saved title");
+  id3v2::workCounts() = {};
+  const QByteArray saved = tagfile::assemble(source, object.UpdateLayout(source));
+  const id3v2::WorkCounts save = id3v2::workCounts();
+  EXPECT_GE(save.builds, 1);
+  EXPECT_LE(save.builds, kBuildsPerSave);
+  EXPECT_LE(save.framesExamined, kHeadersPerFrameAndBuild * save.builds * frames);
+  EXPECT_EQ(fx::readBytes(saved).Title(), "A saved title");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, WorkBound, ::testing::ValuesIn(kShapes));
+INSTANTIATE_TEST_SUITE_P(Shapes, WorkBound, ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(1000, 4000, 16000)));
 
 }  // namespace
