@@ -29,6 +29,10 @@ void recordPlay(Road road, const QString& file) {
   modPlayHistory::Setup_PlayHistoryDates();
 }
 
+// The player the road hands its tracks to: true for an external program (the road's own, or
+// Winamp or the desktop's player by the player mode), false for the embedded player.
+bool external(Road road) { return rule(road).external || app::settings.PlayerMode != 0; }
+
 }  // namespace
 
 const std::vector<RoadRule>& roads() {
@@ -51,8 +55,6 @@ const RoadRule& rule(Road road) {
   const auto& all = roads();
   return *std::find_if(all.begin(), all.end(), [road](const RoadRule& r) { return r.road == road; });
 }
-
-bool external(Road road) { return rule(road).external || app::settings.PlayerMode != 0; }
 
 void countWhenHeard(Road road, const QString& handedOver) {
   if (rule(road).underOption && !app::settings.PlayCountEnabled) return;

@@ -46,10 +46,6 @@ struct RoadRule {
 const std::vector<RoadRule>& roads();
 const RoadRule& rule(Road road);
 
-// The player the road hands its tracks to: true for an external program (the road's own, or
-// Winamp or the desktop's player by the player mode), false for the embedded player.
-bool external(Road road);
-
 // The road handed the track or playlist (".m3u", ".pls") to the player: each track of it counts
 // once it is heard in the play under way. Tracks of a play replaced before they were heard count
 // nothing. A road under the option counts nothing while the option is off.

@@ -91,29 +91,38 @@ protected:
     return modDB::MusicDB.openRecordset("select count(*) from tester_playhistory where mytableID = 1").value(0).toInt();
   }
 
-  // How each road is started by the user.
-  std::map<Road, std::function<void(const QString& file)>> starters() {
+  // How the user starts each road, whether the "playcount" option governs its counting (the Play
+  // All and Play Selected of the list and of the toolbar), and whether it hands its track to an
+  // external program of its own whatever the player mode.
+  struct Start {
+    std::function<void(const QString& file)> run;
+    bool underOption = false;
+    bool ownProgram = false;
+  };
+  std::map<Road, Start> starters() {
     return {
-        {Road::DoubleClick, [this](const QString&) { window.ListView1_DblClick(); }},
-        {Road::PlayAll, [this](const QString&) { window.cmdPlayAll_Click(); }},
-        {Road::PlaySelected, [this](const QString&) { window.cmdPlaySelected_Click(); }},
-        {Road::ToolbarPlayAll, [this](const QString&) { window.Toolbar1_ButtonMenuClick("playall"); }},
-        {Road::ToolbarPlaySelected, [this](const QString&) { window.Toolbar1_ButtonMenuClick("playselected"); }},
+        {Road::DoubleClick, {[this](const QString&) { window.ListView1_DblClick(); }}},
+        {Road::PlayAll, {[this](const QString&) { window.cmdPlayAll_Click(); }, true}},
+        {Road::PlaySelected, {[this](const QString&) { window.cmdPlaySelected_Click(); }, true}},
+        {Road::ToolbarPlayAll, {[this](const QString&) { window.Toolbar1_ButtonMenuClick("playall"); }, true}},
+        {Road::ToolbarPlaySelected, {[this](const QString&) { window.Toolbar1_ButtonMenuClick("playselected"); }, true}},
         {Road::Enqueue,
-         [this](const QString&) {
-           app::settings.PlayerMode = 1;
-           window.cmdEnqueue_Click();
-         }},
-        {Road::RecentFile, [](const QString& file) { frmMainPlayback::mnuFileMRU_Click(file); }},
+         {[this](const QString&) {
+            app::settings.PlayerMode = 1;
+            window.cmdEnqueue_Click();
+          },
+          false, true}},
+        {Road::RecentFile, {[](const QString& file) { frmMainPlayback::mnuFileMRU_Click(file); }}},
         {Road::RandomAutoPlay,
-         [](const QString&) {
+         {[](const QString&) {
            frmRandomize& picker = frmRandomize::Get();
            picker.txtNumber->setText("1");
            picker.chkAutoPlay->setChecked(true);
            picker.cmdFind_Click();
-         }},
-        {Road::WinampButton, [this](const QString&) { window.Toolbar1_ButtonClick("winamp"); }},
-        {Road::DesktopPlayerFile, [this](const QString&) { window.Toolbar1_ButtonMenuClick("mediaplayerplayfile"); }},
+         }}},
+        {Road::WinampButton, {[this](const QString&) { window.Toolbar1_ButtonClick("winamp"); }, false, true}},
+        {Road::DesktopPlayerFile,
+         {[this](const QString&) { window.Toolbar1_ButtonMenuClick("mediaplayerplayfile"); }, false, true}},
     };
   }
 
@@ -136,11 +145,10 @@ TEST_F(PlayRoadsTest, EveryRoadCountsAPlayOnlyWhenItIsHeard) {
       continue;
     }
     // A road of the player mode is walked in each mode; one of its own program, once.
-    const QVector<int> modes = road.external ? QVector<int>{0} : QVector<int>{0, 1, 2};
+    const QVector<int> modes = starter->second.ownProgram ? QVector<int>{0} : QVector<int>{0, 1, 2};
     for (int mode : modes) {
       SCOPED_TRACE(testing::Message() << "player mode " << mode);
-      app::settings.PlayerMode = mode;
-      const bool external = modPlayCounts::external(road.road);
+      const bool external = starter->second.ownProgram || mode != 0;
       const QVector<Shape> shapes =
           external ? QVector<Shape>{Shape::HeardAtOnce, Shape::Noise, Shape::NotTaken, Shape::OptionOff}
                    : QVector<Shape>{Shape::HeardAtOnce, Shape::HeardLater, Shape::Noise, Shape::StoppedAtOnce,
@@ -160,8 +168,9 @@ TEST_F(PlayRoadsTest, EveryRoadCountsAPlayOnlyWhenItIsHeard) {
         libraryOf(file);
         if (HasFatalFailure()) return;
 
-        starter->second(file);
+        starter->second.run(file);
         if (!external) ASSERT_EQ(fake->player.currentItem(), file) << "the road played nothing";
+        else EXPECT_TRUE(fake->player.currentItem().isEmpty()) << "an external road played in the embedded player";
         switch (shape) {
           case Shape::HeardLater: fake->player.hearItem(); break;
           case Shape::Noise:
@@ -171,7 +180,7 @@ TEST_F(PlayRoadsTest, EveryRoadCountsAPlayOnlyWhenItIsHeard) {
           default: break;
         }
         const bool counts = shape == Shape::HeardAtOnce || shape == Shape::HeardLater ||
-                            (shape == Shape::OptionOff && !road.underOption);
+                            (shape == Shape::OptionOff && !starter->second.underOption);
         EXPECT_EQ(counted(), counts ? 1 : 0);
         EXPECT_EQ(historyRows(), counts ? 1 : 0);
         playback::setPanel(window.PlaybackPanel);
