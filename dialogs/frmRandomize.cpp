@@ -16,6 +16,7 @@
 #include "platform/ui/CaptionFit.h"
 #include "playback/modDB_Playlists.h"
 #include "playback/modGeneralPlayback.h"
+#include "playback/modPlayCounts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -381,7 +382,9 @@ void frmRandomize::cmdFind_Click() {
     }
   }
   const QString playlist = modDB::Get_RandomTracks(n, true);
-  if (AutoPlay && !playlist.isEmpty()) modGeneral::Play_File(playlist);
+  // Listing the picks is no play of them; those played count as they are heard.
+  if (AutoPlay && !playlist.isEmpty() && modGeneral::Play_File(playlist))
+    modPlayCounts::countWhenHeard(modPlayCounts::Road::RandomAutoPlay, playlist);
 }
 
 void frmRandomize::selectText(QComboBox* box, const QString& text) {

@@ -28,7 +28,7 @@ void Increment_PlayCount(int id);
 
 namespace library {
 
-// One play of a library track, as the main window records it (frmMain.Update_Playcount): play
+// The store of one play of a library track (the one place that counts plays calls it): play
 // count + 1, "Updating Playcount  For " and the file name in the status bar, the modified date
 // set to today. Nothing for id 0 (a file that is not in the library). No failure block of its
 // own: the routines it calls report their own.

@@ -569,8 +569,6 @@ public:
   void Init_Dat();
   // The genre box: the names in alphabetical order, then the numbered names.
   void Fill_GenreCombo();
-  // One play of a library track: play count, status text, modified date.
-  void Update_Playcount(int id, const QString& file);
 
   // From a tree node to the view it names.
   void TreeView1_NodeClick(const QString& key);

@@ -344,8 +344,6 @@ void frmMain::Fill_GenreCombo() {
   return *apiFile_;
 }
 
-void frmMain::Update_Playcount(int id, const QString& file) { library::Update_Playcount(id, file); }
-
 void frmMain::closeEvent(QCloseEvent* event) {
   if (starting_) {
     closeDuringStartup();

@@ -15,10 +15,10 @@
 #include "core/modGeneral.h"
 #include "exports/ExportFile.h"
 #include "exports/modExport.h"
-#include "library/modDB_Stats.h"
 #include "mainwindow/frmAddSongToPlayList.h"
 #include "platform/base/Dialogs.h"
 #include "playback/modGeneralPlayback.h"
+#include "playback/modPlayCounts.h"
 #include "playback/modPlaylist.h"
 #include "playback/modPlaylist_MyPlaylist.h"
 
@@ -159,7 +159,8 @@ const KeyCommand kButtonCommands[] = {
     {"winamp",
      [](frmMain& w, const Selection& s) {
        // A play is counted only when Winamp really got the file.
-       if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, s.file)) w.Update_Playcount(s.id, s.file);
+       if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, s.file))
+         modPlayCounts::countWhenHeard(modPlayCounts::Road::WinampButton, s.file);
      }},
     {"options", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("options"), &w); }},
 };
@@ -182,19 +183,22 @@ const KeyCommand kMenuCommands[] = {
     {"playselected",
      [](frmMain&, const Selection&) {
        const QString list = temporaryPlaylist(chosenFiles());
-       if (!list.isEmpty()) modGeneral::Play_File(list);
+       if (!list.isEmpty() && modGeneral::Play_File(list))
+         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlaySelected, list);
      }},
     {"playall",
      [](frmMain&, const Selection&) {
        // The files as the list was last filled, in that order.
        const QString list = temporaryPlaylist(modListview::DisplayedFiles);
-       if (!list.isEmpty()) modGeneral::Play_File(list);
+       if (!list.isEmpty() && modGeneral::Play_File(list))
+         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlayAll, list);
      }},
     {"playrandom", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("playrandom"), &w); }},
     {"mediaplayerplayfile",
      [](frmMain&, const Selection& s) {
        // No play is counted when the player is missing and nothing started.
-       if (modGeneral::Play_InDefaultPlayer(s.file)) modDB::Increment_PlayCount(s.id);
+       if (modGeneral::Play_InDefaultPlayer(s.file))
+         modPlayCounts::countWhenHeard(modPlayCounts::Road::DesktopPlayerFile, s.file);
      }},
     {"mediaplayerplaylisted", [](frmMain&, const Selection&) { playInMediaPlayer(modListview::DisplayedFiles); }},
     {"mediaplayerplayselected", [](frmMain&, const Selection&) { playInMediaPlayer(chosenFiles()); }},

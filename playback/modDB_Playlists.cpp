@@ -199,7 +199,6 @@ QString Get_RandomTracks(int n, bool display) {
       files << r.file;
       if (display) {
         library::browserHooks().addListViewItem(r, false);
-        Increment_PlayCount(r.id);
         modListview::DisplayedFiles[i] = r.file;
       }
     }

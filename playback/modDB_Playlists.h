@@ -34,7 +34,7 @@ CategoryPlaylistsRun Create_CategoryPlayLists(const QString& folder, ui::Progres
 // Writes n distinct random rows of the result on display (all rows in their order when n is at
 // least their number) to a new RootFolder + "temp/" playlist, one path a line in the order
 // drawn, and answers its name. With display, the picks are listed instead of the result
-// (which stays as it was) and each counts one play. Empty (reported) for a result never filled
+// (which stays as it was); listing a track is no play of it. Empty (reported) for a result never filled
 // or a negative n.
 QString Get_RandomTracks(int n, bool display = false);
 

@@ -7,18 +7,16 @@
 #include "core/modGeneral.h"
 #include "core/modGeneralLyrics.h"
 #include "core/modIni.h"
-#include "core/modMRU.h"
 #include "library/modDB.h"
 #include "library/modDB_Categories.h"
-#include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
-#include "library/modPlayHistory.h"
 #include "library/modGeneralLibrary.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
 #include "playback/MediaPlayerControl.h"
 #include "playback/PlayerPanel.h"
+#include "playback/modPlayCounts.h"
 #include "playback/modPlaylist.h"
 
 #include <QComboBox>
@@ -27,9 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QVector>
-
-#include <functional>
 
 namespace modGeneral {
 
@@ -98,14 +93,14 @@ bool Play_InDefaultPlayer(const QString& file) {
 namespace modFileFunctions {
 
 namespace {
-void runWinamp(const QString& file, const QString& leadingSwitch) {
-  if (app::settings.WinampPath.isEmpty()) return;
-  ExecuteFileinApp(app::settings.WinampPath, file, leadingSwitch);
+bool runWinamp(const QString& file, const QString& leadingSwitch) {
+  if (app::settings.WinampPath.isEmpty()) return false;
+  return ExecuteFileinApp(app::settings.WinampPath, file, leadingSwitch);
 }
 }  // namespace
 
 void Play_InWinamp(const QString& file) { runWinamp(file, QString()); }
-void Enqueue_InWinamp(const QString& file) { runWinamp(file, QStringLiteral("/ADD")); }
+bool Enqueue_InWinamp(const QString& file) { return runWinamp(file, QStringLiteral("/ADD")); }
 void Bookmark_InWinamp(const QString& file) { runWinamp(file, QStringLiteral("/BOOKMARK")); }
 
 }  // namespace modFileFunctions
@@ -141,28 +136,6 @@ QString playlistForPlay(const QStringList& paths, const QString& name) {
   return written.file;
 }
 
-// A play counts only when its audio plays: the embedded player records the file once it is
-// heard, and a file it cannot play records nothing; an external player is trusted at once.
-void recordPlay(const QString& file, std::function<void()> record) {
-  playback::PlayerPanel* panel = playback::panel();
-  if (app::settings.PlayerMode == 0 && panel) panel->recordWhenHeard(file, std::move(record));
-  else record();
-}
-
-// The play count and a play-history row for each listed file, as it plays.
-void recordPlays(const QStringList& files, const QVector<int>& ids, int count) {
-  for (int i = 1; i <= count; ++i) {
-    const QString file = files.value(i);
-    const int id = ids.value(i);
-    recordPlay(file, [file, id] {
-      modDB::Increment_PlayCount(id);
-      modPlayHistory::Add_Playhistory(file, id);
-      // The first play of a day shows that day under the play history.
-      modPlayHistory::Setup_PlayHistoryDates();
-    });
-  }
-}
-
 QString tempPlaylistName() {
   return modGeneral::Get_randomFile(app::RootFolder + QStringLiteral("temp/"), QStringLiteral("m3u"),
                                     QStringLiteral("vexoplayall_"));
@@ -180,15 +153,9 @@ void ListView1_DblClick() {
   try {
     const QString file = modListview::Get_SelectedFile();
     if (file.isEmpty()) return;
-    const int id = modListview::Get_SelectedID();
     // A play that did not start is no play: no count, no history.
     if (!modGeneral::Play_File(file)) return;
-    recordPlay(file, [file, id] {
-      modMRU::Add_FileMRU(file);
-      library::Update_Playcount(id, file);
-      modPlayHistory::Add_Playhistory(file, id);
-      modPlayHistory::Setup_PlayHistoryDates();
-    });
+    modPlayCounts::countWhenHeard(modPlayCounts::Road::DoubleClick, file);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_DblClick"), kForm, true);
   }
@@ -202,9 +169,7 @@ void cmdPlayAll_Click() {
     if (playlistForPlay(modListview::DisplayedFiles, name).isEmpty()) return;
     if (!modGeneral::Play_File(name)) return;
     modGeneral::Set_StatusText(QStringLiteral("Playing All Listed Files"));
-    if (!app::settings.PlayCountEnabled) return;
-    const int n = modListview::Get_ListedIDs();
-    recordPlays(modListview::DisplayedFiles, modListview::ListedIDs, n);
+    modPlayCounts::countWhenHeard(modPlayCounts::Road::PlayAll, name);
   } catch (...) {
     modGeneral::Report_Error(QStringLiteral("Error: cmdPlayAll_Click()"));
     vb::Err().Clear();
@@ -216,16 +181,13 @@ void cmdPlaySelected_Click() {
     if (listedRows() < 1) return;
     const int n = modListview::Get_SelectedFiles();
     if (n == 0) return;
-    if (n < 2) {
-      modGeneral::Play_File(modListview::Get_SelectedFile());
-      return;
+    QString played = modListview::SelectedFiles.value(1);
+    if (n >= 2) {
+      played = tempPlaylistName();
+      if (playlistForPlay(modListview::SelectedFiles, played).isEmpty()) return;
     }
-    const QString name = tempPlaylistName();
-    if (playlistForPlay(modListview::SelectedFiles, name).isEmpty()) return;
-    if (!modGeneral::Play_File(name)) return;
-    if (!app::settings.PlayCountEnabled) return;
-    const int count = modListview::Get_SelectedFiles();
-    recordPlays(modListview::SelectedFiles, modListview::SelectedIDs, count);
+    if (!modGeneral::Play_File(played)) return;
+    modPlayCounts::countWhenHeard(modPlayCounts::Road::PlaySelected, played);
   } catch (...) {
     modGeneral::Report_Error(QStringLiteral("cmdPlaySelected_Click()"));
     vb::Err().Clear();
@@ -249,15 +211,24 @@ void mnuPlayFavs_Click() {
   }
 }
 
+namespace {
+// Queues each selected file that is there in Winamp; answers those Winamp took.
+QStringList enqueueSelected() {
+  QStringList queued;
+  const int n = modListview::Get_SelectedFiles();
+  for (int i = 1; i <= n; ++i) {
+    const QString file = modListview::SelectedFiles.value(i);
+    if (!modFileFunctions::FileExists(file)) continue;
+    if (modFileFunctions::Enqueue_InWinamp(file)) queued << file;
+    modGeneral::Set_StatusText(QStringLiteral("File Queued in Winamp."));
+  }
+  return queued;
+}
+}  // namespace
+
 void mnuEnqueuetoWinamp_Click() {
   try {
-    const int n = modListview::Get_SelectedFiles();
-    for (int i = 1; i <= n; ++i) {
-      const QString file = modListview::SelectedFiles.value(i);
-      if (!modFileFunctions::FileExists(file)) continue;
-      modFileFunctions::Enqueue_InWinamp(file);
-      modGeneral::Set_StatusText(QStringLiteral("File Queued in Winamp."));
-    }
+    enqueueSelected();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuEnqueuetoWinamp_Click"), kForm, true);
   }
@@ -265,8 +236,9 @@ void mnuEnqueuetoWinamp_Click() {
 
 void cmdEnqueue_Click() {
   try {
-    if (app::settings.PlayerMode == 1) mnuEnqueuetoWinamp_Click();
-    library::Update_Playcount(modListview::Get_SelectedID(), modListview::Get_SelectedFile());
+    // Only Winamp has a queue: in the other modes nothing is queued, so nothing is played.
+    if (app::settings.PlayerMode != 1) return;
+    for (const QString& file : enqueueSelected()) modPlayCounts::countWhenHeard(modPlayCounts::Road::Enqueue, file);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdEnqueue_Click"), kForm, true);
   }
@@ -327,10 +299,8 @@ void mnuFileMRU_Click(const QString& path) {
   try {
     if (!modFileFunctions::FileExists(path)) return;
     if (!modGeneral::Play_File(path)) return;
-    if (path.contains(QLatin1String("mp3"))) {
-      const int id = modDB::Get_IDFromFile(path);
-      if (id != 0) recordPlay(path, [id] { modDB::Increment_PlayCount(id); });
-    }
+    // A recent playlist is played as Open PlayList plays one.
+    if (!media::isPlaylist(path)) modPlayCounts::countWhenHeard(modPlayCounts::Road::RecentFile, path);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuFileMRU_Click"), kForm, true);
   }

@@ -32,7 +32,8 @@ namespace modFileFunctions {
 
 // Winamp (the "winamppath" option) with the file; nothing while the option is empty.
 void Play_InWinamp(const QString& file);
-void Enqueue_InWinamp(const QString& file);   // with "/ADD"
+// With "/ADD"; true when Winamp was started with the file.
+bool Enqueue_InWinamp(const QString& file);
 void Bookmark_InWinamp(const QString& file);  // with "/BOOKMARK"
 
 }  // namespace modFileFunctions
@@ -56,8 +57,8 @@ void mnuPlayerMode_Click(int index);
 // Looks for Winamp under SystemDriveRoot and makes it the player of the next start.
 void Setup_Winamp();
 
-// The recent files and recent playlists menus: plays the entry; one whose path holds "mp3"
-// adds a play to its library row.
+// The recent files and recent playlists menus: plays the entry; a track counts its play once
+// heard.
 void mnuFileMRU_Click(const QString& path);
 // Open PlayList: the chosen file is played.
 void mnuopenPlaylist_Click();

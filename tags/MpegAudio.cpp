@@ -2,6 +2,7 @@
 
 #include "tags/TagText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mpeg {
@@ -147,6 +148,53 @@ AudioInfo scan(ByteSource& source, qint64 searchStart, qint64 audioEnd) {
   // Nothing accepted: no audio properties, and the whole range counts as audio bytes.
   info.audioBytes = std::max<qint64>(0, audioEnd);
   return info;
+}
+
+namespace {
+
+// The length in bytes of the frame that starts with the header (padding included).
+qint64 frameLength(const std::array<quint8, 3>& header) {
+  AudioInfo frame;
+  frame.found = true;
+  frame.header = header;
+  return qint64(frame.FrameSize());
+}
+
+// Whether two headers belong to one stream: version, layer and sample rate agree.
+bool sameStream(const std::array<quint8, 3>& a, const std::array<quint8, 3>& b) {
+  return (a[0] & 0xFE) == (b[0] & 0xFE) && (a[1] & 0x0C) == (b[1] & 0x0C);
+}
+
+}  // namespace
+
+bool holdsStream(ByteSource& source, qint64 searchStart, qint64 audioEnd, int frames) {
+  // A stream starts near the beginning of its range; a header met further on that starts no
+  // stream is not looked past for ever.
+  constexpr qint64 kLookAhead = 1 << 20;
+  const qint64 searchEnd = std::min(audioEnd, searchStart + kLookAhead);
+  qint64 from = searchStart;
+  while (from < searchEnd) {
+    const AudioInfo first = scan(source, from, searchEnd);
+    if (!first.found) return false;
+    const qint64 start = first.audioStart - 5;  // 0-based position of the sync byte
+    qint64 at = start;
+    std::array<quint8, 3> header = first.header;
+    int chained = 1;
+    while (chained < frames) {
+      const qint64 length = frameLength(header);
+      if (length < 4) break;
+      at += length;
+      const QByteArray next = source.read(at, 4);
+      if (next.size() < 4 || quint8(next[0]) != 0xFF || quint8(next[1]) < 0xE0) break;
+      const std::array<quint8, 3> following{quint8(next[1]), quint8(next[2]), quint8(next[3])};
+      if (!acceptable(following) || !sameStream(header, following)) break;
+      header = following;
+      ++chained;
+    }
+    if (chained >= frames) return true;
+    from = start + 1;
+  }
+  return false;
 }
 
 int AudioInfo::Layer() const { return found ? layerBits(header) : 0; }

@@ -44,4 +44,9 @@ bool acceptable(const std::array<quint8, 3>& header);
 // Searches [searchStart, audioEnd) (0-based, exclusive end) for the first frame header.
 AudioInfo scan(ByteSource& source, qint64 searchStart, qint64 audioEnd);
 
+// Whether an MPEG audio stream lies in [searchStart, audioEnd): a frame header with `frames`
+// frames of the same stream following one another, each header where the frame before it ends.
+// Bytes that only happen to hold a header here and there (noise, another format) hold none.
+bool holdsStream(ByteSource& source, qint64 searchStart, qint64 audioEnd, int frames = 3);
+
 }  // namespace mpeg

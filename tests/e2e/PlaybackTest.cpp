@@ -31,11 +31,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStyle>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using testing_support::ScriptedDialogs;
 using testing_support::StubProgram;
@@ -187,10 +188,7 @@ protected:
     t.title = "Good";
     t.frames = 115;
     good = root.write("Music/1 - Good.mp3", testing_support::makeMp3(t));
-    QByteArray noise(int(QFileInfo(good).size()), Qt::Uninitialized);
-    QRandomGenerator noiseSource(61);
-    for (char& byte : noise) byte = char(noiseSource.bounded(256));
-    damaged = root.write("Music/2 - Damaged.mp3", noise);
+    damaged = root.write("Music/2 - Damaged.mp3", testing_support::noiseBytes(QFileInfo(good).size(), 61));
     withSkinsFolder = false;
     loadWindow(2);
   }
@@ -229,6 +227,39 @@ TEST_F(DamagedTrackWindowTest, ADoubleClickOnADamagedTrackCountsNoPlayAndNamesTh
   EXPECT_TRUE(waitFor([&] { return modDB::Get_Stat("playcount", goodId) == 1; }, 5000));
   EXPECT_EQ(historyRows(goodId), 1);
   EXPECT_FALSE(playButtonShowsPlay());
+}
+
+// The toolbar's Play > Play All through the real player, with the play count option on: a play
+// stopped at once counts nothing; played through, the damaged track is passed over and counts
+// nothing, the good one counts once it is heard.
+TEST_F(DamagedTrackWindowTest, TheToolbarsPlayAllCountsOnlyWhatIsHeard) {
+  const int damagedId = modDB::Get_IDFromFile(damaged), goodId = modDB::Get_IDFromFile(good);
+  ASSERT_NE(damagedId, 0);
+  ASSERT_NE(goodId, 0);
+  app::settings.PlayCountEnabled = true;
+  media::Player* player = window->player();
+  window->Toolbar1_ButtonMenuClick("playall");
+  player->stop();  // before the backend had a moment to play anything
+  QTest::qWait(1000);
+  EXPECT_EQ(modDB::Get_Stat("playcount", goodId), 0);
+  EXPECT_EQ(historyRows(goodId), 0);
+
+  QStringList errors;
+  QObject::connect(player, &media::Player::errorOccurred, [&](const QString& text) { errors << text; });
+  window->Toolbar1_ButtonMenuClick("playall");
+  const auto named = [&](const QString& file) {
+    return std::any_of(errors.begin(), errors.end(), [&](const QString& e) { return e.startsWith("Cannot play " + file); });
+  };
+  if (!waitFor([&] { return player->position() > 0 || named(good); }, 20000) || named(good))
+    GTEST_SKIP() << "the media backend does not play the MP3 here: " << errors.join(" ").toStdString();
+  // The good track lasts three seconds; the damaged one is tried before or after it.
+  EXPECT_TRUE(waitFor([&] { return named(damaged) && modDB::Get_Stat("playcount", goodId) == 1; }, 30000))
+      << errors.join("\n").toStdString();
+  QTest::qWait(500);  // a count that came late would come by now
+  EXPECT_EQ(modDB::Get_Stat("playcount", goodId), 1);
+  EXPECT_EQ(historyRows(goodId), 1);
+  EXPECT_EQ(modDB::Get_Stat("playcount", damagedId), 0);
+  EXPECT_EQ(historyRows(damagedId), 0);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(SearchAndPickWindowTest, SearchAndRandomPicksAsAUserWouldUseThem) {
   });
   EXPECT_EQ(w.ListView1->itemCount(), 3);
 
-  // Random Tracks: five of the whole library, each counted as played.
+  // Random Tracks: five of the whole library listed, none of them played, so none counted.
   const int playsBefore = totalPlays();
   whileOpen(w.mnuRandomTrack, [&] {
     frmRandomize& r = frmRandomize::Get();
@@ -111,7 +111,7 @@ TEST_F(SearchAndPickWindowTest, SearchAndRandomPicksAsAUserWouldUseThem) {
     QTest::mouseClick(r.cmdExit, Qt::LeftButton);
   });
   EXPECT_EQ(w.ListView1->itemCount(), 5);
-  EXPECT_EQ(totalPlays(), playsBefore + 5);
+  EXPECT_EQ(totalPlays(), playsBefore);
   whileOpen(w.mnuRandomTrack, [&] {
     frmRandomize& r = frmRandomize::Get();
     EXPECT_EQ(r.txtNumber->text(), "5");

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QString>
 
 namespace testing_support {
@@ -104,6 +105,14 @@ inline QByteArray makeMp3(const Mp3Tags& t) {
     file.append(v1);
   }
   return file;
+}
+
+// Bytes that never decode as audio: seeded noise of the given size.
+inline QByteArray noiseBytes(qint64 size, quint32 seed) {
+  QByteArray noise(int(size), Qt::Uninitialized);
+  QRandomGenerator source(seed);
+  for (char& byte : noise) byte = char(source.bounded(256));
+  return noise;
 }
 
 inline bool writeMp3(const QString& path, const Mp3Tags& tags) {

@@ -132,7 +132,8 @@ TEST_F(GeneratedPlaylistsTest, RandomTracks) {
   const QVector<RecordInfo> before = modDB::ResultRecords;
   const QStringList shown = paths(modDB::Get_RandomTracks(3, true));
   EXPECT_EQ(window.ListView1->itemCount(), 3);
-  for (int i = 1; i <= 20; ++i)
-    EXPECT_EQ(modDB::Get_Stat("playcount", i), shown.contains(fileOf(i)) ? 1 : 0) << i;
+  EXPECT_EQ(shown.size(), 3);
+  // Listing a track is no play of it.
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(modDB::Get_Stat("playcount", i), 0) << i;
   EXPECT_EQ(modDB::ResultRecords.size(), before.size());
 }

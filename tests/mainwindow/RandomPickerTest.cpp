@@ -65,10 +65,8 @@ TEST_F(RandomPickerTest, RowsHiddenPicksFromTheWholeLibrary) {
   w.cmdFind_Click();
   const QVector<int> ids = listedIds();
   ASSERT_EQ(ids.size(), 5);
-  int plays = 0;
-  for (int id = 1; id <= 20; ++id) plays += playcount(id);
-  EXPECT_EQ(plays, 5);
-  for (int id : ids) EXPECT_EQ(playcount(id), 1);
+  // Listed, not played: nothing counts.
+  for (int id = 1; id <= 20; ++id) EXPECT_EQ(playcount(id), 0) << id;
   const QStringList lists = tempPlaylists();
   ASSERT_EQ(lists.size(), 1);
   EXPECT_TRUE(QRegularExpression("/[A-Z]{12}\\.m3u$").match(lists[0]).hasMatch()) << lists[0].toStdString();

@@ -6,6 +6,7 @@
 #include "library/modDB_Stats.h"
 #include "playback/modGeneralPlayback.h"
 #include "playback/modPlaylist_MyPlaylist.h"
+#include "tests/library/GeneratedMp3.h"
 #include "tests/mainwindow/BrowsingFixture.h"
 #include "tests/support/StubProgram.h"
 #include "tests/support/UrlRecorder.h"
@@ -137,6 +138,8 @@ TEST_F(ToolbarTest, PlayerKeysHandTheirFilesToThePlayer) {
   app::settings.PlayerMode = 1;
   window.ListView1->setSelected(2, true);
   const QString selected = fileOf(2);
+  // A track an external player can play: one it could not play would count nothing.
+  ASSERT_TRUE(testing_support::writeMp3(selected, testing_support::Mp3Tags()));
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

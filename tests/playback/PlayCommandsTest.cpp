@@ -174,7 +174,7 @@ TEST_F(PlayCommandsTest, PlayAllWritesOnePlaylistAndRecordsOnlyWhenAsked) {
   app::settings.PlayCountEnabled = true;
   browser.treeValues.clear();
   frmMainPlayback::cmdPlayAll_Click();
-  EXPECT_EQ(status(), "Playing All Listed Files");
+  EXPECT_EQ(status(), "Updating Playcount  For song.mp3");
   EXPECT_EQ(tempPlaylists().size(), 2);
   EXPECT_EQ(stat("playcount", 1), 10);
   EXPECT_EQ(plays(1), 0);
@@ -339,7 +339,7 @@ TEST_F(PlayCommandsTest, PlaySelectedPlaysOneRowAsItIsAndSeveralAsAPlaylist) {
   list.setSelected(2, true);
   frmMainPlayback::cmdPlaySelected_Click();
   EXPECT_EQ(player.source(), b);
-  EXPECT_EQ(stat("playcount", 101), 0);
+  EXPECT_EQ(stat("playcount", 101), 1);
   EXPECT_TRUE(tempPlaylists().isEmpty());
 
   list.setSelected(1, true);
@@ -347,10 +347,10 @@ TEST_F(PlayCommandsTest, PlaySelectedPlaysOneRowAsItIsAndSeveralAsAPlaylist) {
   ASSERT_EQ(tempPlaylists().size(), 1);
   EXPECT_EQ(player.items(), (QStringList{a, b}));
   EXPECT_EQ(stat("playcount", 100), 1);
-  EXPECT_EQ(stat("playcount", 101), 0);  // not heard yet
+  EXPECT_EQ(stat("playcount", 101), 1);  // not heard yet
   player.finishItem();
-  EXPECT_EQ(stat("playcount", 101), 1);
-  EXPECT_EQ(plays(101), 1);
+  EXPECT_EQ(stat("playcount", 101), 2);
+  EXPECT_EQ(plays(101), 2);
 }
 
 TEST_F(PlayCommandsTest, PlayFavouritesPlaysTheWrittenListOrSaysWhyNot) {
@@ -393,11 +393,11 @@ TEST_F(PlayCommandsTest, WinampCommandsPassSwitchesAsTheirOwnArguments) {
   EXPECT_EQ(queued, expected);
   EXPECT_EQ(status(), "File Queued in Winamp.");
 
-  // The Enqueue button outside Winamp mode starts nothing but counts a play.
+  // The Enqueue button outside Winamp mode queues nothing, so nothing plays and nothing counts.
   list.setSelected(2, false);
   app::settings.PlayerMode = 0;
   frmMainPlayback::cmdEnqueue_Click();
-  EXPECT_EQ(stat("playcount", 100), 1);
+  EXPECT_EQ(stat("playcount", 100), 0);
   EXPECT_EQ(winamp.calls(5, 300).size(), 4);
 }
 
@@ -477,7 +477,9 @@ TEST_F(PlayCommandsTest, MediaPlayerModeHandsTheFileToTheDesktopsPlayer) {
   EXPECT_TRUE(player.source().isEmpty());
 }
 
-TEST_F(PlayCommandsTest, RecentFilesPlayAndCountOnlyPathsHoldingLowerCaseMp3) {
+// A recent track counts as any other play of it, whatever the case of its name; a recent
+// playlist plays as Open PlayList plays one.
+TEST_F(PlayCommandsTest, RecentFilesPlayAndCountTheirLibraryTracks) {
   const QString lower = libraryFile(100, "lower.mp3");
   const QString upper = libraryFile(101, "UPPER.MP3");
   frmMainPlayback::mnuFileMRU_Click(root.file("music/gone.mp3"));
@@ -487,8 +489,12 @@ TEST_F(PlayCommandsTest, RecentFilesPlayAndCountOnlyPathsHoldingLowerCaseMp3) {
   EXPECT_EQ(stat("playcount", 100), 1);
   frmMainPlayback::mnuFileMRU_Click(upper);
   EXPECT_EQ(player.source(), upper);
-  EXPECT_EQ(stat("playcount", 101), 0);
-  EXPECT_EQ(plays(100), 0);
+  EXPECT_EQ(stat("playcount", 101), 1);
+  EXPECT_EQ(plays(100), 1);
+  const QString list = root.write("playlists/tester/mp3 mix.m3u", lower.toUtf8() + "\r\n");
+  frmMainPlayback::mnuFileMRU_Click(list);
+  EXPECT_EQ(player.source(), lower);
+  EXPECT_EQ(stat("playcount", 100), 1);
 }
 
 TEST_F(PlayCommandsTest, AssociatedLyricsAreFoundAndTheEditorGetsTheTrack) {
