@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -130,20 +131,32 @@ QString playlistForPlay(const QStringList& paths, const QString& name) {
   QDir().mkpath(modFileFunctions::Get_FolderPath(name));
   const modPlaylist::PlaylistWrite written = modPlaylist::Write_PlayList(paths, name, options);
   // Only a list the filter emptied is "left out"; a look-up or a write that failed says why.
-  if (written.ratingsUnread)
+  if (written.ratingsUnread) {
     modGeneral::Set_StatusText(QStringLiteral("Nothing to play: ") + written.reason + u'.');
-  else if (written.failed)
+  } else if (written.failed) {
     modGeneral::Set_StatusText(QStringLiteral("Nothing to play: could not write ") + name +
                                (written.reason.isEmpty() ? QString() : QStringLiteral(": ") + written.reason));
-  else if (written.file.isEmpty())
+    // And as the failure of the command that asked for the play, logged.
+    modGeneral::Report_Refusal(QStringLiteral("playlistForPlay"),
+                               name + QStringLiteral(": ") +
+                                   (written.reason.isEmpty() ? QStringLiteral("could not be written") : written.reason),
+                               EIO, name);
+  } else if (written.file.isEmpty()) {
     modGeneral::Set_StatusText(written.leftOut > 0 ? modPlaylist::AllLeftOutText()
                                                    : QStringLiteral("Could not write ") + name);
+  }
   return written.file;
 }
 
 // A play counts only when its audio plays: the embedded player records the file once it is
 // heard, and a file it cannot play records nothing; an external player is trusted at once.
-void recordPlay(const QString& file, std::function<void()> record) {
+void recordPlay(const QString& file, std::function<void()> play) {
+  // Stored later than the command that asked for the play, when it is heard: a library that
+  // refuses it is told all the same, with the file and why.
+  auto record = [file, play = std::move(play)] {
+    const modGeneral::UserCommand command(QStringLiteral("Could not record the play of ") + file, modDB::DatabasePath);
+    play();
+  };
   playback::PlayerPanel* panel = playback::panel();
   if (app::settings.PlayerMode == 0 && panel) panel->recordWhenHeard(file, std::move(record));
   else record();

@@ -26,6 +26,11 @@ ProgressFactory& progressFactory() {
   return factory;
 }
 
+FailureListener& failureListener() {
+  static FailureListener listener;
+  return listener;
+}
+
 int systemRename(const QString& from, const QString& to) {
   return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
 }
@@ -134,6 +139,7 @@ private:
     if (result_ == 0) result_ = code ? code : Failed;
     askingUser();
     ui::msgBox(text, title(), ui::Icon::Warning);
+    if (failureListener()) failureListener()(text, code);
   }
   QString title() const {
     switch (func_) {
@@ -529,6 +535,8 @@ private:
 };
 
 }  // namespace
+
+void setFailureListener(FailureListener listener) { failureListener() = std::move(listener); }
 
 ProgressFactory setProgressFactory(ProgressFactory factory) {
   ProgressFactory previous = std::move(progressFactory());
