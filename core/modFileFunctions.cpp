@@ -519,7 +519,10 @@ QString Create_Artist_Folders(const QString& mp3File, const QString& destination
     const QString name = safeName(value, needsStrictNames(destination));
     if (name.isEmpty()) return {};
     const QString folder = destination + name + u'/';
-    if (!FolderExists(folder) && !QDir().mkdir(Remove_LastBackSlash(folder))) vb::raise(vb::ErrPathNotFound);
+    if (!FolderExists(folder) && !QDir().mkdir(Remove_LastBackSlash(folder))) {
+      const int error = folderWriteError(destination);
+      vb::raise(vb::ErrPathNotFound, folder + QStringLiteral(": ") + base::errnoText(error != 0 ? error : ENOENT), folder);
+    }
     return folder;
   } catch (...) {
     vb::captureCurrentException();

@@ -54,12 +54,9 @@ QStringList chosenFiles() {
   return n > 0 ? modListview::SelectedFiles.mid(0, n + 1) : QStringList{QString()};
 }
 
-// A playlist of the paths under a fresh name in the temporary folder; "" when nothing was
+// The paths written as the playlist name, replaced without a question; "" when nothing was
 // written, which is reported with the file and the system's reason.
-QString temporaryPlaylist(const QStringList& paths) {
-  const QString folder = app::RootFolder + QStringLiteral("temp/");
-  QDir().mkpath(folder);
-  const QString name = modGeneral::Get_randomFile(folder, QStringLiteral("m3u"), QStringLiteral("vexoplaylist_"));
+QString playlistToHandOver(const QStringList& paths, const QString& name, const QString& folder) {
   modPlaylist::PlaylistWrite written;
   if (!name.isEmpty()) {
     modPlaylist::PlaylistWriteOptions options;
@@ -67,11 +64,19 @@ QString temporaryPlaylist(const QStringList& paths) {
     written = modPlaylist::Write_PlayList(paths, name, options);
   }
   if (!written.file.isEmpty()) return written.file;
-  QString why = written.reason.isEmpty() ? modGeneral::writeRefusal(name.isEmpty() ? folder : name) : written.reason;
+  const QString place = name.isEmpty() ? folder : name;
+  QString why = written.reason.isEmpty() ? modGeneral::writeRefusal(place) : written.reason;
   if (why.isEmpty()) why = QStringLiteral("the playlist could not be written");
-  modGeneral::Report_Refusal(QStringLiteral("temporaryPlaylist"), (name.isEmpty() ? folder : name) + QStringLiteral(": ") + why,
-                             EIO, folder);
+  modGeneral::Report_Refusal(QStringLiteral("playlistToHandOver"), place + QStringLiteral(": ") + why, EIO, folder);
   return {};
+}
+
+// A playlist of the paths under a fresh name in the temporary folder; "" when nothing was written.
+QString temporaryPlaylist(const QStringList& paths) {
+  const QString folder = app::RootFolder + QStringLiteral("temp/");
+  QDir().mkpath(folder);
+  return playlistToHandOver(
+      paths, modGeneral::Get_randomFile(folder, QStringLiteral("m3u"), QStringLiteral("vexoplaylist_")), folder);
 }
 
 void playInMediaPlayer(const QStringList& paths) {
@@ -193,7 +198,7 @@ const Command kCommands[] = {
     {"mnuTop40ThisMonth", "Could not show the top 40 of this month", WritesNothing,
      call<&frmMain::mnuTop40ThisMonth_Click>},
     {"mnuGetTop20", "Could not show your top 40", WritesNothing, call<&frmMain::mnuGetTop20_Click>},
-    {"mnuCreatePlayLists", "Could not create the playlists", kPlaylists, call<&frmMain::mnuCreatePlayLists_Click>},
+    {"mnuCreatePlayLists", "Could not create the playlists", kChosen, call<&frmMain::mnuCreatePlayLists_Click>},
     {"mnuUpdatePlaylists", "Could not update the playlists", kPlaylists, call<&frmMain::mnuUpdatePlaylists_Click>},
     {"mnuopenPlaylistfolder", "Could not open the playlist folder", WritesNothing,
      call<&frmMain::mnuopenPlaylistfolder_Click>},
@@ -287,7 +292,7 @@ const Command kCommands[] = {
     // The play buttons above the list
     {"cmdPlayAll", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>},
     {"cmdPlaySelected", "Could not play the selected tracks", kTemp, call<&frmMain::cmdPlaySelected_Click>},
-    {"cmdEnqueue", "Could not queue the selected tracks", kTemp, call<&frmMain::cmdEnqueue_Click>},
+    {"cmdEnqueue", "Could not queue the selected tracks", kLibrary, call<&frmMain::cmdEnqueue_Click>},
 
     // The tag panel
     {"cmdHidePanel", "Could not fold the tag panel", WritesNothing, call<&frmMain::cmdHidePanel_Click>},
@@ -364,8 +369,9 @@ const Command kCommands[] = {
      [](frmMain&, int) {
        const int n = modListview::Get_DisplayedFiles();
        // One fixed name, replaced at every press without a question.
-       const QString list = modPlaylist::Save_PlayList(modListview::DisplayedFiles.mid(0, n + 1),
-                                                       app::UserPlaylistFolder + QStringLiteral("temp.m3u"), false);
+       const QString list = playlistToHandOver(modListview::DisplayedFiles.mid(0, n + 1),
+                                               app::UserPlaylistFolder + QStringLiteral("temp.m3u"),
+                                               app::UserPlaylistFolder);
        if (!list.isEmpty()) modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, list);
      }},
     {"winampplayselected", "Could not play the selected track in Winamp", WritesNothing,

@@ -218,7 +218,13 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
                                   QString(), ui::Buttons::OK, ui::Icon::Warning);
             continue;
           }
-          if (modFileFunctions::IsFileInUse(src) || modFileFunctions::FileExists(target) || QFileInfo::exists(target)) {
+          // A file the system will not let go (a read-only disk, another program holding it) is
+          // told with its reason; the others still move.
+          if (const int error = modFileFunctions::writeError(src); error != 0) {
+            modGeneral::Report_Refusal(QStringLiteral("File_Operations"), src, error);
+            continue;
+          }
+          if (modFileFunctions::FileExists(target) || QFileInfo::exists(target)) {
             ui::dialogs().message(QStringLiteral("File Already Exists in Folder; ") + CRLF + dest, QString(),
                                   ui::Buttons::OK, ui::Icon::Warning);
             continue;

@@ -307,8 +307,10 @@ void mnuWinampBookmark_Click() {
 
 void mnuPlayerMode_Click(int index) {
   try {
+    // A player the settings could not keep is told, and the player in use stays.
+    if (!modIni::WriteINI(QStringLiteral("options"), QStringLiteral("playermode"), QString::number(index)))
+      vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
     app::settings.PlayerMode = index;
-    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("playermode"), QString::number(index));
     if (index != 0)
       if (playback::PlayerPanel* panel = playback::panel()) panel->MediaPlayer1->stop();
     const QString name = modGeneral::PlayerName(index);

@@ -165,13 +165,18 @@ protected:
     tags.artist = QStringLiteral("Band");
     tags.album = QStringLiteral("Disc");
     tags.year = QStringLiteral("1980");
+    tags.genre = QStringLiteral("17");  // Rock, by its number
+    tags.track = QStringLiteral("7");
+    tags.withV1 = true;
     EXPECT_TRUE(writeMp3(path, tags));
     RecordInfo r;
     r.file = path;
     r.track = title;
     r.artist = tags.artist;
     r.album = tags.album;
-    r.year = tags.year.toInt();
+    // The row differs from the tag in year, genre and track number, so a rescan has to write.
+    r.year = 1970;
+    r.genre = QStringLiteral("Pop");
     r.id = modDB::Add_File(r);
     EXPECT_GT(r.id, 0);
     records << r;
@@ -308,20 +313,32 @@ TEST_F(CommandRoadTest, EveryControlOfTheWindowThatStartsACommandStartsItThrough
 TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNothingCanBeWritten) {
   // The same walk as a normal user, where the places refuse by their permissions.
   if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
-  const QString settings = root.file(QStringLiteral("db/vexo.ini"));
-  ASSERT_TRUE(root.write(QStringLiteral("db/vexo.ini"), "[options]\r\n") == settings);
+  const QString settings = root.file(QStringLiteral("db/settings/vexo.ini"));
+  ASSERT_TRUE(root.write(QStringLiteral("db/settings/vexo.ini"), "[options]\r\n") == settings);
   modIni::UseINIFile(settings);
   modDB::openLibraryAtStartup();
   ASSERT_TRUE(modDB::MusicDB.isOpen());
   app::UserPlaylistFolder = root.file(QStringLiteral("db/playlists/tester/"));
   ASSERT_TRUE(QDir().mkpath(app::UserPlaylistFolder + QStringLiteral("myplaylist")));
   // The data folder's own places (temporary files, screenshots, lyrics) on the data disk.
-  for (const char* folder : {"db/temp", "db/shots", "db/lyrics", "db/chosen"})
+  for (const char* folder : {"db/temp", "db/shots", "db/lyrics", "db/chosen", "db/dat"})
     ASSERT_TRUE(QDir().mkpath(root.file(QLatin1String(folder))));
+  ASSERT_TRUE(QFile::link(root.file(QStringLiteral("db/dat")), root.file(QStringLiteral("dat"))));
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("db/temp")), root.file(QStringLiteral("temp"))));
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("db/shots")), root.file(QStringLiteral("screenshots"))));
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("db/lyrics")), root.file(QStringLiteral("lyrics"))));
-  // The lists the Tools commands work from, and the skins, as the program ships them.
+  // The lists the Tools commands work from, the export templates and the skins, as the program
+  // ships them.
+  for (const char* shipped : {"templates", "skins"}) {
+    const QString from = QStringLiteral(VEXO_SKINS_SOURCE "/../") + QLatin1String(shipped);
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString to = root.file(QLatin1String(shipped) + file.mid(from.size()));
+      QDir().mkpath(QFileInfo(to).absolutePath());
+      QFile::copy(file, to);
+    }
+  }
   ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_SKINS_SOURCE "/../vexo_moodgenresettings.ini"),
                           root.file(QStringLiteral("vexo_moodgenresettings.ini"))));
   ASSERT_TRUE(modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"),
@@ -335,11 +352,15 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   trackR = addTrack(root.file(QStringLiteral("romusic/r.mp3")), QStringLiteral("R"));
   const int trackS = addTrack(root.file(QStringLiteral("romusic/s.mp3")), QStringLiteral("S"));
   modDB::Set_Stat(QStringLiteral("fav"), 1, trackS);
+  app::settings.PlayerMode = 2;
   // A file the library does not hold yet, for Check For NewFiles.
   Mp3Tags fresh;
   fresh.title = QStringLiteral("New");
   fresh.genre = QStringLiteral("Rock");
   ASSERT_TRUE(writeMp3(root.file(QStringLiteral("romusic/new.mp3")), fresh));
+  // The value lists a scan keeps, which the exports read.
+  for (const char* list : {"Artist", "Album", "Year", "genre"})
+    root.write(QStringLiteral("db/dat/") + QLatin1String(list) + QStringLiteral(".dat"), "Band\r\nDisc\r\n1970\r\nPop\r\n");
   window->Fill_GenreCombo();
   window->Setup_Ratings();
   window->Setup_moods();
@@ -360,6 +381,7 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   modTreeview::Setup_Treeview();
   modTreeview::Add_Child(QStringLiteral("MyPlaylist"), QStringLiteral("MyPlaylist\\Rock"), QStringLiteral("Rock"), 58);
   window->Setup_Bookmarks();
+  window->Setup_SkinMenu();
   listAll();
   // The statistics file a restore reads, a lyrics file to associate, a renamed track whose
   // playlists an update would follow.
@@ -374,12 +396,10 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
     ASSERT_TRUE(dataDisk->turnReadOnly()) << "the data disk did not turn read-only";
     ASSERT_TRUE(musicDisk->turnReadOnly()) << "the music disk did not turn read-only";
   } else {
-    // The library is opened again as the program would find it: a file it may not write.
-    modDB::Close_Database();
-    takeWriting(root.file(QStringLiteral("db")));
-    takeWriting(root.file(QStringLiteral("romusic")));
-    modDB::openLibraryAtStartup();
-    ASSERT_TRUE(modDB::MusicDB.isOpen());
+    // A library its user may not write is not opened at all, so the library keeps its
+    // permissions here (the superuser's run makes its disk fail); every other place loses them.
+    for (const char* place : {"romusic", "db/settings", "db/playlists", "db/temp", "db/shots", "db/lyrics", "db/chosen"})
+      takeWriting(root.file(QLatin1String(place)));
   }
   app::settings.ShowErrorsEnabled = false;
   const QStringList storedRow{QStringLiteral("R"), QStringLiteral("Band"), QStringLiteral("Disc"), QStringLiteral("1980")};
@@ -392,6 +412,8 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&used] {
     QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (!modal && top->isVisible() && top->isModal()) modal = top;
     if (!modal) return;
     if (used.contains(modal)) {
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
@@ -413,11 +435,23 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
     const QString name = QString::fromLatin1(command.name);
     SCOPED_TRACE(name.toStdString());
     if (command.writes == mainwindow::WritesNothing) continue;
+    // The folders of games and devices this test does not install.
+    if (command.writes == mainwindow::WritesOtherProgramsPlace) continue;
+    if (!asRoot && (command.writes & ~unsigned(mainwindow::WritesLibrary | mainwindow::WritesBackup)) == 0) continue;
     ++walked;
     listAll();
     window->TreeView1->setCurrentItem(window->TreeView1->node(QStringLiteral("MyPlaylist\\Rock")));
     select(trackR);
     ASSERT_EQ(window->TagPanelFile(), root.file(QStringLiteral("romusic/r.mp3")));
+    // The choices of the panel's lists that differ from what is stored; Play Selected with two
+    // tracks, which it hands over in a list.
+    window->cboGenre->setCurrentIndex(window->cboGenre->findText(QStringLiteral("Blues")));
+    window->cboRatings->setCurrentIndex(4);
+    window->cboMood->setCurrentIndex(5);
+    if (name == QLatin1String("cmdPlaySelected")) window->ListView1->setSelected(rowOf(trackS), true);
+    // A favourite is taken away from S, the favourite; S is added to the playlist that holds R.
+    if (name == QLatin1String("removefav") || name == QLatin1String("keyRemoveFavourite") || name == QLatin1String("add"))
+      select(trackS);
     // The user typed into the boxes before starting the command.
     window->txtTitle->setText(typed[0]);
     window->txtArtist->setText(typed[1]);
