@@ -467,10 +467,13 @@ void frmMain::cmdSaveId3_Click() {
     // The file holds the tag now. An open library that refuses to store it is told with its file
     // and the reason, and the list keeps showing what the row holds; with no library open there
     // is no row to keep up to date, so nothing is told.
+    if (!modDB::MusicDB.isOpen()) {
+      modGeneral::Set_StatusText(QStringLiteral("ID3 Tag Saved: ") + name);
+      return;
+    }
     std::optional<modGeneral::UserCommand> command;
-    if (modDB::MusicDB.isOpen())
-      command.emplace(QStringLiteral("Could not store the saved ID3 Tag of ") + name + QStringLiteral(" in the library"),
-                      modDB::DatabasePath);
+    command.emplace(QStringLiteral("Could not store the saved ID3 Tag of ") + name + QStringLiteral(" in the library"),
+                    modDB::DatabasePath);
     const auto libraryFailed = [&command] { return command && command->failed(); };
     modCRC::Update_FileCRC(id, file);
     if (libraryFailed()) return;

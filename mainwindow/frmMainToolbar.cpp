@@ -140,10 +140,19 @@ void frmMain::createToolbar() {
 
 }
 
-// A button's and an item's key is the name of its command in the window's table.
-void frmMain::Toolbar1_ButtonClick(const QString& key) { runCommand(key); }
+// A button's and an item's key is the name of its command in the window's table; each
+// dispatcher runs only the keys of its own controls.
+void frmMain::Toolbar1_ButtonClick(const QString& key) {
+  for (QAction* button : Toolbar1->actions())
+    if (!button->isSeparator() && button->objectName() == key) return runCommand(key);
+}
 
-void frmMain::Toolbar1_ButtonMenuClick(const QString& key) { runCommand(key); }
+void frmMain::Toolbar1_ButtonMenuClick(const QString& key) {
+  for (QAction* button : Toolbar1->actions())
+    if (const QMenu* menu = button->menu())
+      for (QAction* item : menu->actions())
+        if (item->objectName() == key) return runCommand(key);
+}
 
 namespace {
 

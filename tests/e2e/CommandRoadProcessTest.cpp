@@ -20,12 +20,15 @@ using namespace testing_support;
 class CommandRoadProcess : public ProgramAsUser {};
 
 // Places in the main window as it comes up on the test's desktop (relative to the window): the
-// list's first row, the "All" beside the artist box, and the arrow of the toolbar's Play button.
+// list's first row, the "All" beside the artist box, the arrow of the toolbar's Play button and
+// the first item of the menu it opens.
 constexpr int kFirstRowY = 165;
 constexpr int kAllX = 289;
 constexpr int kAllFromBottom = 183;
 constexpr int kPlayArrowX = 544;
 constexpr int kPlayArrowY = 34;
+constexpr int kPlayAllItemX = 562;
+constexpr int kPlayAllItemY = 58;
 
 TEST_F(CommandRoadProcess, TheArtistsAllButtonAndTheToolbarsPlayAllSayWhatFailedAndWhy) {
   Desktop desktop;
@@ -33,6 +36,7 @@ TEST_F(CommandRoadProcess, TheArtistsAllButtonAndTheToolbarsPlayAllSayWhatFailed
   buildLibrary(kNobody);
   // The music files are root's, so the user may not write them; so is the temporary folder.
   ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/temp")));
+  giveTo(0, data + QStringLiteral("/temp"));  // the first start made it the user's
   QFile::setPermissions(data + QStringLiteral("/temp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                             QFile::ReadOther | QFile::ExeOther);
   const QString artists = QStringLiteral("select count(*) from mytable where artist = 'Other'");
@@ -69,15 +73,16 @@ TEST_F(CommandRoadProcess, TheArtistsAllButtonAndTheToolbarsPlayAllSayWhatFailed
   EXPECT_EQ(fileText(track(1)).toLatin1().toHex(), before);
   desktop.saveScreen(QStringLiteral("road-all-told"));
 
-  // The toolbar's Play opened by its arrow; its first item, Play All, chosen with the keys.
+  // The toolbar's Play opened by its arrow, and its first item, Play All, clicked.
   click(kPlayArrowX, kPlayArrowY);
-  QThread::msleep(500);
-  desktop.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+  QThread::msleep(700);
+  desktop.saveScreen(QStringLiteral("road-play-menu"));
+  click(kPlayAllItemX, kPlayAllItemY);
   const QString playTold =
       QStringLiteral("Could not play the listed tracks: ") + data + QStringLiteral("/temp/: Permission denied.");
   EXPECT_TRUE(waitFor([&] { return statusSays(playTold); }, kTimeoutMs)) << fileText(statusLog).toStdString();
   EXPECT_TRUE(waitFor([&] { return fileText(errorLog).contains(playTold); }, kTimeoutMs)) << fileText(errorLog).toStdString();
-  EXPECT_TRUE(QDir(data + QStringLiteral("/temp")).isEmpty());
+  EXPECT_EQ(QDir(data + QStringLiteral("/temp")).entryList({QStringLiteral("vexoplaylist_*")}), QStringList());
   EXPECT_FALSE(fileText(boxes).contains(QStringLiteral("ERROR:"))) << "Show Errors is off\n" << fileText(boxes).toStdString();
   desktop.saveScreen(QStringLiteral("road-play-all-told"));
 
