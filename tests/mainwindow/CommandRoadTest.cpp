@@ -466,7 +466,8 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
     QCoreApplication::processEvents();
 
     // On the one road.
-    ASSERT_EQ(ran.size(), 1) << "its control does not run it through the window's one road";
+    EXPECT_EQ(ran.size(), 1) << "its control does not run it through the window's one road";
+    if (ran.size() != 1) continue;
     EXPECT_EQ(ran.at(0).at(0).toString(), name);
     // What failed and why.
     const QString status = statusBar.panels.value(1);
