@@ -426,25 +426,46 @@ void RemoveLineFromFile(const QString& file, const QString& line, const QString&
   }
 }
 
-bool IsFileInUse(const QString& path) {
-  if (path.isEmpty()) return true;
+int writeError(const QString& path) {
+  if (path.isEmpty()) return ENOENT;
   const QFileInfo info(path);
-  if (!info.exists()) return !QFileInfo(info.absolutePath()).isDir();
-  if (!info.isFile()) return true;
+  if (!info.exists()) return QFileInfo(info.absolutePath()).isDir() ? 0 : ENOENT;
+  if (info.isDir()) return EISDIR;
+  if (!info.isFile()) return EINVAL;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return true;  // read-only file or medium, no permission
-  bool inUse = false;
+  if (fd < 0) return errno;  // read-only file or medium, no permission, a program running from it
+  int error = 0;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    inUse = true;
+    error = EWOULDBLOCK;
   } else {
     ::flock(fd, LOCK_UN);
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) inUse = true;
+    if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) error = EWOULDBLOCK;
   }
   ::close(fd);
-  return inUse;
+  return error;
+}
+
+bool IsFileInUse(const QString& path) { return writeError(path) != 0; }
+
+int folderWriteError(const QString& folder) {
+  if (folder.isEmpty()) return 0;
+  if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+    const int err = errno;
+    return err == ENOENT || err == ENOTDIR ? 0 : err;
+  }
+  const QByteArray scratch =
+      QFile::encodeName(folder + QStringLiteral("/.vexo-write-check-") + QString::number(::getpid()));
+  const int fd = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(scratch.constData());
+    return 0;
+  }
+  // A check that met its own leftover gives no reason.
+  return errno == EEXIST || errno == ENOENT || errno == ENOTDIR ? 0 : errno;
 }
 
 void setFolderTagSource(FolderTagSource source) { tagSource() = std::move(source); }
@@ -498,7 +519,10 @@ QString Create_Artist_Folders(const QString& mp3File, const QString& destination
     const QString name = safeName(value, needsStrictNames(destination));
     if (name.isEmpty()) return {};
     const QString folder = destination + name + u'/';
-    if (!FolderExists(folder) && !QDir().mkdir(Remove_LastBackSlash(folder))) vb::raise(vb::ErrPathNotFound);
+    if (!FolderExists(folder) && !QDir().mkdir(Remove_LastBackSlash(folder))) {
+      const int error = folderWriteError(destination);
+      vb::raise(vb::ErrPathNotFound, folder + QStringLiteral(": ") + base::errnoText(error != 0 ? error : ENOENT), folder);
+    }
     return folder;
   } catch (...) {
     vb::captureCurrentException();

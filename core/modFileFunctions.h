@@ -137,6 +137,15 @@ void RemoveLineFromFile(const QString& file, const QString& line, const QString&
 // writing (read-only file or medium, missing folder). Never creates the file: a missing file in
 // an existing folder is not in use.
 bool IsFileInUse(const QString& path);
+// Why the file cannot be written now, as an errno: 0 when it can (or, missing, its folder is
+// there), EWOULDBLOCK when another process holds a lock on it, else the system's refusal to open
+// it for writing (EROFS, EACCES, ENOENT for a missing folder, EISDIR...). Never creates the file.
+int writeError(const QString& path);
+// Why nothing can be made in the folder now, as an errno; 0 when something can. A disk that
+// failed may still be mounted read-write (ext4's "emergency_ro"): only making a file on it shows
+// that it takes nothing, so a scratch file is made and removed at once. A folder missing with
+// its parents gives 0: nothing says why yet.
+int folderWriteError(const QString& folder);
 
 // --- folders from tags -------------------------------------------------------------------------
 

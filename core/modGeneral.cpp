@@ -9,6 +9,7 @@
 #include "platform/base/FileWrite.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
+#include "platform/system/ShellFileOperation.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -110,8 +111,11 @@ UserCommand*& innermostCommand() {
 }
 }  // namespace
 
-UserCommand::UserCommand(QString what, QString file)
-    : what_(std::move(what)), file_(std::move(file)), outer_(innermostCommand()) {
+UserCommand::UserCommand(QString what, QString file) : UserCommand(std::move(what), QStringList{std::move(file)}) {}
+
+UserCommand::UserCommand(QString what, QStringList files)
+    : what_(std::move(what)), files_(std::move(files)), outer_(innermostCommand()) {
+  files_.removeAll(QString());
   innermostCommand() = this;
 }
 
@@ -124,12 +128,21 @@ UserCommand::~UserCommand() {
 QString UserCommand::fail(int number, const QString& description) {
   // The first failure is the one the status bar keeps: later ones follow from it.
   if (!sentence_.isEmpty()) return sentence_;
-  const QString refusal = file_.isEmpty() ? QString() : writeRefusal(file_);
-  QString reason = refusal.isEmpty() ? QString() : file_ + QStringLiteral(": ") + refusal;
+  QString reason;
+  for (const QString& file : std::as_const(files_)) {
+    if (const QString refusal = writeRefusal(file); !refusal.isEmpty()) {
+      reason = file + QStringLiteral(": ") + refusal;
+      break;
+    }
+  }
   if (reason.isEmpty()) reason = description.isEmpty() ? vb::standardDescription(number) : description;
   if (reason.isEmpty()) reason = QStringLiteral("Error ") + QString::number(number);
   while (reason.endsWith(u'.')) reason.chop(1);
   sentence_ = what_ + QStringLiteral(": ") + reason + u'.';
+  // The commands this one runs inside failed with it: each ends on the same sentence and shows
+  // what is stored.
+  for (UserCommand* outer = outer_; outer && outer->sentence_.isEmpty(); outer = outer->outer_)
+    outer->sentence_ = sentence_;
   return sentence_;
 }
 
@@ -138,28 +151,14 @@ UserCommand* currentUserCommand() { return innermostCommand(); }
 QString writeRefusal(const QString& file) {
   if (file.isEmpty()) return {};
   const QFileInfo info(file);
-  const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-  // A file not made yet is refused by its folder.
-  const QString probe = info.exists() && !info.isDir() ? file : folder;
-  int err = 0;
-  if (::access(QFile::encodeName(probe).constData(), W_OK) != 0) {
-    err = errno;
-  } else {
-    // A disk that failed may still be mounted read-write (ext4's "emergency_ro"): only making a
-    // file on it shows that it takes nothing. The file is removed at once.
-    const QByteArray scratch =
-        QFile::encodeName(folder + QStringLiteral("/.vexo-write-check-") + QString::number(::getpid()));
-    const int fd = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      ::unlink(scratch.constData());
-      return {};
-    }
-    err = errno;
+  // A file that is there is refused by its own permissions or disk; one not made yet, and one
+  // on a disk that takes nothing, by its folder.
+  if (info.exists() && !info.isDir() && ::access(QFile::encodeName(file).constData(), W_OK) != 0) {
+    const int err = errno;
+    if (err != ENOENT && err != ENOTDIR) return base::errnoText(err);
   }
-  // A file that is missing with its folder, or a check that met its own leftover, gives no reason.
-  if (err == ENOENT || err == ENOTDIR || err == EEXIST) return {};
-  return base::errnoText(err);
+  const int err = modFileFunctions::folderWriteError(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+  return err == 0 ? QString() : base::errnoText(err);
 }
 
 void logError(const QString& text) {
@@ -170,18 +169,46 @@ void logError(const QString& text) {
                          QStringLiteral(" | ") + text);
 }
 
-void tellJobFailure(const QString& text, const QString& status, ui::Icon icon) {
-  Set_StatusText(status);
-  logError(text);
+namespace {
+// A job's failure: in a box, in the log, and in the status bar; while a command the user started
+// runs, as that command's sentence with the reason (description), which it learns of.
+void tellJob(const QString& text, const QString& status, const QString& description, ui::Icon icon) {
+  UserCommand* command = currentUserCommand();
+  if (command && !description.isEmpty()) {
+    const QString sentence = command->fail(vb::ErrPathFileAccess, description);
+    Set_StatusText(sentence);
+    logError(text + QStringLiteral(" - ") + sentence);
+  } else {
+    Set_StatusText(status);
+    logError(text);
+  }
   ui::msgBox(text, QString(), icon);
 }
+}  // namespace
+
+void tellJobFailure(const QString& text, const QString& status, ui::Icon icon) { tellJob(text, status, QString(), icon); }
 
 void tellJobFailure(const QString& lead, const QString& status, const QString& procedure, const QString& owner,
                     bool isForm) {
   vb::captureCurrentException();
+  const vb::ErrObject& err = vb::Err();
+  const QString description = err.Description.isEmpty() ? vb::standardDescription(err.Number) : err.Description;
   const QString text = lead + QStringLiteral("\r\n\r\n") + vb::errorText(procedure, owner, isForm);
   vb::Err().Clear();
-  tellJobFailure(text, status);
+  tellJob(text, status, description, ui::Icon::Critical);
+}
+
+void Report_Refusal(const QString& text, const QString& description, int error, const QString& file) {
+  vb::ErrObject& err = vb::Err();
+  err.Number = error == ENOSPC ? vb::ErrDiskFull : error == ENOENT ? vb::ErrFileNotFound : vb::ErrPathFileAccess;
+  err.Description = description;
+  err.Source = file;
+  Report_Error(text + QStringLiteral(" (") + description + u')', true);
+  err.Clear();
+}
+
+void Report_Refusal(const QString& text, const QString& file, int error) {
+  Report_Refusal(text, file + QStringLiteral(": ") + base::errnoText(error), error, file);
 }
 
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm, bool count) {
@@ -190,7 +217,24 @@ void Report_Failure(const QString& procedure, const QString& owner, bool isForm,
   vb::Err().Clear();
 }
 
+void tellCommandFailure(const QString& description) {
+  UserCommand* command = currentUserCommand();
+  if (!command) {
+    logError(description);
+    return;
+  }
+  const QString sentence = command->fail(vb::ErrPathFileAccess, description);
+  Set_StatusText(sentence);
+  logError(description + QStringLiteral(" - ") + sentence);
+}
+
 namespace {
+// A file operation's failure, which its own box showed, is logged and told as the command's.
+const bool fileOperationsTellHere = (fileops::setFailureListener([](const QString& text, int) {
+                                       tellCommandFailure(text);
+                                     }),
+                                     true);
+
 // The platform's failure blocks report through the program's reporter.
 const bool platformReportsHere = (vb::setFailureReporter([](const QString& procedure, const QString& owner) {
                                     Report_Failure(procedure, owner);
@@ -199,8 +243,11 @@ const bool platformReportsHere = (vb::setFailureReporter([](const QString& proce
 }  // namespace
 
 void tellWriteFailure(const QString& path, const QString& reason) {
-  tellJobFailure(QStringLiteral("Could not write the file:\r\n") + path + QStringLiteral("\r\n\r\n") + reason,
-                 QStringLiteral("Could not write ") + path);
+  // A reason the writer did not give is the one the system gives for the place.
+  const QString why = reason.isEmpty() ? writeRefusal(path) : reason;
+  tellJob(QStringLiteral("Could not write the file:\r\n") + path + QStringLiteral("\r\n\r\n") + why,
+          QStringLiteral("Could not write ") + path + (why.isEmpty() ? QString() : QStringLiteral(": ") + why),
+          why.isEmpty() ? QString() : path + QStringLiteral(": ") + why, ui::Icon::Critical);
 }
 
 void showPendingError(const QString& text, const QString& title) {

@@ -6,6 +6,7 @@
 #include "platform/base/Dialogs.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,6 +40,8 @@ public:
   // ("/data/vexodb.mdb: Read-only file system") are told, else the failure's description.
   // A command that failed leaves its sentence in the status bar when it ends.
   explicit UserCommand(QString what, QString file = QString());
+  // The same for a command that writes several places: the first the system refuses is told.
+  UserCommand(QString what, QStringList files);
   ~UserCommand();
   UserCommand(const UserCommand&) = delete;
   UserCommand& operator=(const UserCommand&) = delete;
@@ -51,7 +54,7 @@ public:
 
 private:
   QString what_;
-  QString file_;
+  QStringList files_;
   QString sentence_;
   UserCommand* outer_;
 };
@@ -62,9 +65,20 @@ UserCommand* currentUserCommand();
 // Why the system would refuse to write the file now, in its own words ("Read-only file system",
 // "Permission denied"): the file when it exists, else its folder; empty when it could be written.
 QString writeRefusal(const QString& file);
+// A file the system refused (errno error) found without an exception: reported as Report_Error
+// reports a pending failure, text being the procedure's own words; the description, which a
+// running UserCommand tells, is the file and the system's reason ("/m/a.mp3: Read-only file
+// system").
+void Report_Refusal(const QString& text, const QString& file, int error);
+// The same with the description given whole (error still gives the number).
+void Report_Refusal(const QString& text, const QString& description, int error, const QString& file);
 // For a procedure's failure block: call inside a catch; builds "Error N (...) in procedure P of
 // Module M" from the exception in flight, reports it and clears the pending failure.
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);
+
+// A failure already shown to the user in a box of its own (a file operation's): logged, and
+// told as the running command's failure in the status bar.
+void tellCommandFailure(const QString& description);
 
 // Appends "<date> <time> | <user> | text" to the error log, whatever "showerrors" says.
 void logError(const QString& text);

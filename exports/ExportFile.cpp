@@ -35,11 +35,16 @@ bool readOnly(const QFileInfo& info) {
 // writable now is added.
 QString readOnlyTarget(const QString& path, QSet<QString>* writableFolders = nullptr) {
   const QFileInfo info(path);
-  if (info.exists() && readOnly(info)) return QStringLiteral("The file is read-only.");
+  // Told in the words every command uses: the disk's refusal when it refuses, else the mark's.
+  const auto why = [](const QString& place) {
+    const QString refusal = modGeneral::writeRefusal(place);
+    return refusal.isEmpty() ? base::errnoText(EACCES) : refusal;
+  };
+  if (info.exists() && readOnly(info)) return why(path);
   const QString folderPath = info.absolutePath();
   if (writableFolders && writableFolders->contains(folderPath)) return QString();
   const QFileInfo folder(folderPath);
-  if (folder.isDir() && readOnly(folder)) return QStringLiteral("The folder is read-only.");
+  if (folder.isDir() && readOnly(folder)) return why(folderPath);
   if (writableFolders && folder.isDir()) writableFolders->insert(folderPath);
   return QString();
 }

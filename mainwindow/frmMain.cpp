@@ -112,8 +112,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     menu->addSeparator();
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
-    connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
   }
+  // Every control made above starts its command through the one table.
+  wireCommands();
   // The first size holds the whole tag panel at the desktop's font, and every toolbar button:
   // the pictures shrink until the buttons fit its width (a button behind the toolbar's extension
   // arrow is hard to find, and the arrow's opened row covers the search row), and where even the

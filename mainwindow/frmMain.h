@@ -533,6 +533,21 @@ public:
 
   frmSplash* splash() const { return splash_; }
 
+  // Runs the command of that name of the window's one table (MainCommands.h), with the number of
+  // the item that started it, under the failure rule: what fails is told in the status bar with
+  // what and why and logged, and the window then shows what is stored. Every control and key
+  // of the window starts its command here.
+  void runCommand(const QString& name, int index = 0);
+  // Connects every menu item and button whose name is a command's to runCommand (once each);
+  // called when the window is made and whenever it makes new items.
+  void wireCommands();
+
+Q_SIGNALS:
+  // A command of the table ran (whether it failed or not).
+  void commandRan(const QString& name);
+
+public:
+
   // The walker of the music folders, whose events the scan handles.
   cDirEx* DirEx = nullptr;
   // The window's file operations (copy, move, delete with the shell's questions), made on first use.
@@ -597,6 +612,9 @@ private:
   // Fills the panel for the file of the track with that id (0: a file not in the library); info
   // is the file's metadata as the click found it.
   void showTagOf(const QString& file, int id, const QFileInfo& info);
+  // After a failed command that wrote those places (MainCommands.h): the panel as the file and
+  // the library hold them.
+  void showWhatIsStored(unsigned writes);
   // The details of the file for the track with that id (0: not in the library), from its
   // metadata and the file opened for the tag read, whose ID3v2 tag is read.
   void Show_FileDetails(const QString& file, int id, const modDB::TrackStats& stats, const QFileInfo& info,

@@ -18,6 +18,7 @@
 #include "core/modIni.h"
 #include "library/modDB_Categories.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/MainCommands.h"
 #include "platform/ui/StatusPanels.h"
 #include "tags/clsID3.h"
 #include "tags/modID3v2Tags.h"
@@ -56,8 +57,6 @@ void frmMain::createBrowserControls() {
   connect(ListView1, &browser::ReportListView::keyDown, this, &frmMain::ListView1_KeyDown);
   connect(ListView1, &browser::ReportListView::mouseDown, this, &frmMain::ListView1_MouseDown);
   connect(TreeView1, &browser::CategoryTree::mouseDown, this, &frmMain::TreeView1_MouseDown);
-  connect(mnuPopup->mnuRemoveTag, &QAction::triggered, this, &frmMain::mnuRemoveTag_Click);
-  connect(mnuPopup->mnuProperties, &QAction::triggered, this, &frmMain::mnuProperties_Click);
 
   modListview::setListView(ListView1);
   modTreeview::setTreeView(TreeView1);
@@ -79,14 +78,9 @@ void frmMain::ListView1_KeyDown(int keyCode, int shift) {
     if (shift & 2) showSelectionSize();
     if (shift & 1) showSelectionSize();
     modListview::Get_SelectedFile();
-    if (keyCode == 107) {
-      Add_Favorites();
-    } else if (keyCode == 109) {
-      // Removed, and the favourites shown, so the user sees the track has left them.
-      if (Remove_Favorites()) showFavorites();
-    } else if (keyCode == 46) {
-      mnuDeleteFile_Click();
-    }
+    // The keys that start a command (the keypad's + and -, Delete) run it as its menu item does.
+    if (const mainwindow::Command* command = mainwindow::commandOfListKey(keyCode, shift))
+      runCommand(QString::fromLatin1(command->name));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("ListView1_KeyDown"), QStringLiteral("frmMain"), true);
   }

@@ -80,27 +80,12 @@ void frmMain::createBrowsingControls() {
   for (QPushButton* b : {cmdBookmark, cmdRemoveBookMark, cmdBack, cmdForward}) b->setMaximumWidth(32);
 
   connect(cbofilter, &QComboBox::currentIndexChanged, this, [this] { cbofilter_Click(); });
-  connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
-  connect(cmdQuickSearch, &QPushButton::clicked, this, [this] { cmdQuickSearch_Click(); });
+
   // "Find" is the window's default button: Enter in the search box presses it.
   connect(txtQuickSearch, &QLineEdit::returnPressed, cmdQuickSearch, &QPushButton::click);
-  connect(cmdShuffle, &QPushButton::clicked, this, [this] { cmdShuffle_Click(); });
-  connect(cmdBookmark, &QPushButton::clicked, this, [this] { cmdBookmark_Click(); });
-  connect(cmdRemoveBookMark, &QPushButton::clicked, this, [this] { cmdRemoveBookMark_Click(); });
-  connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
-  connect(cmdForward, &QPushButton::clicked, this, [this] { cmdForward_Click(); });
+
   connect(cboBookmark, &QComboBox::activated, this, [this] { cboBookmark_Click(); });
 
-  connect(mnuPopup->mnuFindMoreTracks, &QAction::triggered, this, [this] { mnuFindMoreTracks_Click(); });
-  connect(mnuPopup->mnuTracksBy, &QAction::triggered, this, [this] { mnuTracksBy_Click(); });
-  connect(mnuPopup->mnuAlbumsBy, &QAction::triggered, this, [this] { mnuAlbumsBy_Click(); });
-  connect(mnuPopup->mnuSimlarTracks, &QAction::triggered, this, [this] { mnuSimlarTracks_Click(); });
-  connect(mnuPopup->mnuIntheYear, &QAction::triggered, this, [this] { mnuIntheYear_Click(); });
-  connect(mnuPopup->mnuGenreBy, &QAction::triggered, this, [this] { mnuGenreBy_Click(); });
-  connect(mnuPopup->mnuNewPlayListFromSelection, &QAction::triggered, this,
-          [this] { mnuNewPlayListFromSelection_Click(); });
-  connect(mnuPopup->mnuRemoveFromMyPlayList, &QAction::triggered, this, [this] { mnuRemoveFromMyPlayList_Click(); });
-  connect(mnuDeletePlayList, &QAction::triggered, this, [this] { mnuDeletePlayList_Click(); });
 }
 
 void frmMain::createBrowsingMenus() {
@@ -109,25 +94,19 @@ void frmMain::createBrowsingMenus() {
   mnuCreateNewPlaylist->setObjectName(QStringLiteral("mnuCreateNewPlaylist"));
   mnuCreateNewPlaylist->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   file->insertAction(file->actions().isEmpty() ? nullptr : file->actions().first(), mnuCreateNewPlaylist);
-  connect(mnuCreateNewPlaylist, &QAction::triggered, this, [this] { mnuCreateNewPlaylist_Click(); });
-  for (int i = 1; i < mnuFileMRU3.size(); ++i)
-    connect(mnuFileMRU3[i], &QAction::triggered, this, [this, i] { mnuFileMRU3_Click(i); });
 
   QMenu* tools = namedMenu(menuBar(), QStringLiteral("mnuTools"));
   QAction* before = mnuScreenshot;
   mnuTop40 = new QMenu(QStringLiteral("Top 40"), tools);
   mnuTop40->setObjectName(QStringLiteral("mnuTop40"));
   tools->insertMenu(before, mnuTop40);
-  const auto item = [this](QMenu* menu, QAction*& into, const char* name, const QString& caption, auto handler) {
+  const auto item = [](QMenu* menu, QAction*& into, const char* name, const QString& caption) {
     into = menu->addAction(caption);
     into->setObjectName(QString::fromLatin1(name));
-    connect(into, &QAction::triggered, this, handler);
   };
-  item(mnuTop40, mnuTop40thisweek, "mnuTop40thisweek", QStringLiteral("Top 40 this Week"),
-       [this] { mnuTop40thisweek_Click(); });
-  item(mnuTop40, mnuTop40ThisMonth, "mnuTop40ThisMonth", QStringLiteral("Top 40 this month"),
-       [this] { mnuTop40ThisMonth_Click(); });
-  item(mnuTop40, mnuGetTop20, "mnuGetTop20", QStringLiteral("Get My Top 40"), [this] { mnuGetTop20_Click(); });
+  item(mnuTop40, mnuTop40thisweek, "mnuTop40thisweek", QStringLiteral("Top 40 this Week"));
+  item(mnuTop40, mnuTop40ThisMonth, "mnuTop40ThisMonth", QStringLiteral("Top 40 this month"));
+  item(mnuTop40, mnuGetTop20, "mnuGetTop20", QStringLiteral("Get My Top 40"));
   // The playback menus may have made Tools > "Playlists" already; its first item is this one.
   if (!mnuPlaylistsTools) {
     mnuPlaylistsTools = new QMenu(QStringLiteral("Playlists"), tools);
@@ -135,8 +114,7 @@ void frmMain::createBrowsingMenus() {
     tools->insertMenu(before, mnuPlaylistsTools);
   }
   QAction* firstPlaylistItem = mnuPlaylistsTools->actions().value(0);
-  item(mnuPlaylistsTools, mnuCreatePlayLists, "mnuCreatePlayLists", QStringLiteral("Create PlayLists"),
-       [this] { mnuCreatePlayLists_Click(); });
+  item(mnuPlaylistsTools, mnuCreatePlayLists, "mnuCreatePlayLists", QStringLiteral("Create PlayLists"));
   if (firstPlaylistItem) {
     mnuPlaylistsTools->removeAction(mnuCreatePlayLists);
     mnuPlaylistsTools->insertAction(firstPlaylistItem, mnuCreatePlayLists);
@@ -145,7 +123,6 @@ void frmMain::createBrowsingMenus() {
   mnuAddBookmark->setObjectName(QStringLiteral("mnuAddBookmark"));
   mnuAddBookmark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
   tools->insertAction(before, mnuAddBookmark);
-  connect(mnuAddBookmark, &QAction::triggered, this, [this] { mnuAddBookmark_Click(); });
   tools->insertSeparator(before);
 }
 

@@ -53,8 +53,6 @@ void frmMain::createDeviceControls() {
   cmdTransfertoDevice->setToolTip(QStringLiteral("Transfer Files to Portable Device such as an Mp3 Player."));
   cmdTransfertoDevice->setVisible(false);
   new MouseMoveWatch(cmdTransfertoDevice, this);
-  connect(cmdTransfertoDevice, &QPushButton::clicked, this, [this] { cmdTransfertoDevice_Click(); });
-  connect(mnuPopup->mnuTransferToDevice, &QAction::triggered, this, [this] { mnuTransferToDevice_Click(); });
 
   QPointer<QPushButton> button = cmdTransfertoDevice;
   modGeneral::setPlayerFoundHandler([button](const RemovableDrive& player) {

@@ -87,10 +87,8 @@ void frmMain::createDialogMenus() {
   dialogs::registerWindows(optionsChanges);
   mnuProgramOptions = windowCommand(topMenu(menuBar(), QStringLiteral("mnuOptions"), QStringLiteral("&Options")),
                                     "mnuProgramOptions", QStringLiteral("Options"), QStringLiteral("options"));
-  connect(mnuProgramOptions, &QAction::triggered, this, &frmMain::mnuProgramOptions_Click);
   mnuAbout = windowCommand(topMenu(menuBar(), QStringLiteral("mnuHelp"), QStringLiteral("&About")), "mnuAbout",
                            QStringLiteral("About"), QStringLiteral("about"));
-  connect(mnuAbout, &QAction::triggered, this, &frmMain::About_Click);
 
   frmFind::setOwner(this);
   QMenu* tools = nullptr;
@@ -98,17 +96,14 @@ void frmMain::createDialogMenus() {
     if (a->menu() && a->menu()->objectName() == QLatin1String("mnuTools")) tools = a->menu();
   if (tools) {
     QAction* before = tools->actions().isEmpty() ? nullptr : tools->actions().first();
-    const auto item = [&](QAction*& into, const char* name, const QString& caption, const QKeySequence& key,
-                          void (frmMain::*handler)()) {
+    const auto item = [&](QAction*& into, const char* name, const QString& caption, const QKeySequence& key) {
       into = new QAction(caption, tools);
       into->setObjectName(QString::fromLatin1(name));
       into->setShortcut(key);
       tools->insertAction(before, into);
-      connect(into, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    item(mnuFind, "mnuFind", QStringLiteral("Find"), QKeySequence(Qt::Key_F3), &frmMain::mnuFind_Click);
-    item(mnuRandomTrack, "mnuRandomTrack", QStringLiteral("Random Tracks"), QKeySequence(Qt::CTRL | Qt::Key_R),
-         &frmMain::mnuRandomTrack_Click);
+    item(mnuFind, "mnuFind", QStringLiteral("Find"), QKeySequence(Qt::Key_F3));
+    item(mnuRandomTrack, "mnuRandomTrack", QStringLiteral("Random Tracks"), QKeySequence(Qt::CTRL | Qt::Key_R));
   }
   app::registerWindowOpener(QStringLiteral("search"), [this](QWidget*) { mnuFind_Click(); });
   app::registerWindowOpener(QStringLiteral("playrandom"), [this](QWidget*) { mnuRandomTrack_Click(); });

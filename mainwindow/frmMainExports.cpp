@@ -23,14 +23,11 @@ void frmMain::createExportMenus() {
   mnuBackup->setObjectName(QStringLiteral("mnuBackup"));
   mnuXmlBackUp = mnuBackup->addAction(QStringLiteral("Back Up Music Library"));
   mnuXmlBackUp->setObjectName(QStringLiteral("mnuXmlBackUp"));
-  connect(mnuXmlBackUp, &QAction::triggered, this, [this] { mnuXmlBackUp_Click(); });
   mnuRestoreUserSettings = mnuBackup->addAction(QStringLiteral("Restore User Settings"));
   mnuRestoreUserSettings->setObjectName(QStringLiteral("mnuRestoreUserSettings"));
-  connect(mnuRestoreUserSettings, &QAction::triggered, this, [this] { mnuRestoreUserSettings_Click(); });
   mnuVirtualDj = tools->addAction(QStringLiteral("Virtual Dj Database File"));
   mnuVirtualDj->setObjectName(QStringLiteral("mnuVirtualDj"));
   mnuVirtualDj->setVisible(false);
-  connect(mnuVirtualDj, &QAction::triggered, this, [this] { mnuVirtualDj_Click(); });
 }
 
 void frmMain::mnuXmlBackUp_Click() {

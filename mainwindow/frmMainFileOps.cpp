@@ -43,6 +43,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -51,9 +52,15 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A file the batch jobs may touch: not held by another program, present and not empty.
+// A file the batch jobs may touch: not held by another program, present and not empty. One they
+// may not is told, with the system's reason, and the job goes on with the others.
 bool usableFile(const QString& file) {
-  return !modFileFunctions::IsFileInUse(file) && modFileFunctions::FileExists(file);
+  const int error = modFileFunctions::writeError(file);
+  if (error == 0 && modFileFunctions::FileExists(file)) return true;
+  // A file that is there but empty holds no music to work on.
+  const int why = error != 0 ? error : QFileInfo::exists(file) ? ENODATA : ENOENT;
+  modGeneral::Report_Refusal(QStringLiteral("File_Operations"), file, why);
+  return false;
 }
 
 bool isWholeNumber(const QString& text, int& value) {
@@ -119,27 +126,13 @@ int followMoves(const QList<fileops::Done>& done, const QVector<int>& ids, const
 }  // namespace
 
 void frmMain::createFileOperationControls() {
-  connect(mnuPopup->mnuCopySelectedFiles, &QAction::triggered, this, [this] { mnuCopySelectedFiles_Click(); });
-  connect(mnuPopup->mnuMoveSelectedFiles, &QAction::triggered, this, [this] { mnuMoveSelectedFiles_Click(); });
-  connect(mnuPopup->mnuDeleteFile, &QAction::triggered, this, [this] { mnuDeleteFile_Click(); });
-  connect(mnuPopup->mnuRename, &QAction::triggered, this, [this] { mnuRename_Click(); });
-  connect(mnuPopup->mnuRemoveFromDb, &QAction::triggered, this, [this] { mnuRemoveFromDb_Click(); });
-  // The folder of the selected track, with everything in it, to another folder.
-  connect(mnuPopup->mnuCopyFolder, &QAction::triggered, this, [this] { mnuCopyFolder_Click(); });
-  connect(mnuPopup->mnuMoveFolder, &QAction::triggered, this, [this] { mnuMoveFolder_Click(); });
-
   mnuLowerCaseFilenames = mnuFileProcessing->addAction(QStringLiteral("Upper Case Filenames to Lower"));
   mnuLowerCaseFilenames->setObjectName(QStringLiteral("mnuLowerCaseFilenames"));
   mnuLowerCaseFilenames->setVisible(false);
-  connect(mnuLowerCaseFilenames, &QAction::triggered, this, [this] { mnuLowerCaseFilenames_Click(); });
-
-  connect(mnuPopup->mnuDecodeToWav, &QAction::triggered, this, [this] { mnuDecodeToWav_Click(); });
-  connect(mnuPopup->mnuMusicEditor, &QAction::triggered, this, [this] { mnuMusicEditor_Click(); });
 
   mnuJoinSelectedFiles = new QAction(QStringLiteral("Join Selected Files"), mnuJoinSplit);
   mnuJoinSelectedFiles->setObjectName(QStringLiteral("mnuJoinSelectedFiles"));
   mnuJoinSplit->insertAction(mnuSplitFromJoinedFile, mnuJoinSelectedFiles);
-  connect(mnuJoinSelectedFiles, &QAction::triggered, this, [this] { mnuJoinSelectedFiles_Click(); });
 
   QMenu* file = nullptr;
   for (QMenu* menu : menuBar()->findChildren<QMenu*>(QStringLiteral("mnuFile"))) file = menu;
@@ -150,7 +143,6 @@ void frmMain::createFileOperationControls() {
     mnuImport->menuAction()->setVisible(modGeneral::IsInIDE());
     mnuImportTxtFileToRename = mnuImport->addAction(QStringLiteral("Import TextFile To Rename Files"));
     mnuImportTxtFileToRename->setObjectName(QStringLiteral("mnuImportTxtFileToRename"));
-    connect(mnuImportTxtFileToRename, &QAction::triggered, this, [this] { mnuImportTxtFileToRename_Click(); });
   }
 
   createGameMenus();
@@ -159,7 +151,6 @@ void frmMain::createFileOperationControls() {
   cmdMoveFolder->setObjectName(QStringLiteral("cmdMoveFolder"));
   cmdMoveFolder->setToolTip(QStringLiteral("MoveFolder"));
   cmdMoveFolder->setVisible(false);
-  connect(cmdMoveFolder, &QPushButton::clicked, this, [this] { cmdMoveFolder_Click(); });
 }
 
 namespace {
@@ -227,7 +218,13 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
                                   QString(), ui::Buttons::OK, ui::Icon::Warning);
             continue;
           }
-          if (modFileFunctions::IsFileInUse(src) || modFileFunctions::FileExists(target) || QFileInfo::exists(target)) {
+          // A file the system will not let go (a read-only disk, another program holding it) is
+          // told with its reason; the others still move.
+          if (const int error = modFileFunctions::writeError(src); error != 0) {
+            modGeneral::Report_Refusal(QStringLiteral("File_Operations"), src, error);
+            continue;
+          }
+          if (modFileFunctions::FileExists(target) || QFileInfo::exists(target)) {
             ui::dialogs().message(QStringLiteral("File Already Exists in Folder; ") + CRLF + dest, QString(),
                                   ui::Buttons::OK, ui::Icon::Warning);
             continue;
@@ -255,19 +252,19 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
         QSet<QString> sent;
         int unreachable = 0;
         for (int i = 1; i <= n; ++i) {
-          if (usableFile(fileAt(i))) {
+          if (modFileFunctions::outOfReach(modFileFunctions::fileReach(fileAt(i)))) {
+            ++unreachable;
+          } else if (usableFile(fileAt(i))) {  // one refused is told with its reason
             list += fileAt(i) + QChar(0);
             sent.insert(fileAt(i));
-          } else if (modFileFunctions::outOfReach(modFileFunctions::fileReach(fileAt(i)))) ++unreachable;
+          }
         }
         if (list.isEmpty()) {
-          modGeneral::Set_StatusText(
-              unreachable == 0
-                  ? QStringLiteral("No File To Delete: the selected files are missing, empty or in use.")
-                  : QStringLiteral("No File To Delete: ") + QString::number(unreachable) + QStringLiteral(" of ") +
-                        QString::number(n) +
-                        QStringLiteral(" selected files cannot be reached (a folder on the path cannot be read, "
-                                       "or the disk is away)."));
+          if (unreachable > 0)
+            modGeneral::Set_StatusText(QStringLiteral("No File To Delete: ") + QString::number(unreachable) +
+                                       QStringLiteral(" of ") + QString::number(n) +
+                                       QStringLiteral(" selected files cannot be reached (a folder on the path "
+                                                      "cannot be read, or the disk is away)."));
           return;
         }
         FileOperations().DeleteFile(list);
@@ -516,8 +513,8 @@ void frmMain::mnuImportTxtFileToRename_Click() {
 
 void frmMain::mnuJoinSelectedFiles_Click() {
   try {
-    // The same command as the toolbar's join button.
-    Toolbar1_ButtonClick(QStringLiteral("join"));
+    // The same work as the toolbar's join button.
+    JoinSelectedFiles();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuJoinSelectedFiles_Click"), QStringLiteral("frmMain"), true);
   }

@@ -61,43 +61,41 @@ void frmMain::createGameMenus() {
   mnuExportToGame = new QMenu(QStringLiteral("Export to Game"), file);
   mnuExportToGame->setObjectName(QStringLiteral("mnuExportToGame"));
   file->insertMenu(file->actions().value(1), mnuExportToGame);
-  auto entry = [this](QMenu* menu, const char* name, const QString& caption, void (frmMain::*handler)()) {
+  auto entry = [](QMenu* menu, const char* name, const QString& caption) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     return item;
   };
-  auto array = [this](QMenu* menu, const char* name, int count, void (frmMain::*handler)(int)) {
+  auto array = [](QMenu* menu, const char* name, int count) {
     QVector<QAction*> items;
     for (int i = 0; i < count; ++i) {
       QAction* item = menu->addAction(QString());
       item->setObjectName(QString::fromLatin1(name) + u'_' + QString::number(i));
-      connect(item, &QAction::triggered, this, [this, handler, i] { (this->*handler)(i); });
       items << item;
     }
     return items;
   };
-  mnuGTAIV = entry(mnuExportToGame, "mnuGTAIV", QStringLiteral("GTA IV"), &frmMain::mnuGTAIV_Click);
-  mnuBFVietnam = entry(mnuExportToGame, "mnuBFVietnam", QStringLiteral("BF Vietnam"), &frmMain::mnuBFVietnam_Click);
-  mnuGTASa = entry(mnuExportToGame, "mnuGTASa", QStringLiteral("GTA San Andreas"), &frmMain::mnuGTASa_Click);
+  mnuGTAIV = entry(mnuExportToGame, "mnuGTAIV", QStringLiteral("GTA IV"));
+  mnuBFVietnam = entry(mnuExportToGame, "mnuBFVietnam", QStringLiteral("BF Vietnam"));
+  mnuGTASa = entry(mnuExportToGame, "mnuGTASa", QStringLiteral("GTA San Andreas"));
   mnuGTAViceCity =
-      entry(mnuExportToGame, "mnuGTAViceCity", QStringLiteral("GTA Vice City"), &frmMain::mnuGTAViceCity_Click);
-  mnuCS16 = entry(mnuExportToGame, "mnuCS16", QStringLiteral("Counter Strike 1.6"), &frmMain::mnuCS16_Click);
-  mnuUT2004 = entry(mnuExportToGame, "mnuUT2004", QStringLiteral("UT2004"), &frmMain::mnuUT2004_Click);
+      entry(mnuExportToGame, "mnuGTAViceCity", QStringLiteral("GTA Vice City"));
+  mnuCS16 = entry(mnuExportToGame, "mnuCS16", QStringLiteral("Counter Strike 1.6"));
+  mnuUT2004 = entry(mnuExportToGame, "mnuUT2004", QStringLiteral("UT2004"));
   mnuSinglesExport =
-      entry(mnuExportToGame, "mnuSinglesExport", QStringLiteral("Singles:FUYLF"), &frmMain::mnuSinglesExport_Click);
+      entry(mnuExportToGame, "mnuSinglesExport", QStringLiteral("Singles:FUYLF"));
   QMenu* simCity = mnuExportToGame->addMenu(QStringLiteral("Sim City 4"));
   simCity->setObjectName(QStringLiteral("mnuSimCity4"));
-  mnuExportSimCity4 = array(simCity, "mnuExportSimCity4", 2, &frmMain::mnuExportSimCity4_Click);
+  mnuExportSimCity4 = array(simCity, "mnuExportSimCity4", 2);
   mnuExportSimCity4[0]->setText(QStringLiteral("Region"));
   mnuExportSimCity4[1]->setText(QStringLiteral("Mayor"));
   QMenu* sims = mnuExportToGame->addMenu(QStringLiteral("The Sims"));
   sims->setObjectName(QStringLiteral("mnuTheSims"));
-  mnuExportTheSims = array(sims, "mnuExportTheSims", 11, &frmMain::mnuExportTheSims_Click);
+  mnuExportTheSims = array(sims, "mnuExportTheSims", 11);
   QMenu* sims2 = mnuExportToGame->addMenu(QStringLiteral("The Sims 2"));
   sims2->setObjectName(QStringLiteral("mnuTheSims2"));
-  mnuSims2 = array(sims2, "mnuSims2", 10, &frmMain::mnuSims2_Click);
-  mnuRCT3 = entry(mnuExportToGame, "mnuRCT3", QStringLiteral("Rollercoaster Tycoon 3"), &frmMain::mnuRCT3_Click);
+  mnuSims2 = array(sims2, "mnuSims2", 10);
+  mnuRCT3 = entry(mnuExportToGame, "mnuRCT3", QStringLiteral("Rollercoaster Tycoon 3"));
   Setup_GameMenus();
 }
 

@@ -92,13 +92,12 @@ void frmMain::createLayoutControls() {
       break;
     }
   }
-  connect(cmdHidePanel, &QPushButton::clicked, this, [this] { cmdHidePanel_Click(); });
 
   mnuSkinsHeader = optionsMenu(menuBar())->addMenu(QStringLiteral("Skins"));
   mnuSkinsHeader->setObjectName(QStringLiteral("mnuSkinsHeader"));
   QAction* first = mnuSkinsHeader->addAction(QString());
   first->setObjectName(QStringLiteral("mnuSkin"));
-  connect(first, &QAction::triggered, this, [this] { mnuSkin_Click(0); });
+  first->setProperty("index", 0);
   mnuSkin = {first};
 
   modSkins::setSkinnedWindow(this);
@@ -198,13 +197,15 @@ void frmMain::Setup_SkinMenu() {
       if (i > 0) {
         QAction* item = mnuSkinsHeader->addAction(QString());
         item->setObjectName(QStringLiteral("mnuSkin"));
-        connect(item, &QAction::triggered, this, [this, i] { mnuSkin_Click(i); });
+        item->setProperty("index", i);
         mnuSkin.append(item);
       }
       // "&" would mark a shortcut letter in a menu caption.
       mnuSkin[i]->setText(ui::literalCaption(modFileFunctions::Get_LastFolderName(skins[i])));
       mnuSkin[i]->setData(skins[i]);
     }
+    // The new items start their command as every item does.
+    wireCommands();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Setup_SkinMenu"), QStringLiteral("frmMain"), true);
   }

@@ -103,40 +103,29 @@ void frmMain::createRecentAndToolMenus() {
   mnuJoinSplit = subMenu(tools, QStringLiteral("mnuJoinSplit"), QStringLiteral("Join And Split Files"));
   mnuSplitFromJoinedFile = mnuJoinSplit->addAction(QStringLiteral("Split Files From Joined File"));
   mnuSplitFromJoinedFile->setObjectName(QStringLiteral("mnuSplitFromJoinedFile"));
-  connect(mnuSplitFromJoinedFile, &QAction::triggered, this, [this] { mnuSplitFromJoinedFile_Click(); });
-  auto command = [this](QMenu* menu, QAction*& item, const char* name, const QString& caption,
-                        void (frmMain::*handler)()) {
+  auto command = [](QMenu* menu, QAction*& item, const char* name, const QString& caption) {
     item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  command(tools, mnuCheckForNewFiles, "mnuCheckForNewFiles", QStringLiteral("Check For NewFiles"),
-          &frmMain::mnuCheckForNewFiles_Click);
+  command(tools, mnuCheckForNewFiles, "mnuCheckForNewFiles", QStringLiteral("Check For NewFiles"));
   mnuGenerateMoodsMenu = subMenu(tools, QStringLiteral("mnuGenerateMoodsMenu"), QStringLiteral("Generate Moods"));
-  command(mnuGenerateMoodsMenu, mnuGenerateMoods, "mnuGenerateMoods", QStringLiteral("Generate Moods By Genre"),
-          &frmMain::mnuGenerateMoods_Click);
+  command(mnuGenerateMoodsMenu, mnuGenerateMoods, "mnuGenerateMoods", QStringLiteral("Generate Moods By Genre"));
   command(mnuGenerateMoodsMenu, mnuGenerateMoodsonSelectedFiles, "mnuGenerateMoodsonSelectedFiles",
-          QStringLiteral("Generate Moods on Selected Files"), &frmMain::mnuGenerateMoodsonSelectedFiles_Click);
+          QStringLiteral("Generate Moods on Selected Files"));
   mnuFileProcessing = subMenu(tools, QStringLiteral("mnuFileProcessing"), QStringLiteral("File Processing"));
   command(mnuFileProcessing, mnuReScanid3TrackNumber, "mnuReScanid3TrackNumber",
-          QStringLiteral("ReScan ID3 Tag Track#"), &frmMain::mnuReScanid3TrackNumber_Click);
-  command(mnuFileProcessing, mnuRescanMp3Genres, "mnuRescanMp3Genres", QStringLiteral("ReScan ID3 Tag Genres"),
-          &frmMain::mnuRescanMp3Genres_Click);
-  command(mnuFileProcessing, mnuRescanId3TagYears, "mnuRescanId3TagYears", QStringLiteral("ReScan ID3 Tag Years"),
-          &frmMain::mnuRescanId3TagYears_Click);
+          QStringLiteral("ReScan ID3 Tag Track#"));
+  command(mnuFileProcessing, mnuRescanMp3Genres, "mnuRescanMp3Genres", QStringLiteral("ReScan ID3 Tag Genres"));
+  command(mnuFileProcessing, mnuRescanId3TagYears, "mnuRescanId3TagYears", QStringLiteral("ReScan ID3 Tag Years"));
   mnuLyrics = subMenu(tools, QStringLiteral("mnuLyrics"), QStringLiteral("Lyrics"));
-  command(mnuLyrics, mnuGetLyricedFiles, "mnuGetLyricedFiles", QStringLiteral("Get Lyriced Files"),
-          &frmMain::mnuGetLyricedFiles_Click);
-  command(tools, mnuFindDuplicates, "mnuFindDuplicates", QStringLiteral("Find Duplicates"),
-          &frmMain::mnuFindDuplicates_Click);
-  command(tools, mnuSetupMusicFolders, "mnuSetupMusicFolders", QStringLiteral("Setup Music Folders"),
-          &frmMain::mnuSetupMusicFolders_Click);
+  command(mnuLyrics, mnuGetLyricedFiles, "mnuGetLyricedFiles", QStringLiteral("Get Lyriced Files"));
+  command(tools, mnuFindDuplicates, "mnuFindDuplicates", QStringLiteral("Find Duplicates"));
+  command(tools, mnuSetupMusicFolders, "mnuSetupMusicFolders", QStringLiteral("Setup Music Folders"));
   tools->addSeparator();
 
   mnuScreenshot = tools->addAction(QStringLiteral("Screenshot"));
   mnuScreenshot->setObjectName(QStringLiteral("mnuScreenshot"));
   mnuScreenshot->setShortcut(QKeySequence(Qt::Key_F12));
-  connect(mnuScreenshot, &QAction::triggered, this, [this] { mnuScreenshot_Click(); });
 }
 
 void frmMain::mnuSplitFromJoinedFile_Click() {
@@ -160,9 +149,7 @@ void frmMain::mnuSplitFromJoinedFile_Click() {
 }
 
 void frmMain::mnuScreenshot_Click() {
-  // Said only when the picture was saved; a failure says what and why in the status bar.
-  const modGeneral::UserCommand command(QStringLiteral("Could not take a screenshot into ") + app::RootFolder +
-                                        QStringLiteral("screenshots/"));
+  // Said only when the picture was saved; a failure is the command's, told with the folder and why.
   if (!modScreenshot::Take_Screenshot(*this)) return;
   QApplication::beep();
   modGeneral::Set_StatusText(QStringLiteral("Screenshot Taken"));

@@ -97,68 +97,50 @@ void frmMain::createPlaybackControls() {
   auto* header = new QHBoxLayout(picHeader);
   header->setContentsMargins(0, 0, 0, 0);
   auto button = [&](QPushButton*& b, const char* name, const QString& caption, const QString& tip,
-                    const QString& hover, void (frmMain::*handler)()) {
+                    const QString& hover) {
     b = new QPushButton(caption, body);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
     new HoverText(b, hover);
-    connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     header->addWidget(b);
   };
   button(cmdPlayAll, "cmdPlayAll", QStringLiteral("&Play All"), QStringLiteral("Hold SHIFT To select a list of music files."),
-         QStringLiteral("Play All Files listed"), &frmMain::cmdPlayAll_Click);
+         QStringLiteral("Play All Files listed"));
   button(cmdPlaySelected, "cmdPlaySelected", QStringLiteral("Play &Selected"),
-         QStringLiteral("Hold the CTRL Key to Select Multiple files."), QStringLiteral("Play Selected Files"),
-         &frmMain::cmdPlaySelected_Click);
+         QStringLiteral("Hold the CTRL Key to Select Multiple files."), QStringLiteral("Play Selected Files"));
   button(cmdEnqueue, "cmdEnqueue", QStringLiteral("&Enqueue"), QStringLiteral("Queue a File To the Winamp Playlist."),
-         QStringLiteral("Queue Selected Files to Winamp"), &frmMain::cmdEnqueue_Click);
+         QStringLiteral("Queue Selected Files to Winamp"));
   header->addStretch(1);
   bodyLayout->insertWidget(bodyLayout->indexOf(splitter), picHeader);
 
-  connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1_DblClick(); });
-  connect(mnuPopup->mnuPlayinWinamp, &QAction::triggered, this, [] { frmMainPlayback::mnuPlayinWinamp_Click(); });
-  connect(mnuPopup->mnuEnqueuetoWinamp, &QAction::triggered, this,
-          [] { frmMainPlayback::mnuEnqueuetoWinamp_Click(); });
-  connect(mnuPopup->mnuWinampBookmark, &QAction::triggered, this, [] { frmMainPlayback::mnuWinampBookmark_Click(); });
-  connect(mnuPopup->mnuEditLyrics, &QAction::triggered, this, [] { frmMainPlayback::mnuEditLyrics_Click(); });
+  // A double click on a row plays it, as a command of the table.
+  connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { runCommand(QStringLiteral("ListView1_DblClick")); });
 
-  auto command = [this](QMenu* menu, QAction*& item, const char* name, const QString& caption,
-                        const QKeySequence& keys, void (frmMain::*handler)()) {
+  auto command = [](QMenu* menu, QAction*& item, const char* name, const QString& caption, const QKeySequence& keys) {
     item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     if (!keys.isEmpty()) item->setShortcut(keys);
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
   QMenu* file = namedMenu(menuBar(), QStringLiteral("mnuFile"), QStringLiteral("&File"));
   QAction* firstFileItem = file->actions().value(0);
   QMenu* fileTop = new QMenu(this);  // gathers the new items, which go before the recent lists
-  command(fileTop, mnuopenPlaylist, "mnuopenPlaylist", QStringLiteral("&Open PlayList"), {},
-          &frmMain::mnuopenPlaylist_Click);
+  command(fileTop, mnuopenPlaylist, "mnuopenPlaylist", QStringLiteral("&Open PlayList"), {});
   mnuopenPlaylist->setVisible(false);
   command(fileTop, mnuSaveListed, "mnuSaveListed", QStringLiteral("Save Listed As Playlist"),
-          QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnuSaveListed_Click);
-  command(fileTop, mnuSaveSelected, "mnuSaveSelected", QStringLiteral("Save Selected As Playlist"), {},
-          &frmMain::mnuSaveSelected_Click);
+          QKeySequence(Qt::CTRL | Qt::Key_S));
+  command(fileTop, mnuSaveSelected, "mnuSaveSelected", QStringLiteral("Save Selected As Playlist"), {});
   file->insertActions(firstFileItem, fileTop->actions());
   file->insertSeparator(firstFileItem);
 
-  for (int i = 1; i < mnuFileMRU.size(); ++i)
-    connect(mnuFileMRU[i], &QAction::triggered, this, [this, i] { mnuFileMRU_Click(i); });
-  for (int i = 1; i < mnuFileMRU2.size(); ++i)
-    connect(mnuFileMRU2[i], &QAction::triggered, this, [this, i] { mnuFileMRU2_Click(i); });
 
   QMenu* tools = namedMenu(menuBar(), QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
-  command(tools, mnuPlayFavs, "mnuPlayFavs", QStringLiteral("Play Favourites"), QKeySequence(Qt::CTRL | Qt::Key_F),
-          &frmMain::mnuPlayFavs_Click);
+  command(tools, mnuPlayFavs, "mnuPlayFavs", QStringLiteral("Play Favourites"), QKeySequence(Qt::CTRL | Qt::Key_F));
   mnuPlaylistsTools = namedSubMenu(tools, QStringLiteral("mnuPlaylistsTools"), QStringLiteral("Playlists"));
-  command(mnuPlaylistsTools, mnuUpdatePlaylists, "mnuUpdatePlaylists", QStringLiteral("Update Playlists"), {},
-          &frmMain::mnuUpdatePlaylists_Click);
-  command(tools, mnuopenPlaylistfolder, "mnuopenPlaylistfolder", QStringLiteral("Open Playlist Folder"), {},
-          &frmMain::mnuopenPlaylistfolder_Click);
+  command(mnuPlaylistsTools, mnuUpdatePlaylists, "mnuUpdatePlaylists", QStringLiteral("Update Playlists"), {});
+  command(tools, mnuopenPlaylistfolder, "mnuopenPlaylistfolder", QStringLiteral("Open Playlist Folder"), {});
   QMenu* lyrics = mnuLyrics ? mnuLyrics : namedSubMenu(tools, QStringLiteral("mnuLyrics"), QStringLiteral("Lyrics"));
   mnuAssocaiteLyrics = lyrics->addAction(QStringLiteral("Associate Lyrics"));
   mnuAssocaiteLyrics->setObjectName(QStringLiteral("mnuAssocaiteLyrics"));
-  connect(mnuAssocaiteLyrics, &QAction::triggered, this, [] { frmMainPlayback::mnuAssocaiteLyrics_Click(); });
 
   QMenu* options = namedMenu(menuBar(), QStringLiteral("mnuOptions"), QStringLiteral("&Options"));
   QMenu* modes = namedSubMenu(options, QStringLiteral("mnuPlayerModeMenu"), QStringLiteral("PlayerMode"));
@@ -168,7 +150,6 @@ void frmMain::createPlaybackControls() {
     QAction* item = modes->addAction(captions.at(i));
     item->setObjectName(QStringLiteral("mnuPlayerMode_") + QString::number(i));
     item->setShortcut(QKeySequence(Qt::Key_F5 + i));
-    connect(item, &QAction::triggered, this, [this, i] { mnuPlayerMode_Click(i); });
     mnuPlayerMode << item;
   }
 }

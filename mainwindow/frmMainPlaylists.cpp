@@ -128,6 +128,10 @@ void frmMain::mnuCreatePlayLists_Click() {
     const modDB::CategoryPlaylistsRun run =
         modDB::Create_CategoryPlayLists(folder, &bar, [&esc] { return esc.stopped(); });
     ProgressBar1->setVisible(false);
+    if (run.written == 0 && !run.stopped) {
+      if (const QString refusal = modGeneral::writeRefusal(folder); !refusal.isEmpty())
+        vb::raise(vb::ErrPathFileAccess, folder + QStringLiteral(": ") + refusal, folder);
+    }
     modGeneral::Set_StatusText(QString::number(run.written) +
                                (run.stopped ? QStringLiteral(" Playlists Saved; stopped.") : QStringLiteral(" Playlists Saved.")));
   } catch (...) {

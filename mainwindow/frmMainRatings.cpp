@@ -71,7 +71,8 @@ void frmMain::createRatingControls(QGridLayout* grid) {
   lblRateTrack->setObjectName(QStringLiteral("lblRateTrack"));
   lblRateTrack->setMinimumWidth(110);
   row->addWidget(lblRateTrack);
-  auto sixImages = [&](QVector<QLabel*>& images, const char* name, auto click, auto move) {
+  // A click on an image starts the command of the images' name with the image's number.
+  auto sixImages = [&](QVector<QLabel*>& images, const char* name, auto move) {
     for (int i = 0; i < 6; ++i) {
       auto* image = new QLabel(picId3);
       image->setObjectName(QString::fromLatin1(name));
@@ -79,13 +80,13 @@ void frmMain::createRatingControls(QGridLayout* grid) {
       image->setFixedSize(16, 16);
       image->setScaledContents(true);
       image->setCursor(Qt::PointingHandCursor);
-      mainwindow::PanelEvents::attach(image, {[this, click, i] { (this->*click)(i); }, {},
+      mainwindow::PanelEvents::attach(image, {[this, name, i] { runCommand(QString::fromLatin1(name), i); }, {},
                                               [this, move, i] { (this->*move)(i); }});
       images.append(image);
       row->addWidget(image);
     }
   };
-  sixImages(imgRating, "imgRating", &frmMain::imgRating_Click, &frmMain::imgRating_MouseMove);
+  sixImages(imgRating, "imgRating", &frmMain::imgRating_MouseMove);
   row->addSpacing(12);
   lblMood = new QLabel(picId3);
   lblMood->setObjectName(QStringLiteral("lblMood"));
@@ -93,7 +94,7 @@ void frmMain::createRatingControls(QGridLayout* grid) {
   // The rating's and the mood's names are shown as the characters they are, never as markup.
   for (QLabel* name : {lblRateTrack, lblMood}) name->setTextFormat(Qt::PlainText);
   row->addWidget(lblMood);
-  sixImages(imgMood, "imgMood", &frmMain::imgMood_Click, &frmMain::imgMood_MouseMove);
+  sixImages(imgMood, "imgMood", &frmMain::imgMood_MouseMove);
   row->addStretch(1);
 
   // The hidden controls behind the stars: the rating and mood lists and their two buttons.
@@ -109,10 +110,6 @@ void frmMain::createRatingControls(QGridLayout* grid) {
                           static_cast<QWidget*>(cmdSetRating), static_cast<QWidget*>(cmdSetMood)})
     hidden->setVisible(false);
   connect(cboRatings, &QComboBox::currentIndexChanged, this, [this] { cboRatings_Click(); });
-  connect(cmdSetRating, &QPushButton::clicked, this, [this] { cmdSetRating_Click(); });
-  connect(cmdSetMood, &QPushButton::clicked, this, [this] { cmdSetMood_Click(); });
-  for (int i = 0; i < mnuPopup->mnRateTrack.size(); ++i)
-    connect(mnuPopup->mnRateTrack[i], &QAction::triggered, this, [this, i] { mnRateTrack_Click(i); });
 
   grid->addLayout(row, grid->rowCount(), 0, 1, -1);
   modGeneral::setRatingWindow(this);

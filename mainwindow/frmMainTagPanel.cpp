@@ -19,6 +19,7 @@
 #include "mainwindow/PanelEvents.h"
 #include "mainwindow/modGeneralPanel.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbError.h"
 #include "tags/ByteSource.h"
 #include "tags/GenreTable.h"
@@ -49,6 +50,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -126,16 +128,16 @@ private:
 
 // Why a save cannot write the file, or the empty text. The tag is rewritten through a new file
 // in the same folder, so the folder must take a new file as well.
-QString saveRefusal(const QString& file) {
+// Why the tag cannot be written into the file now, as an errno; 0 when it can.
+int saveRefusal(const QString& file) {
+  if (!modFileFunctions::FileExists(file)) return ENOENT;
   const QFileInfo info(file);
-  if (!modFileFunctions::FileExists(file)) return QStringLiteral("file not found");
   // A file its owner marked read-only is left alone, whoever runs the program.
-  if (!info.isWritable() || !info.permissions().testFlag(QFileDevice::WriteOwner))
-    return QStringLiteral("the file is read-only");
-  if (!QFileInfo(info.absolutePath()).isWritable()) return QStringLiteral("no permission to write in its folder");
-  return {};
+  if (!info.permissions().testFlag(QFileDevice::WriteOwner)) return EACCES;
+  if (const int error = modFileFunctions::writeError(file)) return error;
+  // The tag goes into a new file made in the folder, which then takes the file's place.
+  return modFileFunctions::folderWriteError(info.absolutePath());
 }
-
 
 // Keeps a detail label wide enough for its longest value at its present font (and at least at
 // `points`, the size the favourite flag grows to), so that a value set at a click never shows cut
@@ -179,7 +181,6 @@ void frmMain::createTagPanel() {
   pathRow->addWidget(txtFilePath, 1);
   pathRow->addWidget(cmdBrowseFolder);
   bodyLayout->addLayout(pathRow);
-  connect(cmdBrowseFolder, &QPushButton::clicked, this, [this] { cmdBrowseFolder_Click(); });
 
   picId3 = new QWidget(bodyLayout->parentWidget());
   picId3->setObjectName(QStringLiteral("picId3"));
@@ -216,7 +217,6 @@ void frmMain::createTagPanel() {
   grid->setColumnStretch(1, 3);
   grid->setColumnStretch(4, 2);
   bodyLayout->addWidget(picId3);
-  connect(cmdSaveId3, &QPushButton::clicked, this, [this] { cmdSaveId3_Click(); });
   new WindowTagPanel(this);
   createDetailControls(grid);
   createRatingControls(grid);
@@ -232,29 +232,25 @@ void frmMain::createTagPanel() {
 
 void frmMain::createDetailControls(QGridLayout* grid) {
   auto button = [&](QPushButton*& b, const char* name, const QString& caption, const QString& tip, int row,
-                    int column, void (frmMain::*handler)()) {
+                    int column) {
     b = new QPushButton(caption, picId3);
     b->setObjectName(QString::fromLatin1(name));
     if (!tip.isEmpty()) b->setToolTip(tip);
     b->setMaximumWidth(caption.size() > 4 ? 90 : 40);
     grid->addWidget(b, row, column);
-    connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
-  button(cmdSetArtist, "cmdSetArtist", QStringLiteral("All"), {}, 0, 2, &frmMain::cmdSetArtist_Click);
+  button(cmdSetArtist, "cmdSetArtist", QStringLiteral("All"), {}, 0, 2);
   button(cmdParseFilename, "cmdParseFilename", QStringLiteral("..."),
-         QStringLiteral("Fill ID3 Panel Using Filename Details"), 1, 2, &frmMain::cmdParseFilename_Click);
-  button(cmdSetAlbum, "cmdSetAlbum", QStringLiteral("All"), {}, 2, 2, &frmMain::cmdSetAlbum_Click);
-  button(cmdUseFileDate, "cmdUseFileDate", QStringLiteral("<<"), {}, 0, 5, &frmMain::cmdUseFileDate_Click);
-  button(cmdSetYear, "cmdSetYear", QStringLiteral("All"), {}, 0, 6, &frmMain::cmdSetYear_Click);
-  button(cmdGetTrackNum, "cmdGetTrackNum", QStringLiteral("<<"), {}, 1, 5, &frmMain::cmdGetTrackNum_Click);
+         QStringLiteral("Fill ID3 Panel Using Filename Details"), 1, 2);
+  button(cmdSetAlbum, "cmdSetAlbum", QStringLiteral("All"), {}, 2, 2);
+  button(cmdUseFileDate, "cmdUseFileDate", QStringLiteral("<<"), {}, 0, 5);
+  button(cmdSetYear, "cmdSetYear", QStringLiteral("All"), {}, 0, 6);
+  button(cmdGetTrackNum, "cmdGetTrackNum", QStringLiteral("<<"), {}, 1, 5);
   button(cmdAutoGenre, "cmdAutoGenre", QStringLiteral("Auto"), QStringLiteral("Press to Auto Find the Correct Genre."),
-         2, 5, &frmMain::cmdAutoGenre_Click);
-  button(cmdSetGenre, "cmdSetGenre", QStringLiteral("All"), QStringLiteral("Set Genre For All Selected Files"), 2, 6,
-         &frmMain::cmdSetGenre_Click);
-  button(cmdYouTube, "cmdYouTube", QStringLiteral("YouTube"), QStringLiteral("Search YouTube for This Song."), 3, 2,
-         &frmMain::cmdYouTube_Click);
-  button(cmdWiki, "cmdWiki", QStringLiteral("Wiki"), QStringLiteral("Search WikiPedia for This Song."), 3, 5,
-         &frmMain::cmdWiki_Click);
+         2, 5);
+  button(cmdSetGenre, "cmdSetGenre", QStringLiteral("All"), QStringLiteral("Set Genre For All Selected Files"), 2, 6);
+  button(cmdYouTube, "cmdYouTube", QStringLiteral("YouTube"), QStringLiteral("Search YouTube for This Song."), 3, 2);
+  button(cmdWiki, "cmdWiki", QStringLiteral("Wiki"), QStringLiteral("Search WikiPedia for This Song."), 3, 5);
 
   // The file's details in two columns, and the cover at the right end.
   auto* details = new QGridLayout();
@@ -305,10 +301,8 @@ void frmMain::createTagPanelMenus() {
   if (!mnuFileProcessing) return;
   mnuParseFielnamestoId3 = mnuFileProcessing->addAction(QStringLiteral("Fix ID3 Tags"));
   mnuParseFielnamestoId3->setObjectName(QStringLiteral("mnuParseFielnamestoId3"));
-  connect(mnuParseFielnamestoId3, &QAction::triggered, this, &frmMain::mnuParseFielnamestoId3_Click);
   mnuParseID3toFilenames = mnuFileProcessing->addAction(QStringLiteral("ID3Tag to Filename"));
   mnuParseID3toFilenames->setObjectName(QStringLiteral("mnuParseID3toFilenames"));
-  connect(mnuParseID3toFilenames, &QAction::triggered, this, &frmMain::mnuParseID3toFilenames_Click);
 }
 
 void frmMain::Clear_Labels() {
@@ -452,12 +446,12 @@ void frmMain::cmdSaveId3_Click() {
       return;
     }
     const QString name = modFileFunctions::Get_FileName(file);
-    const auto notSaved = [&name](const QString& why) {
-      modGeneral::Set_StatusText(QStringLiteral("ID3 Tag NOT Saved: ") + name + QStringLiteral(" (") + why + u')');
-    };
-    const QString refusal = saveRefusal(file);
-    if (!refusal.isEmpty()) {
-      notSaved(refusal);
+    // A tag that could not be written is told with the file and the system's reason, logged,
+    // and the boxes show the tag the file holds.
+    std::optional<modGeneral::UserCommand> saving;
+    saving.emplace(QStringLiteral("Could not save the ID3 Tag of ") + file);
+    if (const int refusal = saveRefusal(file)) {
+      modGeneral::Report_Refusal(QStringLiteral("cmdSaveId3_Click"), base::errnoText(refusal), refusal, file);
       return;
     }
     // Boxes as the click filled them leave the file as it is: the tag is not rewritten at all,
@@ -467,18 +461,19 @@ void frmMain::cmdSaveId3_Click() {
       return;
     }
     const int id = modListview::Get_SelectedID();
-    if (!modID3v2Tags::Save_ID3TagInfo(file)) {
-      notSaved(QStringLiteral("the file could not be written"));
-      return;
-    }
+    if (!modID3v2Tags::Save_ID3TagInfo(file)) return;
+    saving.reset();
     tagPanelShown_ = tagBoxTexts();
     // The file holds the tag now. An open library that refuses to store it is told with its file
     // and the reason, and the list keeps showing what the row holds; with no library open there
     // is no row to keep up to date, so nothing is told.
+    if (!modDB::MusicDB.isOpen()) {
+      modGeneral::Set_StatusText(QStringLiteral("ID3 Tag Saved: ") + name);
+      return;
+    }
     std::optional<modGeneral::UserCommand> command;
-    if (modDB::MusicDB.isOpen())
-      command.emplace(QStringLiteral("Could not store the saved ID3 Tag of ") + name + QStringLiteral(" in the library"),
-                      modDB::DatabasePath);
+    command.emplace(QStringLiteral("Could not store the saved ID3 Tag of ") + name + QStringLiteral(" in the library"),
+                    modDB::DatabasePath);
     const auto libraryFailed = [&command] { return command && command->failed(); };
     modCRC::Update_FileCRC(id, file);
     if (libraryFailed()) return;

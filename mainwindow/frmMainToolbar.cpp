@@ -15,10 +15,8 @@
 #include "core/modGeneral.h"
 #include "exports/ExportFile.h"
 #include "exports/modExport.h"
-#include "mainwindow/frmAddSongToPlayList.h"
 #include "platform/base/Dialogs.h"
 #include "playback/modGeneralPlayback.h"
-#include "playback/modPlayCounts.h"
 #include "playback/modPlaylist.h"
 #include "playback/modPlaylist_MyPlaylist.h"
 
@@ -35,18 +33,6 @@ namespace {
 
 const QString kForm = QStringLiteral("frmMain");
 
-// What both dispatchers gather before they look at the key.
-struct Selection {
-  QString file;  // empty unless exactly one row is chosen
-  int id = 0;
-};
-
-using Command = void (*)(frmMain&, const Selection&);
-struct KeyCommand {
-  const char* key;
-  Command run;
-};
-
 // Buttons and items that open a window of the registry; each carries the window's name as key.
 const char* const kWindowKeys[] = {"tips", "search", "randomizer", "options", "about", "playrandom"};
 
@@ -55,173 +41,6 @@ bool opensWindow(const QString& key) {
     if (key == QLatin1String(window)) return true;
   return false;
 }
-
-// The first command whose key equals the key, exactly; nullptr when none does.
-template <size_t N>
-Command commandOf(const KeyCommand (&table)[N], const QString& key) {
-  for (const KeyCommand& entry : table)
-    if (key == QLatin1String(entry.key)) return entry.run;
-  return nullptr;
-}
-
-Selection gatherSelection() {
-  Selection s;
-  s.file = modListview::Get_SelectedFile();
-  s.id = modListview::Get_SelectedID();
-  return s;
-}
-
-// The chosen files, entries 1 to n with slot 0 empty; only slot 0 when nothing is chosen (the
-// module keeps its last choice then, which must not be played again).
-QStringList chosenFiles() {
-  const int n = modListview::Get_SelectedFiles();
-  return n > 0 ? modListview::SelectedFiles.mid(0, n + 1) : QStringList{QString()};
-}
-
-// A playlist of the paths under a fresh name in the temporary folder; "" when nothing was written.
-QString temporaryPlaylist(const QStringList& paths) {
-  const QString folder = app::RootFolder + QStringLiteral("temp/");
-  QDir().mkpath(folder);
-  const QString name = modGeneral::Get_randomFile(folder, QStringLiteral("m3u"), QStringLiteral("vexoplaylist_"));
-  return name.isEmpty() ? QString() : modPlaylist::Save_PlayList(paths, name);
-}
-
-void playInMediaPlayer(const QStringList& paths) {
-  const QString list = temporaryPlaylist(paths);
-  if (!list.isEmpty()) modGeneral::Play_InDefaultPlayer(list);
-}
-
-// "minus": the chosen rows out of the user's list whose node is selected.
-void removeFromSelectedPlaylist(frmMain& w) {
-  const int count = modListview::Get_SelectedFiles();
-  // Without a selected node there is no list to ask about.
-  const QString list = w.TreeView1->selectedNode() ? modPlaylist::Get_SelectedPlayList() : QString();
-  if (list.isEmpty()) {
-    ui::msgBox(QStringLiteral("No PlayList Selected."), QStringLiteral("No PlayList Selected"), ui::Icon::Warning);
-    return;
-  }
-  if (count < 1) return;
-  const modGeneral::UserCommand command(QStringLiteral("Could not remove the selected tracks from the playlist"), list);
-  modPlaylist::removeFromMyPlaylist(modListview::SelectedIDs.mid(1, count), list);
-}
-
-void exportListPage() {
-  const QString path =
-      modGeneral::CDSave(QStringLiteral("Save HTML Listing as."), QStringLiteral("HTML Files (.htm)|*.htm"),
-                         app::RootFolder + QStringLiteral("temp/"), QString());
-  if (path.isEmpty()) return;
-  if (!modExport::ExportToHTML(QStringLiteral("6"), path)) return;
-  // The page names its style sheet without a folder, so the sheet goes beside the page.
-  QFile css(app::runtimeFile(QStringLiteral("templates/style6.css")));
-  if (css.open(QIODevice::ReadOnly))
-    exports::writeExportFile(modFileFunctions::Get_FolderPath(path) + QStringLiteral("style6.css"), css.readAll());
-  modFileFunctions::ExecuteFile(path);
-}
-
-void exportAlbumSite() {
-  const ui::Answer answer = ui::dialogs().message(
-      QStringLiteral("This will create a Html view of your Music library.  it may take a few mins to process.") +
-          QStringLiteral("\r\n") + QStringLiteral("Do you still want to continue?"),
-      QStringLiteral("Create Html Album"), ui::Buttons::YesNo, ui::Icon::Question);
-  if (answer != ui::Answer::Yes) return;
-  modExport::Export_ArtistPages();
-  modExport::Export_AlbumPages(QStringLiteral("11"));
-  modExport::Export_YearPages();
-  modExport::Export_GenrePages();
-  modExport::Export_LetterPages();
-  // The letter pages are named as the letters come, so "a" may well be "A.htm".
-  const QString first = modFileFunctions::findIgnoringCase(app::RootFolder + QStringLiteral("temp/a.htm"));
-  if (!first.isEmpty() && QFile::exists(first)) modFileFunctions::ExecuteFile(first);
-}
-
-const KeyCommand kButtonCommands[] = {
-    {"tips", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("tips"), &w); }},
-    {"search", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("search"), &w); }},
-    {"musicfolders", [](frmMain& w, const Selection&) { w.mnuSetupMusicFolders_Click(); }},
-    {"copy", [](frmMain& w, const Selection&) { w.mnuCopySelectedFiles_Click(); }},
-    {"save", [](frmMain& w, const Selection&) { w.mnuSaveListed_Click(); }},
-    {"play", [](frmMain& w, const Selection&) { w.cmdPlayAll_Click(); }},
-    {"randomizer", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("randomizer"), &w); }},
-    {"rename", [](frmMain& w, const Selection&) { w.mnuRename_Click(); }},
-    {"move", [](frmMain& w, const Selection&) { w.mnuMoveSelectedFiles_Click(); }},
-    {"properties", [](frmMain& w, const Selection&) { w.mnuProperties_Click(); }},
-    {"join", [](frmMain& w, const Selection&) { w.JoinSelectedFiles(); }},
-    {"about", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("about"), &w); }},
-    {"help", [](frmMain& w, const Selection&) { w.mnuTutorials_Click(); }},
-    {"add",
-     [](frmMain& w, const Selection&) {
-       frmAddSongToPlayList dialog(&w);
-       dialog.exec();
-     }},
-    {"minus", [](frmMain& w, const Selection&) { removeFromSelectedPlaylist(w); }},
-    {"new", [](frmMain& w, const Selection&) { w.mnuCreateNewPlaylist_Click(); }},
-    {"open", [](frmMain& w, const Selection&) { w.mnuopenPlaylist_Click(); }},
-    {"winamp",
-     [](frmMain& w, const Selection& s) {
-       // A play is counted only when Winamp really got the file.
-       if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, s.file))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::WinampButton, s.file);
-     }},
-    {"options", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("options"), &w); }},
-};
-
-const KeyCommand kMenuCommands[] = {
-    {"savelisted", [](frmMain& w, const Selection&) { w.mnuSaveListed_Click(); }},
-    {"saveselected", [](frmMain& w, const Selection&) { w.mnuSaveSelected_Click(); }},
-    {"addfav",
-     [](frmMain& w, const Selection& s) {
-       if (!w.Add_Favorites()) return;
-       modGeneral::Set_StatusText(QStringLiteral("Set ") + modFileFunctions::Get_FileName(s.file) +
-                                  QStringLiteral(" as Favorite."));
-     }},
-    {"removefav",
-     [](frmMain& w, const Selection& s) {
-       if (!w.Remove_Favorites()) return;
-       modGeneral::Set_StatusText(QStringLiteral("Removed ") + modFileFunctions::Get_FileName(s.file) +
-                                  QStringLiteral(" as Favorite."));
-     }},
-    {"playselected",
-     [](frmMain&, const Selection&) {
-       const QString list = temporaryPlaylist(chosenFiles());
-       if (!list.isEmpty() && modGeneral::Play_File(list))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlaySelected, list);
-     }},
-    {"playall",
-     [](frmMain&, const Selection&) {
-       // The files as the list was last filled, in that order.
-       const QString list = temporaryPlaylist(modListview::DisplayedFiles);
-       if (!list.isEmpty() && modGeneral::Play_File(list))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlayAll, list);
-     }},
-    {"playrandom", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("playrandom"), &w); }},
-    {"mediaplayerplayfile",
-     [](frmMain&, const Selection& s) {
-       // No play is counted when the player is missing and nothing started.
-       if (modGeneral::Play_InDefaultPlayer(s.file))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::DesktopPlayerFile, s.file);
-     }},
-    {"mediaplayerplaylisted", [](frmMain&, const Selection&) { playInMediaPlayer(modListview::DisplayedFiles); }},
-    {"mediaplayerplayselected", [](frmMain&, const Selection&) { playInMediaPlayer(chosenFiles()); }},
-    {"winampplayall",
-     [](frmMain&, const Selection&) {
-       const int n = modListview::Get_DisplayedFiles();
-       // One fixed name, replaced at every press without a question.
-       const QString list = modPlaylist::Save_PlayList(modListview::DisplayedFiles.mid(0, n + 1),
-                                                       app::UserPlaylistFolder + QStringLiteral("temp.m3u"), false);
-       if (!list.isEmpty()) modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, list);
-     }},
-    {"winampplayselected",
-     [](frmMain&, const Selection& s) { modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, s.file); }},
-    {"winampenqueue", [](frmMain&, const Selection&) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
-    {"htmllist", [](frmMain&, const Selection&) { exportListPage(); }},
-    {"htmlalbum", [](frmMain&, const Selection&) { exportAlbumSite(); }},
-    {"htmlstats", [](frmMain&, const Selection&) { modExport::Export_StatsPages(); }},
-    {"htmlartisttrackcount",
-     [](frmMain&, const Selection&) {
-       for (const char* field : {"Artist", "genre", "Year", "Album"})
-         modExport::Export_TrackCountPage(QString::fromLatin1(field));
-     }},
-};
 
 struct MenuItem {
   const char* text;
@@ -246,7 +65,6 @@ void frmMain::createToolbar() {
     action->setToolTip(QString::fromLatin1(tooltip));
     action->setEnabled(availability == Available);
     if (QWidget* widget = Toolbar1->widgetForAction(action)) widget->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, name] { Toolbar1_ButtonClick(name); });
     return action;
   };
   const auto dropDown = [this, &button](const char* key, const char* tooltip, int picture,
@@ -258,7 +76,6 @@ void frmMain::createToolbar() {
       const QString name = QString::fromLatin1(item.key);
       QAction* entry = menu->addAction(QString::fromLatin1(item.text));
       entry->setObjectName(name);
-      connect(entry, &QAction::triggered, this, [this, name] { Toolbar1_ButtonMenuClick(name); });
     }
     action->setMenu(menu);
     if (auto* tool = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(action)))
@@ -319,26 +136,20 @@ void frmMain::createToolbar() {
   for (const char* window : kWindowKeys) followRegistry(QString::fromLatin1(window));
   app::onWindowOpenerRegistered(this, followRegistry);
 
-  connect(mnuPopup->mnuSelectAll, &QAction::triggered, this, [this] { mnuSelectAll_Click(); });
-  connect(mnuPopup->mnuSelectNone, &QAction::triggered, this, [this] { mnuSelectNone_Click(); });
 }
 
+// A button's and an item's key is the name of its command in the window's table; each
+// dispatcher runs only the keys of its own controls.
 void frmMain::Toolbar1_ButtonClick(const QString& key) {
-  try {
-    const Selection selection = gatherSelection();
-    if (const Command run = commandOf(kButtonCommands, key)) run(*this, selection);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Toolbar1_ButtonClick"), kForm, true);
-  }
+  for (QAction* button : Toolbar1->actions())
+    if (!button->isSeparator() && button->objectName() == key) return runCommand(key);
 }
 
 void frmMain::Toolbar1_ButtonMenuClick(const QString& key) {
-  try {
-    const Selection selection = gatherSelection();
-    if (const Command run = commandOf(kMenuCommands, key)) run(*this, selection);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("Toolbar1_ButtonMenuClick"), kForm, true);
-  }
+  for (QAction* button : Toolbar1->actions())
+    if (const QMenu* menu = button->menu())
+      for (QAction* item : menu->actions())
+        if (item->objectName() == key) return runCommand(key);
 }
 
 namespace {

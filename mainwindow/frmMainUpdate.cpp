@@ -41,15 +41,14 @@ void openPage(const QString& path, const QString& handler) {
 void frmMain::createUpdateMenus() {
   Inet1 = std::make_unique<InternetTransfer>();
   QMenu* menu = aboutMenu(menuBar());
-  const auto item = [&](QAction*& into, const char* name, const QString& caption, void (frmMain::*handler)()) {
+  const auto item = [&](QAction*& into, const char* name, const QString& caption) {
     into = menu->addAction(caption);
     into->setObjectName(QString::fromLatin1(name));
-    connect(into, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  item(mnuUpdate, "mnuUpdate", QStringLiteral("Check For Update"), &frmMain::mnuUpdate_Click);
-  item(mnuWebsite, "mnuWebsite", QStringLiteral("WebSite"), &frmMain::mnuWebsite_Click);
-  item(mnuTutorials, "mnuTutorials", QStringLiteral("View Tutorials"), &frmMain::mnuTutorials_Click);
-  item(mnuBugTool, "mnuBugTool", QStringLiteral("Tech Support"), &frmMain::mnuBugTool_Click);
+  item(mnuUpdate, "mnuUpdate", QStringLiteral("Check For Update"));
+  item(mnuWebsite, "mnuWebsite", QStringLiteral("WebSite"));
+  item(mnuTutorials, "mnuTutorials", QStringLiteral("View Tutorials"));
+  item(mnuBugTool, "mnuBugTool", QStringLiteral("Tech Support"));
 }
 
 void frmMain::mnuUpdate_Click() {

@@ -28,7 +28,11 @@ bool Take_Screenshot(QWidget& window) {
     const QImage image = window.grab().toImage();
     if (image.isNull()) vb::raise(vb::ErrOutOfMemory);
     const QString folder = app::RootFolder + QStringLiteral("screenshots/");
-    if (!QFileInfo(folder).isDir()) vb::raise(vb::ErrPathNotFound);
+    if (!QFileInfo(folder).isDir()) vb::raise(vb::ErrPathNotFound, folder + QStringLiteral(": ") + base::errnoText(ENOENT));
+    // A folder that takes no picture is told as such, before the count is touched: on a disk
+    // that holds the settings too, the settings would otherwise take the blame.
+    if (const QString refusal = modGeneral::writeRefusal(folder); !refusal.isEmpty())
+      vb::raise(vb::ErrPathFileAccess, folder + QStringLiteral(": ") + refusal);
     // The number is taken before the picture is written: a count that cannot be stored would
     // give the next screenshot this one's name, and the picture would be replaced.
     if (!modIni::WriteINI(QStringLiteral("screenshot"), QStringLiteral("count"), QString::number(n))) {

@@ -189,8 +189,9 @@ void Load_Skin(const QString& folder) {
     // The style goes with the skin once, whether or not the skin has pictures.
     Setup_SkinFonts(folder);
     // Written when it changes: a settings write costs more than the rest of a start's settings.
-    if (modIni::GetINI(QStringLiteral("Skin"), QStringLiteral("path")) != folder)
-      modIni::WriteINI(QStringLiteral("Skin"), QStringLiteral("path"), folder);
+    if (modIni::GetINI(QStringLiteral("Skin"), QStringLiteral("path")) != folder &&
+        !modIni::WriteINI(QStringLiteral("Skin"), QStringLiteral("path"), folder))
+      vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Load_Skin"), kModule);
   }

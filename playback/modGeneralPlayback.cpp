@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -125,14 +126,20 @@ QString playlistForPlay(const QStringList& paths, const QString& name) {
   QDir().mkpath(modFileFunctions::Get_FolderPath(name));
   const modPlaylist::PlaylistWrite written = modPlaylist::Write_PlayList(paths, name, options);
   // Only a list the filter emptied is "left out"; a look-up or a write that failed says why.
-  if (written.ratingsUnread)
+  if (written.ratingsUnread) {
     modGeneral::Set_StatusText(QStringLiteral("Nothing to play: ") + written.reason + u'.');
-  else if (written.failed)
+  } else if (written.failed) {
     modGeneral::Set_StatusText(QStringLiteral("Nothing to play: could not write ") + name +
                                (written.reason.isEmpty() ? QString() : QStringLiteral(": ") + written.reason));
-  else if (written.file.isEmpty())
+    // And as the failure of the command that asked for the play, logged.
+    modGeneral::Report_Refusal(QStringLiteral("playlistForPlay"),
+                               name + QStringLiteral(": ") +
+                                   (written.reason.isEmpty() ? QStringLiteral("could not be written") : written.reason),
+                               EIO, name);
+  } else if (written.file.isEmpty()) {
     modGeneral::Set_StatusText(written.leftOut > 0 ? modPlaylist::AllLeftOutText()
                                                    : QStringLiteral("Could not write ") + name);
+  }
   return written.file;
 }
 
@@ -266,8 +273,10 @@ void mnuWinampBookmark_Click() {
 
 void mnuPlayerMode_Click(int index) {
   try {
+    // A player the settings could not keep is told, and the player in use stays.
+    if (!modIni::WriteINI(QStringLiteral("options"), QStringLiteral("playermode"), QString::number(index)))
+      vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
     app::settings.PlayerMode = index;
-    modIni::WriteINI(QStringLiteral("options"), QStringLiteral("playermode"), QString::number(index));
     if (index != 0)
       if (playback::PlayerPanel* panel = playback::panel()) panel->MediaPlayer1->stop();
     const QString name = modGeneral::PlayerName(index);

@@ -1,7 +1,9 @@
 #include "playback/modPlayCounts.h"
 
 #include "core/AppGlobals.h"
+#include "core/modGeneral.h"
 #include "core/modMRU.h"
+#include "library/modDB.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
 #include "library/modPlayHistory.h"
@@ -19,6 +21,9 @@ namespace {
 
 // One heard play of the file by the road.
 void recordPlay(Road road, const QString& file) {
+  // Stored later than the command that asked for the play, once it is heard: a library that
+  // refuses it is told all the same, with the file and why.
+  const modGeneral::UserCommand command(QStringLiteral("Could not record the play of ") + file, modDB::DatabasePath);
   if (rule(road).addsRecentFile) modMRU::Add_FileMRU(file);
   // A file that is not in the library has nothing to count.
   const int id = modDB::Get_IDFromFile(file);

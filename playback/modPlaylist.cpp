@@ -13,6 +13,7 @@
 #include "platform/base/TextFile.h"
 #include "platform/base/VbError.h"
 
+#include <cerrno>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -259,6 +260,13 @@ void Update_PlayLists(const QString& folder) {
       for (const QString& playlist : std::as_const(failed)) text += playlist + QStringLiteral("\r\n");
     }
     ui::msgBox(text, modGeneral::ProgramTitle(), failed.isEmpty() ? ui::Icon::Information : ui::Icon::Warning);
+    // The first that could not be written is told with its reason, and logged.
+    if (!failed.isEmpty()) {
+      const QString why = modGeneral::writeRefusal(failed.first());
+      modGeneral::Report_Refusal(QStringLiteral("Update_PlayLists"),
+                                 failed.first() + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("not writable") : why),
+                                 EACCES, failed.first());
+    }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Update_PlayLists"), kModule);
   }

@@ -17,6 +17,8 @@
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace modPlaylist {
@@ -101,7 +103,17 @@ bool Create_New_PlayList(const QString& name) {
       return false;
     }
     const QString listName = name.trimmed();
-    const QString listFile = app::UserPlaylistFolder + QStringLiteral("myplaylist/") + listName + QStringLiteral(".txt");
+    const QString folder = app::UserPlaylistFolder + QStringLiteral("myplaylist/");
+    const QString listFile = folder + listName + QStringLiteral(".txt");
+    // A list whose folder cannot be made could never take a track: told with the folder and why.
+    if (!QDir().mkpath(folder)) {
+      QString existing = QDir::cleanPath(folder);
+      while (!existing.isEmpty() && !QFileInfo::exists(existing)) existing = QFileInfo(existing).path();
+      const QString refusal = modGeneral::writeRefusal(existing);
+      vb::raise(vb::ErrPathFileAccess,
+                folder + QStringLiteral(": ") + (refusal.isEmpty() ? QStringLiteral("the folder could not be made") : refusal),
+                folder);
+    }
     // A list the settings do not hold gets no node: it would be gone at the next start.
     if (!modIni::WriteINI(PlayListSection(), listName, listFile))
       vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);

@@ -1,5 +1,7 @@
 #include "tags/SafeRewrite.h"
 
+#include "platform/base/FileWrite.h"
+
 #include "platform/base/VbError.h"
 
 #include <QDateTime>
@@ -36,17 +38,20 @@ FaultHook& faultHook() {
 
 int injected(Step step, qint64 written) { return faultHook() ? faultHook()(step, written) : 0; }
 
+// The number a caller tests for, with the system's own words for why ("No space left on device",
+// "Read-only file system"), which a user is told.
 [[noreturn]] void fail(int err) {
+  const QString why = base::errnoText(err);
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: vb::raise(vb::ErrDiskFull);
+    case EFBIG: vb::raise(vb::ErrDiskFull, why);
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: vb::raise(vb::ErrPermissionDenied);
-    case ENOENT: vb::raise(vb::ErrFileNotFound);
-    default: vb::raise(vb::ErrPathFileAccess);
+    case ETXTBSY: vb::raise(vb::ErrPermissionDenied, why);
+    case ENOENT: vb::raise(vb::ErrFileNotFound, why);
+    default: vb::raise(vb::ErrPathFileAccess, why);
   }
 }
 

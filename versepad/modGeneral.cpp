@@ -26,7 +26,11 @@ media::Player* currentPlayer = nullptr;
 
 void Report_Error(const QString& text) {
   if (vb::Err().Number == 0) return;
-  ui::dialogs().message(text, QStringLiteral("versepad"), ui::Buttons::OK, ui::Icon::Critical);
+  // A command the user started says in one sentence what failed and why; the procedure's own
+  // error text is for the others.
+  const ::modGeneral::UserCommand* command = ::modGeneral::currentUserCommand();
+  ui::dialogs().message(command && command->failed() ? command->sentence() : text, QStringLiteral("versepad"),
+                        ui::Buttons::OK, ui::Icon::Critical);
 }
 
 void installReporter() {
@@ -63,9 +67,13 @@ QByteArray utf8WithCrLf(const QString& text) {
 }  // namespace
 
 bool Save_Lyrics(const QString& path, const QString& text) {
+  const ::modGeneral::UserCommand command(QStringLiteral("Could not save the lyrics"));
   try {
-    if (!textfile::writeAtomic(path, utf8WithCrLf(text)))
-      vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot write ") + path);
+    QString reason;
+    if (!textfile::writeAtomic(path, utf8WithCrLf(text), &reason)) {
+      const QString refusal = ::modGeneral::writeRefusal(path);
+      vb::raise(vb::ErrPathFileAccess, path + QStringLiteral(": ") + (refusal.isEmpty() ? reason : refusal));
+    }
     return true;
   } catch (...) {
     ::modGeneral::Report_Failure(QStringLiteral("Save_Lyrics"), kModule);

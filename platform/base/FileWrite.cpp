@@ -23,7 +23,17 @@ WriteFunction& writeFunction() {
 
 }  // namespace
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errnoText(int error) {
+  switch (error) {
+    case EWOULDBLOCK:
+#if EAGAIN != EWOULDBLOCK
+    case EAGAIN:
+#endif
+    case ETXTBSY:
+    case EBUSY: return QStringLiteral("In use by another program");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
 
 int writeAll(QFileDevice& file, QByteArrayView bytes) {
   const int fd = file.handle();

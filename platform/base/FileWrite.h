@@ -12,7 +12,10 @@ class QFileDevice;
 
 namespace base {
 
-// The system's text for an errno ("No space left on device").
+// The words every program of the suite shows for a system error: the system's own text
+// ("Read-only file system", "No space left on device", "Permission denied", "No such file or
+// directory"), except that every way the system says another program holds the file (a lock,
+// a busy file or device) reads as one: "In use by another program".
 QString errnoText(int error);
 
 // Writes all of bytes at the file's position; 0, or the errno of the failure. The file must be

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fileops {
 
@@ -24,6 +25,24 @@ namespace {
 ProgressFactory& progressFactory() {
   static ProgressFactory factory;
   return factory;
+}
+
+// Why a folder could not be made: the system's refusal to make it in the nearest folder there is.
+int folderRefusal(const QString& folder) {
+  QString existing = QDir::cleanPath(folder);
+  while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QFileInfo(existing).path())
+    existing = QFileInfo(existing).path();
+  if (::access(QFile::encodeName(existing).constData(), W_OK) != 0) return errno;
+  // A disk turned read-only under a folder that still says it may be written.
+  const QByteArray probe = QFile::encodeName(QDir::cleanPath(folder));
+  if (::mkdir(probe.constData(), 0700) != 0) return errno == EEXIST ? EACCES : errno;
+  ::rmdir(probe.constData());
+  return EACCES;
+}
+
+FailureListener& failureListener() {
+  static FailureListener listener;
+  return listener;
 }
 
 int systemRename(const QString& from, const QString& to) {
@@ -134,6 +153,7 @@ private:
     if (result_ == 0) result_ = code ? code : Failed;
     askingUser();
     ui::msgBox(text, title(), ui::Icon::Warning);
+    if (failureListener()) failureListener()(text, code);
   }
   QString title() const {
     switch (func_) {
@@ -193,7 +213,8 @@ private:
     QString folder = intoFolder ? target : QFileInfo(target).absolutePath();
     if (!folder.endsWith(u'/')) folder += u'/';
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-      fail(QStringLiteral("Cannot create the folder '") + folder + QStringLiteral("'."), EACCES);
+      const int err = folderRefusal(folder);
+      fail(QStringLiteral("Cannot create the folder '") + folder + QStringLiteral("': ") + base::errnoText(err), err);
       return;
     }
     qint64 total = 0;
@@ -345,7 +366,8 @@ private:
       return copyFile(source, dest, &began) && (func_ == Func::Copy || removeMoved(source, dest, &began));
     }
     if (!QFileInfo(dest).isDir() && !QDir().mkpath(dest)) {
-      fail(QStringLiteral("Cannot create the folder '") + dest + QStringLiteral("'."), EACCES);
+      const int err = folderRefusal(dest);
+      fail(QStringLiteral("Cannot create the folder '") + dest + QStringLiteral("': ") + base::errnoText(err), err);
       return false;
     }
     bool ok = true;
@@ -529,6 +551,8 @@ private:
 };
 
 }  // namespace
+
+void setFailureListener(FailureListener listener) { failureListener() = std::move(listener); }
 
 ProgressFactory setProgressFactory(ProgressFactory factory) {
   ProgressFactory previous = std::move(progressFactory());

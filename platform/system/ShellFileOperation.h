@@ -37,6 +37,11 @@ using ProgressFactory = std::function<std::unique_ptr<Progress>()>;
 // Installs the progress view (none until a program installs one); returns the previous one.
 ProgressFactory setProgressFactory(ProgressFactory factory);
 
+// Hears every failure an operation shows in its box (the box's text, the errno), so the program
+// can log it and tell the command that ran it; none until a program installs one.
+using FailureListener = std::function<void(const QString& text, int code)>;
+void setFailureListener(FailureListener listener);
+
 // One file an operation really copied, moved or renamed (from, to), or deleted (to empty).
 // A folder moved or renamed whole is told as each file inside it; a folder deleted whole as the
 // folder's own path.

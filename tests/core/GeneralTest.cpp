@@ -141,6 +141,8 @@ TEST_F(ReporterTest, AFailureInAUserCommandIsToldWhateverShowErrorsSays) {
 }
 
 // Commands nest: the innermost running one hears the failure, and one that has ended hears none.
+// The innermost command tells the failure in its own words; the commands it runs inside failed
+// with it, and end on the same sentence.
 TEST_F(ReporterTest, TheInnermostRunningCommandHearsTheFailure) {
   app::settings.ShowErrorsEnabled = false;
   modGeneral::UserCommand outer(QStringLiteral("Outer"));
@@ -148,12 +150,12 @@ TEST_F(ReporterTest, TheInnermostRunningCommandHearsTheFailure) {
     modGeneral::UserCommand inner(QStringLiteral("Inner"));
     failWith(75);
     modGeneral::Report_Error("e");
-    EXPECT_TRUE(inner.failed());
-    EXPECT_FALSE(outer.failed());
+    EXPECT_EQ(inner.sentence(), QStringLiteral("Inner: Path/File access error."));
+    EXPECT_EQ(outer.sentence(), inner.sentence());
   }
   EXPECT_EQ(modGeneral::currentUserCommand(), &outer);
   modGeneral::Report_Error("e");
-  EXPECT_EQ(outer.sentence(), QStringLiteral("Outer: Path/File access error."));
+  EXPECT_EQ(outer.sentence(), QStringLiteral("Inner: Path/File access error."));
   vb::Err().Clear();
 }
 

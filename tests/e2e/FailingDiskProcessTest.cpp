@@ -35,31 +35,11 @@ TEST_F(FailingDiskProcess, AFavouriteOnALibraryWhoseDiskTurnsReadOnlyIsToldAndNo
   const QString sumFav = QStringLiteral("select sum(fav) from [%1]").arg(stats);
   ASSERT_EQ(libraryValueFromCopy(library(), sumFav), QStringLiteral("0"));
 
-  const QString statusLog = base + QStringLiteral("status.log");
-  const QString boxes = base + QStringLiteral("boxes.txt");
-  for (const QString& file : {statusLog, boxes}) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.setPermissions(QFile::permissions(file) | QFile::WriteOther | QFile::ReadOther);
-  }
-  giveTo(kNobody, base + QStringLiteral("home"));
-  QProcessEnvironment env = desktop.environment();
-  env.insert(QStringLiteral("VEXO_ROOT"), data);
-  env.insert(QStringLiteral("VEXO_STATUS_LOG"), statusLog);
-  env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
-  env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
-  env.remove(QStringLiteral("USER"));
-  env.remove(QStringLiteral("LOGNAME"));
-  const QString program = reachableProgram(QStringLiteral(VEXO2_PROGRAM));
-  ASSERT_FALSE(program.isEmpty());
+  const QString statusLog = this->statusLog();
+  const QString boxes = boxesLog();
   QProcess vexo2;
-  dieWithParent(vexo2);
-  vexo2.setProcessEnvironment(env);
-  vexo2.setProcessChannelMode(QProcess::MergedChannels);
-  vexo2.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
-                                          QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
-  ASSERT_TRUE(vexo2.waitForStarted(10000));
+  startOnDesktop(vexo2, desktop);
+  if (HasFatalFailure()) return;
   MainWindowOnScreen window;
   ASSERT_TRUE(waitFor([&] { return window.find(desktop, QString::number(vexo2.processId())); }, kTimeoutMs))
       << "the main window did not come up\n" << vexo2.readAll().toStdString();

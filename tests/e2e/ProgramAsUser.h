@@ -7,6 +7,7 @@
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ReachableCopy.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,36 @@ protected:
     run.boxes = fileText(boxes);
     return run;
   }
+
+  // vexo2 started on the desktop as the normal user, its status texts written to statusLog()
+  // and its boxes to boxesLog() (both made empty), with more environment.
+  void startOnDesktop(QProcess& vexo2, const Desktop& desktop, const QList<QPair<QString, QString>>& more = {}) {
+    for (const QString& file : {statusLog(), boxesLog()}) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.setPermissions(QFile::permissions(file) | QFile::WriteOther | QFile::ReadOther);
+    }
+    giveTo(kNobody, base + QStringLiteral("home"));
+    QProcessEnvironment env = desktop.environment();
+    env.insert(QStringLiteral("VEXO_ROOT"), data);
+    env.insert(QStringLiteral("VEXO_STATUS_LOG"), statusLog());
+    env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxesLog());
+    env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
+    env.remove(QStringLiteral("USER"));
+    env.remove(QStringLiteral("LOGNAME"));
+    for (const auto& [name, value] : more) env.insert(name, value);
+    const QString program = reachableProgram(QStringLiteral(VEXO2_PROGRAM));
+    ASSERT_FALSE(program.isEmpty());
+    dieWithParent(vexo2);
+    vexo2.setProcessEnvironment(env);
+    vexo2.setProcessChannelMode(QProcess::MergedChannels);
+    vexo2.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
+    ASSERT_TRUE(vexo2.waitForStarted(10000));
+  }
+  QString statusLog() const { return base + QStringLiteral("status.log"); }
+  QString boxesLog() const { return base + QStringLiteral("boxes.txt"); }
 
   // The first start, as uid, builds the library of every track.
   void buildLibrary(int uid) {

@@ -104,7 +104,9 @@ TEST_F(CoreMenusTest, FailedScreenshotIsReportedAndNotAnnounced) {
   modIni::WriteINI("screenshot", "count", "41");
   window.mnuScreenshot->trigger();  // no "screenshots" folder
   ASSERT_EQ(dialogs.prompts().size(), 1u);
-  EXPECT_EQ(dialogs.prompts()[0].text, "Error 76 (Path not found) in procedure Take_Screenshot of Module modScreenshot");
+  // The folder that is not there is named, with the system's words.
+  EXPECT_EQ(dialogs.prompts()[0].text, "Error 76 (" + root.file("screenshots/") +
+                                           ": No such file or directory) in procedure Take_Screenshot of Module modScreenshot");
   EXPECT_EQ(modIni::GetINI("screenshot", "count"), "41");
   EXPECT_NE(window.StatusBar1->panelText(1), "Screenshot Taken");
 }

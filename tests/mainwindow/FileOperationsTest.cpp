@@ -269,7 +269,11 @@ TEST_F(FileOperationsTest, DeleteWithNothingToSendTellsFilesThatCannotBeReached)
   ASSERT_TRUE(QFile::remove(music("locked/a.mp3")));
   ASSERT_TRUE(QFile::link(music("loop"), music("loop")));
   ASSERT_EQ(::chmod(QFile::encodeName(music("locked")).constData(), 0), 0);
-  const QString missing = QStringLiteral("No File To Delete: the selected files are missing, empty or in use.");
+  // A file that is not there, or empty, is told as what it is, never as "in use".
+  const auto missing = [](const QString& file, const char* why) {
+    return QStringLiteral("Could not delete the selected files: ") + file + QStringLiteral(": ") +
+           QLatin1String(why) + u'.';
+  };
   const QString unreachable = QStringLiteral(
       "No File To Delete: 1 of 1 selected files cannot be reached (a folder on the path cannot be read, or the disk "
       "is away).");
@@ -278,9 +282,10 @@ TEST_F(FileOperationsTest, DeleteWithNothingToSendTellsFilesThatCannotBeReached)
     QString file;
     QString said;
   } cases[] = {
-      {"empty", root.write("music/empty.mp3", QByteArray()), missing},
+      {"empty", root.write("music/empty.mp3", QByteArray()), missing(music("empty.mp3"), "No data available")},
       {"behind a link loop", music("loop/a.mp3"), unreachable},
-      {"in a folder this user may not enter", music("locked/a.mp3"), asRoot ? missing : unreachable},
+      {"in a folder this user may not enter", music("locked/a.mp3"),
+       asRoot ? missing(music("locked/a.mp3"), "No such file or directory") : unreachable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -192,16 +192,16 @@ TEST_F(TagPanelRowClickTest, AFailedSaveSaysSoAndLeavesTheFile) {
     QString reason;
   };
   const Case cases[] = {
-      {"missing file", [](const QString& f) { QFile::remove(f); }, QStringLiteral("file not found")},
+      {"missing file", [](const QString& f) { QFile::remove(f); }, QStringLiteral("No such file or directory")},
       {"read-only file",
        [](const QString& f) { QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::ReadGroup); },
-       QStringLiteral("the file is read-only")},
+       QStringLiteral("Permission denied")},
       {"no permission for the new file",
        [](const QString&) {
          tagfile::setFaultHook(
              [](tagfile::Step step, qint64) { return step == tagfile::Step::CreateFile ? EACCES : 0; });
        },
-       QStringLiteral("the file could not be written")},
+       QStringLiteral("Permission denied")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +215,8 @@ TEST_F(TagPanelRowClickTest, AFailedSaveSaysSoAndLeavesTheFile) {
     c.spoil(a);
     pressSave();
     tagfile::setFaultHook({});
-    EXPECT_EQ(status(), QStringLiteral("ID3 Tag NOT Saved: a.mp3 (") + c.reason + u')');
+    // The file and the system's reason, in the words every command uses.
+    EXPECT_EQ(status(), QStringLiteral("Could not save the ID3 Tag of ") + a + QStringLiteral(": ") + c.reason + u'.');
     if (QFile::exists(a)) EXPECT_EQ(root.read(QStringLiteral("music/a.mp3")), before);
   }
   EXPECT_TRUE(dialogs.prompts().empty());

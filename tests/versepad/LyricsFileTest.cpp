@@ -67,7 +67,9 @@ TEST_F(VersepadTest, FailuresShowTheErrorBoxAndReportFailure) {
   EXPECT_EQ(boxes[0].title, QStringLiteral("versepad"));
   EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Error 53 (")));
   EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(") in procedure Open_Lyrics of Module modGeneral")));
-  EXPECT_TRUE(boxes[1].text.endsWith(QStringLiteral(") in procedure Save_Lyrics of Module modGeneral")));
+  // A save is the user's command: one sentence with the file and the system's reason.
+  EXPECT_EQ(boxes[1].text, QStringLiteral("Could not save the lyrics: ") + root.file(QStringLiteral("no folder/x.lrc")) +
+                               QStringLiteral(": No such file or directory."));
   EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("no folder"))));
 }
 
