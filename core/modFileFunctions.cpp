@@ -498,7 +498,10 @@ QString Create_Artist_Folders(const QString& mp3File, const QString& destination
     const QString name = safeName(value, needsStrictNames(destination));
     if (name.isEmpty()) return {};
     const QString folder = destination + name + u'/';
-    if (!FolderExists(folder) && !QDir().mkdir(Remove_LastBackSlash(folder))) vb::raise(vb::ErrPathNotFound);
+    if (!FolderExists(folder)) {
+      if (!QDir().mkdir(Remove_LastBackSlash(folder))) vb::raise(vb::ErrPathNotFound);
+      base::madeFile(Remove_LastBackSlash(folder));
+    }
     return folder;
   } catch (...) {
     vb::captureCurrentException();

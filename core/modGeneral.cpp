@@ -129,6 +129,7 @@ QString UserCommand::fail(int number, const QString& description) {
   if (reason.isEmpty()) reason = description.isEmpty() ? vb::standardDescription(number) : description;
   if (reason.isEmpty()) reason = QStringLiteral("Error ") + QString::number(number);
   while (reason.endsWith(u'.')) reason.chop(1);
+  reason_ = reason;
   sentence_ = what_ + QStringLiteral(": ") + reason + u'.';
   return sentence_;
 }

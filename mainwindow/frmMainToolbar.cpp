@@ -2,6 +2,7 @@
 // a key into its command; also the list popup's "Select All" and "Select None".
 
 #include "mainwindow/frmMain.h"
+#include "platform/base/FileWrite.h"
 
 #include "platform/ui/CategoryTree.h"
 #include "platform/ui/ImageList.h"
@@ -81,7 +82,7 @@ QStringList chosenFiles() {
 // A playlist of the paths under a fresh name in the temporary folder; "" when nothing was written.
 QString temporaryPlaylist(const QStringList& paths) {
   const QString folder = app::RootFolder + QStringLiteral("temp/");
-  QDir().mkpath(folder);
+  base::makeFolder(folder);
   const QString name = modGeneral::Get_randomFile(folder, QStringLiteral("m3u"), QStringLiteral("vexoplaylist_"));
   return name.isEmpty() ? QString() : modPlaylist::Save_PlayList(paths, name);
 }

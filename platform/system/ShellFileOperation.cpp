@@ -192,7 +192,7 @@ private:
     const bool intoFolder = sources.size() > 1 || target.endsWith(u'/') || QFileInfo(target).isDir();
     QString folder = intoFolder ? target : QFileInfo(target).absolutePath();
     if (!folder.endsWith(u'/')) folder += u'/';
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+    if (!QFileInfo(folder).isDir() && !base::makeFolder(folder)) {
       fail(QStringLiteral("Cannot create the folder '") + folder + QStringLiteral("'."), EACCES);
       return;
     }
@@ -344,7 +344,7 @@ private:
       struct stat began {};
       return copyFile(source, dest, &began) && (func_ == Func::Copy || removeMoved(source, dest, &began));
     }
-    if (!QFileInfo(dest).isDir() && !QDir().mkpath(dest)) {
+    if (!QFileInfo(dest).isDir() && !base::makeFolder(dest)) {
       fail(QStringLiteral("Cannot create the folder '") + dest + QStringLiteral("'."), EACCES);
       return false;
     }
@@ -425,6 +425,7 @@ private:
       return false;
     }
     QFile::setPermissions(dest, in.permissions());
+    base::madeFile(dest);
     copyTimes(source, dest);
     // A move across file systems counts its files once their sources are gone.
     if (func_ == Func::Copy) record(source, dest);
