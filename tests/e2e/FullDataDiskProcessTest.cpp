@@ -42,12 +42,12 @@ protected:
     buildLibrary(kNobody);
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("new")));
     for (int i = kTracks + 1; i <= kTracks + kNewTracks; ++i) {
-      Mp3Tags tags;
+      testing_support::Mp3Tags tags;
       tags.title = QStringLiteral("New %1").arg(i);
       tags.artist = QStringLiteral("Artist %1").arg(i % 7);
       QFile f(base + QStringLiteral("new/new%1.mp3").arg(i));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(makeMp3(tags));
+      f.write(testing_support::makeMp3(tags));
     }
   }
 
@@ -108,7 +108,8 @@ TEST_F(FullDataDisk, AStartAndCheckForNewFilesOnAFullDiskTellHowManyWereNotAdded
   bringNewTracks();
 
   // The start: it may store some of the new files; those it did not store are counted and told.
-  const Outcome first = startTold();
+  // A name of no command: nothing runs, and the status bar the start leaves is read.
+  const Outcome first = startTold(QStringLiteral("readStatus"));
   ASSERT_TRUE(first.finished) << qPrintable(first.output);
   const int stored = rows() - kTracks;
   ASSERT_LT(stored, kNewTracks) << "the disk took every new file: nothing to tell";

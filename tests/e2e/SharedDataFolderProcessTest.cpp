@@ -215,7 +215,7 @@ TEST_F(SharedDataFolderProcess, TracksOneUsersScanAddsAreListedForTheOtherWhileB
 
   // Meanwhile the first user's start finds the new files and adds them.
   for (int i = 4; i < 4 + kAdded; ++i) {
-    Mp3Tags tags;
+    testing_support::Mp3Tags tags;
     tags.artist = QStringLiteral("Band %1").arg(i % 9);
     tags.title = QStringLiteral("Song %1").arg(i);
     ASSERT_TRUE(testing_support::writeMp3(base + QStringLiteral("music/%1.mp3").arg(i), tags));
@@ -285,14 +285,15 @@ TEST_F(SharedDataFolderProcess, AnErrorLogTheUserCannotWriteIsToldOnceWithTheSys
   ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
   const QString told = QStringLiteral("The error log ") + log + QStringLiteral(" cannot be written (Permission denied)");
 
-  const Run quiet = startWith(kSecondUser, "home2", QString(), {});
+  // A name of no command: nothing runs, and the status bar the start leaves is read.
+  const Run quiet = startWith(kSecondUser, "home2", QStringLiteral("readStatus"), {});
   ASSERT_EQ(quiet.outcome.exitCode, 0) << qPrintable(quiet.outcome.output + quiet.boxes);
   EXPECT_EQ(statuses.count(told), 1) << qPrintable(statuses);
   EXPECT_EQ(quiet.boxes, QString());
 
   ASSERT_TRUE(ini::write(data + QStringLiteral("vexo.ini"), QStringLiteral("options"), QStringLiteral("showerrors"),
                          QStringLiteral("1")));
-  const Run shown = startWith(kSecondUser, "home2", QString(), {QStringLiteral("OK")});
+  const Run shown = startWith(kSecondUser, "home2", QStringLiteral("readStatus"), {QStringLiteral("OK")});
   ASSERT_EQ(shown.outcome.exitCode, 0) << qPrintable(shown.outcome.output + shown.boxes);
   EXPECT_EQ(shown.boxes.count(QStringLiteral("Permission denied")), 1) << qPrintable(shown.boxes);
   EXPECT_FALSE(shown.boxes.contains(QStringLiteral("Path not found"))) << qPrintable(shown.boxes);
