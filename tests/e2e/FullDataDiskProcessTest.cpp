@@ -21,7 +21,6 @@ namespace {
 using testing_support::fileText;
 using testing_support::kNobody;
 using testing_support::kTracks;
-using testing_support::libraryCount;
 using Outcome = testing_support::UserOutcome;
 
 constexpr int kNewTracks = 400;

@@ -258,7 +258,7 @@ TEST_F(SharedDataFolderProcess, EveryFolderAndFileEitherUserMakesIsTheGroupsUnde
     ASSERT_TRUE(run.outcome.finished) << qPrintable(run.outcome.output);
     EXPECT_EQ(run.outcome.exitCode, 0) << qPrintable(run.outcome.output + run.boxes);
     for (const QString& text : {run.boxes, statuses, run.outcome.output})
-      for (const char* failure : {"ould not", "annot", "denied", "not found", "rror"})
+      for (const char* failure : {"ould not", "annot", "denied", "not found", "rror", "no command"})
         EXPECT_FALSE(text.contains(QLatin1String(failure))) << failure << "\n" << qPrintable(text);
   }
   // The folders both users wrote in.
