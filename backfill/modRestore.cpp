@@ -82,6 +82,7 @@ void replaceOutput(const QString& finished, const QString& output) {
   for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(output + QLatin1String(suffix));
   if (std::rename(QFile::encodeName(finished).constData(), QFile::encodeName(output).constData()) != 0)
     vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot replace ") + output);
+  base::madeFile(output);
 }
 
 }  // namespace
@@ -191,7 +192,7 @@ Outcome Restore_DB(QVector<BackupRecord>& records, ui::ProgressTarget& bar, cons
   try {
     const QString source = TemplatePath();
     if (!QFileInfo(source).isFile()) vb::raise(vb::ErrFileNotFound, QStringLiteral("File not found: ") + source);
-    QDir().mkpath(QFileInfo(output).absolutePath());
+    base::makeFolder(QFileInfo(output).absolutePath());
     removeDatabaseFiles(building);
     if (base::copyAsNew(source, building) != 0)
       vb::raise(vb::ErrPathFileAccess, QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + building);

@@ -1,6 +1,7 @@
 #include "core/IniFile.h"
 
 #include "core/modGeneral.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/TextFile.h"
 
 #include <QDeadlineTimer>
@@ -799,7 +800,14 @@ public:
 private:
   bool open() {
     if (fd_ >= 0) return true;
-    fd_ = ::open(name_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Made here, it is shared as the folder says; one already there is opened as it is (its
+    // holder may remove it meanwhile: it is made again then).
+    for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
+      fd_ = ::open(name_.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0) base::madeFile(path_);
+      else if (errno == EEXIST) fd_ = ::open(name_.constData(), O_RDWR | O_CLOEXEC);
+      if (fd_ >= 0 || errno != ENOENT) break;
+    }
     // A lock file another user left (a data folder shared by a group) locks as well read-only.
     if (fd_ < 0 && errno == EACCES) fd_ = ::open(name_.constData(), O_RDONLY | O_CLOEXEC);
     return fd_ >= 0;

@@ -1,4 +1,5 @@
 #include "core/modBrowseFolder2Xp.h"
+#include "platform/base/FileWrite.h"
 
 #include "core/modBrowseFolder.h"
 #include "core/modGeneral.h"
@@ -34,6 +35,7 @@ bool Make_FolderPath(QString& path) {
   }
   for (const QString& folder : missing)
     if (!QDir().mkdir(folder)) return failed();
+    else base::madeFile(folder);
   return QFileInfo(path).isDir() || failed();
 }
 

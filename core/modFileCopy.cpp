@@ -41,7 +41,9 @@ bool Copy_FileChunked(const QString& source, const QString& destination) {
     }
     done += block.size();
   }
-  return out.commit();
+  if (!out.commit()) return false;
+  base::madeFile(destination);
+  return true;
 }
 
 }  // namespace modFileCopy

@@ -519,9 +519,12 @@ QString Create_Artist_Folders(const QString& mp3File, const QString& destination
     const QString name = safeName(value, needsStrictNames(destination));
     if (name.isEmpty()) return {};
     const QString folder = destination + name + u'/';
-    if (!FolderExists(folder) && !QDir().mkdir(Remove_LastBackSlash(folder))) {
-      const int error = folderWriteError(destination);
-      vb::raise(vb::ErrPathNotFound, folder + QStringLiteral(": ") + base::errnoText(error != 0 ? error : ENOENT), folder);
+    if (!FolderExists(folder)) {
+      if (!QDir().mkdir(Remove_LastBackSlash(folder))) {
+        const int error = folderWriteError(destination);
+        vb::raise(vb::ErrPathNotFound, folder + QStringLiteral(": ") + base::errnoText(error != 0 ? error : ENOENT), folder);
+      }
+      base::madeFile(Remove_LastBackSlash(folder));
     }
     return folder;
   } catch (...) {

@@ -39,6 +39,7 @@ void commit(QSaveFile& out) {
   if (!out.commit())
     vb::raise(out.error() == QFileDevice::ResourceError ? vb::ErrDiskFull : vb::ErrPathFileAccess, out.errorString(),
               out.fileName());
+  base::madeFile(out.fileName());
 }
 
 void openFor(QFileDevice& file, QIODevice::OpenMode mode) {

@@ -138,6 +138,7 @@ QString UserCommand::fail(int number, const QString& description) {
   if (reason.isEmpty()) reason = description.isEmpty() ? vb::standardDescription(number) : description;
   if (reason.isEmpty()) reason = QStringLiteral("Error ") + QString::number(number);
   while (reason.endsWith(u'.')) reason.chop(1);
+  reason_ = reason;
   sentence_ = what_ + QStringLiteral(": ") + reason + u'.';
   // The commands this one runs inside failed with it: each ends on the same sentence and shows
   // what is stored.

@@ -49,6 +49,8 @@ public:
   bool failed() const { return !sentence_.isEmpty(); }
   // "what: reason." of the first failure; empty while none.
   const QString& sentence() const { return sentence_; }
+  // The reason alone ("Not enough space on disk", "/data/db/vexodb.mdb: Read-only file system").
+  const QString& reason() const { return reason_; }
   // Called by the reporter: records the pending failure, answers the sentence.
   QString fail(int number, const QString& description);
 
@@ -56,6 +58,7 @@ private:
   QString what_;
   QStringList files_;
   QString sentence_;
+  QString reason_;
   UserCommand* outer_;
 };
 

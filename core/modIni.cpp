@@ -1,4 +1,5 @@
 #include "core/modIni.h"
+#include "platform/base/FileWrite.h"
 
 #include "core/AppGlobals.h"
 #include "core/IniFile.h"
@@ -94,6 +95,7 @@ void CopyINIFile(const QString& file, const QString& copy) {
   if (!QFile::copy(file, fresh)) return;
   const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
   ::utimensat(AT_FDCWD, QFile::encodeName(fresh).constData(), times, 0);
+  base::madeFile(fresh);
   QFile::remove(copy);
   QFile::rename(fresh, copy);
 }

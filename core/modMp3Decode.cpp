@@ -1,4 +1,5 @@
 #include "core/modMp3Decode.h"
+#include "platform/base/FileWrite.h"
 
 #include "core/clsMp3.h"
 #include "core/modFileFunctions.h"
@@ -18,7 +19,7 @@ QString Decode_Mp3File(const QString& source, const QString& folder) {
     mp3.SrcFilename(source);
     QString destination = source.left(source.size() - 3) + QStringLiteral("wav");
     if (!folder.isEmpty()) {
-      QDir().mkpath(folder);
+      base::makeFolder(folder);
       destination = folder + modFileFunctions::Get_FileName(destination);
     }
     if (modFileFunctions::FileExists(destination)) return destination;
@@ -41,6 +42,7 @@ QString Decode_Mp3File(const QString& source, const QString& folder) {
       modGeneral::Set_StatusText(QStringLiteral("Could Not Write: ") + destination);
       return QString();
     }
+    base::madeFile(destination);
     modGeneral::Set_StatusText(QStringLiteral("Finished Decoding File: ") + name);
     return destination;
   } catch (...) {

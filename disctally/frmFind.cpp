@@ -1,4 +1,5 @@
 #include "disctally/frmFind.h"
+#include "platform/base/FileWrite.h"
 #include "platform/ui/PlainLabel.h"
 
 #include "platform/ui/ReportListView.h"
@@ -170,7 +171,7 @@ void frmFind::cmdFind_Click() {
 void frmFind::Command1_Click() {
   rememberedExt = cboExt->currentIndex();
   rememberedDisc = cboCDList->currentIndex();
-  QDir().mkpath(app::RootFolder + QStringLiteral("dat"));
+  base::makeFolder(app::RootFolder + QStringLiteral("dat"));
   modFileFunctions::Write_FileLines(historyFile(), SearchHistory);
   close();
 }

@@ -1,4 +1,5 @@
 #include "disctally/frmMain.h"
+#include "platform/base/FileWrite.h"
 
 #include "platform/ui/CategoryTree.h"
 #include "platform/ui/ImageList.h"
@@ -261,7 +262,7 @@ bool frmMain::Form_Load() {
     modDB::Open_Database(database);
     setWindowTitle(QStringLiteral("Vexo CD/Disc Indexer ") + modGeneral::Get_VersionString(false));
     ThumbsFolder = app::RootFolder + QStringLiteral("temp/disctallyThumbs/");
-    if (!modFileFunctions::FolderExists(ThumbsFolder)) QDir().mkpath(ThumbsFolder);
+    if (!modFileFunctions::FolderExists(ThumbsFolder)) base::makeFolder(ThumbsFolder);
 
     const QString saved = modIni::GetINI(QStringLiteral("options"), QStringLiteral("category"));
     int position = 0;

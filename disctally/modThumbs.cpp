@@ -1,4 +1,5 @@
 #include "disctally/modThumbs.h"
+#include "platform/base/FileWrite.h"
 
 #include "core/AppGlobals.h"
 #include "core/modGeneral.h"
@@ -75,7 +76,7 @@ QString MakeThumb(const QString& image, const QString& cdid, qint64 fileId, cons
     if (crc.isEmpty()) crc = modDB::Update_FileCRC(fileId, image);
     t = thumbPath(cdid, crc);
     if (t.isEmpty()) return {};
-    if (!QDir().mkpath(QFileInfo(t).absolutePath())) {
+    if (!base::makeFolder(QFileInfo(t).absolutePath())) {
       const QString refusal = ::modGeneral::writeRefusal(QFileInfo(t).absolutePath());
       if (why)
         *why = QStringLiteral("could not make the folder ") + QFileInfo(t).absolutePath() + QStringLiteral(": ") +

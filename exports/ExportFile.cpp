@@ -80,6 +80,7 @@ bool writeRemakeableFile(const QString& path, const QByteArray& bytes, QString* 
     QFile::remove(temp);
     return fail(why);
   }
+  base::madeFile(path);
   return true;
 }
 
@@ -130,6 +131,7 @@ bool FileSet::commit() {
         failure_ = f->errorString();
         break;
       }
+      base::madeFile(f->fileName());
     }
   }
   if (failure_.isEmpty()) return true;

@@ -7,6 +7,7 @@
 // the view history are not touched.
 
 #include "exports/ExportFile.h"
+#include "platform/base/FileWrite.h"
 #include "exports/PageWriter.h"
 #include "exports/modExport.h"
 
@@ -140,7 +141,7 @@ void runFamily(const QString& doneText, const std::function<void(SiteLinks&, con
     run.failure = &failure;
     run.run = &pages;
     app::EscWatch esc;
-    QDir().mkpath(tempFolder());
+    base::makeFolder(tempFolder());
     body(run, esc);
   } catch (...) {
     vb::captureCurrentException();

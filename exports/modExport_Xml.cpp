@@ -291,7 +291,9 @@ bool Export_XMLBackup(const QString& path, const QString& sql) {
       RecordInfo r = columns.read(rs);
       const QString file = r.file;
       Clean_BackupRecord(r);
-      const bool hasStats = r.rating != 0 || r.mood != 0 || r.fav != 0;
+      // Every row with any statistic, a play count alone too: the restore brings back what the
+      // question before it promises.
+      const bool hasStats = r.rating != 0 || r.mood != 0 || r.fav != 0 || r.playcount != 0;
       if (hasStats) {
         if (r.crc.isEmpty()) {
           // A file this user may not read keeps its empty CRC: its statistics line is written

@@ -100,7 +100,7 @@ void makeFromTemplate(const QString& templ, const QString& library) {
   const QString temp = library + QStringLiteral(".new-%1").arg(::getpid());
   QFile::remove(temp);
   if (base::copyAsNew(templ, temp) != 0) vb::raise(vb::ErrPathFileAccess);
-  base::shareWithFolderGroup(temp);
+  base::madeFile(temp);
   const QFileInfo there(library);
   if (there.exists() && there.size() == 0) QFile::remove(library);  // an empty file counts as no library
   const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(library);
@@ -458,8 +458,7 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
     if (fromTemplate) {
       const QString templ = libraryTemplate();
       if (const QString folder = app::RootFolder + QStringLiteral("db"); !named && !QFileInfo(folder).isDir()) {
-        QDir().mkpath(folder);
-        base::shareWithFolderGroup(folder);
+        base::makeFolder(folder);
       }
       makeFromTemplate(templ, library);
     }

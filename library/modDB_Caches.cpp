@@ -1,4 +1,5 @@
 #include "library/modDB_Caches.h"
+#include "platform/base/FileWrite.h"
 
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
@@ -23,7 +24,7 @@ QString withoutNul(QString text) { return text.remove(QChar(u'\0')); }
 
 void Get_TreeviewData() {
   try {
-    QDir().mkpath(app::RootFolder + QStringLiteral("dat"));
+    base::makeFolder(app::RootFolder + QStringLiteral("dat"));
     for (const QString& category : {QStringLiteral("Artist"), QStringLiteral("Track"), QStringLiteral("Album"),
                                    QStringLiteral("Year")}) {
       // The cache query is not a view: CurrentViewSQL keeps the view on display.

@@ -1,6 +1,7 @@
 #include "library/modFileSearch.h"
 
 #include "core/AppGlobals.h"
+#include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -42,6 +43,8 @@ int FoundCount = 0;
 int SkippedCount = 0;
 int SkippedNotUtf8 = 0;
 int SkippedTooLong = 0;
+int NotAddedCount = 0;
+QString NotAddedReason;
 
 namespace {
 
@@ -68,6 +71,22 @@ QMap<QString, int> unreadableByFolder;
 QMap<QString, int> tooLongByFolder;
 
 QStringList startupNotices;
+
+// The highest row id this program has listed, from its start-up scan or its last Check For
+// NewFiles; rows above it were added by another program since (another user's vexo2 on a shared
+// library, disctally). -1 before the first.
+qint64 listedUpToId = -1;
+
+qint64 highestRowId() {
+  db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select max(id) from mytable"));
+  return rs.eof() || rs.value(0).isNull() ? 0 : rs.value(0).toLongLong();
+}
+
+int rowsAbove(qint64 id) {
+  db::Recordset rs = modDB::MusicDB.openRecordset(QStringLiteral("select count(*) from mytable where id > ") +
+                                                  QString::number(id));
+  return rs.eof() ? 0 : rs.value(0).toInt();
+}
 
 // A notice of the scan for the user: the status bar and a line of the log.
 void tellScanNotice(const QString& text) {
@@ -126,6 +145,12 @@ QString awayText(int n) {
 QString unknownDiskText(int n) {
   return filesText(n) + (n == 1 ? QStringLiteral(" of the library is missing and the disk that held it is not known, its track is kept")
                                 : QStringLiteral(" of the library are missing and the disk that held them is not known, their tracks are kept"));
+}
+
+// The new files a scan found and could not store: the count and the reason.
+QString notAddedText(int n, const QString& why) {
+  return QString::number(n) + (n == 1 ? QStringLiteral(" new file was") : QStringLiteral(" new files were")) +
+         QStringLiteral(" not added to the library: ") + why + u'.';
 }
 
 QString unreachableText(int n) {
@@ -340,6 +365,12 @@ int Add_NewFiles(int rows) {
   const int expected = FoundCount - rows;
   const QDateTime start = QDateTime::currentDateTime();
   int added = 0;
+  NotAddedCount = 0;
+  NotAddedReason.clear();
+  // A library that refuses the rows (its disk full or read-only) is heard here: the first
+  // failure's reason is the one the user is told, with the count of files it cost.
+  modGeneral::UserCommand storing(QStringLiteral("New files were not added to the library"), app::libraryPath());
+  QStringList tried;
   library::ProgressJob job(app::MainWindowLoaded ? nullptr : library::scanBars().splashBar);
   library::BatchWrites batch(modDB::MusicDB, QStringLiteral("Add_NewFiles"), QStringLiteral("modFileSearch"));
   Pacer pacer(25);
@@ -364,6 +395,7 @@ int Add_NewFiles(int rows) {
                                    estimateText(remaining));
     }
     ++added;
+    tried << p;
     // The bar moves and window events run every 25 ms, not once per file.
     const bool showNow = pacer.due();
     if (showNow) job.show(j, FoundCount);
@@ -383,10 +415,24 @@ int Add_NewFiles(int rows) {
   }
   // The rows of a batch whose COMMIT failed are not in the library: they were not added.
   batch.commit();
+  int stored = added - batch.lostRows();
+  if (storing.failed() || batch.lostRows() > 0) {
+    // A failed write may have taken a whole batch with it, or none: the library itself says
+    // which of the files reached it.
+    stored = 0;
+    try {
+      const QSet<QString> now = libraryFiles();
+      for (const QString& p : tried) stored += now.contains(p) ? 1 : 0;
+    } catch (...) {
+      vb::Err().Clear();
+    }
+    NotAddedCount = added - stored;
+    NotAddedReason = storing.reason().isEmpty() ? QStringLiteral("the library did not keep them") : storing.reason();
+  }
   // Every user of a shared library lists the new tracks at once, not after a start of their own.
-  if (added > 0) modDB::Init_EveryUserTable();
+  if (stored > 0) modDB::Init_EveryUserTable();
   if (added > 0) job.show(FoundCount, FoundCount);
-  return added - batch.lostRows();
+  return stored;
 }
 
 ScanDifference Compare_WithLibrary() {
@@ -454,11 +500,17 @@ ScanDifference Compare_WithLibrary() {
 
 QString Scan_EndMessage(const ScanReport& report) {
   QStringList parts;
-  if (report.addPassRan) parts << QStringLiteral("Adding ") + QString::number(report.added) + QStringLiteral(" New Files");
+  if (report.addPassRan && (report.added > 0 || report.notAdded == 0))
+    parts << QStringLiteral("Adding ") + QString::number(report.added) + QStringLiteral(" New Files");
+  if (report.notAdded > 0) parts << notAddedText(report.notAdded, report.notAddedWhy);
   QStringList passedOver;
   if (report.tooLong > 0) passedOver << filesText(report.tooLong) + QStringLiteral(" whose path is ") + pathLimitText();
   if (report.notUtf8 > 0) passedOver << filesText(report.notUtf8) + QStringLiteral(" whose name is ") + notUtf8Text();
   if (!passedOver.isEmpty()) parts << QStringLiteral("Passed over: ") + passedOver.join(QStringLiteral(", "));
+  if (report.addedElsewhere > 0)
+    parts << QString::number(report.addedElsewhere) +
+                 (report.addedElsewhere == 1 ? QStringLiteral(" track another program added is listed")
+                                             : QStringLiteral(" tracks another program added are listed"));
   if (report.unreachable > 0) parts << unreachableText(report.unreachable);
   if (!report.offlineFolders.isEmpty()) parts << offlineText(report.offlineFolders);
   if (report.away > 0) parts << awayText(report.away);
@@ -516,6 +568,7 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
       if (bars.splashBar) bars.splashBar->setVisible(true);
       result.added = Add_NewFiles(result.rows);
       if (result.added > 0) splash(QStringLiteral("Adding ") + QString::number(result.added) + QStringLiteral(" New Files"));
+      if (NotAddedCount > 0) tellScanNotice(notAddedText(NotAddedCount, NotAddedReason));
     }
   }
   if (library::scanStopRequested()) {
@@ -531,6 +584,7 @@ StartupScanResult Run_StartupScan(const StartupScanSteps& steps) {
     splash(QStringLiteral("Generating Artist Genre Info"));
     modDB::Generate_ArtistGenreInfo();
   }
+  noteListedRows();
   return result;
 }
 
@@ -548,6 +602,14 @@ bool Refresh_ValueCaches(int added, const std::function<void()>& deleteValueCach
 
 int Check_ForNewFiles(const std::function<void()>& deleteValueCaches) {
   const int rows = modDB::Get_RecordCount();
+  // Rows another program added since this one last listed the library: their files are no new
+  // files to this scan, yet this window has never shown them.
+  int addedElsewhere = 0;
+  try {
+    if (listedUpToId >= 0) addedElsewhere = rowsAbove(listedUpToId);
+  } catch (...) {
+    vb::Err().Clear();
+  }
   modDB::CleanUp_Database();
   const int found = Get_ExistingFiles(app::MusicFolders);
   if (found < rows) {
@@ -567,17 +629,31 @@ int Check_ForNewFiles(const std::function<void()>& deleteValueCaches) {
   if (rows < found || difference.newFiles > 0) {
     report.addPassRan = true;
     report.added = Add_NewFiles(rows);
+    report.notAdded = NotAddedCount;
+    report.notAddedWhy = NotAddedReason;
   }
   // Tracks another user's program added since this one started get this user's statistics
   // rows, without which this user's lists leave them out.
   modDB::Init_UserTable();
+  report.addedElsewhere = addedElsewhere;
   // The lists the site, the count pages and the random picker read know the new files' values,
   // as after a start that added them.
-  Refresh_ValueCaches(report.added, deleteValueCaches);
+  Refresh_ValueCaches(report.added + addedElsewhere, deleteValueCaches);
+  noteListedRows();
+  // The view on display lists the new rows, whoever added them.
+  if (report.added + addedElsewhere > 0 && !modDB::CurrentViewSQL.isEmpty()) modDB::Reload_DisplayedFiles();
   // One closing text, so that no notice of the scan is overwritten before it is read.
   const QString end = Scan_EndMessage(report);
   modGeneral::Set_StatusText(end.isEmpty() ? QStringLiteral("No New Files Found.") : end);
   return report.added;
+}
+
+void noteListedRows() {
+  try {
+    listedUpToId = highestRowId();
+  } catch (...) {
+    vb::Err().Clear();
+  }
 }
 
 void Stop_Scan() {

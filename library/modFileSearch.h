@@ -49,12 +49,18 @@ void DirEx_Finished(qint32 FileCount, qint32 Result);
 // on failure.
 int Get_ExistingFiles(const QStringList& folders);
 
+// The new files the last add pass found and could not store in the library (its disk full or
+// read-only), and why, in the words of the first failure; 0 and empty when each one was stored.
+extern int NotAddedCount;
+extern QString NotAddedReason;
+
 // Adds every collected file that is not in the library yet, with the fields of its tag; rows is
 // the row count taken before the scan (for the estimate lines). Answers the number added.
 // The library's paths are read once for the whole pass and the rows are written in batches;
 // the splash bar moves and window events run every 25 ms.
 // A database failure ends it and reaches the caller (rows added so far stay); nothing in a tag
-// does. A batch whose COMMIT fails is reported and its files are not counted as added.
+// does. A batch whose COMMIT fails is reported and its files are not counted as added: the
+// files that did not reach the library are counted in NotAddedCount.
 int Add_NewFiles(int rows);
 
 // Fills the record's file and tag fields (album, artist, comment, genre, title, track number,
@@ -86,13 +92,18 @@ struct ScanDifference {
 };
 ScanDifference Compare_WithLibrary();
 
-// What a scan tells at its end, and the text: "Adding n New Files" when the add pass ran, how
+// What a scan tells at its end, and the text: "Adding n New Files" when the add pass ran and
+// stored files or had none it could not store, how many new files were not added and why, how
+// many tracks another program added meanwhile (now listed), how
 // many files the walk passed over and why, how many library files could not be reached, the
 // music folders that look offline, and how many library files are on a disk that is not
 // mounted, joined by " | ". Empty when there is nothing to tell.
 struct ScanReport {
   bool addPassRan = false;
   int added = 0;
+  int notAdded = 0;
+  QString notAddedWhy;
+  int addedElsewhere = 0;  // rows another program (another user's vexo2, disctally) added meanwhile
   int notUtf8 = 0;
   int tooLong = 0;
   int unreachable = 0;
@@ -142,7 +153,13 @@ bool Refresh_ValueCaches(int added, const std::function<void()>& deleteValueCach
 // The menu command "Check For NewFiles" without its failure block: clean-up, scan of
 // app::MusicFolders, clean-up again or add pass, the value lists brought up to date as a start
 // does (Refresh_ValueCaches), with status texts (a music folder that looks offline among them)
-// and Scan_EndMessage last. Answers the files added.
+// and Scan_EndMessage last. The rows added by this pass or by another program since this one
+// last listed the library (noteListedRows) are listed: the view on display is shown again.
+// Answers the files added.
 int Check_ForNewFiles(const std::function<void()>& deleteValueCaches = {});
+
+// Notes the rows the library holds now as listed by this program (the start-up scan and Check
+// For NewFiles call it), so that the next Check For NewFiles knows the rows added after them.
+void noteListedRows();
 
 }  // namespace modFileSearch

@@ -1,4 +1,5 @@
 #include "mainwindow/SettingsLoader.h"
+#include "platform/base/FileWrite.h"
 
 #include "core/AppGlobals.h"
 #include "core/DataFolder.h"
@@ -150,7 +151,7 @@ void Setup_UserFolders() {
   };
   for (const QString& folder : folders) {
     if (modFileFunctions::FolderExists(folder)) continue;
-    if (!QDir().mkdir(folder)) return;
+    if (!base::makeFolder(folder)) return;
   }
 }
 

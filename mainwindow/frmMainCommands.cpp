@@ -18,6 +18,7 @@
 #include "mainwindow/frmAddSongToPlayList.h"
 #include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/ui/CategoryTree.h"
 #include "playback/modGeneralPlayback.h"
 #include "playback/modPlayCounts.h"
@@ -75,7 +76,7 @@ QString playlistToHandOver(const QStringList& paths, const QString& name, const 
 // A playlist of the paths under a fresh name in the temporary folder; "" when nothing was written.
 QString temporaryPlaylist(const QStringList& paths) {
   const QString folder = app::RootFolder + QStringLiteral("temp/");
-  QDir().mkpath(folder);
+  base::makeFolder(folder);
   return playlistToHandOver(
       paths, modGeneral::Get_randomFile(folder, QStringLiteral("m3u"), QStringLiteral("vexoplaylist_")), folder);
 }

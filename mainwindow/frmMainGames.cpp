@@ -1,6 +1,7 @@
 // The main window's "Export to Game" menu: the selected tracks into games' own-music folders.
 
 #include "browser/modListview.h"
+#include "platform/base/FileWrite.h"
 #include "core/AppGlobals.h"
 #include "core/modBrowseFolder.h"
 #include "core/modFileFunctions.h"
@@ -177,7 +178,7 @@ void frmMain::mnuUT2004_Click() {
     if (name.isEmpty()) return;
     const int n = modListview::Get_DisplayedFiles();
     const QString autoFolder = app::UserPlaylistFolder + QStringLiteral("auto/");
-    QDir().mkpath(autoFolder);
+    base::makeFolder(autoFolder);
     const QString written = modPlaylist::Save_PlayList(modListview::DisplayedFiles.mid(0, n + 1),
                                                        autoFolder + name + QStringLiteral(".m3u"), false);
     if (written.isEmpty() || n < 1) return;

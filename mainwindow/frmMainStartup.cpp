@@ -36,6 +36,7 @@
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/modSkins.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/VbError.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetError.h"
@@ -425,7 +426,7 @@ void frmMain::Form_Load() {
     splashText(QStringLiteral("Loading Settings"));
     Load_Settings();
     // The log opens once its folder exists, so that a first run keeps its log too.
-    QDir().mkpath(app::RootFolder + QStringLiteral("logs"));
+    base::makeFolder(app::RootFolder + QStringLiteral("logs"));
     modLog::OpenErrorLogFile();
 
     QString user = Get_CommandLineUser();
@@ -544,6 +545,8 @@ void frmMain::Form_Load() {
     QStringList notSaved;
     if (!heldSettings.release())
       notSaved << QStringLiteral("The settings of this start were not saved: ") + ini::lastWriteError();
+    // A log this user cannot write is told once: in its box when errors are shown, else here.
+    if (!app::settings.ShowErrorsEnabled && !modLog::OpenFailure().isEmpty()) notSaved << modLog::OpenFailure();
     modFileSearch::Show_StartupNotices(notSaved);
   } catch (...) {
     if (libraryLeftAway) {

@@ -2,6 +2,7 @@
 // a key into its command; also the list popup's "Select All" and "Select None".
 
 #include "mainwindow/frmMain.h"
+#include "platform/base/FileWrite.h"
 
 #include "platform/ui/CategoryTree.h"
 #include "platform/ui/ImageList.h"

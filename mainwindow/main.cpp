@@ -79,6 +79,9 @@ int main(int argc, char* argv[]) {
       if (window.ListView1->itemCount() > 0) window.ListView1->setSelected(1, true);
       ui::whenTestCommandsMayRun(&window, [&window, &shell] {
         ui::runTestCommands(&window, [&shell] { shell.flushStatusTexts(); });
+        // What the list shows once the commands ran, as they left it.
+        std::printf("vexo2: %d files listed after the commands\n", window.ListView1->itemCount());
+        std::fflush(stdout);
         // The last view shown again, as the user would look at it after the commands.
         if (!qEnvironmentVariableIsEmpty("VEXO_TEST_LIST_AGAIN")) {
           window.Get_LastView();

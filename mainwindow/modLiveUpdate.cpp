@@ -1,4 +1,5 @@
 #include "mainwindow/modLiveUpdate.h"
+#include "platform/base/FileWrite.h"
 
 #include "core/AppGlobals.h"
 #include "core/DataFolder.h"
@@ -89,9 +90,10 @@ bool Download_File(InternetTransfer& inet, const QString& address, const QString
   const QString name = QUrl(address).fileName();
   bool saved = false;
   if (bytes && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
-    QDir().mkpath(folder);
+    base::makeFolder(folder);
     QSaveFile file(QDir(folder).filePath(name));
     saved = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
+    if (saved) base::madeFile(file.fileName());
   }
   if (!saved)
     ui::msgBox(QStringLiteral("An error has occured in the file transfer or write.  Please try again later."),

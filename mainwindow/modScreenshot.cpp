@@ -52,6 +52,7 @@ bool Take_Screenshot(QWidget& window) {
     if (const int err = base::writeAll(file, bytes); err != 0)
       vb::raise(err == ENOSPC ? vb::ErrDiskFull : vb::ErrPathFileAccess, base::errnoText(err));
     if (!file.commit()) vb::raise(vb::ErrPathFileAccess, file.errorString());
+    base::madeFile(file.fileName());
     return true;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Take_Screenshot"), QStringLiteral("modScreenshot"));

@@ -1,4 +1,5 @@
 #include "playback/modDB_Playlists.h"
+#include "platform/base/FileWrite.h"
 
 #include "platform/ui/CategoryTree.h"
 #include "browser/modListview.h"
@@ -57,9 +58,9 @@ void AutoCreatePlayLists() {
     for (int i = 0; i + 1 < texts.size(); ++i) {
       folder += nameIn(folder, texts[i]) + u'/';
       built = folder;
-      if (!QDir().mkpath(folder)) vb::raise(vb::ErrPathFileAccess);
+      if (!base::makeFolder(folder)) vb::raise(vb::ErrPathFileAccess);
     }
-    QDir().mkpath(folder);
+    base::makeFolder(folder);
     modPlaylist::Save_PlayList(modListview::DisplayedFiles, folder + nameIn(folder, texts.last()) + QStringLiteral(".m3u"),
                                false);
   } catch (...) {
@@ -154,7 +155,7 @@ CategoryPlaylistsRun Create_CategoryPlayLists(const QString& folder, ui::Progres
         if (!name.isEmpty()) {
           if (byLetter) target += modFileFunctions::safeName(name.left(1).toUpper(), strict) + u'/';
           bool made = madeFolders.contains(target);
-          if (!made && QDir().mkpath(target)) {
+          if (!made && base::makeFolder(target)) {
             madeFolders.insert(target);
             made = true;
           }
@@ -203,7 +204,7 @@ QString Get_RandomTracks(int n, bool display) {
       }
     }
     const QString temp = app::RootFolder + QStringLiteral("temp/");
-    QDir().mkpath(temp);
+    base::makeFolder(temp);
     const QString name = modGeneral::Get_randomFile(temp, QStringLiteral("m3u"), QString());
     if (name.isEmpty()) return {};
     if (!modFileFunctions::Write_FileLines(name, files)) vb::raise(vb::ErrPathFileAccess);

@@ -1,4 +1,5 @@
 #include "playback/modGeneralPlayback.h"
+#include "platform/base/FileWrite.h"
 
 #include "platform/ui/ReportListView.h"
 #include "browser/modListview.h"
@@ -123,7 +124,7 @@ QString playlistForPlay(const QStringList& paths, const QString& name) {
   modPlaylist::PlaylistWriteOptions options;
   options.askOverwrite = false;
   options.skipWhenAllLeftOut = true;
-  QDir().mkpath(modFileFunctions::Get_FolderPath(name));
+  base::makeFolder(modFileFunctions::Get_FolderPath(name));
   const modPlaylist::PlaylistWrite written = modPlaylist::Write_PlayList(paths, name, options);
   // Only a list the filter emptied is "left out"; a look-up or a write that failed says why.
   if (written.ratingsUnread) {
@@ -326,7 +327,7 @@ void mnuopenPlaylist_Click() {
 
 void mnuopenPlaylistfolder_Click() {
   try {
-    QDir().mkpath(app::UserPlaylistFolder);
+    base::makeFolder(app::UserPlaylistFolder);
     modFileFunctions::ExecuteFile(app::UserPlaylistFolder);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuopenPlaylistfolder_Click"), kForm, true);
@@ -373,13 +374,14 @@ void mnuAssocaiteLyrics_Click() {
                                       QStringLiteral("with the Mp3 File; ") + crlf2 + mp3,
                                   QStringLiteral("Associate Lyric file"));
     if (!yes || modFileFunctions::FileExists(target)) return;
-    if (!QDir().mkpath(folder)) vb::raise(vb::ErrPathNotFound, folder);
+    if (!base::makeFolder(folder)) vb::raise(vb::ErrPathNotFound, folder);
     // A file on another volume cannot be renamed there: it is copied, then removed.
     if (!QFile::rename(chosen, target)) {
       QFile::remove(target);  // an empty file of that name counts as missing
       if (!QFile::copy(chosen, target)) vb::raise(vb::ErrPathNotFound, target);
       QFile::remove(chosen);
     }
+    base::madeFile(target);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuAssocaiteLyrics_Click"), kForm, true);
   }

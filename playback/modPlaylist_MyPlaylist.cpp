@@ -13,6 +13,7 @@
 #include "library/modDB_Records.h"
 #include "library/modDB_Tracks.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/FileWrite.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
@@ -106,7 +107,7 @@ bool Create_New_PlayList(const QString& name) {
     const QString folder = app::UserPlaylistFolder + QStringLiteral("myplaylist/");
     const QString listFile = folder + listName + QStringLiteral(".txt");
     // A list whose folder cannot be made could never take a track: told with the folder and why.
-    if (!QDir().mkpath(folder)) {
+    if (!base::makeFolder(folder)) {
       QString existing = QDir::cleanPath(folder);
       while (!existing.isEmpty() && !QFileInfo::exists(existing)) existing = QFileInfo(existing).path();
       const QString refusal = modGeneral::writeRefusal(existing);

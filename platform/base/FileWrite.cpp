@@ -1,5 +1,6 @@
 #include "platform/base/FileWrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -88,5 +89,26 @@ void shareWithFolderGroup(const QString& path) {
   const mode_t wanted = made.st_mode | S_IRGRP | S_IWGRP | (S_ISDIR(made.st_mode) ? S_IXGRP : 0);
   if (wanted != made.st_mode) (void)::chmod(name.constData(), wanted & 07777);
 }
+
+bool makeFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  if (QFileInfo(clean).isDir()) return true;
+  // The folders that are missing, the highest first, each made and shared in turn, so that each
+  // is shared by what the folder above it gives.
+  QStringList missing;
+  for (QString at = clean; !at.isEmpty() && !QFileInfo::exists(at); at = QFileInfo(at).absolutePath()) {
+    missing.prepend(at);
+    if (at == QFileInfo(at).absolutePath()) break;
+  }
+  for (const QString& at : missing) {
+    // Another program may make it at the same time: a folder there is all that is asked.
+    if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0 && errno != EEXIST) return false;
+    shareWithFolderGroup(at);
+  }
+  return QFileInfo(clean).isDir();
+}
+
+void madeFile(const QString& path) { shareWithFolderGroup(path); }
 
 }  // namespace base

@@ -33,6 +33,14 @@ int copyAsNew(const QString& from, const QString& to);
 // what one user of the group makes there locks no other member out. Nothing otherwise.
 void shareWithFolderGroup(const QString& path);
 
+// The one writer of the data folder: every folder and file the programs make passes through
+// these two, so that a data folder shared by a group (setgid and group-writable) stays the
+// group's whole, whatever the umask of the user who made an entry (shareWithFolderGroup on each).
+// makeFolder makes folder and every missing folder above it; true when it is a folder now.
+bool makeFolder(const QString& folder);
+// A file its writer has just made or put in place (opened new, committed, renamed, copied).
+void madeFile(const QString& path);
+
 // For tests: the system's write(2) (answers the bytes written, or -1 with errno set), to
 // simulate a full disk.
 using WriteFunction = std::function<qint64(int fd, const char* data, qint64 size)>;

@@ -220,6 +220,7 @@ bool replaceWithoutSync(const QString& path, const QByteArray& bytes, QString* r
     QFile::remove(temporary);
     return failWith(reason, base::errnoText(err));
   }
+  base::madeFile(path);
   return true;
 }
 
@@ -254,7 +255,9 @@ bool writeAtomic(const QString& path, const QByteArray& bytes, QString* reason) 
     f.cancelWriting();
     return failWith(reason, base::errnoText(err));
   }
-  return f.commit() || failWith(reason, f.errorString());
+  if (!f.commit()) return failWith(reason, f.errorString());
+  base::madeFile(path);
+  return true;
 }
 
 QByteArray joinLines(const QStringList& lines) {
@@ -361,7 +364,9 @@ QByteArray LineFile::bytes() const {
 
 bool appendLine(const QString& path, const QString& line) {
   QFile f(path);
+  const bool existed = f.exists();
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  if (!existed) base::madeFile(path);
   const QByteArray bytes = line.toUtf8() + "\r\n";
   return base::writeAll(f, bytes) == 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/base/FileWrite.h"
 
 #include "platform/base/VbError.h"
 #include "platform/db/Connection.h"
@@ -56,6 +57,7 @@ void Connection::sayWaiting() {
   if (waitFile < 0) {
     waitFile = ::open(waitFileName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     if (waitFile < 0) return;  // a folder we may not write to: nobody can be told
+    base::madeFile(QFile::decodeName(waitFileName(path)));
   }
   ::futimens(waitFile, nullptr);
 }

@@ -212,7 +212,7 @@ private:
     const bool intoFolder = sources.size() > 1 || target.endsWith(u'/') || QFileInfo(target).isDir();
     QString folder = intoFolder ? target : QFileInfo(target).absolutePath();
     if (!folder.endsWith(u'/')) folder += u'/';
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+    if (!QFileInfo(folder).isDir() && !base::makeFolder(folder)) {
       const int err = folderRefusal(folder);
       fail(QStringLiteral("Cannot create the folder '") + folder + QStringLiteral("': ") + base::errnoText(err), err);
       return;
@@ -365,7 +365,7 @@ private:
       struct stat began {};
       return copyFile(source, dest, &began) && (func_ == Func::Copy || removeMoved(source, dest, &began));
     }
-    if (!QFileInfo(dest).isDir() && !QDir().mkpath(dest)) {
+    if (!QFileInfo(dest).isDir() && !base::makeFolder(dest)) {
       const int err = folderRefusal(dest);
       fail(QStringLiteral("Cannot create the folder '") + dest + QStringLiteral("': ") + base::errnoText(err), err);
       return false;
@@ -447,6 +447,7 @@ private:
       return false;
     }
     QFile::setPermissions(dest, in.permissions());
+    base::madeFile(dest);
     copyTimes(source, dest);
     // A move across file systems counts its files once their sources are gone.
     if (func_ == Func::Copy) record(source, dest);

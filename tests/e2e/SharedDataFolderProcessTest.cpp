@@ -4,11 +4,13 @@
 // the group's write, not for a chown that would lock the first user out; and with both programs
 // open, the tracks one user's scan adds are listed for the other too.
 
+#include "core/IniFile.h"
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/support/ReachableCopy.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,6 +96,45 @@ protected:
     return run;
   }
 
+  // vexo2 started as uid with commands run once it is loaded, each box or question taking the
+  // next of answers; its status texts are kept in statuses.
+  Run startWith(int uid, const char* home, const QString& commands, const QStringList& answers,
+                const char* umask = "022") {
+    const QString boxes = base + QStringLiteral("boxes.txt");
+    const QString status = base + QStringLiteral("status.txt");
+    QProcessEnvironment env = environment(uid, home, boxes);
+    QFile::remove(status);
+    QFile log(status);
+    EXPECT_TRUE(log.open(QIODevice::WriteOnly));
+    log.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    log.close();
+    env.insert(QStringLiteral("VEXO_STATUS_LOG"), status);
+    if (!commands.isEmpty()) env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), commands);
+    if (!answers.isEmpty()) env.insert(QStringLiteral("VEXO_DIALOG_ANSWERS"), answers.join(u'\n'));
+    Run run;
+    run.outcome = testing_support::runToEnd(QStringLiteral("sh"), command(uid, umask), env, kTimeoutMs);
+    run.boxes = fileText(boxes);
+    statuses = fileText(status);
+    return run;
+  }
+
+  // Every entry of the data folder, as the kernel sees it, that the group may not write (a
+  // folder also: enter, and pass its group on), with its mode.
+  QStringList notTheGroups() const {
+    QStringList found;
+    QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      struct stat st {};
+      if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+      const mode_t wanted = S_ISDIR(st.st_mode) ? (S_IRWXG | S_ISGID) : (S_IRGRP | S_IWGRP);
+      if ((st.st_mode & wanted) != wanted || st.st_gid != gid_t(kGroup))
+        found << QStringLiteral("%1 %2 gid %3").arg(path).arg(st.st_mode & 07777, 4, 8, QChar(u'0')).arg(st.st_gid);
+    }
+    return found;
+  }
+
   static mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -103,6 +144,7 @@ protected:
 
   QTemporaryDir temp;
   QString base, data;
+  QString statuses;  // the status texts of the last startWith
 };
 
 // Whatever the first user's umask, the library and its folder are the group's to write, and the
@@ -148,10 +190,12 @@ TEST_F(SharedDataFolderProcess, TheLibraryIsTheGroupsWhateverTheUmaskAndALockedO
   }
 }
 
-// Both users' vexo2 open on the shared folder: the tracks the first user's scan adds while the
-// second user's program is open are in the second user's lists after Check For NewFiles, every
-// one of them, and counted as the library holds them.
+// Both users' vexo2 open on the shared folder: the 200 tracks the first user's start adds while
+// the second user's window is open are listed in that window by its Check For NewFiles, which
+// says so (not "No New Files Found."), without a start of its own, and counted as the library
+// holds them.
 TEST_F(SharedDataFolderProcess, TracksOneUsersScanAddsAreListedForTheOtherWhileBothAreOpen) {
+  constexpr int kAdded = 200;
   const Run made = start(kFirstUser, "home1", "022");
   ASSERT_EQ(made.outcome.exitCode, 0) << qPrintable(made.outcome.output + made.boxes);
 
@@ -160,7 +204,6 @@ TEST_F(SharedDataFolderProcess, TracksOneUsersScanAddsAreListedForTheOtherWhileB
   QProcessEnvironment env = environment(kSecondUser, "home2", boxes);
   env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), QStringLiteral("mnuCheckForNewFiles"));
   env.insert(QStringLiteral("VEXO_TEST_COMMANDS_AFTER"), go);
-  env.insert(QStringLiteral("VEXO_TEST_LIST_AGAIN"), QStringLiteral("1"));
   QProcess second;
   testing_support::dieWithParent(second);
   second.setProcessEnvironment(env);
@@ -170,22 +213,91 @@ TEST_F(SharedDataFolderProcess, TracksOneUsersScanAddsAreListedForTheOtherWhileB
   while (!said.contains("files listed") && second.waitForReadyRead(kTimeoutMs)) said += second.readAll();
   ASSERT_TRUE(said.contains("vexo2: 3 files listed")) << said.constData();
 
-  // Meanwhile the first user's start finds five new files and adds them.
-  for (int i = 4; i <= 8; ++i) ASSERT_TRUE(testing_support::writeMp3(base + QStringLiteral("music/%1.mp3").arg(i), {}));
+  // Meanwhile the first user's start finds the new files and adds them.
+  for (int i = 4; i < 4 + kAdded; ++i) {
+    testing_support::Mp3Tags tags;
+    tags.artist = QStringLiteral("Band %1").arg(i % 9);
+    tags.title = QStringLiteral("Song %1").arg(i);
+    ASSERT_TRUE(testing_support::writeMp3(base + QStringLiteral("music/%1.mp3").arg(i), tags));
+  }
   const Run adding = start(kFirstUser, "home1", "022");
   ASSERT_EQ(adding.outcome.exitCode, 0) << qPrintable(adding.outcome.output + adding.boxes);
-  ASSERT_TRUE(adding.outcome.output.contains(QStringLiteral("vexo2: 8 files listed"))) << qPrintable(adding.outcome.output);
+  const QString all = QString::number(3 + kAdded);
+  ASSERT_TRUE(adding.outcome.output.contains(QStringLiteral("vexo2: %1 files listed").arg(all)))
+      << qPrintable(adding.outcome.output);
+  ASSERT_EQ(libraryCount(library()), 3 + kAdded);
 
   QFile(go).open(QIODevice::WriteOnly);
   ASSERT_TRUE(second.waitForFinished(kTimeoutMs));
   said += second.readAll();
   EXPECT_EQ(second.exitCode(), 0) << said.constData() << qPrintable(fileText(boxes));
-  EXPECT_TRUE(said.contains("mnuCheckForNewFiles status: No New Files Found.")) << said.constData();
-  EXPECT_TRUE(said.contains("vexo2: 8 files listed again")) << said.constData();
+  EXPECT_FALSE(said.contains("No New Files Found.")) << said.constData();
+  EXPECT_TRUE(said.contains(QStringLiteral("mnuCheckForNewFiles status: %1 tracks another program added are listed")
+                                .arg(kAdded)
+                                .toUtf8()))
+      << said.constData();
+  EXPECT_TRUE(said.contains(QStringLiteral("vexo2: %1 files listed after the commands").arg(all).toUtf8())) << said.constData();
   const passwd* pw = ::getpwuid(kSecondUser);
   const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("user1");
-  EXPECT_EQ(libraryCount(library(), qPrintable(QStringLiteral("select count(*) from [%1_statstable]").arg(name))), 8);
+  EXPECT_EQ(libraryCount(library(), qPrintable(QStringLiteral("select count(*) from [%1_statstable]").arg(name))), 3 + kAdded);
   EXPECT_EQ(fileText(boxes), QString());
+}
+
+// Both users, each under umask 022, use every folder of the data folder: the start (settings,
+// library, logs/, dat/, temp/, wav/, screenshots/, playlists/ and the user's own), the backup
+// (db/), a screenshot, the statistics pages (temp/) and a new playlist. Whoever made an entry,
+// the kernel's view of the whole data folder has every file and folder the group's to write, and
+// the second user's commands all work in what the first one made.
+TEST_F(SharedDataFolderProcess, EveryFolderAndFileEitherUserMakesIsTheGroupsUnderUmask022) {
+  const QString commands = QStringLiteral("mnuXmlBackUp,mnuScreenshot,htmlstats,mnuCreateNewPlaylist");
+  for (const auto& [uid, home] : {std::pair{kFirstUser, "home1"}, std::pair{kSecondUser, "home2"}}) {
+    SCOPED_TRACE(uid);
+    const Run run = startWith(uid, home, commands,
+                              {QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("list%1").arg(uid),
+                               QStringLiteral("OK"), QStringLiteral("OK")});
+    ASSERT_TRUE(run.outcome.finished) << qPrintable(run.outcome.output);
+    EXPECT_EQ(run.outcome.exitCode, 0) << qPrintable(run.outcome.output + run.boxes);
+    for (const QString& text : {run.boxes, statuses, run.outcome.output})
+      for (const char* failure : {"ould not", "annot", "denied", "not found", "rror", "no command"})
+        EXPECT_FALSE(text.contains(QLatin1String(failure))) << failure << "\n" << qPrintable(text);
+  }
+  // The folders both users wrote in.
+  for (const char* made : {"logs/errorlog.txt", "db/vexoxmlbackup.xml", "dat", "temp", "wav", "screenshots"})
+    EXPECT_TRUE(QFileInfo::exists(data + QLatin1String(made))) << made;
+  for (const int uid : {kFirstUser, kSecondUser}) {
+    const passwd* pw = ::getpwuid(uid);
+    ASSERT_NE(pw, nullptr);
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("playlists/") + QString::fromLocal8Bit(pw->pw_name)).isDir()) << uid;
+  }
+  EXPECT_FALSE(QDir(data + QStringLiteral("screenshots")).isEmpty());
+  const QStringList locked = notTheGroups();
+  EXPECT_TRUE(locked.isEmpty()) << qPrintable(locked.join(u'\n'));
+}
+
+// An error log the second user may not write (left by an older version without the group's
+// write) is told once, with the system's reason: in the status bar with Show Errors off, in the
+// one box with it on; never "Path not found".
+TEST_F(SharedDataFolderProcess, AnErrorLogTheUserCannotWriteIsToldOnceWithTheSystemsReason) {
+  const Run made = start(kFirstUser, "home1", "022");
+  ASSERT_EQ(made.outcome.exitCode, 0) << qPrintable(made.outcome.output + made.boxes);
+  const QString log = data + QStringLiteral("logs/errorlog.txt");
+  ASSERT_TRUE(QFileInfo::exists(log));
+  ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
+  const QString told = QStringLiteral("The error log ") + log + QStringLiteral(" cannot be written (Permission denied)");
+
+  // A name of no command: nothing runs, and the status bar the start leaves is read.
+  const Run quiet = startWith(kSecondUser, "home2", QStringLiteral("readStatus"), {});
+  ASSERT_EQ(quiet.outcome.exitCode, 0) << qPrintable(quiet.outcome.output + quiet.boxes);
+  EXPECT_EQ(statuses.count(told), 1) << qPrintable(statuses);
+  EXPECT_EQ(quiet.boxes, QString());
+
+  ASSERT_TRUE(ini::write(data + QStringLiteral("vexo.ini"), QStringLiteral("options"), QStringLiteral("showerrors"),
+                         QStringLiteral("1")));
+  const Run shown = startWith(kSecondUser, "home2", QStringLiteral("readStatus"), {QStringLiteral("OK")});
+  ASSERT_EQ(shown.outcome.exitCode, 0) << qPrintable(shown.outcome.output + shown.boxes);
+  EXPECT_EQ(shown.boxes.count(QStringLiteral("Permission denied")), 1) << qPrintable(shown.boxes);
+  EXPECT_FALSE(shown.boxes.contains(QStringLiteral("Path not found"))) << qPrintable(shown.boxes);
+  EXPECT_FALSE(statuses.contains(told)) << qPrintable(statuses);
 }
 
 }  // namespace

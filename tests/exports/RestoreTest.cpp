@@ -5,6 +5,9 @@
 #include "exports/modExportFavs.h"
 #include "tests/exports/ExportFixture.h"
 
+#include <QMap>
+#include <sqlite3.h>
+
 namespace {
 
 using namespace testing_support;
@@ -214,6 +217,70 @@ TEST_F(RestoreTest, BackupWipeRestoreBringsTheStatisticsBack) {
   EXPECT_EQ(statsOf(a), sa);
   EXPECT_EQ(statsOf(b), sb);
   EXPECT_EQ(statsOf(c), sc);
+}
+
+// Every statistic a track can carry, alone and together, over a library of many tracks most of
+// which were only played: each comes back after Back Up Music Library, a wipe and Restore User
+// Settings, and the count told is the count of tracks with any statistic. Judged by a query of
+// the test's own, not by the backup's choice of rows.
+TEST_F(RestoreTest, EveryStatisticOfTenThousandTracksComesBack) {
+  constexpr int kRows = 10000;
+  sqlite3* h = modDB::MusicDB.handle();
+  // By i % 10: played only (0 to 5), rated only (6), a favourite only (7), of a mood only (8),
+  // nothing (9); every hundredth track carries everything at once.
+  const QString fill = QStringLiteral(
+      "begin;"
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+      "insert into mytable (file, artist, track, crc, mood, bitrate) select "
+      "'/media/u/NEW/Music/' || (i / 100) || '/' || i || '.mp3', 'A', 'T' || i, printf('%08X', i), "
+      "case when i % 10 = 8 or i % 100 = 0 then 1 + i % 6 else 0 end, '128' from n;"
+      "insert into tester_statstable (id, playcount, rating, fav) select id, "
+      "case when cast(substr(track, 2) as integer) % 10 < 6 or cast(substr(track, 2) as integer) % 100 = 0 "
+      "then 1 + cast(substr(track, 2) as integer) % 97 else 0 end, "
+      "case when cast(substr(track, 2) as integer) % 10 = 6 or cast(substr(track, 2) as integer) % 100 = 0 "
+      "then 1 + cast(substr(track, 2) as integer) % 6 else 0 end, "
+      "case when cast(substr(track, 2) as integer) % 10 = 7 or cast(substr(track, 2) as integer) % 100 = 0 "
+      "then 1 else 0 end from mytable;"
+      "commit;").arg(kRows);
+  ASSERT_EQ(sqlite3_exec(h, fill.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+
+  // file -> fav, mood, rating, playcount, read straight from the tables.
+  auto everyStatistic = [h] {
+    QMap<QString, QString> rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "select m.file, s.fav || ',' || m.mood || ',' || s.rating || ',' || s.playcount from mytable m "
+                       "inner join tester_statstable s on m.id = s.id",
+                       -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+      rows.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+    sqlite3_finalize(st);
+    return rows;
+  };
+  const QMap<QString, QString> before = everyStatistic();
+  ASSERT_EQ(before.size(), kRows);
+  const int carrying = int(before.size() - before.values().count(QStringLiteral("0,0,0,0")));
+  ASSERT_EQ(carrying, kRows - kRows / 10);
+
+  ASSERT_TRUE(modExport::Export_XMLBackup(modExport::backupFilePath(), modExport::backupSql()));
+  EXPECT_EQ(readBytes(root.file(QStringLiteral("db/tester_stats.txt"))).count("\r\n"), carrying);
+  ASSERT_EQ(sqlite3_exec(h, "update tester_statstable set fav = 0, rating = 0, playcount = 0; update mytable set mood = 0",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  dialogs.clear();
+  dialogs.answer(ui::Answer::Yes);
+  EXPECT_TRUE(modExportFavs::confirmAndRestore());
+  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: %1 User Settings Imported").arg(carrying));
+
+  const QMap<QString, QString> after = everyStatistic();
+  int differing = 0;
+  for (auto it = before.cbegin(); it != before.cend(); ++it)
+    if (after.value(it.key()) != it.value() && ++differing <= 5)
+      ADD_FAILURE() << qPrintable(it.key()) << " was " << qPrintable(it.value()) << ", is now "
+                    << qPrintable(after.value(it.key()));
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(after.size(), before.size());
 }
 
 }  // namespace
