@@ -1,6 +1,7 @@
 #include "disctally/frmMain.h"
 
 #include "platform/ui/CategoryTree.h"
+#include "platform/ui/ClosingWindow.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/modListViewEnh.h"
@@ -68,6 +69,7 @@ QString frmMain::commentPlaceholder() {
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
+  ui::registerClosingWindow(QStringLiteral("frmAbout"), [](QWidget* owner) { frmAbout(owner).exec(); });
   images_ = new browser::ImageList(this);
 
   auto* central = new QWidget(this);
@@ -378,8 +380,7 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
       const QString password = ui::dialogs().password(QStringLiteral("Enter Password"), QStringLiteral("Password"));
       if (!password.isEmpty()) modDB::Update_Password(id, password);
     } else if (key == QLatin1String("about")) {
-      frmAbout about(this);
-      about.exec();
+      ui::openClosingWindow(QStringLiteral("frmAbout"), this);
     }
     modListViewEnh::EnhListView_ResizeColumns(*ListView1, false);
   } catch (...) {

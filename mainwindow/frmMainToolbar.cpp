@@ -4,6 +4,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "platform/ui/CategoryTree.h"
+#include "platform/ui/ClosingWindow.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ReportListView.h"
 #include "browser/TrackPopupMenu.h"
@@ -16,7 +17,6 @@
 #include "exports/ExportFile.h"
 #include "exports/modExport.h"
 #include "library/modDB_Stats.h"
-#include "mainwindow/frmAddSongToPlayList.h"
 #include "platform/base/Dialogs.h"
 #include "playback/modGeneralPlayback.h"
 #include "playback/modPlaylist.h"
@@ -149,10 +149,7 @@ const KeyCommand kButtonCommands[] = {
     {"about", [](frmMain& w, const Selection&) { app::openWindow(QStringLiteral("about"), &w); }},
     {"help", [](frmMain& w, const Selection&) { w.mnuTutorials_Click(); }},
     {"add",
-     [](frmMain& w, const Selection&) {
-       frmAddSongToPlayList dialog(&w);
-       dialog.exec();
-     }},
+     [](frmMain& w, const Selection&) { ui::openClosingWindow(QStringLiteral("frmAddSongToPlayList"), &w); }},
     {"minus", [](frmMain& w, const Selection&) { removeFromSelectedPlaylist(w); }},
     {"new", [](frmMain& w, const Selection&) { w.mnuCreateNewPlaylist_Click(); }},
     {"open", [](frmMain& w, const Selection&) { w.mnuopenPlaylist_Click(); }},
