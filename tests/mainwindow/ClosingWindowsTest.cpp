@@ -123,7 +123,7 @@ protected:
   bool openAndClose(const QString& name, Way way, const std::function<void(ui::ClosingWindow&)>& change,
                     const std::function<void()>& before) {
     QPointer<ui::ClosingWindow> seen;
-    bool shown = false;
+    bool shown = false, stayedOpen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (shown) return;
@@ -147,6 +147,13 @@ protected:
             window->close();
             break;
         }
+        // A window that stays open is closed by force a moment later, so that a modal one
+        // gives its loop back and the test goes on to fail.
+        QTimer::singleShot(3000, window, [window, &stayedOpen] {
+          if (!window->isVisible()) return;
+          stayedOpen = true;
+          window->QDialog::done(QDialog::Rejected);
+        });
         return;
       }
     });
@@ -154,7 +161,7 @@ protected:
     if (!ui::openClosingWindow(name, main.get())) return false;
     QTest::qWaitFor([&] { return shown && (!seen || !seen->isVisible()); }, 5000);
     poll.stop();
-    return shown && (!seen || !seen->isVisible());
+    return shown && !stayedOpen && (!seen || !seen->isVisible());
   }
 
   ScriptedDialogs dialogs;
