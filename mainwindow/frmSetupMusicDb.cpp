@@ -28,6 +28,14 @@ namespace {
 const QString kSection = QStringLiteral("Musicfolders");
 QString folderKey(int i) { return QStringLiteral("folder ") + QString::number(i); }
 
+// A path as typed or pasted: a file URL from a file manager, "~" typed by hand.
+QString typedPath(QString path) {
+  if (path.startsWith(QStringLiteral("file:"))) path = QUrl(path).toLocalFile();
+  if (path == u'~' || path.startsWith(QStringLiteral("~/"))) path = QDir::homePath() + path.mid(1);
+  return path;
+}
+bool namesFolder(const QString& path) { return QDir::isAbsolutePath(path) && QFileInfo(path).isDir(); }
+
 QString notStoredText(const QString& folder) {
   return QStringLiteral("The music folder \"") + folder + QStringLiteral("\" was not stored: the settings could not be saved (") +
          modIni::LastWriteError() + QStringLiteral(").");
@@ -127,6 +135,18 @@ void frmSetupMusicDb::cmdDelFolder_Click(int Index) {
 
 void frmSetupMusicDb::cmdExit_Click() { closeWindow(); }
 
+bool frmSetupMusicDb::mayClose() {
+  bool folders = true;
+  for (int i = 0; i <= 5; ++i) {
+    QLineEdit* box = txtFolder[i];
+    if (!box->isModified() || box->text().trimmed().isEmpty()) continue;
+    if (namesFolder(typedPath(box->text().trimmed()))) continue;
+    storeTypedFolder(i);  // refused with its box
+    folders = false;
+  }
+  return folders;
+}
+
 QString frmSetupMusicDb::storeOnClose() {
   QStringList told;
   for (int i = 0; i <= 5; ++i) {
@@ -170,11 +190,8 @@ bool frmSetupMusicDb::storeTypedFolder(int index, QString* told) {
     if (!modIni::WriteINI(kSection, folderKey(index), QString())) return notSaved();
     return true;
   }
-  // A path pasted from a file manager may come as a file URL, one typed by hand from "~".
-  QString path = typed;
-  if (path.startsWith(QStringLiteral("file:"))) path = QUrl(path).toLocalFile();
-  if (path == u'~' || path.startsWith(QStringLiteral("~/"))) path = QDir::homePath() + path.mid(1);
-  if (QDir::isAbsolutePath(path) && QFileInfo(path).isDir()) return storeFolder(index, QDir::cleanPath(path)) || notSaved();
+  const QString path = typedPath(typed);
+  if (namesFolder(path)) return storeFolder(index, QDir::cleanPath(path)) || notSaved();
   return refuse(QStringLiteral("\"") + typed +
                     QStringLiteral("\" is not a folder.\r\n\r\nType the full path of an existing folder, or choose "
                                    "one with \"...\"."),

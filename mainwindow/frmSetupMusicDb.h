@@ -37,6 +37,8 @@ public:
 protected:
   // Exit, Esc and the close box: a row still being typed in is stored as leaving it stores it.
   QString storeOnClose() override;
+  // A row typed that names no folder keeps the window open with its box, for the right one.
+  bool mayClose() override;
 
 private:
   // Stores what the user typed into row index, when it was changed: a folder like a picked one,

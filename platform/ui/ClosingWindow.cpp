@@ -110,7 +110,7 @@ void driveClosingWindowsForTests() {
 ClosingWindow::ClosingWindow(QWidget* parent) : QDialog(parent) {}
 
 void ClosingWindow::closeWindow() {
-  if (closing_) return;
+  if (closing_ || !mayClose()) return;
   closing_ = true;
   QString told;
   try {

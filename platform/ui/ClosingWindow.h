@@ -46,6 +46,9 @@ protected:
   virtual QString storeOnClose() { return {}; }
   // Runs once the window is closed (hidden): a window that goes away with its closing goes here.
   virtual void afterClose() {}
+  // False keeps the window open: only for what the user typed that is no value at all, told to
+  // the user first, so it can be put right. Never for a store that failed.
+  virtual bool mayClose() { return true; }
 
 private:
   QPointer<QAbstractButton> exit_;

@@ -5,14 +5,12 @@
 #include "mainwindow/ScanCommands.h"
 #include "mainwindow/SettingsLoader.h"
 #include "mainwindow/frmSetupMusicDb.h"
-#include "platform/ui/ClosingWindow.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -147,19 +145,17 @@ TEST_F(SetupMusicDbTest, TheCloseBoxActsAsExit) {
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // A typed row that is refused closes the window all the same: the refusal is told as the
-  // program tells what a window could not store, and nothing is stored.
-  QStringList told;
-  ui::ClosingWindow::setTeller([&told](const QString& text) { told << text; });
-  const auto noTeller = qScopeGuard([] { ui::ClosingWindow::setTeller({}); });
+  // A typed row that is refused keeps the window open, so the box's advice can be followed; the
+  // row shows its stored folder again, and the next close leaves.
   QTest::keyClicks(window.txtFolder[1], QStringLiteral("not/a/folder"));
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  ASSERT_EQ(dialogs.prompts().size(), 1u);  // the typed row was refused, not stored
+  EXPECT_TRUE(folderSetting(1).isEmpty());
   EXPECT_TRUE(window.close());
   EXPECT_FALSE(window.isVisible());
-  ASSERT_EQ(told.size(), 1);  // the typed row was refused, not stored
-  EXPECT_TRUE(told[0].contains(QStringLiteral("is not a folder"))) << told[0].toStdString();
-  EXPECT_TRUE(dialogs.prompts().empty());
-  EXPECT_TRUE(folderSetting(1).isEmpty());
   EXPECT_EQ(window.result(), QDialog::Accepted);  // what "Exit" gives
+  EXPECT_EQ(dialogs.prompts().size(), 1u);
 }
 
 TEST_F(SetupMusicDbTest, AltXIsExitEvenFromAFolderRow) {
