@@ -5,15 +5,21 @@
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmOptions.h"
 #include "dialogs/frmTip.h"
+#include "platform/ui/ClosingWindow.h"
 
 #include <QPointer>
 
 namespace dialogs {
 
+void registerModal(const QString& name, const QString& window, const std::function<void(QWidget*)>& open) {
+  app::registerWindowOpener(name, open);
+  ui::registerClosingWindow(window, open);
+}
+
 void registerWindows(OptionsEvents* events) {
   // Held weakly: the registry outlives the main window that owns the events.
   const QPointer<OptionsEvents> listened(events);
-  app::registerWindowOpener(QStringLiteral("options"), [listened](QWidget* owner) {
+  registerModal(QStringLiteral("options"), QStringLiteral("frmOptions"), [listened](QWidget* owner) {
     frmOptions window(owner, listened.data());
     window.exec();
   });
@@ -29,7 +35,7 @@ void registerWindows(OptionsEvents* events) {
     }
     open = window;
   });
-  app::registerWindowOpener(QStringLiteral("about"), [](QWidget* owner) {
+  registerModal(QStringLiteral("about"), QStringLiteral("frmAbout"), [](QWidget* owner) {
     frmAbout window(owner);
     window.exec();
   });

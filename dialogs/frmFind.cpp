@@ -78,13 +78,14 @@ frmFind::~frmFind() {
   if (instance_ == this) instance_ = nullptr;
 }
 
-frmFind::frmFind(QWidget* owner) : QDialog(owner) {
+frmFind::frmFind(QWidget* owner) : ui::ClosingWindow(owner) {
   setObjectName(QStringLiteral("frmFind"));
   setWindowTitle(QStringLiteral("Search Library"));
   // The design's widths were drawn for a narrower font than the desktop's.
   ui::fitCaptionsOnShow(this);
   setModal(true);
-  // Only Exit closes the window.
+  // Exit closes the window; its title bar has no close box (Esc and the window manager's close
+  // request close it as Exit does).
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(8145), px(4425));
 
@@ -154,7 +155,7 @@ frmFind::frmFind(QWidget* owner) : QDialog(owner) {
 
   connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
   connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
-  connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  setExitButton(cmdExit);
   connect(cmdSavePreset, &QPushButton::clicked, this, [this] { cmdSavePreset_Click(); });
   connect(cmdLoadPreset, &QPushButton::clicked, this, [this] { cmdLoadPreset_Click(); });
   connect(cmdPresetErase, &QPushButton::clicked, this, [this] { cmdPresetErase_Click(); });
@@ -430,7 +431,7 @@ void frmFind::cmdClear_Click() {
   for (QComboBox* box : cboSearch) box->setCurrentText(QString());
 }
 
-void frmFind::cmdExit_Click() { Unload(); }
+void frmFind::cmdExit_Click() { closeWindow(); }
 
 namespace modGeneral {
 

@@ -3,14 +3,15 @@
 // matching tracks go to the main window's list and into a search playlist, and sets of
 // conditions are kept as named find presets in "vexo.ini".
 
-#include <QDialog>
+#include "platform/ui/ClosingWindow.h"
+
 #include <QString>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-class frmFind : public QDialog {
+class frmFind : public ui::ClosingWindow {
   Q_OBJECT
 public:
   // The one window, created (and loaded, hidden) on first reference.
@@ -61,6 +62,10 @@ public:
   QString SearchPlaylistPath() const;
   // The name Save Preset proposes: each row in use as field " is " value, joined by AND / OR.
   QString ProposedPresetName() const;
+
+protected:
+  // Exit, Esc and the close request unload the window; it keeps nothing for its closing.
+  void afterClose() override { Unload(); }
 
 private:
   explicit frmFind(QWidget* owner);

@@ -96,7 +96,7 @@ const QVector<frmOptions::BoxOption>& frmOptions::boxOptions() {
 
 QCheckBox* frmOptions::box(const BoxOption& option) const { return this->*option.box; }
 
-frmOptions::frmOptions(QWidget* parent, dialogs::OptionsEvents* events) : QDialog(parent), events_(events) {
+frmOptions::frmOptions(QWidget* parent, dialogs::OptionsEvents* events) : ui::ClosingWindow(parent), events_(events) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Options"));
   // The design's widths were drawn for a narrower font than the desktop's.
@@ -224,7 +224,7 @@ void frmOptions::buildControls() {
   connect(cmdPlayListPrefix, &QPushButton::clicked, this, &frmOptions::cmdPlayListPrefix_Click);
   connect(cmdSetMp3Device, &QPushButton::clicked, this, &frmOptions::cmdSetMp3Device_Click);
   connect(cmdSetNone, &QPushButton::clicked, this, &frmOptions::cmdSetNone_Click);
-  connect(Command1, &QPushButton::clicked, this, &frmOptions::Command1_Click);
+  setExitButton(Command1);
   connect(cboRemoveableDrives, &QComboBox::currentIndexChanged, this, &frmOptions::showFreeSpace);
 }
 
@@ -266,6 +266,8 @@ void frmOptions::Form_Load() {
       // Never stored: the mode the program plays in (the status bar names it) is the one shown.
       optPlayer[app::settings.PlayerMode]->setChecked(true);
     }
+    for (int i = 0; i < optPlayer.size(); ++i)
+      if (optPlayer[i]->isChecked()) openedPlayer_ = i;
 
     loadBoxes({"showfolders", "playcount", "usecrc", "CreateArtistFolders", "AutoSavePlaylists", "showerrors"});
     txtWinampPath->setText(ini("winamppath"));
@@ -459,24 +461,31 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void frmOptions::Command1_Click() {
+void frmOptions::Command1_Click() { closeWindow(); }
+
+QString frmOptions::storeOnClose() {
+  QString told;
   try {
     int picked = -1;
-    for (int i = 0; i < optPlayer.size(); ++i) {
-      if (!optPlayer[i]->isChecked()) continue;
-      // Not stored: the window stays open and says why.
-      if (!storeSetting("playermode", QString::number(i), QStringLiteral("Player"))) return;
-      app::settings.PlayerMode = i;
-      picked = i;
+    for (int i = 0; i < optPlayer.size(); ++i)
+      if (optPlayer[i]->isChecked()) picked = i;
+    if (picked >= 0) {
+      const QString value = QString::number(picked);
+      const QString stored = ini("playermode").trimmed();
+      // A player left as it was shown is no change, also when it was never stored.
+      const bool changed = stored != value && (picked != openedPlayer_ || !stored.isEmpty());
+      if (!changed || modIni::WriteINI(kSection, QStringLiteral("playermode"), value)) {
+        app::settings.PlayerMode = picked;
+      } else {
+        // Not stored: the program goes on with the player it has.
+        told = QStringLiteral("\"Player\" was not changed: the setting could not be saved (%1).")
+                   .arg(modIni::LastWriteError());
+        picked = -1;
+      }
     }
     if (events_) Q_EMIT events_->exited(picked, chkGridLines->isChecked(), !ini("lyriceditor").isEmpty());
-    closing_ = true;
-    done(QDialog::Accepted);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Command1_Click"), QStringLiteral("frmOptions"), true);
   }
-}
-
-void frmOptions::reject() {
-  if (!closing_) Command1_Click();
+  return told;
 }

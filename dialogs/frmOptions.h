@@ -3,7 +3,8 @@
 // app::settings at once; Exit writes the player mode. What the main window shows of them is
 // announced through OptionsEvents, and the main window applies it.
 
-#include <QDialog>
+#include "platform/ui/ClosingWindow.h"
+
 #include <QVector>
 
 class QCheckBox;
@@ -17,7 +18,7 @@ namespace dialogs {
 class OptionsEvents;
 }
 
-class frmOptions : public QDialog {
+class frmOptions : public ui::ClosingWindow {
   Q_OBJECT
 public:
   // Builds the window and runs its opening steps. Changes are announced through events, which
@@ -90,17 +91,17 @@ public:
   void cmdSetMp3Device_Click();
   void cmdSetNone_Click();
   void Label2_DblClick();
-  // Exit: stores the player mode, announces the settings and closes; a failure leaves the window open.
+  // Exit: stores the player mode when it was changed, announces the settings and closes; a player
+  // mode that could not be stored is told and not taken.
   void Command1_Click();
 
   // The address the "Winamp Location" label opens.
   static QString WinampHomePage();
 
-  // The window manager's close button and Esc run Exit.
-  void reject() override;
-
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // What Exit stores (Esc and the window manager's close button run Exit).
+  QString storeOnClose() override;
 
 private:
   struct BoxOption;
@@ -121,5 +122,6 @@ private:
   static QString pickProgram(const QString& title);
 
   dialogs::OptionsEvents* events_;
-  bool closing_ = false;
+  // The player shown when the window opened (-1: none).
+  int openedPlayer_ = -1;
 };

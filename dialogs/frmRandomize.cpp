@@ -89,7 +89,7 @@ frmRandomize::~frmRandomize() {
   if (instance_ == this) instance_ = nullptr;
 }
 
-frmRandomize::frmRandomize() : QDialog(nullptr) {
+frmRandomize::frmRandomize() : ui::ClosingWindow(nullptr) {
   setObjectName(QStringLiteral("frmRandomize"));
   setWindowTitle(QStringLiteral("Randomize"));
   // The design's widths were drawn for a narrower font than the desktop's.
@@ -165,7 +165,7 @@ frmRandomize::frmRandomize() : QDialog(nullptr) {
   connect(cmdAndCondition2, &QPushButton::clicked, this, [this] { cmdAndCondition2_Click(); });
   connect(cmdSavePreset, &QPushButton::clicked, this, [this] { cmdSavePreset_Click(); });
   connect(cmdLoadPreset, &QPushButton::clicked, this, [this] { cmdLoadPreset_Click(); });
-  connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  setExitButton(cmdExit);
 }
 
 void frmRandomize::setRowShown(int row, bool shown) {
@@ -227,6 +227,15 @@ void frmRandomize::Form_Load() {
     cboPresets->clear();
     modGeneral::Load_RandomizePresets();
   });
+  openedChoices_ = lastChoices();
+}
+
+QVector<modIni::IniKeyValue> frmRandomize::lastChoices() const {
+  return {{"Randommax", txtNumber->text()},
+          {"Randomlastfield", QString::number(cboField[0]->currentIndex())},
+          {"Randomlastval", QString::number(cboValue[0]->currentIndex())},
+          {"Randomlastfield2", QString::number(cboField[1]->currentIndex())},
+          {"Randomlastval2", QString::number(cboValue[1]->currentIndex())}};
 }
 
 void frmRandomize::cboField_Click(int index) {
@@ -475,13 +484,18 @@ void frmRandomize::cmdLoadPreset_Click() {
   }
 }
 
-void frmRandomize::cmdExit_Click() {
-  modIni::WriteINIKeys(options(), {{"Randommax", txtNumber->text()},
-                                   {"Randomlastfield", QString::number(cboField[0]->currentIndex())},
-                                   {"Randomlastval", QString::number(cboValue[0]->currentIndex())},
-                                   {"Randomlastfield2", QString::number(cboField[1]->currentIndex())},
-                                   {"Randomlastval2", QString::number(cboValue[1]->currentIndex())}});
-  Unload();
+void frmRandomize::cmdExit_Click() { closeWindow(); }
+
+QString frmRandomize::storeOnClose() {
+  // Only a choice the user changed since the opening, and only when it is not stored as it is.
+  const QVector<modIni::IniKeyValue> last = lastChoices();
+  QVector<modIni::IniKeyValue> changed;
+  for (int i = 0; i < last.size(); ++i)
+    if (last[i].value != openedChoices_.value(i).value && modIni::GetINI(options(), last[i].key) != last[i].value)
+      changed << last[i];
+  if (changed.isEmpty() || modIni::WriteINIKeys(options(), changed)) return {};
+  return QStringLiteral("The last choices of \"Randomize\" were not kept: the settings could not be saved (%1).")
+      .arg(modIni::LastWriteError());
 }
 
 namespace modGeneral {

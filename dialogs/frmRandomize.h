@@ -3,7 +3,9 @@
 // that match up to three field-equals-value conditions, lists them, writes them to a temporary
 // playlist and, with Auto Play, plays it. Named sets of conditions are randomize presets.
 
-#include <QDialog>
+#include "core/modIni.h"
+#include "platform/ui/ClosingWindow.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -12,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmRandomize : public QDialog {
+class frmRandomize : public ui::ClosingWindow {
   Q_OBJECT
 public:
   // The one window, created (and loaded, hidden) on first reference.
@@ -55,17 +57,26 @@ public:
   void cmdFind_Click();
   void cmdSavePreset_Click();
   void cmdLoadPreset_Click();
+  // Exit (and Esc, and the close box): stores the last choices that changed, then unloads.
   void cmdExit_Click();
 
   // The statement of the rows in use and the status line that goes with it. Raises 13 (type
   // mismatch) naming the field when a number field's value is not a whole number.
   QString PickStatement(QString* status = nullptr) const;
 
+protected:
+  QString storeOnClose() override;
+  void afterClose() override { Unload(); }
+
 private:
   frmRandomize();
   void setRowShown(int row, bool shown);
   // Selects the entry of the box whose text is the given one; raises when there is none.
   static void selectText(QComboBox* box, const QString& text);
+  // The choices Exit keeps: the number and the first two rows' field and value positions.
+  QVector<modIni::IniKeyValue> lastChoices() const;
+
+  QVector<modIni::IniKeyValue> openedChoices_;
 
   static frmRandomize* instance_;
 };

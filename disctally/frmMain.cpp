@@ -2,6 +2,7 @@
 #include "platform/base/FileWrite.h"
 
 #include "platform/ui/CategoryTree.h"
+#include "platform/ui/ClosingWindow.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/modListViewEnh.h"
@@ -69,6 +70,7 @@ QString frmMain::commentPlaceholder() {
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
+  ui::registerClosingWindow(QStringLiteral("frmAbout"), [](QWidget* owner) { frmAbout(owner).exec(); });
   images_ = new browser::ImageList(this);
 
   auto* central = new QWidget(this);
@@ -379,8 +381,7 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
       const QString password = ui::dialogs().password(QStringLiteral("Enter Password"), QStringLiteral("Password"));
       if (!password.isEmpty()) modDB::Update_Password(id, password);
     } else if (key == QLatin1String("about")) {
-      frmAbout about(this);
-      about.exec();
+      ui::openClosingWindow(QStringLiteral("frmAbout"), this);
     }
     modListViewEnh::EnhListView_ResizeColumns(*ListView1, false);
   } catch (...) {

@@ -13,7 +13,7 @@
 
 int frmAddSongToPlayList::LastPlayListIndex = 0;
 
-frmAddSongToPlayList::frmAddSongToPlayList(QWidget* parent) : QDialog(parent) {
+frmAddSongToPlayList::frmAddSongToPlayList(QWidget* parent) : ui::ClosingWindow(parent) {
   setObjectName(QStringLiteral("frmAddSongToPlayList"));
   setWindowTitle(QStringLiteral("Add To Playlist"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -35,7 +35,7 @@ frmAddSongToPlayList::frmAddSongToPlayList(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(Command1);
   row->addLayout(buttons);
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  setExitButton(Command1);
   Form_Load();
 }
 
@@ -70,7 +70,7 @@ void frmAddSongToPlayList::Command2_Click() {
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Command2_Click"), QStringLiteral("frmAddSongToPlayList"), true);
   }
-  close();
+  closeWindow();
 }
 
-void frmAddSongToPlayList::Command1_Click() { close(); }
+void frmAddSongToPlayList::Command1_Click() { closeWindow(); }

@@ -1,12 +1,12 @@
 #pragma once
 // "Add To Playlist": adds the selected tracks of the result list to one of the user's lists.
 
-#include <QDialog>
+#include "platform/ui/ClosingWindow.h"
 
 class QComboBox;
 class QPushButton;
 
-class frmAddSongToPlayList : public QDialog {
+class frmAddSongToPlayList : public ui::ClosingWindow {
   Q_OBJECT
 public:
   explicit frmAddSongToPlayList(QWidget* parent = nullptr);

@@ -15,7 +15,7 @@
 #include "library/modDB.h"
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
-#include "mainwindow/frmAddSongToPlayList.h"
+#include "platform/ui/ClosingWindow.h"
 #include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/FileWrite.h"
@@ -339,10 +339,7 @@ const Command kCommands[] = {
     {"properties", "Could not show the file's properties", WritesNothing, call<&frmMain::mnuProperties_Click>},
     {"rename", "Could not rename the file", kMusic | kLibrary, call<&frmMain::mnuRename_Click>},
     {"add", "Could not add the selected tracks to the playlist", kPlaylists,
-     [](frmMain& w, int) {
-       frmAddSongToPlayList dialog(&w);
-       dialog.exec();
-     }},
+     [](frmMain& w, int) { ui::openClosingWindow(QStringLiteral("frmAddSongToPlayList"), &w); }},
     {"minus", "Could not remove the selected tracks from the playlist", kPlaylists,
      [](frmMain& w, int) { removeFromSelectedPlaylist(w); }},
     {"about", "Could not open the about box", WritesNothing, [](frmMain& w, int) { openWindow(w, "about"); }},

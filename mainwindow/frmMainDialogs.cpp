@@ -12,6 +12,8 @@
 #include "dialogs/TwipsLayout.h"
 #include "dialogs/frmFind.h"
 #include "dialogs/frmRandomize.h"
+#include "mainwindow/frmAddSongToPlayList.h"
+#include "platform/ui/ClosingWindow.h"
 #include "platform/ui/ReportListView.h"
 #include "playback/MediaPlayerControl.h"
 
@@ -85,6 +87,16 @@ void frmMain::createDialogMenus() {
             applyOptionsOnExit(*this, pickedPlayer, gridLines, lyricEditorSet);
           });
   dialogs::registerWindows(optionsChanges);
+  // What a window could not store as it closed: the status bar and the error log say so.
+  ui::ClosingWindow::setTeller([](const QString& told) {
+    modGeneral::Set_StatusText(told);
+    modGeneral::logError(told);
+  });
+  ui::registerClosingWindow(QStringLiteral("frmAddSongToPlayList"), [](QWidget* owner) {
+    frmAddSongToPlayList window(owner);
+    window.exec();
+  });
+  ui::registerClosingWindow(QStringLiteral("frmSetupMusicDb"), [this](QWidget*) { mnuSetupMusicFolders_Click(); });
   mnuProgramOptions = windowCommand(topMenu(menuBar(), QStringLiteral("mnuOptions"), QStringLiteral("&Options")),
                                     "mnuProgramOptions", QStringLiteral("Options"), QStringLiteral("options"));
   mnuAbout = windowCommand(topMenu(menuBar(), QStringLiteral("mnuHelp"), QStringLiteral("&About")), "mnuAbout",
@@ -105,7 +117,8 @@ void frmMain::createDialogMenus() {
     item(mnuFind, "mnuFind", QStringLiteral("Find"), QKeySequence(Qt::Key_F3));
     item(mnuRandomTrack, "mnuRandomTrack", QStringLiteral("Random Tracks"), QKeySequence(Qt::CTRL | Qt::Key_R));
   }
-  app::registerWindowOpener(QStringLiteral("search"), [this](QWidget*) { mnuFind_Click(); });
+  dialogs::registerModal(QStringLiteral("search"), QStringLiteral("frmFind"), [this](QWidget*) { mnuFind_Click(); });
+  ui::registerClosingWindow(QStringLiteral("frmRandomize"), [this](QWidget*) { mnuRandomTrack_Click(); });
   app::registerWindowOpener(QStringLiteral("playrandom"), [this](QWidget*) { mnuRandomTrack_Click(); });
   app::registerWindowOpener(QStringLiteral("randomizer"), [](QWidget*) {
     frmRandomize& window = frmRandomize::Get();

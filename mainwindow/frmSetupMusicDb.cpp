@@ -28,12 +28,25 @@ namespace {
 const QString kSection = QStringLiteral("Musicfolders");
 QString folderKey(int i) { return QStringLiteral("folder ") + QString::number(i); }
 
+// A path as typed or pasted: a file URL from a file manager, "~" typed by hand.
+QString typedPath(QString path) {
+  if (path.startsWith(QStringLiteral("file:"))) path = QUrl(path).toLocalFile();
+  if (path == u'~' || path.startsWith(QStringLiteral("~/"))) path = QDir::homePath() + path.mid(1);
+  return path;
+}
+bool namesFolder(const QString& path) { return QDir::isAbsolutePath(path) && QFileInfo(path).isDir(); }
+
+QString notStoredText(const QString& folder) {
+  return QStringLiteral("The music folder \"") + folder + QStringLiteral("\" was not stored: the settings could not be saved (") +
+         modIni::LastWriteError() + QStringLiteral(").");
+}
+
 const QString kPlayerRoot = QStringLiteral("Software\\Microsoft\\MediaPlayer");
 const QString kPlayerPreferences = QStringLiteral("Preferences");
 
 }  // namespace
 
-frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
+frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : ui::ClosingWindow(parent) {
   setObjectName(QStringLiteral("frmSetupMusicDb"));
   setWindowTitle(QStringLiteral("Setup Music Library"));
   // The design's widths were drawn for a narrower font than the desktop's.
@@ -80,7 +93,7 @@ frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : QDialog(parent) {
   cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   cmdExit->setGeometry(px(6000), px(4800), px(1215), px(375));
-  connect(cmdExit, &QPushButton::clicked, this, &frmSetupMusicDb::cmdExit_Click);
+  setExitButton(cmdExit);
 
   // Enter in a row stores what was typed and presses no button.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
@@ -110,7 +123,7 @@ void frmSetupMusicDb::cmdSetFolder_Click(int Index) {
   if (Index < 0 || Index > 5) return;
   const QString folder = ui::dialogs().pickFolder(QStringLiteral("Select Folder."), app::RootFolder);
   if (folder.isEmpty()) return;
-  storeFolder(Index, folder);
+  if (!storeFolder(Index, folder)) tell(notStoredText(folder));
 }
 
 void frmSetupMusicDb::cmdDelFolder_Click(int Index) {
@@ -120,47 +133,69 @@ void frmSetupMusicDb::cmdDelFolder_Click(int Index) {
   modIni::WriteINI(kSection, folderKey(Index), QString());
 }
 
-void frmSetupMusicDb::cmdExit_Click() {
-  // A row still being typed in is stored before the window goes; one refused keeps the window
-  // open, so the box's advice can be followed.
-  bool stored = true;
-  for (int i = 0; i <= 5; ++i) stored = storeTypedFolder(i) && stored;
-  if (stored) accept();
+void frmSetupMusicDb::cmdExit_Click() { closeWindow(); }
+
+bool frmSetupMusicDb::mayClose() {
+  bool folders = true;
+  for (int i = 0; i <= 5; ++i) {
+    QLineEdit* box = txtFolder[i];
+    if (!box->isModified() || box->text().trimmed().isEmpty()) continue;
+    if (namesFolder(typedPath(box->text().trimmed()))) continue;
+    storeTypedFolder(i);  // refused with its box
+    folders = false;
+  }
+  return folders;
 }
 
-void frmSetupMusicDb::storeFolder(int index, QString folder) {
+QString frmSetupMusicDb::storeOnClose() {
+  QStringList told;
+  for (int i = 0; i <= 5; ++i) {
+    QString why;
+    if (!storeTypedFolder(i, &why)) told << why;
+  }
+  return told.join(u' ');
+}
+
+bool frmSetupMusicDb::storeFolder(int index, QString folder) {
   // Folders are kept with their trailing "/", as the scan joins them with a pattern.
   if (!folder.endsWith(u'/')) folder += u'/';
-  modIni::WriteINI(kSection, folderKey(index), folder);
+  if (!modIni::WriteINI(kSection, folderKey(index), folder)) return false;
   txtFolder[index]->setText(folder);
   txtFolder[index]->setModified(false);
+  return true;
 }
 
-bool frmSetupMusicDb::storeTypedFolder(int index) {
+bool frmSetupMusicDb::storeTypedFolder(int index, QString* told) {
   QLineEdit* box = txtFolder[index];
   if (!box->isModified()) return true;
   box->setModified(false);
   const QString typed = box->text().trimmed();
+  // The row shows what is kept again; why goes into told when given, else to the program's
+  // teller (a setting that could not be saved) or into a box (an entry refused).
+  const auto refuse = [&](const QString& why, bool notSaved) {
+    const QString stored = modIni::GetINI(kSection, folderKey(index));
+    box->setText(modFileFunctions::FolderExists(stored) ? stored : QString());
+    box->setModified(false);
+    if (told)
+      *told = why;
+    else if (notSaved)
+      tell(why);
+    else
+      ui::msgBox(why, modGeneral::ProgramTitle(), ui::Icon::Warning);
+    return false;
+  };
+  const auto notSaved = [&] { return refuse(notStoredText(typed), true); };
   if (typed.isEmpty()) {
-    cmdDelFolder_Click(index);
+    txtFolder[index]->clear();
+    if (!modIni::WriteINI(kSection, folderKey(index), QString())) return notSaved();
     return true;
   }
-  // A path pasted from a file manager may come as a file URL, one typed by hand from "~".
-  QString path = typed;
-  if (path.startsWith(QStringLiteral("file:"))) path = QUrl(path).toLocalFile();
-  if (path == u'~' || path.startsWith(QStringLiteral("~/"))) path = QDir::homePath() + path.mid(1);
-  if (QDir::isAbsolutePath(path) && QFileInfo(path).isDir()) {
-    storeFolder(index, QDir::cleanPath(path));
-    return true;
-  }
-  const QString stored = modIni::GetINI(kSection, folderKey(index));
-  box->setText(modFileFunctions::FolderExists(stored) ? stored : QString());
-  box->setModified(false);
-  ui::msgBox(QStringLiteral("\"") + typed +
-                 QStringLiteral("\" is not a folder.\r\n\r\nType the full path of an existing folder, or choose one "
-                                "with \"...\"."),
-             modGeneral::ProgramTitle(), ui::Icon::Warning);
-  return false;
+  const QString path = typedPath(typed);
+  if (namesFolder(path)) return storeFolder(index, QDir::cleanPath(path)) || notSaved();
+  return refuse(QStringLiteral("\"") + typed +
+                    QStringLiteral("\" is not a folder.\r\n\r\nType the full path of an existing folder, or choose "
+                                   "one with \"...\"."),
+                false);
 }
 
 void frmSetupMusicDb::cmdAddFoldersToWMP_Click() {

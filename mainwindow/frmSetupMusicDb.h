@@ -3,7 +3,8 @@
 // button writes its setting at once, and so does a path typed or pasted into a row once the
 // row is left (after checking that it names a folder); the window keeps no other state.
 
-#include <QDialog>
+#include "platform/ui/ClosingWindow.h"
+
 #include <array>
 
 class QGroupBox;
@@ -11,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmSetupMusicDb : public QDialog {
+class frmSetupMusicDb : public ui::ClosingWindow {
   Q_OBJECT
 public:
   explicit frmSetupMusicDb(QWidget* parent = nullptr);
@@ -34,13 +35,17 @@ public:
   int Get_WMP9LastFolderIndex();
 
 protected:
-  // Esc and the close box act as "Exit".
-  void reject() override { cmdExit_Click(); }
+  // Exit, Esc and the close box: a row still being typed in is stored as leaving it stores it.
+  QString storeOnClose() override;
+  // A row typed that names no folder keeps the window open with its box, for the right one.
+  bool mayClose() override;
 
 private:
   // Stores what the user typed into row index, when it was changed: a folder like a picked one,
-  // an empty row like "X"; anything else is refused with a message and the row shows its
-  // stored folder again. False when refused.
-  bool storeTypedFolder(int index);
-  void storeFolder(int index, QString folder);
+  // an empty row like "X"; anything else is refused and the row shows its stored folder again.
+  // The refusal, or the write that failed, is told in a box, or into told when given. False
+  // when refused or not stored.
+  bool storeTypedFolder(int index, QString* told = nullptr);
+  // False when the settings could not be written.
+  bool storeFolder(int index, QString folder);
 };

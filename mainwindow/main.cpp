@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindowShell.h"
 #include "mainwindow/frmMain.h"
 #include "platform/system/ShellFileOperation.h"
+#include "platform/ui/ClosingWindow.h"
 #include "platform/ui/FileOpProgressDialog.h"
 #include "platform/ui/ProgramDialogs.h"
 #include "platform/ui/TestCommands.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("vexo2"));
   // Tests of the whole program read its boxes from a file instead of answering windows.
   ui::ProgramDialogs dialogs(true);
+  ui::driveClosingWindowsForTests();
   fileops::setProgressFactory(&ui::FileOpProgressDialog::create);
   modID3v2Tags::installFolderTagSource();
   installCleanUpHandshake();

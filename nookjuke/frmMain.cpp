@@ -18,6 +18,7 @@
 #include "platform/media/Player.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TrayIcon.h"
+#include "platform/ui/ClosingWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -60,6 +61,8 @@ QIcon frmMain::programIcon() {
 frmMain::frmMain(media::Player* player, sys::TrayIcon* tray, QWidget* parent)
     : QMainWindow(parent), player_(player), tray_(tray) {
   setObjectName(QStringLiteral("frmMain"));
+  ui::registerClosingWindow(QStringLiteral("frmAbout"), [](QWidget* owner) { frmAbout(owner).exec(); });
+  ui::registerClosingWindow(QStringLiteral("frmOptions"), [](QWidget*) { modGeneral::Show_Options(); });
   setWindowTitle(QStringLiteral("Form1"));
   setWindowIcon(programIcon());
 
@@ -352,10 +355,7 @@ void frmMain::mnuPause_Click() { modGeneral::Play_control(4); }
 
 void frmMain::mnuStop_Click() { modGeneral::Play_control(1); }
 
-void frmMain::mnuAbout_Click() {
-  frmAbout about(this);
-  about.exec();
-}
+void frmMain::mnuAbout_Click() { ui::openClosingWindow(QStringLiteral("frmAbout"), this); }
 
 void frmMain::mnuSetup_Click() { modGeneral::Show_Options(); }
 

@@ -57,7 +57,7 @@ void writeUserKey(const QString& key, const QString& value) {
 }
 }  // namespace
 
-frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
+frmOptions::frmOptions(QWidget* parent) : ui::ClosingWindow(parent) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Options"));
   // The design's widths were drawn for a narrower font than the desktop's.
@@ -100,7 +100,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   txtFavList->installEventFilter(this);
   txtPlayListFolder->installEventFilter(this);
 
-  connect(cmdExit, &QPushButton::clicked, this, &frmOptions::cmdExit_Click);
+  setExitButton(cmdExit);
   connect(cmdSetFolder, &QPushButton::clicked, this, &frmOptions::cmdSetFolder_Click);
   connect(cmdSetFavList, &QPushButton::clicked, this, &frmOptions::cmdSetFavList_Click);
   connect(cmdSetWallpaper, &QPushButton::clicked, this, &frmOptions::cmdSetWallpaper_Click);
@@ -135,7 +135,7 @@ bool frmOptions::runAtStartupIsSet() const {
 
 void frmOptions::DisplayStatus(const QString& s) { lblStatus->setText(s); }
 
-void frmOptions::cmdExit_Click() { reject(); }
+void frmOptions::cmdExit_Click() { closeWindow(); }
 
 void frmOptions::chkRunAtStartup_Click() {
   const bool ticked = chkRunAtStartup->isChecked();

@@ -2,7 +2,7 @@
 // The options window: the playlist folder, the favourite playlist, the wallpaper, starting with
 // the desktop session and applying the wallpaper at start. Every change is written at once.
 
-#include <QDialog>
+#include "platform/ui/ClosingWindow.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace nookjuke {
 
-class frmOptions : public QDialog {
+class frmOptions : public ui::ClosingWindow {
   Q_OBJECT
 public:
   explicit frmOptions(QWidget* parent = nullptr);

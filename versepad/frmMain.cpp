@@ -11,6 +11,7 @@
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
 #include "platform/ui/BlankWebPane.h"
+#include "platform/ui/ClosingWindow.h"
 #include "platform/ui/StatusPanels.h"
 #include "versepad/frmAbout.h"
 #include "versepad/frmOptions.h"
@@ -186,10 +187,13 @@ void frmMain::buildMenus() {
   file->addAction(QStringLiteral("Exit"), this, &QWidget::close)->setObjectName(QStringLiteral("mnuExit"));
 
   QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("Options"));
-  optionsMenu->addAction(QStringLiteral("Options"), this, [this] { frmOptions(this).exec(); })
+  ui::registerClosingWindow(QStringLiteral("frmOptions"), [](QWidget* owner) { frmOptions(owner).exec(); });
+  ui::registerClosingWindow(QStringLiteral("frmAbout"), [](QWidget* owner) { frmAbout(owner).exec(); });
+  optionsMenu->addAction(QStringLiteral("Options"), this,
+                         [this] { ui::openClosingWindow(QStringLiteral("frmOptions"), this); })
       ->setObjectName(QStringLiteral("mnuOptions"));
   QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
-  about->addAction(QStringLiteral("About"), this, [this] { frmAbout(this).exec(); })
+  about->addAction(QStringLiteral("About"), this, [this] { ui::openClosingWindow(QStringLiteral("frmAbout"), this); })
       ->setObjectName(QStringLiteral("mnuAbout"));
 }
 
@@ -228,7 +232,7 @@ void frmMain::buildToolbar() {
          QStyle::SP_DialogResetButton, [this] { setEditorText(modGeneral::Remove_TimeStamps(editorText())); });
   Toolbar1->addSeparator();
   button("about", QStringLiteral("About"), QStringLiteral("About"), QStyle::SP_MessageBoxInformation,
-         [this] { frmAbout(this).exec(); });
+         [this] { ui::openClosingWindow(QStringLiteral("frmAbout"), this); });
 }
 
 void frmMain::Form_Load(const QStringList& arguments) {

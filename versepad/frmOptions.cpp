@@ -17,7 +17,7 @@ namespace {
 QString options() { return QStringLiteral("options"); }
 }  // namespace
 
-frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
+frmOptions::frmOptions(QWidget* parent) : ui::ClosingWindow(parent) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Options"));
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint &
@@ -52,7 +52,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   connect(chkAutoSearch, &QCheckBox::toggled, this, &frmOptions::chkAutoSearch_Click);
   connect(cmdSetLyricFolder, &QPushButton::clicked, this, &frmOptions::cmdSetLyricFolder_Click);
   connect(cmdClearFolder, &QPushButton::clicked, this, &frmOptions::cmdClearFolder_Click);
-  connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
+  setExitButton(cmdExit);
 }
 
 void frmOptions::chkAutoSearch_Click() {

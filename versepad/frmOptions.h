@@ -2,7 +2,7 @@
 // versepad's options: the folder where Save writes lyrics files and the automatic search.
 // Changes are written at once and take effect at the next start.
 
-#include <QDialog>
+#include "platform/ui/ClosingWindow.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace versepad {
 
-class frmOptions : public QDialog {
+class frmOptions : public ui::ClosingWindow {
   Q_OBJECT
 public:
   explicit frmOptions(QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "core/modGeneral.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
+#include "platform/ui/ClosingWindow.h"
 #include "platform/ui/Twips.h"
 #include "vexohub/frmAbout.h"
 #include "vexohub/modGeneral.h"
@@ -71,6 +72,7 @@ frmMain::frmMain(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       programFolder_(programFolder.isEmpty() ? app::programFolder() : programFolder) {
+  ui::registerClosingWindow(QStringLiteral("frmAbout"), [](QWidget* owner) { frmAbout(owner).exec(); });
   if (!programFolder_.endsWith(u'/')) programFolder_ += u'/';
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(kTitle);
@@ -170,10 +172,7 @@ void frmMain::Command7_Click() { ExecuteFile(::modGeneral::DefaultWebsite() + QS
 
 void frmMain::Command10_Click() { ExecuteFile(::modGeneral::DefaultWebsite() + QStringLiteral("/f-a-q/")); }
 
-void frmMain::Command9_Click() {
-  frmAbout about(this);
-  about.exec();
-}
+void frmMain::Command9_Click() { ui::openClosingWindow(QStringLiteral("frmAbout"), this); }
 
 void frmMain::Command5_Click() { QApplication::closeAllWindows(); }
 

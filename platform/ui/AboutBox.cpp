@@ -31,7 +31,7 @@ QFont boldFont(const QString& family) {
 const QString kOnPicture = QStringLiteral("color: white; background: transparent;");
 }  // namespace
 
-AboutBox::AboutBox(QWidget* parent, AboutTexts texts) : QDialog(parent), texts_(std::move(texts)) {
+AboutBox::AboutBox(QWidget* parent, AboutTexts texts) : ClosingWindow(parent), texts_(std::move(texts)) {
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About"));
   // The design's widths were drawn for a narrower font than the desktop's.
@@ -67,7 +67,7 @@ AboutBox::AboutBox(QWidget* parent, AboutTexts texts) : QDialog(parent), texts_(
     link_ = new HoverLink(lblwensite, [this] { lblwensite_Click(); });
   }
   cmdExit = placed(new QPushButton(this), "cmdExit", 5280, 5160, 975, 495);
-  connect(cmdExit, &QPushButton::clicked, this, &AboutBox::cmdExit_Click);
+  setExitButton(cmdExit);
   Form_Load();
   if (parent) move(parent->geometry().center() - rect().center());
 }
@@ -93,7 +93,7 @@ void AboutBox::lblwensite_Click() {
   if (texts_.openWebsite) texts_.openWebsite();
 }
 
-void AboutBox::cmdExit_Click() { accept(); }
+void AboutBox::cmdExit_Click() { closeWindow(); }
 
 void AboutBox::mouseMoveEvent(QMouseEvent* event) {
   Form_MouseMove();

@@ -2,7 +2,8 @@
 // The suite's about box: a picture strip with the product line and credits, the maker's web
 // address as a link and a button that closes it. Each program gives its own texts.
 
-#include <QDialog>
+#include "platform/ui/ClosingWindow.h"
+
 #include <QPixmap>
 
 #include <functional>
@@ -26,7 +27,7 @@ struct AboutTexts {
   QPixmap hiddenPicture;
 };
 
-class AboutBox : public QDialog {
+class AboutBox : public ClosingWindow {
   Q_OBJECT
 public:
   AboutBox(QWidget* parent, AboutTexts texts);

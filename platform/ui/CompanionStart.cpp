@@ -1,4 +1,5 @@
 #include "platform/ui/CompanionStart.h"
+#include "platform/ui/ClosingWindow.h"
 
 #include "platform/ui/ProgramDialogs.h"
 
@@ -13,6 +14,7 @@ int runCompanion(int& argc, char** argv, const CompanionStart& start,
   QApplication::setApplicationName(start.name);
   ProgramDialogs dialogs(start.recordableDialogs);
   if (start.installReporter) start.installReporter();
+  driveClosingWindowsForTests();
   return openWindow(dialogs.qt());
 }
 

@@ -279,7 +279,8 @@ TEST_F(OptionsTest, ExitAppliesThePlayerModeAndTheListToTheMainWindow) {
   } cases[] = {{"internal", 0, 1, true, false},
                {"winamp", 1, 0, false, true},
                {"media player", 2, 0, false, false},
-               // Never stored: the mode in use (Winamp) is the one shown, and Exit keeps it.
+               // Never stored: the mode in use (Winamp) is the one shown, and Exit keeps it (and,
+               // nothing changed, stores nothing).
                {"none picked, winamp shown and kept", -1, 1, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,7 +298,7 @@ TEST_F(OptionsTest, ExitAppliesThePlayerModeAndTheListToTheMainWindow) {
     w->Command1_Click();
     EXPECT_FALSE(w->isVisible());
     const int mode = c.selected < 0 ? c.modeBefore : c.selected;
-    EXPECT_EQ(option("playermode"), QString::number(mode));
+    EXPECT_EQ(option("playermode"), c.selected < 0 ? QString() : QString::number(mode));
     EXPECT_EQ(app::settings.PlayerMode, mode);
     EXPECT_EQ(!main.MediaPlayer1->isHidden(), c.playerVisible);
     EXPECT_EQ(main.cmdEnqueue->isEnabled(), c.enqueue);
