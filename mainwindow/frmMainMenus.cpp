@@ -112,6 +112,8 @@ void frmMain::createRecentAndToolMenus() {
   };
   command(tools, mnuCheckForNewFiles, "mnuCheckForNewFiles", QStringLiteral("Check For NewFiles"),
           &frmMain::mnuCheckForNewFiles_Click);
+  command(tools, mnuRemoveKeptTracks, "mnuRemoveKeptTracks", QStringLiteral("Remove Kept Tracks"),
+          &frmMain::mnuRemoveKeptTracks_Click);
   mnuGenerateMoodsMenu = subMenu(tools, QStringLiteral("mnuGenerateMoodsMenu"), QStringLiteral("Generate Moods"));
   command(mnuGenerateMoodsMenu, mnuGenerateMoods, "mnuGenerateMoods", QStringLiteral("Generate Moods By Genre"),
           &frmMain::mnuGenerateMoods_Click);
@@ -177,6 +179,7 @@ void frmMain::runLibraryCommand(void (*command)()) {
 }
 
 void frmMain::mnuCheckForNewFiles_Click() { runLibraryCommand(scancommands::mnuCheckForNewFiles_Click); }
+void frmMain::mnuRemoveKeptTracks_Click() { runLibraryCommand(scancommands::mnuRemoveKeptTracks_Click); }
 void frmMain::mnuGenerateMoods_Click() { runLibraryCommand(scancommands::mnuGenerateMoods_Click); }
 void frmMain::mnuGenerateMoodsonSelectedFiles_Click() {
   runLibraryCommand(scancommands::mnuGenerateMoodsonSelectedFiles_Click);
