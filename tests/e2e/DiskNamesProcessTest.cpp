@@ -210,6 +210,15 @@ void tmpfsAfterTmpfs(DiskWorld& w, bool asMusicFolder) {
   w.startTelling(QStringLiteral("none"), QString());
   w.startsTelling(awayText(onDisk));
   w.keptAsBefore(before, kTracks + 5);
+  // The user lets them go in one step, told where they are and how many.
+  const Outcome removed = w.start(kNobody, {}, {}, QStringLiteral("mnuRemoveKeptTracks"), {QStringLiteral("Yes")});
+  ASSERT_TRUE(removed.finished) << qPrintable(removed.output);
+  EXPECT_TRUE(removed.boxes.contains(QStringLiteral("%1 tracks of the library are kept").arg(onDisk)) &&
+              removed.boxes.contains(point + QStringLiteral(": %1").arg(onDisk)))
+      << qPrintable(removed.boxes);
+  EXPECT_EQ(w.rows(), kTracks + 5 - onDisk);
+  EXPECT_EQ(w.count(QStringLiteral("select count(*) from nobody_statstable")), kTracks + 5 - onDisk);
+  EXPECT_EQ(w.statsKept(), kTracks - onDisk);
 }
 
 // Disk A, away, is changed elsewhere (13 tracks deleted, 2 added) and comes back on another loop
