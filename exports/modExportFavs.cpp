@@ -290,6 +290,13 @@ public:
     return found >= 0 ? rows_[size_t(found)].id : 0;
   }
 
+  // Whether the track's file is there.
+  bool present(int id) const {
+    for (const Row& row : rows_)
+      if (row.id == id) return modFileFunctions::FileExists(file(row));
+    return false;
+  }
+
   // The id of the one track named name (its case aside) whose file is there; 0 when none or
   // several are. For a line whose folder is gone: the music moved since the backup.
   int matchPresentByName(QStringView name) {
@@ -515,8 +522,10 @@ RestoreResult Restore_UserSettings() {
         }
       }
       int id = library.match(volumes.tail(s.path), s.crc);
-      if (id == 0 && !QFileInfo(s.path.left(s.path.lastIndexOf(u'/') + 1)).isDir())
-        id = library.matchPresentByName(nameOf(QStringView(s.path)));
+      // The line's folder gone (the music moved), a track whose file is not there is not the
+      // one: the one playable track of its name is.
+      if ((id == 0 || !library.present(id)) && !QFileInfo(s.path.left(s.path.lastIndexOf(u'/') + 1)).isDir())
+        if (const int playable = library.matchPresentByName(nameOf(QStringView(s.path)))) id = playable;
       if (id == 0) {
         result.unmatched << s.path;
         return;
