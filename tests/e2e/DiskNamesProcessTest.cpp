@@ -36,6 +36,12 @@ public:
   // The shapes below play in this world.
   using ProgramAsUser::base;
   using ProgramAsUser::buildLibrary;
+  using ProgramAsUser::count;
+  using ProgramAsUser::ids;
+  using ProgramAsUser::rateEveryTrack;
+  using ProgramAsUser::rows;
+  using ProgramAsUser::statsKept;
+  using ProgramAsUser::twice;
   using ProgramAsUser::data;
   using ProgramAsUser::giveTo;
   using ProgramAsUser::library;
@@ -104,17 +110,6 @@ public:
                              QStringLiteral("folder %1").arg(i), folders[i]));
   }
 
-  int count(const QString& sql) { return testing_support::libraryCount(library(), sql.toUtf8().constData()); }
-  int rows() { return count(QStringLiteral("select count(*) from mytable")); }
-  int statsKept() {
-    return count(QStringLiteral("select count(*) from nobody_statstable s, mytable m where s.id = m.id and s.rating = 5 "
-                                "and s.playcount = 7 and m.mood = 3"));
-  }
-  int twice() { return count(QStringLiteral("select count(*) - count(distinct file) from mytable")); }
-  QMap<QString, int> ids() { return testing_support::libraryIds(library()); }
-  void rateEveryTrack() {
-    onLibrary(QStringLiteral("update nobody_statstable set rating = 5, playcount = 7; update mytable set mood = 3"));
-  }
   // The library as the build before this one left it: no disks known.
   void asPreviousBuild() {
     onLibrary(QStringLiteral("drop table if exists filedisks; drop table if exists librarydisks; pragma user_version = 1"));
