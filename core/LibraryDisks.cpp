@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QList>
 
+#include <blkid/blkid.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@ namespace {
 const char kSystemTable[] = "/proc/self/mountinfo";
 
 struct Mount {
+  QByteArray id;   // the kernel's number of the mount
   QString point;   // links resolved, ending with "/"
   QString root;    // the folder of the file system that is mounted there
   QString fsType;
@@ -37,13 +41,26 @@ struct Table {
   QList<Mount> mounts;
   QHash<dev_t, QString> uuids;  // the block devices /dev/disk/by-uuid names, by device
   bool uuidsRead = false;
+  QHash<QString, QString> probed;   // the UUIDs read from the devices, by device path
+  QHash<QString, bool> sameDisks;  // sameDisk's answers during a pass, by identity and mount
 };
 
 thread_local Table table;
+thread_local int passes = 0;
 
 KnownDiskLookup& lookup() {
   static KnownDiskLookup answer;
   return answer;
+}
+
+KnownFilesLookup& filesLookup() {
+  static KnownFilesLookup answer;
+  return answer;
+}
+
+QString& libraryFile() {
+  static QString file;
+  return file;
 }
 
 // A field of the table with its escapes ("\040" for a blank) decoded.
@@ -79,6 +96,7 @@ QList<Mount> parseTable(const QByteArray& text) {
     const qsizetype dash = fields.indexOf("-");
     if (fields.size() < 6 || dash < 6 || dash + 2 >= fields.size()) continue;
     Mount mount;
+    mount.id = fields[0];
     const QList<QByteArray> numbers = fields[2].split(':');
     if (numbers.size() == 2) mount.device = makedev(numbers[0].toUInt(), numbers[1].toUInt());
     mount.root = decodeField(fields[3]);
@@ -115,6 +133,8 @@ void readTable() {
   table.mounts = parseTable(text);
   table.read = true;
   table.uuidsRead = false;
+  table.probed.clear();
+  table.sameDisks.clear();
 }
 
 // Reads the table again when it may have changed since it was read.
@@ -143,9 +163,74 @@ QString uuidOf(const Mount& mount) {
   // entry carries a device number of its own, as btrfs does).
   if (const auto at = table.uuids.constFind(mount.device); at != table.uuids.cend()) return *at;
   struct stat info {};
-  if (::stat(QFile::encodeName(mount.source).constData(), &info) == 0 && S_ISBLK(info.st_mode))
-    return table.uuids.value(info.st_rdev);
-  return {};
+  if (::stat(QFile::encodeName(mount.source).constData(), &info) != 0 || !S_ISBLK(info.st_mode)) return {};
+  if (const QString linked = table.uuids.value(info.st_rdev); !linked.isEmpty()) return linked;
+  // Without udev's links: the device itself, where this user may read it.
+  auto probed = table.probed.find(mount.source);
+  if (probed == table.probed.end()) probed = table.probed.insert(mount.source, deviceUuid(mount.source));
+  return *probed;
+}
+
+bool oneOf(const QString& value, std::initializer_list<const char*> list) {
+  for (const char* item : list)
+    if (value == QLatin1String(item)) return true;
+  return false;
+}
+
+// File systems whose id the kernel makes from their UUID (statfs's f_fsid), which any user may ask.
+bool fsidFromUuidType(const QString& fsType) { return oneOf(fsType, {"ext2", "ext3", "ext4", "btrfs"}); }
+
+bool isShare(const QString& fsType) {
+  return fsType.startsWith(QLatin1String("fuse.")) || fsType == QLatin1String("fuse") ||
+         oneOf(fsType, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs", "davfs",
+                        "sshfs"});
+}
+
+QString fsidOf(const Mount& mount, const QString& resolved) {
+  if (!table.file.isEmpty() || !fsidFromUuidType(mount.fsType)) return {};
+  struct statfs info {};
+  if (::statfs(QFile::encodeName(resolved).constData(), &info) != 0) return {};
+  const auto first = static_cast<quint32>(info.f_fsid.__val[0]);
+  const auto second = static_cast<quint32>(info.f_fsid.__val[1]);
+  if (first == 0 && second == 0) return {};
+  return QStringLiteral("%1%2").arg(first, 8, 16, QChar(u'0')).arg(second, 8, 16, QChar(u'0'));
+}
+
+// The 16 bytes of a UUID written in hex, with or without dashes.
+bool uuidBytes(const QString& uuid, quint8 (&bytes)[16]) {
+  QString hex = uuid;
+  hex.remove(u'-');
+  if (hex.size() != 32) return false;
+  for (int i = 0; i < 16; ++i) {
+    bool ok = false;
+    bytes[i] = static_cast<quint8>(hex.mid(i * 2, 2).toUInt(&ok, 16));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Whether the file-system id fsid was made from uuid. btrfs mixes the subvolume's number into
+// the second word, so only the first counts there.
+bool fsidMatches(const QString& fsType, const QString& uuid, const QString& fsid) {
+  const QString made = fsidFromUuid(fsType, uuid);
+  if (made.isEmpty() || fsid.size() != 16) return false;
+  if (fsType == QLatin1String("btrfs")) return made.left(8).compare(fsid.left(8), Qt::CaseInsensitive) == 0;
+  return made.compare(fsid, Qt::CaseInsensitive) == 0;
+}
+
+// A stored identity's words: its kind, then the words it holds before the root, then the root
+// (which may hold blanks).
+QStringList identityWords(const QString& identity, int before) {
+  QStringList words;
+  qsizetype at = 0;
+  for (int i = 0; i <= before; ++i) {
+    const qsizetype blank = identity.indexOf(u' ', at);
+    if (blank < 0) return {};
+    words << identity.mid(at, blank - at);
+    at = blank + 1;
+  }
+  words << identity.mid(at);
+  return words;
 }
 
 // The mount that covers the resolved path: the one with the longest mount point the path lies
@@ -195,15 +280,119 @@ Disk diskOf(const QString& path) {
     mount = coveringMount(resolved);
   }
   if (!mount) return {};
-  const QString uuid = uuidOf(*mount);
   Disk disk;
-  disk.identity = uuid.isEmpty() ? QStringLiteral("device %1:%2 %3 %4 %5")
-                                       .arg(major(mount->device))
-                                       .arg(minor(mount->device))
-                                       .arg(mount->fsType, mount->source, mount->root)
-                                 : QStringLiteral("uuid %1 %2").arg(uuid, mount->root);
+  disk.uuid = uuidOf(*mount);
+  disk.fsid = fsidOf(*mount, resolved);
+  disk.share = isShare(mount->fsType);
+  disk.fsType = mount->fsType;
+  disk.root = mount->root;
   disk.mountPoint = mount->point;
+  const QString slot = QStringLiteral("%1:%2").arg(major(mount->device)).arg(minor(mount->device));
+  disk.mountKey = QString::fromLatin1(mount->id) + u' ' + slot + u' ' + mount->point;
+  if (!disk.uuid.isEmpty()) disk.identity = QStringLiteral("uuid %1 %2").arg(disk.uuid, mount->root);
+  else if (!disk.fsid.isEmpty()) disk.identity = QStringLiteral("fsid %1 %2 %3").arg(mount->fsType, disk.fsid, mount->root);
+  else if (disk.share) disk.identity = QStringLiteral("share %1 %2 %3").arg(mount->fsType, mount->source, mount->root);
+  else disk.identity = QStringLiteral("device %1 %2 %3 %4").arg(slot, mount->fsType, mount->source, mount->root);
   return disk;
+}
+
+QString fsidFromUuid(const QString& fsType, const QString& uuid) {
+  quint8 b[16];
+  if (!fsidFromUuidType(fsType) || !uuidBytes(uuid, b)) return {};
+  const auto little = [&](int i) { return quint32(b[i]) | quint32(b[i + 1]) << 8 | quint32(b[i + 2]) << 16 | quint32(b[i + 3]) << 24; };
+  const auto big = [&](int i) { return quint32(b[i]) << 24 | quint32(b[i + 1]) << 16 | quint32(b[i + 2]) << 8 | quint32(b[i + 3]); };
+  const bool btrfs = fsType == QLatin1String("btrfs");
+  const quint32 first = btrfs ? big(0) ^ big(8) : little(0) ^ little(8);
+  const quint32 second = btrfs ? big(4) ^ big(12) : little(4) ^ little(12);
+  return QStringLiteral("%1%2").arg(first, 8, 16, QChar(u'0')).arg(second, 8, 16, QChar(u'0'));
+}
+
+QString deviceUuid(const QString& device) {
+  blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
+  if (!probe) return {};  // this user may not read the device
+  QString uuid;
+  blkid_probe_enable_superblocks(probe, 1);
+  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID);
+  const char* value = nullptr;
+  if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "UUID", &value, nullptr) == 0 && value)
+    uuid = QString::fromLatin1(value);
+  blkid_free_probe(probe);
+  return uuid;
+}
+
+bool namedIdentity(const QString& identity) {
+  return identity.startsWith(QLatin1String("uuid ")) || identity.startsWith(QLatin1String("fsid ")) ||
+         identity.startsWith(QLatin1String("share "));
+}
+
+Match compare(const QString& stored, const Disk& now) {
+  if (now.identity.isEmpty()) return Match::Other;
+  if (stored == now.identity && now.named()) return Match::Same;
+  if (stored.startsWith(QLatin1String("uuid "))) {
+    const QStringList words = identityWords(stored, 1);  // "uuid", the UUID, the root
+    if (words.size() != 3 || words[2] != now.root) return now.named() ? Match::Other : Match::Unproven;
+    if (!now.uuid.isEmpty()) return words[1].compare(now.uuid, Qt::CaseInsensitive) == 0 ? Match::Same : Match::Other;
+    if (!now.fsid.isEmpty()) return fsidMatches(now.fsType, words[1], now.fsid) ? Match::Same : Match::Other;
+    return now.share ? Match::Other : Match::Unproven;
+  }
+  if (stored.startsWith(QLatin1String("fsid "))) {
+    const QStringList words = identityWords(stored, 2);  // "fsid", the type, the id, the root
+    if (words.size() != 4 || words[3] != now.root) return now.named() ? Match::Other : Match::Unproven;
+    if (!now.fsid.isEmpty())
+      return words[1] == now.fsType && words[2].compare(now.fsid, Qt::CaseInsensitive) == 0 ? Match::Same : Match::Other;
+    if (!now.uuid.isEmpty()) return fsidMatches(words[1], now.uuid, words[2]) ? Match::Same : Match::Other;
+    return now.share ? Match::Other : Match::Unproven;
+  }
+  if (stored.startsWith(QLatin1String("share "))) return Match::Other;  // the same share has the same text
+  // A slot or a place: the disk there now may or may not be the one.
+  return Match::Unproven;
+}
+
+bool sameDisk(const QString& stored, const QString& folder) {
+  const Disk now = diskOf(folder);
+  const Match match = compare(stored, now);
+  if (match != Match::Unproven) return match == Match::Same;
+  const QString key = stored + u'\n' + now.mountKey;
+  if (passes > 0)
+    if (const auto at = table.sameDisks.constFind(key); at != table.sameDisks.cend()) return *at;
+  bool found = false;
+  if (filesLookup()) {
+    for (const QString& file : filesLookup()(stored)) {
+      struct stat info {};
+      if (::stat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
+      if (diskOf(file.left(file.lastIndexOf(u'/') + 1)).mountKey == now.mountKey) {
+        found = true;
+        break;
+      }
+    }
+  }
+  if (passes > 0) table.sameDisks.insert(key, found);
+  return found;
+}
+
+bool knownPlace(const QString& folder) {
+  // An empty folder may be where a disk that is not mounted now was.
+  if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return false;
+  const Disk now = diskOf(folder);
+  if (now.identity.isEmpty()) return false;
+  const QString& library = libraryFile();
+  if (!library.isEmpty() && diskOf(library.left(library.lastIndexOf(u'/') + 1)).mountKey == now.mountKey) return true;
+  if (!now.named()) return false;
+  char buffer[PATH_MAX];
+  if (!::realpath(QFile::encodeName(folder).constData(), buffer)) return false;
+  return withSlash(QFile::decodeName(buffer)) != now.mountPoint;
+}
+
+void setLibraryFile(const QString& file) { libraryFile() = file; }
+
+void setKnownFilesLookup(KnownFilesLookup answer) { filesLookup() = std::move(answer); }
+
+Pass::Pass() {
+  if (passes++ == 0) table.sameDisks.clear();
+}
+
+Pass::~Pass() {
+  if (--passes == 0) table.sameDisks.clear();
 }
 
 void setKnownDiskLookup(KnownDiskLookup answer) { lookup() = std::move(answer); }

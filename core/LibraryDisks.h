@@ -2,16 +2,22 @@
 // The disks that hold library files. A disk that is not mounted leaves its mount point behind as
 // an ordinary folder (often empty, sometimes with files saved there meanwhile), and another disk
 // may be mounted in its place, so from the files and their paths alone its tracks look deleted.
-// A disk is known by what it is: its file system's UUID where it has one, else its device, type
-// and source, each with the folder of the file system that is mounted (a bind mount of a folder
-// is not the file system's root). The library keeps, for each file, the disk it was on when it
-// was last seen; a missing file is gone only when its folder is on that same disk now.
+// A disk is known by what it says of itself, with the folder of the file system that is mounted
+// (a bind mount of a folder is not the file system's root): its file system's UUID, read from the
+// device where this user may read it; else the file-system id the kernel gives any user, where
+// that id is made from the UUID (ext2-4, btrfs); a network or FUSE share by its type and source.
+// A device number names a slot that the next disk plugged in may get, so a disk that tells no
+// name of its own (tmpfs, a FAT stick whose device this user may not read) is that disk only
+// while some file the library remembers on it is found there. The library keeps, for each file,
+// the disk it was on when it was last seen; a missing file is gone only when its folder is on
+// that same disk now.
 //
 // Paths are compared with their links resolved, as the mount table lists them, and every
 // question is answered by the mount table as it is at that moment: the kernel says when it
 // changed, and it is read again then.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -26,10 +32,55 @@ void setMountTableFile(const QString& file);
 struct Disk {
   QString identity;    // empty when the disk cannot be told (the path is not there)
   QString mountPoint;  // where it is mounted, links resolved, ending with "/"
+  QString uuid;        // the file system's UUID, when this user could read it
+  QString fsid;        // the kernel's id of the file system, where it is made from its UUID
+  QString fsType;
+  QString root;        // the folder of the file system mounted there
+  QString mountKey;    // the mount itself, for as long as it stays mounted
+  bool named() const { return !uuid.isEmpty() || !fsid.isEmpty() || share; }
+  bool share = false;  // a network or FUSE share, known by its type and source
 };
 
 // The disk that holds the existing file or folder path now.
 Disk diskOf(const QString& path);
+
+// Whether a stored identity names the disk now there: by the names both tell (the same UUID, or
+// a UUID and the file-system id made from it); Unproven when either tells none.
+enum class Match { Same, Other, Unproven };
+Match compare(const QString& stored, const Disk& now);
+// Whether a stored identity is a name the disk told of itself (not a slot or a place).
+bool namedIdentity(const QString& identity);
+// The file-system id the kernel makes from a UUID for fsType ("" where it makes none that way),
+// as 16 hex digits: its two 32-bit words, the first first.
+QString fsidFromUuid(const QString& fsType, const QString& uuid);
+// The UUID of the block device, read from the device itself (empty when it cannot be read).
+QString deviceUuid(const QString& device);
+
+// Whether the disk a library file was on (its stored identity) is the one that holds the existing
+// folder now: by name where both tell one, else by the library's files: some file the library
+// remembers on that disk is found on the file system that holds the folder.
+bool sameDisk(const QString& stored, const QString& folder);
+
+// Whether a file missing from the existing folder, of which the library knows no disk, is known
+// to be gone: the folder is not empty (as the mount point a disk leaves behind), and it is on the
+// file system that holds the library, or on a disk that tells its name and is not that disk's
+// mount point itself (where another disk may stand for the one that held the file).
+bool knownPlace(const QString& folder);
+void setLibraryFile(const QString& file);
+
+// The files the library remembers on a disk (by its stored identity). The library room answers.
+using KnownFilesLookup = std::function<QStringList(const QString& identity)>;
+void setKnownFilesLookup(KnownFilesLookup lookup);
+
+// While one is alive, the answers of sameDisk are kept until the mount table changes: a pass
+// over the whole library asks once for each disk.
+class Pass {
+public:
+  Pass();
+  ~Pass();
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+};
 
 // The disk a library file was on when it was last seen (its identity), as the library keeps it:
 // empty when the library knows nothing of it. The library room answers it; without an answer

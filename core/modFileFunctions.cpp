@@ -103,10 +103,11 @@ FileReach reachOf(const QString& path, const QString* lastDisk) {
   const QString held = lastDisk ? *lastDisk : librarydisks::knownDiskOf(path);
   // Something else stands at the file's own name (an empty file, a folder): whatever disk held
   // the track, the one mounted here shows its place taken, so it is not a disk that is away.
-  if (held.isEmpty()) return named ? FileReach::Gone : FileReach::UnknownDisk;
-  const librarydisks::Disk now = librarydisks::diskOf(folder);
-  if (now.identity.isEmpty()) return FileReach::Unreachable;
-  return now.identity == held ? FileReach::Gone : FileReach::Away;
+  // Where no disk is known for the file (an older library, a restore), a folder on a disk that
+  // is surely the one is enough.
+  if (held.isEmpty()) return named || librarydisks::knownPlace(folder) ? FileReach::Gone : FileReach::UnknownDisk;
+  if (librarydisks::diskOf(folder).identity.isEmpty()) return FileReach::Unreachable;
+  return librarydisks::sameDisk(held, folder) ? FileReach::Gone : FileReach::Away;
 }
 }  // namespace
 

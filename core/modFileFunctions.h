@@ -41,8 +41,9 @@ bool FolderExists(const QString& path);
 // the first missing folder on its path is where a disk is mounted (a folder of "/", "/mnt",
 // "/media" or "/run/media/<user>"). Away: the folder is there but on another disk than the one
 // that held the file (that disk is not mounted, or another is mounted in its place).
-// UnknownDisk: the folder is there, but which disk held the file is not known (and nothing else
-// stands at the file's name: an empty file or a folder there is Gone). Whether a file
+// A file of which no disk is known is Gone too where its folder is surely on the disk that held it
+// (librarydisks::knownPlace). UnknownDisk: the folder is there, but which disk held the file is
+// not known (and nothing else stands at the file's name: an empty file or a folder there is Gone). Whether a file
 // that is Unreachable, Away or UnknownDisk is still there cannot be told, so its track and the
 // user's statistics must stay. lastDisk is the identity of the disk that held the file; without
 // it, the library is asked (librarydisks::knownDiskOf).

@@ -6,6 +6,7 @@
 #include "core/EscWatch.h"
 #include "platform/system/clsDiskInfo.h"
 #include "core/modGeneral.h"
+#include "core/modFileFunctions.h"
 #include "library/modCRC.h"
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
@@ -289,6 +290,27 @@ public:
     return found >= 0 ? rows_[size_t(found)].id : 0;
   }
 
+  // Whether the track's file is there.
+  bool present(int id) const {
+    for (const Row& row : rows_)
+      if (row.id == id) return modFileFunctions::FileExists(file(row));
+    return false;
+  }
+
+  // The id of the one track named name (its case aside) whose file is there; 0 when none or
+  // several are. For a line whose folder is gone: the music moved since the backup.
+  int matchPresentByName(QStringView name) {
+    const QStringView key = mapped<Folding>(name, key_);
+    int found = 0;
+    for (int index = byName_.value(hashOf(key)) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
+      const QString path = file(rows_[size_t(index)]);
+      if (nameOf(QStringView(path)).compare(name, Qt::CaseInsensitive) != 0 || !modFileFunctions::FileExists(path)) continue;
+      if (found != 0) return 0;
+      found = rows_[size_t(index)].id;
+    }
+    return found;
+  }
+
 private:
   static constexpr int kNone = -1;
   static constexpr int kSeveral = -2;
@@ -499,7 +521,11 @@ RestoreResult Restore_UserSettings() {
           return;
         }
       }
-      const int id = library.match(volumes.tail(s.path), s.crc);
+      int id = library.match(volumes.tail(s.path), s.crc);
+      // The line's folder gone (the music moved), a track whose file is not there is not the
+      // one: the one playable track of its name is.
+      if ((id == 0 || !library.present(id)) && !QFileInfo(s.path.left(s.path.lastIndexOf(u'/') + 1)).isDir())
+        if (const int playable = library.matchPresentByName(nameOf(QStringView(s.path)))) id = playable;
       if (id == 0) {
         result.unmatched << s.path;
         return;

@@ -62,7 +62,7 @@ void openOrRaise(const QString& path) {
   registerShutdownOnce();
   MyTableRecordset.close();
   MusicDB.open(path);
-  Install_DiskLookup();
+  Install_DiskLookup(path);
   MyTableRecordset = MusicDB.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
   DatabasePath = path;
 }

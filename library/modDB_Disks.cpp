@@ -8,8 +8,9 @@
 #include "platform/db/RowCursor.h"
 #include "library/modDB.h"
 
-#include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 namespace modDB {
 
@@ -19,41 +20,61 @@ const QString kModule = QStringLiteral("modDB_Disks");
 const QString kSection = QStringLiteral("librarydisks");
 const QString kKey = QStringLiteral("mountpoints");
 
-// The disk rows by identity: their number and mount point.
+// The disk rows: their number, identity and mount point.
 struct DiskRow {
   qint64 number = 0;
+  QString identity;
   QString mountPoint;
 };
 
-QHash<QString, DiskRow> diskRows() {
-  QHash<QString, DiskRow> rows;
+QList<DiskRow> diskRows() {
+  QList<DiskRow> rows;
   db::RowCursor rs = MusicDB.readRows(QStringLiteral("select disk, identity, mountpoint from librarydisks"));
   while (rs.next()) {
     DiskRow row;
     rs.integer(0, row.number);
+    row.identity = rs.text(1);
     row.mountPoint = rs.text(2);
-    rows.insert(rs.text(1), row);
+    rows << row;
   }
   return rows;
 }
 
-// The number of the disk row of disk, made or moved to its mount point when needed.
-qint64 diskNumber(QHash<QString, DiskRow>& rows, const librarydisks::Disk& disk) {
-  auto at = rows.find(disk.identity);
-  if (at == rows.end()) {
-    // Another start on the same library may have met the disk a moment ago: its row is this one.
-    MusicDB.execute(QStringLiteral("insert or ignore into librarydisks (identity, mountpoint) values (?1, ?2)"),
-                    {disk.identity, disk.mountPoint});
-    db::RowCursor rs = MusicDB.readRows(QStringLiteral("select disk from librarydisks where identity = ?1"), {disk.identity});
-    DiskRow row;
-    if (rs.next()) rs.integer(0, row.number);
-    row.mountPoint = disk.mountPoint;
-    at = rows.insert(disk.identity, row);
-  } else if (at->mountPoint != disk.mountPoint) {
-    MusicDB.execute(QStringLiteral("update librarydisks set mountpoint = ?1 where disk = ?2"), {disk.mountPoint, at->number});
-    at->mountPoint = disk.mountPoint;
+// Moves the disk row to mountPoint when it was last seen elsewhere.
+void moveRow(DiskRow& row, const QString& mountPoint) {
+  if (row.mountPoint == mountPoint) return;
+  MusicDB.execute(QStringLiteral("update librarydisks set mountpoint = ?1 where disk = ?2"), {mountPoint, row.number});
+  row.mountPoint = mountPoint;
+}
+
+// A new disk row for identity (made unique: a disk that tells no name of its own may be given the
+// slot of one the library keeps), or the one another start made a moment ago for a named disk.
+qint64 newRow(QList<DiskRow>& rows, const QString& identity, const QString& mountPoint) {
+  QString text = identity;
+  if (!librarydisks::namedIdentity(identity)) {
+    const auto taken = [&rows](const QString& t) {
+      return std::any_of(rows.cbegin(), rows.cend(), [&t](const DiskRow& row) { return row.identity == t; });
+    };
+    for (int n = 2; taken(text); ++n) text = identity + QStringLiteral(" #") + QString::number(n);
   }
-  return at->number;
+  MusicDB.execute(QStringLiteral("insert or ignore into librarydisks (identity, mountpoint) values (?1, ?2)"), {text, mountPoint});
+  db::RowCursor rs = MusicDB.readRows(QStringLiteral("select disk from librarydisks where identity = ?1"), {text});
+  DiskRow row;
+  if (rs.next()) rs.integer(0, row.number);
+  row.identity = text;
+  row.mountPoint = mountPoint;
+  rows << row;
+  return row.number;
+}
+
+// The number of the row of a disk that tells its name, made when the library has none.
+qint64 namedDiskNumber(QList<DiskRow>& rows, const librarydisks::Disk& disk) {
+  for (DiskRow& row : rows)
+    if (librarydisks::compare(row.identity, disk) == librarydisks::Match::Same) {
+      moveRow(row, disk.mountPoint);
+      return row.number;
+    }
+  return newRow(rows, disk.identity, disk.mountPoint);
 }
 
 // Every file's disk number.
@@ -129,33 +150,68 @@ QHash<QString, KnownDisk> Get_FileDisks() {
 
 void Remember_FileDisks(const QStringList& files) {
   if (files.isEmpty()) return;
-  QHash<QString, DiskRow> disks = diskRows();
+  QList<DiskRow> disks = diskRows();
   // A few files are asked one by one; a whole pass reads what is known once.
   const bool few = files.size() <= 16;
   const QHash<QString, qint64> known = few ? QHash<QString, qint64>() : fileDisks();
+  const auto storedOf = [&](const QString& file) {
+    if (!few) return known.value(file, -1);
+    qint64 stored = -1;
+    db::RowCursor rs = MusicDB.readRows(QStringLiteral("select disk from filedisks where file = ?1"), {file});
+    if (rs.next()) rs.integer(0, stored);
+    return stored;
+  };
   QList<QPair<QString, qint64>> changes;
-  QHash<QString, qint64> byFolder;  // -1: its disk is not known
+  QHash<QString, librarydisks::Disk> byFolder;  // identity empty: its file is not there
+  // The files on disks that tell no name, by mount: which row is that disk's is told by the files
+  // the library already remembers on it, found there now.
+  struct Nameless {
+    librarydisks::Disk disk;
+    QStringList files;
+    QHash<qint64, int> storedRows;  // rows of the files already remembered, with their counts
+  };
+  QHash<QString, Nameless> nameless;
+  QHash<QString, qint64> namedNumbers;  // by identity
   for (const QString& file : files) {
     const QString folder = folderOf(file);
     if (folder.isEmpty()) continue;
     auto at = byFolder.find(folder);
     if (at == byFolder.end()) {
-      const librarydisks::Disk disk = librarydisks::diskOf(folder);
+      librarydisks::Disk disk = librarydisks::diskOf(folder);
       // Still there once its disk was read: a disk pulled since the file was seen would give
       // the folder under its mount point instead.
-      const bool seen = !disk.identity.isEmpty() && modFileFunctions::FileExists(file);
-      at = byFolder.insert(folder, seen ? diskNumber(disks, disk) : -1);
+      if (!modFileFunctions::FileExists(file)) disk.identity.clear();
+      at = byFolder.insert(folder, disk);
     }
-    const qint64 number = *at;
-    if (number < 0) continue;
-    qint64 stored = -1;
-    if (few) {
-      db::RowCursor rs = MusicDB.readRows(QStringLiteral("select disk from filedisks where file = ?1"), {file});
-      if (rs.next()) rs.integer(0, stored);
-    } else {
-      stored = known.value(file, -1);
+    const librarydisks::Disk& disk = *at;
+    if (disk.identity.isEmpty()) continue;
+    const qint64 stored = storedOf(file);
+    if (!disk.named()) {
+      Nameless& group = nameless[disk.mountKey];
+      group.disk = disk;
+      group.files << file;
+      if (stored >= 0) ++group.storedRows[stored];
+      continue;
     }
-    if (stored != number) changes.append({file, number});
+    auto number = namedNumbers.find(disk.identity);
+    if (number == namedNumbers.end()) number = namedNumbers.insert(disk.identity, namedDiskNumber(disks, disk));
+    if (stored != *number) changes.append({file, *number});
+  }
+  for (Nameless& group : nameless) {
+    // The row most of its files are already on; a new row when none is.
+    qint64 number = -1;
+    int most = 0;
+    for (auto it = group.storedRows.cbegin(); it != group.storedRows.cend(); ++it)
+      if (it.value() > most) {
+        most = it.value();
+        number = it.key();
+      }
+    if (number < 0) number = newRow(disks, group.disk.identity, group.disk.mountPoint);
+    else
+      for (DiskRow& row : disks)
+        if (row.number == number) moveRow(row, group.disk.mountPoint);
+    for (const QString& file : group.files)
+      if (storedOf(file) != number) changes.append({file, number});
   }
   setFileDisks(changes, QStringLiteral("Remember_FileDisks"));
 }
@@ -175,36 +231,47 @@ void Forget_FileDisksWithoutRows() {
 void Take_SettingsDisks() {
   const QStringList points = settingsDisks();
   if (points.isEmpty()) return;
-  QHash<QString, DiskRow> disks = diskRows();
+  QList<DiskRow> disks = diskRows();
   const QHash<QString, qint64> known = fileDisks();
-  // Each point's disk: the one mounted there now, else one that is away (an identity no disk
-  // has, so that every file of it is away until it is seen again).
-  QList<QPair<QString, qint64>> numbers;
-  for (const QString& point : points) {
-    librarydisks::Disk disk = librarydisks::diskOf(point);
-    QString resolved = QFileInfo(point).canonicalFilePath();
-    if (!resolved.endsWith(u'/')) resolved += u'/';
-    if (disk.identity.isEmpty() || disk.mountPoint != resolved)
-      disk = {QStringLiteral("away, once mounted at ") + point, point};
-    numbers.append({point, diskNumber(disks, disk)});
-  }
+  // The settings name places, not disks: a file there now is on the disk that holds it; a file
+  // that is not belongs to a disk not yet known, whatever is mounted there now.
+  QList<qint64> away;
+  for (const QString& point : points) away << newRow(disks, QStringLiteral("away, once mounted at ") + point, point);
   QList<QPair<QString, qint64>> changes;
+  QStringList present;
   db::RowCursor rs = MusicDB.readRows(QStringLiteral("select file from mytable"));
   while (rs.next()) {
     const QString file = rs.text(0);
     if (known.contains(file)) continue;
     // The innermost point that holds the file.
     qsizetype best = -1;
-    for (qsizetype i = 0; i < numbers.size(); ++i)
-      if (file.startsWith(numbers[i].first) && (best < 0 || numbers[i].first.size() > numbers[best].first.size())) best = i;
-    if (best >= 0) changes.append({file, numbers[best].second});
+    for (qsizetype i = 0; i < points.size(); ++i)
+      if (file.startsWith(points[i]) && (best < 0 || points[i].size() > points[best].size())) best = i;
+    if (best < 0) continue;
+    if (modFileFunctions::FileExists(file)) present << file;
+    else changes.append({file, away[best]});
   }
   setFileDisks(changes, QStringLiteral("Take_SettingsDisks"));
+  Remember_FileDisks(present);
+  Forget_FileDisksWithoutRows();  // the rows of points none of whose files is away
   modIni::WriteINI(kSection, kKey, QString());  // refused, they are taken again next time: no file is changed twice
 }
 
-void Install_DiskLookup() {
+void Install_DiskLookup(const QString& libraryFile) {
   librarydisks::setKnownDiskLookup([](const QString& file) { return Get_FileDisk(file).identity; });
+  librarydisks::setKnownFilesLookup([](const QString& identity) {
+    QStringList files;
+    try {
+      db::RowCursor rs = MusicDB.readRows(QStringLiteral("select f.file from filedisks f, librarydisks d "
+                                                         "where d.identity = ?1 and f.disk = d.disk"),
+                                          {identity});
+      while (rs.next()) files << rs.text(0);
+    } catch (...) {
+      vb::Err().Clear();  // none known: the disk is not proven to be the one
+    }
+    return files;
+  });
+  librarydisks::setLibraryFile(libraryFile);
 }
 
 }  // namespace modDB

@@ -31,12 +31,12 @@ void Remember_FileDisks(const QStringList& files);
 void Forget_FileDisksWithoutRows();
 
 // The mount points an older version of the program remembered in the settings
-// ("librarydisks", "mountpoints") are taken into the library: a file under one that the library
-// knows nothing of is taken to be on the disk mounted there now, or, when none is, on a disk that
-// is away. The settings' key is removed once they are in the library.
+// ("librarydisks", "mountpoints") name places, not disks: a file under one that the library
+// knows nothing of is remembered on the disk that holds it when it is there, else on a disk not
+// yet known (its track is kept). The settings' key is removed once they are in the library.
 void Take_SettingsDisks();
 
-// Makes the library the answer to librarydisks::knownDiskOf.
-void Install_DiskLookup();
+// Makes the library (at libraryFile) the answer to librarydisks' questions of what it knows.
+void Install_DiskLookup(const QString& libraryFile);
 
 }  // namespace modDB

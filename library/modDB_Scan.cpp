@@ -1,6 +1,7 @@
 #include "library/modDB_Scan.h"
 
 #include "core/AppGlobals.h"
+#include "core/LibraryDisks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -79,6 +80,9 @@ void CleanUp_Database() {
   };
   std::vector<Row> rows;
   QStringList present;
+  librarydisks::Pass pass;
+  // What an older version remembered is taken in before any file is judged.
+  Take_SettingsDisks();
   const QHash<QString, KnownDisk> known = Get_FileDisks();
   MusicFolderPresence presence(configuredMusicFolders());
   {
@@ -137,6 +141,50 @@ void CleanUp_Database() {
       modGeneral::Set_SplashStatus(progress);
     }
   }
+}
+
+KeptRows Get_KeptRows() {
+  KeptRows kept;
+  librarydisks::Pass pass;
+  Take_SettingsDisks();
+  const QHash<QString, KnownDisk> known = Get_FileDisks();
+  MusicFolderPresence presence(configuredMusicFolders());
+  struct Missing {
+    int id;
+    QString file;
+    modFileFunctions::FileReach reach;
+  };
+  std::vector<Missing> missing;
+  {
+    db::RowCursor rs = MusicDB.readRows(QStringLiteral("select id, file from mytable"));
+    while (rs.next()) {
+      qint64 id = 0;
+      rs.integer(0, id);
+      const QString file = rs.text(1);
+      const auto reach = modFileFunctions::fileReach(file, known.value(file).identity);
+      if (reach != modFileFunctions::FileReach::Away && reach != modFileFunctions::FileReach::UnknownDisk)
+        presence.add(file, reach == modFileFunctions::FileReach::Present);
+      if (reach != modFileFunctions::FileReach::Present) missing.push_back({int(id), file, reach});
+    }
+  }
+  for (const Missing& row : missing) {
+    // A row the clean-up lets go is not kept.
+    if (row.reach == modFileFunctions::FileReach::Gone && presence.mayRemove(row.file)) continue;
+    kept.ids << row.id;
+    const QString place = row.reach == modFileFunctions::FileReach::Away ? known.value(row.file).mountPoint : QString();
+    ++kept.byPlace[place.isEmpty() ? modFileFunctions::Get_FolderPath(row.file) : place];
+  }
+  return kept;
+}
+
+void Remove_Rows(const QList<int>& ids) {
+  library::BatchWrites batch(MusicDB, QStringLiteral("Remove_Rows"), QStringLiteral("modDB"));
+  for (const int id : ids) {
+    batch.beforeRow();
+    Delete_Record(id);
+  }
+  batch.commit();
+  Forget_FileDisksWithoutRows();
 }
 
 }  // namespace modDB

@@ -1,6 +1,8 @@
 #pragma once
 // The clean-up of the folder scan: rows of vanished files go, missing CRCs are filled in.
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -17,6 +19,18 @@ namespace modDB {
 // is mounted as it is looked at, and the disks of the files that are there are remembered
 // (modDB_Disks). Failures reach the caller.
 void CleanUp_Database();
+
+// The tracks the library keeps though their files are not there (their disk is away or not
+// known, they cannot be reached, or their music folder looks offline): their ids, and where
+// they are (the mount point their disk was last seen at, else their folder) with their counts.
+struct KeptRows {
+  QList<int> ids;
+  QMap<QString, int> byPlace;
+};
+KeptRows Get_KeptRows();
+
+// Removes the tracks (with every user's statistics of them). Failures reach the caller.
+void Remove_Rows(const QList<int>& ids);
 
 // Tests: called with the row's number (from 1) before each row's file is looked at, to pull a
 // disk between two files. Empty to stop.

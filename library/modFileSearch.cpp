@@ -1,6 +1,7 @@
 #include "library/modFileSearch.h"
 
 #include "core/AppGlobals.h"
+#include "core/LibraryDisks.h"
 #include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
@@ -153,6 +154,33 @@ QString notAddedText(int n, const QString& why) {
          QStringLiteral(" not added to the library: ") + why + u'.';
 }
 
+// Where the kept tracks are, with their counts, and how to let them go: "(at /mnt/usb/: 20)".
+QString placesText(const QMap<QString, int>& byPlace, const QString& lead) {
+  if (byPlace.isEmpty()) return {};
+  constexpr int kShown = 3;
+  QStringList places;
+  for (auto it = byPlace.cbegin(); it != byPlace.cend() && places.size() < kShown; ++it)
+    places << it.key() + QStringLiteral(": ") + QString::number(it.value());
+  if (byPlace.size() > kShown) places << QStringLiteral("and ") + QString::number(byPlace.size() - kShown) + QStringLiteral(" more");
+  return QStringLiteral(" (") + lead + places.join(QStringLiteral(", ")) +
+         QStringLiteral("; Tools > Remove Kept Tracks lets them go)");
+}
+
+// The disks that are away by where they were last mounted, and the folders of the files whose
+// disk is not known, with their counts of files.
+QMap<QString, int> awayPlaces(const QStringList& files) {
+  QMap<QString, int> byDisk;
+  for (const QString& file : files) ++byDisk[modDB::Get_FileDisk(file).mountPoint];
+  return byDisk;
+}
+QMap<QString, int> folderPlaces(const QStringList& files) {
+  QMap<QString, int> byFolder;
+  for (const QString& file : files) ++byFolder[modFileFunctions::Get_FolderPath(file)];
+  return byFolder;
+}
+QString awayWhere(const QStringList& files) { return placesText(awayPlaces(files), QStringLiteral("last mounted at ")); }
+QString unknownDiskWhere(const QStringList& files) { return placesText(folderPlaces(files), QStringLiteral("in ")); }
+
 QString unreachableText(int n) {
   return filesText(n) + (n == 1 ? QStringLiteral(" of the library could not be reached, its track is kept")
                                 : QStringLiteral(" of the library could not be reached, their tracks are kept"));
@@ -163,17 +191,13 @@ QString unreachableText(int n) {
 void tellLibraryNotices(const ScanDifference& difference) {
   if (!difference.offlineFolders.isEmpty()) tellScanNotice(offlineText(difference.offlineFolders));
   if (difference.away > 0) {
-    tellScanNotice(awayText(difference.away));
+    tellScanNotice(awayText(difference.away) + awayWhere(difference.awayFiles));
     // The log names each disk that is away (where it was last mounted) with its count of files.
-    QMap<QString, int> byDisk;
-    for (const QString& file : difference.awayFiles) ++byDisk[modDB::Get_FileDisk(file).mountPoint];
-    logByFolder(byDisk);
+    logByFolder(awayPlaces(difference.awayFiles));
   }
   if (difference.unknownDisk > 0) {
-    tellScanNotice(unknownDiskText(difference.unknownDisk));
-    QMap<QString, int> byFolder;
-    for (const QString& file : difference.unknownDiskFiles) ++byFolder[modFileFunctions::Get_FolderPath(file)];
-    logByFolder(byFolder);
+    tellScanNotice(unknownDiskText(difference.unknownDisk) + unknownDiskWhere(difference.unknownDiskFiles));
+    logByFolder(folderPlaces(difference.unknownDiskFiles));
   }
   if (difference.unreachable == 0) return;
   tellScanNotice(unreachableText(difference.unreachable));
@@ -437,6 +461,7 @@ int Add_NewFiles(int rows) {
 
 ScanDifference Compare_WithLibrary() {
   ScanDifference difference;
+  librarydisks::Pass pass;
   // Each library file with whether the walk found it: one set for both directions.
   QHash<QString, bool> inLibrary;
   inLibrary.reserve(FoundCount);
@@ -513,8 +538,8 @@ QString Scan_EndMessage(const ScanReport& report) {
                                              : QStringLiteral(" tracks another program added are listed"));
   if (report.unreachable > 0) parts << unreachableText(report.unreachable);
   if (!report.offlineFolders.isEmpty()) parts << offlineText(report.offlineFolders);
-  if (report.away > 0) parts << awayText(report.away);
-  if (report.unknownDisk > 0) parts << unknownDiskText(report.unknownDisk);
+  if (report.away > 0) parts << awayText(report.away) + awayWhere(report.awayFiles);
+  if (report.unknownDisk > 0) parts << unknownDiskText(report.unknownDisk) + unknownDiskWhere(report.unknownDiskFiles);
   return parts.join(QStringLiteral(" | "));
 }
 
@@ -624,7 +649,9 @@ int Check_ForNewFiles(const std::function<void()>& deleteValueCaches) {
   report.tooLong = SkippedTooLong;
   report.unreachable = difference.unreachable;
   report.away = difference.away;
+  report.awayFiles = difference.awayFiles;
   report.unknownDisk = difference.unknownDisk;
+  report.unknownDiskFiles = difference.unknownDiskFiles;
   report.offlineFolders = difference.offlineFolders;
   if (rows < found || difference.newFiles > 0) {
     report.addPassRan = true;

@@ -109,7 +109,9 @@ struct ScanReport {
   int unreachable = 0;
   QStringList offlineFolders;
   int away = 0;
+  QStringList awayFiles;  // where they are is told with their count
   int unknownDisk = 0;
+  QStringList unknownDiskFiles;
 };
 QString Scan_EndMessage(const ScanReport& report);
 

@@ -6,6 +6,7 @@
 #include "library/modCRC.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Rescan.h"
+#include "library/modDB_Scan.h"
 #include "library/modFileSearch.h"
 #include "mainwindow/SettingsLoader.h"
 #include "platform/base/Dialogs.h"
@@ -31,6 +32,37 @@ void mnuCheckForNewFiles_Click() {
     modFileSearch::Check_ForNewFiles(settingsloader::Init_Dat);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuCheckForNewFiles_Click"), kForm, true);
+  }
+}
+
+void mnuRemoveKeptTracks_Click() {
+  try {
+    const modDB::KeptRows kept = modDB::Get_KeptRows();
+    const QString title = QStringLiteral("Remove Kept Tracks");
+    if (kept.ids.isEmpty()) {
+      ui::msgBox(QStringLiteral("The library keeps no tracks whose files are missing."), title, ui::Icon::Information);
+      return;
+    }
+    constexpr int kShown = 10;
+    QString places;
+    int shown = 0;
+    for (auto it = kept.byPlace.cbegin(); it != kept.byPlace.cend() && shown < kShown; ++it, ++shown)
+      places += QStringLiteral("\r\n") + it.key() + QStringLiteral(": ") + QString::number(it.value());
+    if (kept.byPlace.size() > kShown)
+      places += QStringLiteral("\r\n... and ") + QString::number(kept.byPlace.size() - kShown) + QStringLiteral(" more.");
+    const QString n = QString::number(kept.ids.size());
+    if (!ui::askYesNo(n + QStringLiteral(" tracks of the library are kept though their files are not there (on a disk "
+                                          "that is not mounted or not known, or out of reach):") +
+                          places +
+                          QStringLiteral("\r\n\r\nRemove them from the library? Their ratings, moods and play counts "
+                                         "go with them."),
+                      title))
+      return;
+    modDB::Remove_Rows(kept.ids);
+    modFileSearch::Refresh_ValueCaches(kept.ids.size(), settingsloader::Init_Dat);
+    modGeneral::Set_StatusText(n + QStringLiteral(" Kept Tracks Removed"));
+  } catch (...) {
+    modGeneral::Report_Failure(QStringLiteral("mnuRemoveKeptTracks_Click"), kForm, true);
   }
 }
 

@@ -7,6 +7,9 @@
 namespace scancommands {
 
 void mnuCheckForNewFiles_Click();
+// Names the tracks the library keeps though their files are not there, where they are and how
+// many, and removes them when the user says so.
+void mnuRemoveKeptTracks_Click();
 void mnuReScanid3TrackNumber_Click();
 void mnuRescanMp3Genres_Click();
 void mnuRescanId3TagYears_Click();

@@ -164,11 +164,12 @@ public:
   void mnuSplitFromJoinedFile_Click();
   void mnuScreenshot_Click();
 
-  // "&Tools": the library commands. "Check For NewFiles", "Generate Moods" > "Generate Moods By
+  // "&Tools": the library commands. "Check For NewFiles", "Remove Kept Tracks", "Generate Moods" > "Generate Moods By
   // Genre" and "Generate Moods on Selected Files", "File Processing" > the three tag rescans,
   // "Lyrics" > "Get Lyriced Files", "Find Duplicates" and "Setup Music Folders". Only one of the
   // library commands runs at a time: choosing one while another runs does nothing.
   QAction* mnuCheckForNewFiles;
+  QAction* mnuRemoveKeptTracks;
   QMenu* mnuGenerateMoodsMenu;
   QAction* mnuGenerateMoods;
   QAction* mnuGenerateMoodsonSelectedFiles;
@@ -181,6 +182,7 @@ public:
   QAction* mnuFindDuplicates;
   QAction* mnuSetupMusicFolders;
   void mnuCheckForNewFiles_Click();
+  void mnuRemoveKeptTracks_Click();
   void mnuGenerateMoods_Click();
   void mnuGenerateMoodsonSelectedFiles_Click();
   void mnuReScanid3TrackNumber_Click();

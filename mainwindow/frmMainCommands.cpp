@@ -177,6 +177,7 @@ const Command kCommands[] = {
     {"mnuFind", "Could not open the search", WritesNothing, call<&frmMain::mnuFind_Click>},
     {"mnuRandomTrack", "Could not open the random picker", WritesNothing, call<&frmMain::mnuRandomTrack_Click>},
     {"mnuCheckForNewFiles", "Could not check for new files", kLibrary, call<&frmMain::mnuCheckForNewFiles_Click>},
+    {"mnuRemoveKeptTracks", "Could not remove the kept tracks", kLibrary, call<&frmMain::mnuRemoveKeptTracks_Click>},
     {"mnuGenerateMoods", "Could not generate the moods by genre", kLibrary, call<&frmMain::mnuGenerateMoods_Click>},
     {"mnuGenerateMoodsonSelectedFiles", "Could not generate the moods of the selected tracks", kLibrary,
      call<&frmMain::mnuGenerateMoodsonSelectedFiles_Click>},

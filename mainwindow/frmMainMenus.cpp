@@ -108,6 +108,7 @@ void frmMain::createRecentAndToolMenus() {
     item->setObjectName(QString::fromLatin1(name));
   };
   command(tools, mnuCheckForNewFiles, "mnuCheckForNewFiles", QStringLiteral("Check For NewFiles"));
+  command(tools, mnuRemoveKeptTracks, "mnuRemoveKeptTracks", QStringLiteral("Remove Kept Tracks"));
   mnuGenerateMoodsMenu = subMenu(tools, QStringLiteral("mnuGenerateMoodsMenu"), QStringLiteral("Generate Moods"));
   command(mnuGenerateMoodsMenu, mnuGenerateMoods, "mnuGenerateMoods", QStringLiteral("Generate Moods By Genre"));
   command(mnuGenerateMoodsMenu, mnuGenerateMoodsonSelectedFiles, "mnuGenerateMoodsonSelectedFiles",
@@ -164,6 +165,7 @@ void frmMain::runLibraryCommand(void (*command)()) {
 }
 
 void frmMain::mnuCheckForNewFiles_Click() { runLibraryCommand(scancommands::mnuCheckForNewFiles_Click); }
+void frmMain::mnuRemoveKeptTracks_Click() { runLibraryCommand(scancommands::mnuRemoveKeptTracks_Click); }
 void frmMain::mnuGenerateMoods_Click() { runLibraryCommand(scancommands::mnuGenerateMoods_Click); }
 void frmMain::mnuGenerateMoodsonSelectedFiles_Click() {
   runLibraryCommand(scancommands::mnuGenerateMoodsonSelectedFiles_Click);

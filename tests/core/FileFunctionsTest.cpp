@@ -192,9 +192,12 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
       // only the folder's own listing could tell, and this user may not read it.
       {"below a folder this user may not list", root.file("music/enter-only/Album/a.mp3"), R::Unreachable},
   };
-  // The library knows the files were on the disk that holds the music folder.
+  // The library knows the files were on the disk that holds the music folder, and one of them is
+  // still there (what tells a disk without a name of its own).
   const QString held = librarydisks::diskOf(root.file("music")).identity;
   ASSERT_FALSE(held.isEmpty());
+  librarydisks::setKnownFilesLookup([&](const QString& identity) { return identity == held ? QStringList{present} : QStringList(); });
+  const auto noFiles = qScopeGuard([] { librarydisks::setKnownFilesLookup({}); });
   for (const Case& c : cases) EXPECT_EQ(fileReach(c.path, held), c.reach) << c.name;
   ::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0755);
   ::chmod(QFile::encodeName(root.file("music/enter-only")).constData(), 0755);
@@ -223,7 +226,16 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
   librarydisks::setMountTableFile(root.file("mountinfo"));
   const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
   const QByteArray stick = "8:17 vfat /dev/sdb1 rw";
-  mountTable(stick);
+  // A disk named only by its slot is told by the files the library remembers on it: one on the
+  // stick, there while the stick is mounted, and one beside it.
+  const QString onStickFile = usb + "Album/kept.mp3";
+  const QString besideFile = root.write("music/kept.mp3", "x");
+  const auto stickMounted = [&](bool mounted) {
+    mountTable(mounted ? stick : QByteArray());
+    if (mounted) root.write("music/usb/Album/kept.mp3", "x");
+    else QFile::remove(onStickFile);
+  };
+  stickMounted(true);
   const QString onStick = librarydisks::diskOf(usb).identity;
   const QString onSystem = librarydisks::diskOf(root.file("music")).identity;
   ASSERT_FALSE(onStick.isEmpty());
@@ -253,17 +265,22 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
       {"its disk not known", stick, usb + "a.mp3", QString(), R::UnknownDisk},
       {"its disk not known, the disk pulled", "", usb + "a.mp3", QString(), R::UnknownDisk},
   };
+  librarydisks::setKnownFilesLookup([&](const QString& identity) {
+    return identity == onStick ? QStringList{onStickFile} : identity == onSystem ? QStringList{besideFile} : QStringList();
+  });
+  const auto noFiles = qScopeGuard([] { librarydisks::setKnownFilesLookup({}); });
   for (const Case& c : cases) {
+    stickMounted(c.atUsb == stick);
     mountTable(c.atUsb);
     EXPECT_EQ(fileReach(c.path, c.held), c.reach) << c.name;
   }
 
   // Asked without a disk, the library's answer counts.
-  mountTable("");
+  stickMounted(false);
   librarydisks::setKnownDiskLookup([&](const QString&) { return onStick; });
   const auto noLookup = qScopeGuard([] { librarydisks::setKnownDiskLookup({}); });
   EXPECT_EQ(fileReach(usb + "a.mp3"), R::Away);
-  mountTable(stick);
+  stickMounted(true);
   EXPECT_EQ(fileReach(usb + "a.mp3"), R::Gone);
 }
 

@@ -103,17 +103,6 @@ public:
     ASSERT_TRUE(ini::write(data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), folder));
   }
 
-  int count(const QString& sql) { return libraryCount(library(), sql.toUtf8().constData()); }
-  int rows() { return count(QStringLiteral("select count(*) from mytable")); }
-  int statsKept() {
-    return count(QStringLiteral("select count(*) from nobody_statstable s, mytable m where s.id = m.id and s.rating = 5 "
-                                "and s.playcount = 7 and m.mood = 3"));
-  }
-  int twice() { return count(QStringLiteral("select count(*) - count(distinct file) from mytable")); }
-  QMap<QString, int> ids() { return testing_support::libraryIds(library()); }
-  void rateEveryTrack() {
-    onLibrary(QStringLiteral("update nobody_statstable set rating = 5, playcount = 7; update mytable set mood = 3"));
-  }
 
   // A start that runs commands ("none": the start's own status text is printed), which must
   // say told.

@@ -184,6 +184,20 @@ protected:
     giveTo(kNobody, base + QStringLiteral("data/db"));
   }
 
+  // The library as read from outside the program: a count, the rows, the rows whose every
+  // statistic rateEveryTrack gave is still theirs, the files listed more than once, the ids.
+  int count(const QString& sql) { return libraryCount(library(), sql.toUtf8().constData()); }
+  int rows() { return count(QStringLiteral("select count(*) from mytable")); }
+  int statsKept() {
+    return count(QStringLiteral("select count(*) from nobody_statstable s, mytable m where s.id = m.id and s.rating = 5 "
+                                "and s.playcount = 7 and m.mood = 3"));
+  }
+  int twice() { return count(QStringLiteral("select count(*) - count(distinct file) from mytable")); }
+  QMap<QString, int> ids() { return testing_support::libraryIds(library()); }
+  void rateEveryTrack() {
+    onLibrary(QStringLiteral("update nobody_statstable set rating = 5, playcount = 7; update mytable set mood = 3"));
+  }
+
   QStringList libraryCompanions() const {
     return QDir(data + QStringLiteral("/db")).entryList({QStringLiteral("vexodb.mdb-*")}, QDir::Files);
   }

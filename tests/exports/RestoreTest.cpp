@@ -108,6 +108,24 @@ TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
   EXPECT_EQ(queryInt(QStringLiteral("select count(*) from tester_statstable")), 7);
 }
 
+// The music moved to a folder the volumes do not tell apart, and the line's folder is gone: the
+// one playable track of the line's name gets the statistics, not a row of the old path whose file
+// is not there; a name several playable tracks share matches none.
+TEST_F(RestoreTest, ALineWhoseFolderIsGoneGoesToThePlayableTrackOfItsName) {
+  const QString old = root.file(QStringLiteral("old/"));
+  const int dead = addTrack({old + QStringLiteral("song.mp3")});
+  const int playable = addTrack({root.write(QStringLiteral("moved/song.mp3"), "x")});
+  const int twinA = addTrack({root.write(QStringLiteral("moved/a/twin.mp3"), "x")});
+  const int twinB = addTrack({root.write(QStringLiteral("moved/b/twin.mp3"), "y")});
+  statsFile(QStringLiteral("\"") + old + QStringLiteral("song.mp3\",\"\",1,2,3,4\r\n\"") + old +
+            QStringLiteral("twin.mp3\",\"\",1,1,1,1\r\n"));
+  EXPECT_EQ(modExportFavs::Restore_UserSettings().applied, 1);
+  EXPECT_EQ(statsOf(playable), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(statsOf(dead), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(statsOf(twinA), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(statsOf(twinB), (std::vector<int>{0, 0, 0, 0}));
+}
+
 // A file written by several backups over one another names a track many times: the box counts
 // the tracks restored, not the lines read.
 TEST_F(RestoreTest, TracksNamedByManyLinesAreCountedOnce) {

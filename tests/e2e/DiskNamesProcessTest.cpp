@@ -1,0 +1,356 @@
+// The built vexo2, run by a normal user (uid 65534) over real disks: file-system images on the
+// kernel's loop devices and tmpfs, mounted and unmounted in a mount namespace of the test's own,
+// with the numbers the kernel hands out (a freed loop device or anonymous number goes to the
+// next disk). A disk is that disk only by what it says of itself, or, where it says nothing this
+// user can read, while some file the library remembers on it is found there: another disk in its
+// slot never costs its tracks or their statistics, and a file deleted from a disk that is surely
+// the one goes, whatever the library knew of its disk (an older library, a restore).
+//
+// Judged by the library's rows and statistics read with SQL from outside the program, and by
+// the kernel's view of the disks (/proc/self/mountinfo, blkid as root).
+
+#include "tests/e2e/ProgramAsUser.h"
+#include "tests/support/LoopDisks.h"
+
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+namespace {
+
+using testing_support::blkidUuid;
+using testing_support::kernelMountAt;
+using testing_support::kNobody;
+using testing_support::kTracks;
+using Outcome = testing_support::UserOutcome;
+
+QString awayText(int n) {
+  return QString::number(n) + QStringLiteral(" files of the library are on a disk that is not mounted, their tracks are kept");
+}
+
+class DiskWorld : public testing_support::ProgramAsUser {
+public:
+  // The shapes below play in this world.
+  using ProgramAsUser::base;
+  using ProgramAsUser::buildLibrary;
+  using ProgramAsUser::count;
+  using ProgramAsUser::ids;
+  using ProgramAsUser::rateEveryTrack;
+  using ProgramAsUser::rows;
+  using ProgramAsUser::statsKept;
+  using ProgramAsUser::twice;
+  using ProgramAsUser::data;
+  using ProgramAsUser::giveTo;
+  using ProgramAsUser::library;
+  using ProgramAsUser::start;
+  using ProgramAsUser::startProgram;
+  using ProgramAsUser::track;
+
+  void SetUp() override {
+    ProgramAsUser::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const QString why = testing_support::LoopDisks::enter();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("spare")));
+    for (int i = 1; i <= kTracks; ++i) ASSERT_TRUE(QFile::copy(track(i), base + QStringLiteral("spare/") + name(i)));
+  }
+
+  static QString name(int i) { return QStringLiteral("%1.mp3").arg(i, 2, 10, QChar(u'0')); }
+  QString at(const char* path) const { return base + QLatin1String(path); }
+
+  void copyTrack(int i, const QString& to) {
+    ASSERT_TRUE(QFile::copy(base + QStringLiteral("spare/") + name(i), to)) << qPrintable(to);
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  }
+  // Tracks first to last moved from the music folder into folder.
+  void moveTracks(int first, int last, const QString& folder) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = first; i <= last; ++i) {
+      copyTrack(i, folder + name(i));
+      ASSERT_TRUE(QFile::remove(track(i)));
+    }
+  }
+  // Tracks of another disk: "other 1.mp3" ...
+  void otherTracks(int n, const QString& folder) {
+    for (int i = 1; i <= n; ++i) copyTrack(i, folder + QStringLiteral("other %1.mp3").arg(i));
+  }
+
+  // An image of fsType holding the music folder's tracks first to last (moved there) and n
+  // tracks of its own; made through a mount beside the music.
+  QString makeDisk(const QString& diskName, const QString& fsType, int first, int last, int others) {
+    const QString image = base + QStringLiteral("images/") + diskName + QStringLiteral(".img");
+    QDir().mkpath(base + QStringLiteral("images"));
+    const QString made = testing_support::LoopDisks::makeImage(image, fsType);
+    EXPECT_TRUE(made.isEmpty()) << qPrintable(made);
+    if (!made.isEmpty()) return {};
+    const QString side = base + QStringLiteral("side/") + diskName + u'/';
+    if (plug(image, side).isEmpty()) return {};
+    if (first > 0) moveTracks(first, last, side);
+    otherTracks(others, side);
+    pull(side);
+    return image;
+  }
+  // Mounts the image at point, on node when given; answers the device the kernel names.
+  QString plug(const QString& image, const QString& point, const QString& node = {}) {
+    QString why;
+    const QString device = disks.mountImage(image, point, node, &why);
+    EXPECT_FALSE(device.isEmpty()) << qPrintable(why);
+    if (!node.isEmpty()) EXPECT_EQ(device, node) << "not on the node asked for";
+    return device;
+  }
+  void pull(const QString& point) { ASSERT_TRUE(disks.unmount(point)) << qPrintable(point); }
+  void tmpfs(const QString& point) { ASSERT_TRUE(disks.mountTmpfs(point)) << qPrintable(point); }
+
+  void musicFolders(const QStringList& folders) {
+    for (int i = 0; i < folders.size(); ++i)
+      ASSERT_TRUE(ini::write(data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"),
+                             QStringLiteral("folder %1").arg(i), folders[i]));
+  }
+
+  // The library as the build before this one left it: no disks known.
+  void asPreviousBuild() {
+    onLibrary(QStringLiteral("drop table if exists filedisks; drop table if exists librarydisks; pragma user_version = 1"));
+  }
+
+  // A start that runs commands ("none": the start's own status text), which must say told, and
+  // must not say notTold.
+  void startTelling(const QString& commands, const QString& told, const QString& notTold = {}) {
+    const Outcome run = start(kNobody, {}, {}, commands);
+    ASSERT_TRUE(run.finished) << qPrintable(run.output);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
+    const bool said = run.output.contains(commands + QStringLiteral(" status: "));
+    if (!told.isEmpty()) EXPECT_TRUE(said && run.output.contains(told)) << "not told: " << qPrintable(told) << "\n" << qPrintable(run.output);
+    if (!notTold.isEmpty()) EXPECT_FALSE(run.output.contains(notTold)) << "told: " << qPrintable(notTold) << "\n" << qPrintable(run.output);
+  }
+  // Two starts and Check For NewFiles, each telling told.
+  void startsTelling(const QString& told) {
+    for (int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE(i);
+      startTelling(QStringLiteral("none"), told);
+    }
+    startTelling(QStringLiteral("mnuCheckForNewFiles"), told);
+  }
+  // Every row of before is the one it was, with its statistics; n rows in all, none twice.
+  void keptAsBefore(const QMap<QString, int>& before, int n) {
+    const QMap<QString, int> now = ids();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) EXPECT_EQ(now.value(it.key()), it.value()) << qPrintable(it.key());
+    EXPECT_EQ(now.size(), n);
+    EXPECT_EQ(twice(), 0);
+    EXPECT_EQ(statsKept(), before.size());
+  }
+
+  testing_support::LoopDisks disks;
+};
+
+struct Shape {
+  const char* name;
+  std::function<void(DiskWorld&)> play;
+};
+
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
+class DiskNames : public DiskWorld, public ::testing::WithParamInterface<Shape> {};
+
+// Disk A (20 rated tracks) at a second music folder's mount point; unmounted, its loop device
+// let go, disk B (another file system, 5 other tracks) gets the same device at the same place.
+// A's rows stay through two starts and Check For NewFiles, which say so; A back, every row is the
+// one it was.
+void anotherDiskOnTheSameNode(DiskWorld& w, const QString& fsType) {
+  const QString point = w.at("mnt/usb/");
+  const QString a = w.makeDisk(QStringLiteral("A"), fsType, 11, kTracks, 0);
+  const QString b = w.makeDisk(QStringLiteral("B"), fsType, 0, 0, 5);
+  if (w.HasFailure()) return;
+  const QString node = w.plug(a, point);
+  const QString uuidA = blkidUuid(node);
+  w.musicFolders({w.at("music/"), point});
+  w.buildLibrary(kNobody);
+  if (w.HasFatalFailure()) return;
+  w.rateEveryTrack();
+  const QMap<QString, int> before = w.ids();
+  ASSERT_EQ(before.size(), kTracks);
+  w.pull(point);
+  w.plug(b, point, node);
+  ASSERT_EQ(kernelMountAt(point).source, node) << "B is on A's device";
+  ASSERT_NE(blkidUuid(node), uuidA) << "B is another file system";
+  w.startsTelling(awayText(20));
+  w.keptAsBefore(before, kTracks + 5);
+  w.pull(point);
+  w.plug(a, point);
+  w.startTelling(QStringLiteral("none"), QString());
+  w.keptAsBefore(before, kTracks + 5);
+}
+
+// A tmpfs with 20 rated tracks (inside the music folder) or all 30 (as the music folder itself),
+// unmounted; another tmpfs of the same source mounted in its place, which the kernel may give the
+// freed number. The first one's rows stay through three starts and Check For NewFiles.
+void tmpfsAfterTmpfs(DiskWorld& w, bool asMusicFolder) {
+  const QString point = asMusicFolder ? w.at("mnt/t/") : w.at("music/usb/");
+  w.tmpfs(point);
+  if (w.HasFatalFailure()) return;
+  const int onDisk = asMusicFolder ? kTracks : 20;
+  w.moveTracks(kTracks - onDisk + 1, kTracks, point);
+  w.musicFolders({asMusicFolder ? point : w.at("music/")});
+  w.buildLibrary(kNobody);
+  if (w.HasFatalFailure()) return;
+  w.rateEveryTrack();
+  const QMap<QString, int> before = w.ids();
+  const QString first = kernelMountAt(point).device;
+  w.pull(point);
+  w.tmpfs(point);
+  w.otherTracks(5, point);
+  std::cout << "tmpfs numbers: " << first.toStdString() << " then " << kernelMountAt(point).device.toStdString() << "\n";
+  w.startTelling(QStringLiteral("none"), QString());
+  w.startsTelling(awayText(onDisk));
+  w.keptAsBefore(before, kTracks + 5);
+  // The user lets them go in one step, told where they are and how many.
+  const Outcome removed = w.start(kNobody, {}, {}, QStringLiteral("mnuRemoveKeptTracks"), {QStringLiteral("Yes")});
+  ASSERT_TRUE(removed.finished) << qPrintable(removed.output);
+  EXPECT_TRUE(removed.boxes.contains(QStringLiteral("%1 tracks of the library are kept").arg(onDisk)) &&
+              removed.boxes.contains(point + QStringLiteral(": %1").arg(onDisk)))
+      << qPrintable(removed.boxes);
+  EXPECT_EQ(w.rows(), kTracks + 5 - onDisk);
+  EXPECT_EQ(w.count(QStringLiteral("select count(*) from nobody_statstable")), kTracks + 5 - onDisk);
+  EXPECT_EQ(w.statsKept(), kTracks - onDisk);
+}
+
+// Disk A, away, is changed elsewhere (13 tracks deleted, 2 added) and comes back on another loop
+// device (its old one taken meanwhile): the 13 rows go at once with their statistics, the 2 are
+// added, the rest keep their rows, and no scan says the disk is away.
+void backOnAnotherNode(DiskWorld& w, const QString& fsType) {
+  const QString point = w.at("mnt/usb/");
+  const QString a = w.makeDisk(QStringLiteral("A"), fsType, 11, kTracks, 0);
+  const QString filler = w.makeDisk(QStringLiteral("filler"), QStringLiteral("ext4"), 0, 0, 0);
+  if (w.HasFailure()) return;
+  const QString node = w.plug(a, point);
+  w.musicFolders({w.at("music/"), point});
+  w.buildLibrary(kNobody);
+  if (w.HasFatalFailure()) return;
+  w.rateEveryTrack();
+  QMap<QString, int> before = w.ids();
+  w.pull(point);
+  w.plug(filler, w.at("side/filler/"), node);
+  const QString side = w.at("side/A/");
+  w.plug(a, side);
+  for (int i = 11; i <= 23; ++i) {
+    ASSERT_TRUE(QFile::remove(side + DiskWorld::name(i)));
+    before.remove(point + DiskWorld::name(i));
+  }
+  w.copyTrack(1, side + QStringLiteral("new 1.mp3"));
+  w.copyTrack(2, side + QStringLiteral("new 2.mp3"));
+  w.pull(side);
+  const QString again = w.plug(a, point);
+  ASSERT_NE(again, node) << "A is back on another device";
+  w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not mounted"));
+  w.keptAsBefore(before, kTracks - 13 + 2);
+  EXPECT_EQ(w.count(QStringLiteral("select count(*) from nobody_statstable")), kTracks - 13 + 2);
+  w.startTelling(QStringLiteral("mnuCheckForNewFiles"), QStringLiteral("No New Files Found."), QStringLiteral("not mounted"));
+  w.keptAsBefore(before, kTracks - 13 + 2);
+}
+
+// A library and settings as the previous build left them (no disks in the library, the mount
+// points in the settings), disk A away and disk B on its device at the remembered point at the
+// first start of this build: A's rows stay; A back, they are the ones they were.
+void upgradeWithAnotherDiskThere(DiskWorld& w) {
+  const QString point = w.at("mnt/usb/");
+  const QString a = w.makeDisk(QStringLiteral("A"), QStringLiteral("ext4"), 11, kTracks, 0);
+  const QString b = w.makeDisk(QStringLiteral("B"), QStringLiteral("ext4"), 0, 0, 5);
+  if (w.HasFailure()) return;
+  const QString node = w.plug(a, point);
+  w.musicFolders({w.at("music/"), point});
+  w.buildLibrary(kNobody);
+  if (w.HasFatalFailure()) return;
+  w.rateEveryTrack();
+  const QMap<QString, int> before = w.ids();
+  w.asPreviousBuild();
+  ASSERT_TRUE(ini::write(w.data + QStringLiteral("/vexo.ini"), QStringLiteral("librarydisks"), QStringLiteral("mountpoints"), point));
+  w.pull(point);
+  w.plug(b, point, node);
+  w.startsTelling(awayText(20));
+  w.keptAsBefore(before, kTracks + 5);
+  w.pull(point);
+  w.plug(a, point);
+  w.startTelling(QStringLiteral("none"), QString());
+  w.keptAsBefore(before, kTracks + 5);
+}
+
+// A library of the previous build whose music is on the data folder's own disk: a track, an
+// album and a whole folder of albums deleted go at the first start, with their statistics. (A
+// configured music folder that is gone whole, or empty, stays offline: it cannot be told from a
+// disk that is not mounted.)
+void previousBuildFilesDeleted(DiskWorld& w) {
+  w.moveTracks(11, 20, w.at("music/album/"));
+  w.moveTracks(26, kTracks, w.at("music/band/live/"));
+  if (w.HasFatalFailure()) return;
+  w.buildLibrary(kNobody);
+  if (w.HasFatalFailure()) return;
+  w.rateEveryTrack();
+  QMap<QString, int> before = w.ids();
+  w.asPreviousBuild();
+  ASSERT_TRUE(QFile::remove(w.track(1)));
+  ASSERT_TRUE(QDir(w.at("music/album")).removeRecursively());
+  ASSERT_TRUE(QDir(w.at("music/band")).removeRecursively());
+  before.remove(w.track(1));
+  for (int i = 11; i <= 20; ++i) before.remove(w.at("music/album/") + DiskWorld::name(i));
+  for (int i = 26; i <= kTracks; ++i) before.remove(w.at("music/band/live/") + DiskWorld::name(i));
+  w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not known"));
+  w.keptAsBefore(before, before.size());
+  EXPECT_EQ(w.count(QStringLiteral("select count(*) from nobody_statstable")), before.size());
+}
+
+// The library backed up, the music moved (the settings name only its new place), backfill's
+// restored library put in place of the live one: each track is listed once, and Restore User
+// Settings gives the playable rows their statistics.
+void restoreAfterAMove(DiskWorld& w) {
+  w.buildLibrary(kNobody);
+  if (w.HasFatalFailure()) return;
+  w.rateEveryTrack();
+  const Outcome backedUp = w.start(kNobody, {}, {}, QStringLiteral("mnuXmlBackUp"));
+  ASSERT_TRUE(backedUp.boxes.contains(QStringLiteral("Exported to Xml Successfully."))) << qPrintable(backedUp.boxes);
+  const Outcome restored = w.startProgram(QStringLiteral(BACKFILL_PROGRAM), kNobody, {}, {}, QStringLiteral("cmdRestoreDB"));
+  ASSERT_TRUE(restored.finished) << qPrintable(restored.output);
+  const QString db = w.data + QStringLiteral("/db/");
+  ASSERT_EQ(testing_support::libraryCount(db + QStringLiteral("vexodb_xmltest.mdb")), kTracks) << qPrintable(restored.boxes);
+  for (const QString& old : QDir(db).entryList({QStringLiteral("vexodb.mdb*")}, QDir::Files)) ASSERT_TRUE(QFile::remove(db + old));
+  ASSERT_TRUE(QFile::copy(db + QStringLiteral("vexodb_xmltest.mdb"), w.library()));
+  w.giveTo(kNobody, w.data);
+  ASSERT_TRUE(QDir().rename(w.at("music"), w.at("moved")));
+  ASSERT_TRUE(ini::write(w.data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), w.at("moved/")));
+  w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not known"));
+  w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not known"));
+  EXPECT_EQ(w.rows(), kTracks);
+  EXPECT_EQ(w.count(QStringLiteral("select count(*) from mytable where file like '%1%%'").arg(w.at("moved/"))), kTracks);
+  const Outcome run = w.start(kNobody, {}, {}, QStringLiteral("mnuRestoreUserSettings"), {QStringLiteral("Yes")});
+  ASSERT_TRUE(run.finished) << qPrintable(run.output);
+  EXPECT_TRUE(run.boxes.contains(QStringLiteral("User Stats Updated: %1 User Settings Imported").arg(kTracks))) << qPrintable(run.boxes);
+  EXPECT_EQ(w.statsKept(), kTracks);
+  EXPECT_EQ(w.rows(), kTracks);
+}
+
+const Shape kShapes[] = {
+    {"B on A's loop device after A was let go, ext4", [](DiskWorld& w) { anotherDiskOnTheSameNode(w, QStringLiteral("ext4")); }},
+    {"B on A's loop device after A was let go, a file system named by its slot",
+     [](DiskWorld& w) { anotherDiskOnTheSameNode(w, testing_support::slotNamedFileSystem()); }},
+    {"a tmpfs after a tmpfs inside the music folder", [](DiskWorld& w) { tmpfsAfterTmpfs(w, false); }},
+    {"a tmpfs after a tmpfs as the music folder", [](DiskWorld& w) { tmpfsAfterTmpfs(w, true); }},
+    {"A back on another loop device, changed while away, ext4", [](DiskWorld& w) { backOnAnotherNode(w, QStringLiteral("ext4")); }},
+    {"A back on another loop device, changed while away, a file system named by its slot",
+     [](DiskWorld& w) { backOnAnotherNode(w, testing_support::slotNamedFileSystem()); }},
+    {"the first start over a previous build's library with another disk at the remembered point", upgradeWithAnotherDiskThere},
+    {"a previous build's library with files deleted on the data folder's disk", previousBuildFilesDeleted},
+    {"a restore after the music moved", restoreAfterAMove},
+};
+
+TEST_P(DiskNames, ADiskIsKnownByWhatItSaysOfItself) {
+  if (std::string(GetParam().name).find("slot") != std::string::npos && testing_support::slotNamedFileSystem().isEmpty())
+    GTEST_SKIP() << "the kernel or the tools lack both vfat and xfs";
+  GetParam().play(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DiskNames, ::testing::ValuesIn(kShapes), [](const auto& info) {
+  return std::to_string(info.index);
+});
+
+}  // namespace
