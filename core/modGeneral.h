@@ -53,6 +53,12 @@ public:
   const QString& reason() const { return reason_; }
   // Called by the reporter: records the pending failure, answers the sentence.
   QString fail(int number, const QString& description);
+  // A command that failed and can tell more of it than its first failure (how many of its files
+  // were not stored, and why) leaves that text in the status bar instead. Nothing while it has not
+  // failed.
+  void account(const QString& text) {
+    if (failed()) sentence_ = text;
+  }
 
 private:
   QString what_;

@@ -672,6 +672,10 @@ int Check_ForNewFiles(const std::function<void()>& deleteValueCaches) {
   // One closing text, so that no notice of the scan is overwritten before it is read.
   const QString end = Scan_EndMessage(report);
   modGeneral::Set_StatusText(end.isEmpty() ? QStringLiteral("No New Files Found.") : end);
+  // The command that asked for the scan failed with the files it could not store: its closing
+  // text says how many, not only why.
+  if (report.notAdded > 0)
+    if (modGeneral::UserCommand* command = modGeneral::currentUserCommand()) command->account(end);
   return report.added;
 }
 

@@ -295,7 +295,8 @@ const Command kCommands[] = {
     // The play buttons above the list
     {"cmdPlayAll", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>},
     {"cmdPlaySelected", "Could not play the selected tracks", kTemp, call<&frmMain::cmdPlaySelected_Click>},
-    {"cmdEnqueue", "Could not queue the selected tracks", kLibrary, call<&frmMain::cmdEnqueue_Click>},
+    // It writes no play as it queues: the play counter stores each once heard, and tells a refusal.
+    {"cmdEnqueue", "Could not queue the selected tracks", WritesNothing, call<&frmMain::cmdEnqueue_Click>},
 
     // The tag panel
     {"cmdHidePanel", "Could not fold the tag panel", WritesNothing, call<&frmMain::cmdHidePanel_Click>},

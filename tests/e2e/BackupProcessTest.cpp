@@ -146,8 +146,10 @@ TEST_F(BackupAsUser, AFailingBackupExportOrRestoreIsToldAndLoggedWithShowErrorsO
     QString status;  // the status bar after the command
   } rows[] = {
       {"mnuXmlBackUp", QStringLiteral("Could not write the file:\n") + backup(),
-       QStringLiteral("The XML backup was not written.")},
-      {"htmllist", QStringLiteral("Could not write the file:\n") + page, QStringLiteral("Could not write ") + page},
+       QStringLiteral("Could not back up the music library: ") + backup() +
+           QStringLiteral(": Filename refers to a directory.")},
+      {"htmllist", QStringLiteral("Could not write the file:\n") + page,
+       QStringLiteral("Could not export the HTML list: ") + page + QStringLiteral(": No such file or directory.")},
       {"mnuRestoreUserSettings",
        QStringLiteral("The User Settings could not be restored: the library is as it was.\n\nThe file\n") + statsFile() +
            QStringLiteral("\ncould not be read."),
@@ -157,7 +159,7 @@ TEST_F(BackupAsUser, AFailingBackupExportOrRestoreIsToldAndLoggedWithShowErrorsO
     SCOPED_TRACE(r.command);
     EXPECT_TRUE(run.boxes.contains(r.box)) << qPrintable(run.boxes);
     EXPECT_TRUE(log.contains(QString(r.box).replace(u'\n', QStringLiteral("\r\n")))) << qPrintable(log);
-    EXPECT_EQ(statusAfter(run, QString::fromLatin1(r.command)), r.status);
+    EXPECT_EQ(statusAfter(run, QString::fromLatin1(r.command)).toStdString(), r.status.toStdString());
   }
   EXPECT_FALSE(QFile::exists(page));
   EXPECT_TRUE(QFileInfo(backup()).isDir());

@@ -352,6 +352,10 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   trackR = addTrack(root.file(QStringLiteral("romusic/r.mp3")), QStringLiteral("R"));
   const int trackS = addTrack(root.file(QStringLiteral("romusic/s.mp3")), QStringLiteral("S"));
   modDB::Set_Stat(QStringLiteral("fav"), 1, trackS);
+  // A track the library keeps while its disk is away (its mount point left empty), for Remove
+  // Kept Tracks to let go.
+  addTrack(root.file(QStringLiteral("away/gone.mp3")), QStringLiteral("Gone"));
+  ASSERT_TRUE(QFile::remove(root.file(QStringLiteral("away/gone.mp3"))));
   app::settings.PlayerMode = 2;
   // A file the library does not hold yet, for Check For NewFiles.
   Mp3Tags fresh;
