@@ -254,13 +254,15 @@ protected:
   int trackR = 0;
 };
 
-// How many slots a control's signal reaches (QObject keeps the count to itself).
-struct ActionPeek : QAction {
-  int heard() const { return receivers(SIGNAL(triggered(bool))); }
+// How many slots a control's signal reaches. QObject keeps the count to itself; a pointer to its
+// own member, taken through a class that makes it visible, reads it on any object without
+// pretending the object is of another class.
+struct ReceiversPeek : QObject {
+  using QObject::receivers;
 };
-struct ButtonPeek : QAbstractButton {
-  int heard() const { return receivers(SIGNAL(clicked(bool))); }
-};
+int receiversOf(const QObject* object, const char* signal) { return (object->*(&ReceiversPeek::receivers))(signal); }
+int heard(const QAction* action) { return receiversOf(action, SIGNAL(triggered(bool))); }
+int heard(const QAbstractButton* button) { return receiversOf(button, SIGNAL(clicked(bool))); }
 
 // The slots of the window's own code a menu item reaches: those of the menus and toolbars that
 // show it (Qt's own) are counted on an item of nothing, shown in the same places.
@@ -270,9 +272,9 @@ int ownSlots(QAction* action) {
   for (QObject* place : action->associatedObjects())
     if (auto* widget = qobject_cast<QWidget*>(place)) shownIn << widget;
   for (QWidget* widget : shownIn) widget->addAction(&bare);
-  const int qts = static_cast<ActionPeek*>(&bare)->heard();
+  const int qts = heard(&bare);
   for (QWidget* widget : shownIn) widget->removeAction(&bare);
-  return static_cast<ActionPeek*>(action)->heard() - qts;
+  return heard(action) - qts;
 }
 
 // Every menu item and button of the main window that starts anything starts it through the one
@@ -301,7 +303,7 @@ TEST_F(CommandRoadTest, EveryControlOfTheWindowThatStartsACommandStartsItThrough
     if (name.isEmpty() || name.startsWith(QStringLiteral("qt_")) || qobject_cast<QToolBar*>(button->parentWidget()) ||
         playersOwn(button))
       continue;
-    const int own = static_cast<ButtonPeek*>(button)->heard();
+    const int own = heard(button);
     const bool wired = button->property("vexoCommand").isValid();
     if (own > 0 && (!wired || own > 1)) off << name;
     onRoad += wired;
