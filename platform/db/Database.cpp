@@ -7,6 +7,7 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/LibrarySchema.h"
+#include "platform/db/WalIndexVfs.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -296,7 +297,8 @@ void Database::open(const QString& path) {
   auto conn = std::make_shared<detail::Connection>();
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
-  const int rc = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                 detail::walIndexVfsName());
   try {
     if (rc != SQLITE_OK) raiseSqlite(handle, rc);
     sqlite3_extended_result_codes(handle, 1);
