@@ -1,11 +1,11 @@
 #include "core/LibraryDisks.h"
+#include "platform/system/clsDiskInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QList>
 
-#include <blkid/blkid.h>
 
 #include <cerrno>
 #include <climits>
@@ -307,18 +307,7 @@ QString fsidFromUuid(const QString& fsType, const QString& uuid) {
   return QStringLiteral("%1%2").arg(first, 8, 16, QChar(u'0')).arg(second, 8, 16, QChar(u'0'));
 }
 
-QString deviceUuid(const QString& device) {
-  blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
-  if (!probe) return {};  // this user may not read the device
-  QString uuid;
-  blkid_probe_enable_superblocks(probe, 1);
-  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID);
-  const char* value = nullptr;
-  if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "UUID", &value, nullptr) == 0 && value)
-    uuid = QString::fromLatin1(value);
-  blkid_free_probe(probe);
-  return uuid;
-}
+QString deviceUuid(const QString& device) { return diskinfo::SystemTree().deviceUuid(device); }
 
 bool namedIdentity(const QString& identity) {
   return identity.startsWith(QLatin1String("uuid ")) || identity.startsWith(QLatin1String("fsid ")) ||

@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QtEndian>
+
+#include <blkid/blkid.h>
 
 #include <cctype>
+#include <sys/statfs.h>
 
 namespace diskinfo {
 
@@ -160,6 +164,30 @@ bool SystemTree::space(const QString& mountPoint, qint64& total, qint64& availab
   return total >= 0 && available >= 0;
 }
 
+QString SystemTree::deviceUuid(const QString& device) const {
+  if (!root_.isEmpty() || !device.startsWith(QLatin1String("/dev/"))) return {};
+  blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
+  if (!probe) return {};  // this user may not read the device
+  QString uuid;
+  blkid_probe_enable_superblocks(probe, 1);
+  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID);
+  const char* value = nullptr;
+  if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "UUID", &value, nullptr) == 0 && value)
+    uuid = QString::fromLatin1(value);
+  blkid_free_probe(probe);
+  return uuid;
+}
+
+quint32 SystemTree::fileSystemSerial(const QString& mountPoint, const QString& fsType) const {
+  if (!root_.isEmpty() || !(fsType == QLatin1String("ext2") || fsType == QLatin1String("ext3") || fsType == QLatin1String("ext4")))
+    return 0;
+  struct statfs info {};
+  if (::statfs(QFile::encodeName(mountPoint).constData(), &info) != 0) return 0;
+  // ext4's id is the UUID's two halves, each read as a little-endian 64-bit number, XORed; the
+  // serial XORs the UUID's four big-endian 32-bit words: the same bits, each word byte-swapped.
+  return qbswap(static_cast<quint32>(info.f_fsid.__val[0]) ^ static_cast<quint32>(info.f_fsid.__val[1]));
+}
+
 QList<Mount> readMounts(const SystemTree& tree) { return parseMounts(tree.readFile(QStringLiteral("/proc/self/mounts"))); }
 
 QList<Mount> parseMounts(const QByteArray& table) {
@@ -277,7 +305,9 @@ void clsDiskInfo::Get_VolumeInfo(const Mount& mount) {
   if (!mount.device.startsWith(QLatin1String("/dev/"))) return;
   const QString device = diskinfo::realDevice(mount.device, *tree_);
   volume_ = diskinfo::unescapeUdevName(diskinfo::diskLinkName(QStringLiteral("/dev/disk/by-label"), device, *tree_));
-  serial_ = diskinfo::volumeSerial(diskinfo::diskLinkName(QStringLiteral("/dev/disk/by-uuid"), device, *tree_));
+  QString uuid = diskinfo::diskLinkName(QStringLiteral("/dev/disk/by-uuid"), device, *tree_);
+  if (uuid.isEmpty()) uuid = tree_->deviceUuid(device);
+  serial_ = uuid.isEmpty() ? tree_->fileSystemSerial(mount.mountPoint, mount.fsType) : diskinfo::volumeSerial(uuid);
 }
 
 void clsDiskInfo::Get_DriveType(const Mount& mount) {

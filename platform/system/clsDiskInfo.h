@@ -26,6 +26,14 @@ public:
   virtual QString linkTarget(const QString& path) const;
   // Total bytes and bytes available to the user of the file system mounted there.
   virtual bool space(const QString& mountPoint, qint64& total, qint64& available) const;
+  // The UUID of the file system on a block device, read from the device itself where this user
+  // may read it (without udev there is no /dev/disk/by-uuid); empty otherwise, and always with a
+  // root folder (a tree of a test's own has no devices).
+  virtual QString deviceUuid(const QString& device) const;
+  // The serial of the ext2/3/4 file system mounted there as any user may learn it: the kernel's
+  // file-system id, made from the UUID, folds to the same number as the UUID itself. 0 for other
+  // file systems, and always with a root folder.
+  virtual quint32 fileSystemSerial(const QString& mountPoint, const QString& fsType) const;
 
 private:
   QString root_;

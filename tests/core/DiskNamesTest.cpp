@@ -3,12 +3,14 @@
 // device; a normal user, who may not open the device, gets the id the kernel makes from the UUID
 // where it makes one (ext4, btrfs), and no name at all where the kernel's id is the device's slot
 // (FAT, xfs). Either way one disk is the same disk and two disks are two, judged by what blkid
-// (as root) and statfs (stat -f) say, not by the program.
+// (as root) and statfs (stat -f) say, not by the program. The drive information's serial
+// numbers follow the same names.
 //
 // Root makes the disks in a mount namespace of the test's own and runs the test again as uid
 // 65534 inside it, handing over what root learnt.
 
 #include "core/LibraryDisks.h"
+#include "platform/system/clsDiskInfo.h"
 #include "tests/support/LoopDisks.h"
 #include "tests/support/ReachableCopy.h"
 
@@ -28,18 +30,35 @@ using testing_support::kernelFsid;
 // What the disks are, handed from root to the normal user: for each disk its mount point, the
 // UUID blkid read, its device and the identity root's program gave it.
 struct Known {
-  QString point, uuid, device, identity, fsType;
+  QString point, uuid, device, identity, fsType, serial;
 };
 
 void handOver(QProcessEnvironment& env, const char* key, const Known& k) {
   env.insert(QStringLiteral("VEXO_DISK_%1").arg(QLatin1String(key)),
-             QStringList{k.point, k.uuid, k.device, k.identity, k.fsType}.join(u'\n'));
+             QStringList{k.point, k.uuid, k.device, k.identity, k.fsType, k.serial}.join(u'\n'));
 }
 
 Known takeOver(const char* key) {
   const QStringList parts = qEnvironmentVariable(qPrintable(QStringLiteral("VEXO_DISK_%1").arg(QLatin1String(key)))).split(u'\n');
-  if (parts.size() != 5) return {};
-  return {parts[0], parts[1], parts[2], parts[3], parts[4]};
+  if (parts.size() != 6) return {};
+  return {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+}
+
+// The serial number a volume shows for the UUID blkid read: a FAT volume's is its UUID's eight
+// digits; a longer UUID's, its 32-bit words XORed.
+QString serialOfUuid(const QString& uuid) {
+  QString hex = uuid;
+  hex.remove(u'-');
+  quint32 serial = 0;
+  for (qsizetype at = 0; at < hex.size(); at += 8) serial ^= hex.mid(at, 8).toUInt(nullptr, 16);
+  return QString::number(serial, 16).toUpper();
+}
+
+// The serial the drive information gives the volume mounted at point.
+QString driveSerial(const QString& point) {
+  clsDiskInfo info;
+  info.GetAllDriveInfo(point);
+  return info.sSerial();
 }
 
 // The identity a user who cannot read the device gives a file system the kernel names by its UUID.
@@ -69,6 +88,13 @@ TEST(DiskNames, ADiskIsKnownByItsOwnNameAsRootAndAsANormalUser) {
     EXPECT_FALSE(slotNow.named()) << slotNow.identity.toStdString();
     EXPECT_EQ(librarydisks::compare(slot.identity, slotNow), Match::Unproven);
     EXPECT_EQ(librarydisks::compare(slotNow.identity, slotNow), Match::Unproven) << "a slot proves nothing";
+    // The drive information shows the volume's own serial where the kernel tells it (ext4), and
+    // none rather than another volume's where it does not.
+    for (const Known* k : {&extA, &extB, &btrfs, &slot}) {
+      const QString serial = driveSerial(k->point);
+      if (k->fsType == QLatin1String("ext4")) EXPECT_EQ(serial.toStdString(), k->serial.toStdString()) << k->point.toStdString();
+      else EXPECT_TRUE(serial == k->serial || serial == QLatin1String("0")) << k->point.toStdString() << ": " << serial.toStdString();
+    }
     return;
   }
   const QString why = testing_support::LoopDisks::enter();
@@ -103,6 +129,9 @@ TEST(DiskNames, ADiskIsKnownByItsOwnNameAsRootAndAsANormalUser) {
     EXPECT_EQ(now.uuid.toLower(), k.uuid.toLower());
     EXPECT_EQ(now.identity, QStringLiteral("uuid %1 /").arg(now.uuid));
     k.identity = now.identity;
+    // The drive information reads the same UUID for the volume's serial number.
+    k.serial = serialOfUuid(k.uuid);
+    EXPECT_EQ(driveSerial(k.point).toStdString(), k.serial.toStdString());
     known.insert(QString::fromLatin1(key), k);
   }
   const Known& extA = known[QStringLiteral("EXT_A")];
