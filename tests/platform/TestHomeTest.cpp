@@ -1,7 +1,9 @@
 // The home every test program makes in TMPDIR goes even when the program is killed by its time
 // limit and cannot remove it: the next test program to start removes the homes whose owner no
-// longer runs, and leaves those of programs still running.
+// longer runs (letting go of any disk it left mounted there), and leaves those of programs still
+// running.
 
+#include "tests/support/OwnMountNamespace.h"
 #include "tests/support/TestHome.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +59,15 @@ TEST(TestHome, AKilledProgramsHomeGoesWithTheNextStart) {
   killed.kill();
   ASSERT_TRUE(killed.waitForFinished());
   EXPECT_EQ(homesIn(folder.path()), QStringList{left}) << "killed, it could not remove its home";
+  // Killed with a disk of its own still mounted in its home (where root may mount one, in a
+  // mount namespace of this test's own that the next program shares).
+  const QString disk = folder.filePath(left + QStringLiteral("/tmp/disk"));
+  const bool mounted = ::geteuid() == 0 && testing_support::enterOwnMountNamespace().isEmpty() && QDir().mkpath(disk) &&
+                       ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, nullptr) == 0;
+  if (mounted) {
+    QFile file(disk + QStringLiteral("/track.mp3"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
 
   // Every home from now on is this one's, and it removes its own at the end: nothing is left.
   QProcess next;
@@ -61,6 +75,12 @@ TEST(TestHome, AKilledProgramsHomeGoesWithTheNextStart) {
   ASSERT_TRUE(next.waitForFinished(120000));
   EXPECT_EQ(homesIn(folder.path()), QStringList());
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+  if (mounted) {
+    // The kernel's table holds nothing under the folder any more.
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(table.readAll().contains(QFile::encodeName(QDir(folder.path()).canonicalPath() + u'/')));
+  }
 }
 
 }  // namespace

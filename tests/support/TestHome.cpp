@@ -2,11 +2,14 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +78,26 @@ QByteArray startOf(const QByteArray& pid) {
 
 const char kOwnerFile[] = "/owner";
 
+// Lets go of the disks a killed test left mounted inside its home (a test mounts them lazily
+// detached at its end, which a killed one never reaches), so the home can go. The kernel's
+// table lists the points with links resolved; the deepest go first.
+void detachMountsUnder(const QByteArray& home) {
+  char resolved[PATH_MAX];
+  if (!::realpath(home.constData(), resolved)) return;
+  const QByteArray inside = QByteArray(resolved) + '/';
+  FILE* f = std::fopen("/proc/self/mountinfo", "r");
+  if (!f) return;
+  QList<QByteArray> points;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f)) {
+    const QList<QByteArray> fields = QByteArray(line).split(' ');
+    if (fields.size() > 4 && fields[4].startsWith(inside)) points << fields[4];
+  }
+  std::fclose(f);
+  std::sort(points.begin(), points.end(), [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+  for (const QByteArray& point : points) ::umount2(point.constData(), MNT_DETACH);
+}
+
 }  // namespace
 
 QByteArray ownerMark() {
@@ -105,6 +128,7 @@ int sweepStaleHomes(const QByteArray& folder) {
     const QList<QByteArray> mark = QByteArray(buffer, qsizetype(n)).trimmed().split(' ');
     if (mark.size() != 2 || mark[0].toLongLong() <= 0) continue;
     if (startOf(mark[0]) == mark[1]) continue;  // its program still runs
+    if (::geteuid() == 0) detachMountsUnder(path);
     if (removeTree(path)) ++removed;
   }
   return removed;
