@@ -43,7 +43,9 @@ void whenTestCommandsMayRun(QObject* owner, const std::function<void()>& run) {
 
 void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
   for (const QString& name : commandList().split(u',', Qt::SkipEmptyParts)) {
-    if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
+    // "readStatus" runs nothing: the status bar as the start left it is read.
+    if (name.trimmed() == QLatin1String("readStatus")) {
+    } else if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
     else if (auto* button = window->findChild<QAbstractButton*>(name.trimmed())) button->click();
     else say(QStringLiteral("no command %1").arg(name));
     if (const auto* bar = window->findChild<StatusPanels*>(); bar && bar->panelCount() > 0) {

@@ -107,7 +107,7 @@ TEST_F(FullDataDisk, AStartAndCheckForNewFilesOnAFullDiskTellHowManyWereNotAdded
   bringNewTracks();
 
   // The start: it may store some of the new files; those it did not store are counted and told.
-  // A name of no command: nothing runs, and the status bar the start leaves is read.
+  // Nothing runs, and the status bar the start leaves is read.
   const Outcome first = startTold(QStringLiteral("readStatus"));
   ASSERT_TRUE(first.finished) << qPrintable(first.output);
   const int stored = rows() - kTracks;

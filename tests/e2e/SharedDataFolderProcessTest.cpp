@@ -285,7 +285,7 @@ TEST_F(SharedDataFolderProcess, AnErrorLogTheUserCannotWriteIsToldOnceWithTheSys
   ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
   const QString told = QStringLiteral("The error log ") + log + QStringLiteral(" cannot be written (Permission denied)");
 
-  // A name of no command: nothing runs, and the status bar the start leaves is read.
+  // Nothing runs, and the status bar the start leaves is read.
   const Run quiet = startWith(kSecondUser, "home2", QStringLiteral("readStatus"), {});
   ASSERT_EQ(quiet.outcome.exitCode, 0) << qPrintable(quiet.outcome.output + quiet.boxes);
   EXPECT_EQ(statuses.count(told), 1) << qPrintable(statuses);
