@@ -83,7 +83,13 @@ QString temporaryPlaylist(const QStringList& paths) {
 
 void playInMediaPlayer(const QStringList& paths) {
   const QString list = temporaryPlaylist(paths);
-  if (!list.isEmpty()) modGeneral::Play_InDefaultPlayer(list);
+  if (!list.isEmpty() && modGeneral::Play_InDefaultPlayer(list))
+    modPlayCounts::countWhenHeard(modPlayCounts::Road::DesktopPlayerList, list);
+}
+
+// The file or playlist to Winamp; its play is counted only when Winamp really got it.
+void playInWinamp(modPlayCounts::Road road, const QString& file) {
+  if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file)) modPlayCounts::countWhenHeard(road, file);
 }
 
 // "minus": the chosen rows out of the user's list whose node is selected.
@@ -137,17 +143,21 @@ constexpr unsigned kSettings = WritesSettings;
 constexpr unsigned kPlaylists = WritesPlaylists;
 constexpr unsigned kTemp = WritesTemporaryFiles;
 constexpr unsigned kChosen = WritesChosenPlace;
+using Road = modPlayCounts::Road;
 
 const Command kCommands[] = {
     // File
     {"mnuCreateNewPlaylist", "Could not create the playlist", kSettings | kPlaylists,
      call<&frmMain::mnuCreateNewPlaylist_Click>},
-    {"mnuopenPlaylist", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>},
+    {"mnuopenPlaylist", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>, 0,
+     Road::OpenPlaylist},
     {"mnuSaveListed", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"mnuSaveSelected", "Could not save the selected tracks as a playlist", kChosen,
      call<&frmMain::mnuSaveSelected_Click>},
-    {"mnuFileMRU", "Could not play the recent file", WritesNothing, callAt<&frmMain::mnuFileMRU_Click>},
-    {"mnuFileMRU2", "Could not open the recent playlist", WritesNothing, callAt<&frmMain::mnuFileMRU2_Click>},
+    {"mnuFileMRU", "Could not play the recent file", WritesNothing, callAt<&frmMain::mnuFileMRU_Click>, 0,
+     Road::RecentFile},
+    {"mnuFileMRU2", "Could not open the recent playlist", WritesNothing, callAt<&frmMain::mnuFileMRU2_Click>, 0,
+     Road::OpenPlaylist},
     {"mnuFileMRU3", "Could not show the recent view", WritesNothing, callAt<&frmMain::mnuFileMRU3_Click>},
     {"mnuImportTxtFileToRename", "Could not rename the files from the list", kMusic | kLibrary,
      call<&frmMain::mnuImportTxtFileToRename_Click>},
@@ -205,7 +215,8 @@ const Command kCommands[] = {
     {"mnuUpdatePlaylists", "Could not update the playlists", kPlaylists, call<&frmMain::mnuUpdatePlaylists_Click>},
     {"mnuopenPlaylistfolder", "Could not open the playlist folder", WritesNothing,
      call<&frmMain::mnuopenPlaylistfolder_Click>},
-    {"mnuPlayFavs", "Could not play the favourites", kPlaylists, call<&frmMain::mnuPlayFavs_Click>},
+    {"mnuPlayFavs", "Could not play the favourites", kPlaylists, call<&frmMain::mnuPlayFavs_Click>, 0,
+     Road::PlayFavourites},
     {"mnuAddBookmark", "Could not add the bookmark", kSettings, call<&frmMain::mnuAddBookmark_Click>},
     {"mnuJoinSelectedFiles", "Could not join the selected files", kChosen, call<&frmMain::mnuJoinSelectedFiles_Click>},
     {"mnuSplitFromJoinedFile", "Could not split the joined file", kChosen,
@@ -258,9 +269,9 @@ const Command kCommands[] = {
     {"mnuIntheYear", "Could not find the tracks of the year", WritesNothing, call<&frmMain::mnuIntheYear_Click>},
     {"mnuGenreBy", "Could not find the tracks of the genre", WritesNothing, call<&frmMain::mnuGenreBy_Click>},
     {"mnuPlayinWinamp", "Could not play the track in Winamp", WritesNothing,
-     [](frmMain&, int) { frmMainPlayback::mnuPlayinWinamp_Click(); }},
+     [](frmMain&, int) { frmMainPlayback::mnuPlayinWinamp_Click(); }, 0, Road::WinampTrack},
     {"mnuEnqueuetoWinamp", "Could not queue the tracks in Winamp", WritesNothing,
-     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
+     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }, 0, Road::Enqueue},
     {"mnuWinampBookmark", "Could not bookmark the track in Winamp", WritesNothing,
      [](frmMain&, int) { frmMainPlayback::mnuWinampBookmark_Click(); }},
     {"mnuEditLyrics", "Could not open the lyrics", WritesNothing,
@@ -272,7 +283,8 @@ const Command kCommands[] = {
      call<&frmMain::mnuDeletePlayList_Click>},
 
     // The list itself
-    {"ListView1_DblClick", "Could not play the track", WritesNothing, call<&frmMain::ListView1_DblClick>},
+    {"ListView1_DblClick", "Could not play the track", WritesNothing, call<&frmMain::ListView1_DblClick>, 0,
+     Road::DoubleClick},
     {"keyAddFavourite", "Could not store the favourite in the library", kLibrary,
      [](frmMain& w, int) { w.Add_Favorites(); }, 107},
     {"keyRemoveFavourite", "Could not store the favourite in the library", kLibrary,
@@ -293,10 +305,12 @@ const Command kCommands[] = {
     {"cmdForward", "Could not go forward", WritesNothing, call<&frmMain::cmdForward_Click>},
 
     // The play buttons above the list
-    {"cmdPlayAll", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>},
-    {"cmdPlaySelected", "Could not play the selected tracks", kTemp, call<&frmMain::cmdPlaySelected_Click>},
+    {"cmdPlayAll", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>, 0, Road::PlayAll},
+    {"cmdPlaySelected", "Could not play the selected tracks", kTemp, call<&frmMain::cmdPlaySelected_Click>, 0,
+     Road::PlaySelected},
     // It writes no play as it queues: the play counter stores each once heard, and tells a refusal.
-    {"cmdEnqueue", "Could not queue the selected tracks", WritesNothing, call<&frmMain::cmdEnqueue_Click>},
+    {"cmdEnqueue", "Could not queue the selected tracks", WritesNothing, call<&frmMain::cmdEnqueue_Click>, 0,
+     Road::Enqueue},
 
     // The tag panel
     {"cmdHidePanel", "Could not fold the tag panel", WritesNothing, call<&frmMain::cmdHidePanel_Click>},
@@ -326,7 +340,7 @@ const Command kCommands[] = {
 
     // The toolbar: its buttons
     {"new", "Could not create the playlist", kSettings | kPlaylists, call<&frmMain::mnuCreateNewPlaylist_Click>},
-    {"open", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>},
+    {"open", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>, 0, Road::OpenPlaylist},
     {"save", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"options", "Could not open the options", WritesNothing, [](frmMain& w, int) { openWindow(w, "options"); }},
     {"musicfolders", "Could not open the music folder setup", WritesNothing,
@@ -337,7 +351,7 @@ const Command kCommands[] = {
     {"join", "Could not join the selected files", kChosen, call<&frmMain::JoinSelectedFiles>},
     {"copy", "Could not copy the selected files", kChosen, call<&frmMain::mnuCopySelectedFiles_Click>},
     {"move", "Could not move the selected files", kChosen | kLibrary, call<&frmMain::mnuMoveSelectedFiles_Click>},
-    {"play", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>},
+    {"play", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>, 0, Road::PlayAll},
     {"properties", "Could not show the file's properties", WritesNothing, call<&frmMain::mnuProperties_Click>},
     {"rename", "Could not rename the file", kMusic | kLibrary, call<&frmMain::mnuRename_Click>},
     {"add", "Could not add the selected tracks to the playlist", kPlaylists,
@@ -348,12 +362,7 @@ const Command kCommands[] = {
     {"help", "Could not open the tutorials", WritesNothing, call<&frmMain::mnuTutorials_Click>},
     {"tips", "Could not open the tips", WritesNothing, [](frmMain& w, int) { openWindow(w, "tips"); }},
     {"winamp", "Could not play the track in Winamp", WritesNothing,
-     [](frmMain&, int) {
-       // A play is counted only when Winamp really got the file.
-       const QString file = modListview::Get_SelectedFile();
-       if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::WinampButton, file);
-     }},
+     [](frmMain&, int) { playInWinamp(Road::WinampTrack, modListview::Get_SelectedFile()); }, 0, Road::WinampTrack},
     // The toolbar: the items of its drop-downs
     {"savelisted", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"saveselected", "Could not save the selected tracks as a playlist", kChosen,
@@ -373,36 +382,38 @@ const Command kCommands[] = {
        const QString list = playlistToHandOver(modListview::DisplayedFiles.mid(0, n + 1),
                                                app::UserPlaylistFolder + QStringLiteral("temp.m3u"),
                                                app::UserPlaylistFolder);
-       if (!list.isEmpty()) modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, list);
-     }},
+       if (!list.isEmpty()) playInWinamp(Road::WinampPlayAll, list);
+     },
+     0, Road::WinampPlayAll},
     {"winampplayselected", "Could not play the selected track in Winamp", WritesNothing,
-     [](frmMain&, int) { modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, modListview::Get_SelectedFile()); }},
+     [](frmMain&, int) { playInWinamp(Road::WinampTrack, modListview::Get_SelectedFile()); }, 0, Road::WinampTrack},
     {"winampenqueue", "Could not queue the tracks in Winamp", WritesNothing,
-     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
+     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }, 0, Road::Enqueue},
     {"mediaplayerplayfile", "Could not play the track in the media player", WritesNothing,
      [](frmMain&, int) {
        // No play is counted when the player is missing and nothing started.
        const QString file = modListview::Get_SelectedFile();
-       if (modGeneral::Play_InDefaultPlayer(file))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::DesktopPlayerFile, file);
-     }},
+       if (modGeneral::Play_InDefaultPlayer(file)) modPlayCounts::countWhenHeard(Road::DesktopPlayerFile, file);
+     },
+     0, Road::DesktopPlayerFile},
     {"mediaplayerplaylisted", "Could not play the listed tracks in the media player", kTemp,
-     [](frmMain&, int) { playInMediaPlayer(modListview::DisplayedFiles); }},
+     [](frmMain&, int) { playInMediaPlayer(modListview::DisplayedFiles); }, 0, Road::DesktopPlayerList},
     {"mediaplayerplayselected", "Could not play the selected tracks in the media player", kTemp,
-     [](frmMain&, int) { playInMediaPlayer(chosenFiles()); }},
+     [](frmMain&, int) { playInMediaPlayer(chosenFiles()); }, 0, Road::DesktopPlayerList},
     {"playall", "Could not play the listed tracks", kTemp,
      [](frmMain&, int) {
        // The files as the list was last filled, in that order.
        const QString list = temporaryPlaylist(modListview::DisplayedFiles);
-       if (!list.isEmpty() && modGeneral::Play_File(list))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlayAll, list);
-     }},
+       if (!list.isEmpty() && modGeneral::Play_File(list)) modPlayCounts::countWhenHeard(Road::ToolbarPlayAll, list);
+     },
+     0, Road::ToolbarPlayAll},
     {"playselected", "Could not play the selected tracks", kTemp,
      [](frmMain&, int) {
        const QString list = temporaryPlaylist(chosenFiles());
        if (!list.isEmpty() && modGeneral::Play_File(list))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlaySelected, list);
-     }},
+         modPlayCounts::countWhenHeard(Road::ToolbarPlaySelected, list);
+     },
+     0, Road::ToolbarPlaySelected},
     {"playrandom", "Could not open the random picker", WritesNothing,
      [](frmMain& w, int) { openWindow(w, "playrandom"); }},
     {"addfav", "Could not store the favourite in the library", kLibrary,

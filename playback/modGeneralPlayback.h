@@ -30,8 +30,9 @@ QString PlayerName(int mode);
 
 namespace modFileFunctions {
 
-// Winamp (the "winamppath" option) with the file; nothing while the option is empty.
-void Play_InWinamp(const QString& file);
+// Winamp (the "winamppath" option) with the file; nothing while the option is empty. True when
+// Winamp was started with the file.
+bool Play_InWinamp(const QString& file);
 // With "/ADD"; true when Winamp was started with the file.
 bool Enqueue_InWinamp(const QString& file);
 void Bookmark_InWinamp(const QString& file);  // with "/BOOKMARK"
@@ -57,10 +58,10 @@ void mnuPlayerMode_Click(int index);
 // Looks for Winamp under SystemDriveRoot and makes it the player of the next start.
 void Setup_Winamp();
 
-// The recent files and recent playlists menus: plays the entry; a track counts its play once
+// The recent files and recent playlists menus: plays the entry; each track counts its play once
 // heard.
 void mnuFileMRU_Click(const QString& path);
-// Open PlayList: the chosen file is played.
+// Open PlayList: the chosen file is played, each track counting its play once heard.
 void mnuopenPlaylist_Click();
 void mnuopenPlaylistfolder_Click();
 // Save Listed / Save Selected with the save dialog.

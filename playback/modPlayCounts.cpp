@@ -50,8 +50,12 @@ const std::vector<RoadRule>& roads() {
       {Road::Enqueue, "Enqueue", false, true, false},
       {Road::RecentFile, "recent file", false, false, false},
       {Road::RandomAutoPlay, "random Auto Play", false, false, false},
-      {Road::WinampButton, "toolbar Winamp", false, true, false},
+      {Road::WinampTrack, "Winamp track", false, true, false},
+      {Road::WinampPlayAll, "toolbar Winamp Play All", true, true, false},
       {Road::DesktopPlayerFile, "toolbar Media Player Play File", false, true, false},
+      {Road::DesktopPlayerList, "toolbar Media Player Play Listed or Selected", true, true, false},
+      {Road::PlayFavourites, "Play Favourites", false, false, false},
+      {Road::OpenPlaylist, "Open PlayList", false, false, false},
   };
   return all;
 }
@@ -72,8 +76,9 @@ void countWhenHeard(Road road, const QString& handedOver) {
       if (!file.isEmpty()) panel->recordWhenHeard(file, [road, file] { recordPlay(road, file); });
     return;
   }
+  // The program starts with the first entry it can play; the rest it only lists.
   for (const QString& file : tracks)
-    if (!file.isEmpty() && holdsAudio(file)) recordPlay(road, file);
+    if (!file.isEmpty() && holdsAudio(file)) return recordPlay(road, file);
 }
 
 bool holdsAudio(const QString& file) {
