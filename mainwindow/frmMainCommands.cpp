@@ -83,13 +83,7 @@ QString temporaryPlaylist(const QStringList& paths) {
 
 void playInMediaPlayer(const QStringList& paths) {
   const QString list = temporaryPlaylist(paths);
-  if (!list.isEmpty() && modGeneral::Play_InDefaultPlayer(list))
-    modPlayCounts::countWhenHeard(modPlayCounts::Road::DesktopPlayerList, list);
-}
-
-// The file or playlist to Winamp; its play is counted only when Winamp really got it.
-void playInWinamp(modPlayCounts::Road road, const QString& file) {
-  if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file)) modPlayCounts::countWhenHeard(road, file);
+  if (!list.isEmpty()) modGeneral::Play_InDefaultPlayer(list);
 }
 
 // "minus": the chosen rows out of the user's list whose node is selected.
@@ -149,15 +143,13 @@ const Command kCommands[] = {
     // File
     {"mnuCreateNewPlaylist", "Could not create the playlist", kSettings | kPlaylists,
      call<&frmMain::mnuCreateNewPlaylist_Click>},
-    {"mnuopenPlaylist", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>, 0,
-     Road::OpenPlaylist},
+    {"mnuopenPlaylist", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>},
     {"mnuSaveListed", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"mnuSaveSelected", "Could not save the selected tracks as a playlist", kChosen,
      call<&frmMain::mnuSaveSelected_Click>},
     {"mnuFileMRU", "Could not play the recent file", WritesNothing, callAt<&frmMain::mnuFileMRU_Click>, 0,
      Road::RecentFile},
-    {"mnuFileMRU2", "Could not open the recent playlist", WritesNothing, callAt<&frmMain::mnuFileMRU2_Click>, 0,
-     Road::OpenPlaylist},
+    {"mnuFileMRU2", "Could not open the recent playlist", WritesNothing, callAt<&frmMain::mnuFileMRU2_Click>},
     {"mnuFileMRU3", "Could not show the recent view", WritesNothing, callAt<&frmMain::mnuFileMRU3_Click>},
     {"mnuImportTxtFileToRename", "Could not rename the files from the list", kMusic | kLibrary,
      call<&frmMain::mnuImportTxtFileToRename_Click>},
@@ -215,8 +207,7 @@ const Command kCommands[] = {
     {"mnuUpdatePlaylists", "Could not update the playlists", kPlaylists, call<&frmMain::mnuUpdatePlaylists_Click>},
     {"mnuopenPlaylistfolder", "Could not open the playlist folder", WritesNothing,
      call<&frmMain::mnuopenPlaylistfolder_Click>},
-    {"mnuPlayFavs", "Could not play the favourites", kPlaylists, call<&frmMain::mnuPlayFavs_Click>, 0,
-     Road::PlayFavourites},
+    {"mnuPlayFavs", "Could not play the favourites", kPlaylists, call<&frmMain::mnuPlayFavs_Click>},
     {"mnuAddBookmark", "Could not add the bookmark", kSettings, call<&frmMain::mnuAddBookmark_Click>},
     {"mnuJoinSelectedFiles", "Could not join the selected files", kChosen, call<&frmMain::mnuJoinSelectedFiles_Click>},
     {"mnuSplitFromJoinedFile", "Could not split the joined file", kChosen,
@@ -269,9 +260,9 @@ const Command kCommands[] = {
     {"mnuIntheYear", "Could not find the tracks of the year", WritesNothing, call<&frmMain::mnuIntheYear_Click>},
     {"mnuGenreBy", "Could not find the tracks of the genre", WritesNothing, call<&frmMain::mnuGenreBy_Click>},
     {"mnuPlayinWinamp", "Could not play the track in Winamp", WritesNothing,
-     [](frmMain&, int) { frmMainPlayback::mnuPlayinWinamp_Click(); }, 0, Road::WinampTrack},
+     [](frmMain&, int) { frmMainPlayback::mnuPlayinWinamp_Click(); }},
     {"mnuEnqueuetoWinamp", "Could not queue the tracks in Winamp", WritesNothing,
-     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }, 0, Road::Enqueue},
+     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
     {"mnuWinampBookmark", "Could not bookmark the track in Winamp", WritesNothing,
      [](frmMain&, int) { frmMainPlayback::mnuWinampBookmark_Click(); }},
     {"mnuEditLyrics", "Could not open the lyrics", WritesNothing,
@@ -340,7 +331,7 @@ const Command kCommands[] = {
 
     // The toolbar: its buttons
     {"new", "Could not create the playlist", kSettings | kPlaylists, call<&frmMain::mnuCreateNewPlaylist_Click>},
-    {"open", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>, 0, Road::OpenPlaylist},
+    {"open", "Could not open the playlist", WritesNothing, call<&frmMain::mnuopenPlaylist_Click>},
     {"save", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"options", "Could not open the options", WritesNothing, [](frmMain& w, int) { openWindow(w, "options"); }},
     {"musicfolders", "Could not open the music folder setup", WritesNothing,
@@ -362,7 +353,13 @@ const Command kCommands[] = {
     {"help", "Could not open the tutorials", WritesNothing, call<&frmMain::mnuTutorials_Click>},
     {"tips", "Could not open the tips", WritesNothing, [](frmMain& w, int) { openWindow(w, "tips"); }},
     {"winamp", "Could not play the track in Winamp", WritesNothing,
-     [](frmMain&, int) { playInWinamp(Road::WinampTrack, modListview::Get_SelectedFile()); }, 0, Road::WinampTrack},
+     [](frmMain&, int) {
+       // A play is counted only when Winamp really got the file.
+       const QString file = modListview::Get_SelectedFile();
+       if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file))
+         modPlayCounts::countWhenHeard(Road::WinampButton, file);
+     },
+     0, Road::WinampButton},
     // The toolbar: the items of its drop-downs
     {"savelisted", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"saveselected", "Could not save the selected tracks as a playlist", kChosen,
@@ -382,13 +379,12 @@ const Command kCommands[] = {
        const QString list = playlistToHandOver(modListview::DisplayedFiles.mid(0, n + 1),
                                                app::UserPlaylistFolder + QStringLiteral("temp.m3u"),
                                                app::UserPlaylistFolder);
-       if (!list.isEmpty()) playInWinamp(Road::WinampPlayAll, list);
-     },
-     0, Road::WinampPlayAll},
+       if (!list.isEmpty()) modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, list);
+     }},
     {"winampplayselected", "Could not play the selected track in Winamp", WritesNothing,
-     [](frmMain&, int) { playInWinamp(Road::WinampTrack, modListview::Get_SelectedFile()); }, 0, Road::WinampTrack},
+     [](frmMain&, int) { modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, modListview::Get_SelectedFile()); }},
     {"winampenqueue", "Could not queue the tracks in Winamp", WritesNothing,
-     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }, 0, Road::Enqueue},
+     [](frmMain&, int) { frmMainPlayback::mnuEnqueuetoWinamp_Click(); }},
     {"mediaplayerplayfile", "Could not play the track in the media player", WritesNothing,
      [](frmMain&, int) {
        // No play is counted when the player is missing and nothing started.
@@ -397,9 +393,9 @@ const Command kCommands[] = {
      },
      0, Road::DesktopPlayerFile},
     {"mediaplayerplaylisted", "Could not play the listed tracks in the media player", kTemp,
-     [](frmMain&, int) { playInMediaPlayer(modListview::DisplayedFiles); }, 0, Road::DesktopPlayerList},
+     [](frmMain&, int) { playInMediaPlayer(modListview::DisplayedFiles); }},
     {"mediaplayerplayselected", "Could not play the selected tracks in the media player", kTemp,
-     [](frmMain&, int) { playInMediaPlayer(chosenFiles()); }, 0, Road::DesktopPlayerList},
+     [](frmMain&, int) { playInMediaPlayer(chosenFiles()); }},
     {"playall", "Could not play the listed tracks", kTemp,
      [](frmMain&, int) {
        // The files as the list was last filled, in that order.

@@ -213,7 +213,6 @@ void mnuPlayFavs_Click() {
     const QString written = playlistForPlay(modDB::ResultFiles, name);
     if (written.isEmpty() || !modGeneral::Play_File(written)) return;
     modGeneral::Set_StatusText(QStringLiteral("Playing Favorites"));
-    modPlayCounts::countWhenHeard(modPlayCounts::Road::PlayFavourites, written);
   } catch (...) {
     vb::Err().Clear();
   }
@@ -236,7 +235,7 @@ QStringList enqueueSelected() {
 
 void mnuEnqueuetoWinamp_Click() {
   try {
-    for (const QString& file : enqueueSelected()) modPlayCounts::countWhenHeard(modPlayCounts::Road::Enqueue, file);
+    enqueueSelected();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuEnqueuetoWinamp_Click"), kForm, true);
   }
@@ -245,7 +244,8 @@ void mnuEnqueuetoWinamp_Click() {
 void cmdEnqueue_Click() {
   try {
     // Only Winamp has a queue: in the other modes nothing is queued, so nothing is played.
-    if (app::settings.PlayerMode == 1) mnuEnqueuetoWinamp_Click();
+    if (app::settings.PlayerMode != 1) return;
+    for (const QString& file : enqueueSelected()) modPlayCounts::countWhenHeard(modPlayCounts::Road::Enqueue, file);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdEnqueue_Click"), kForm, true);
   }
@@ -254,8 +254,7 @@ void cmdEnqueue_Click() {
 void mnuPlayinWinamp_Click() {
   try {
     const QString file = modListview::Get_SelectedFile();
-    if (modFileFunctions::FileExists(file) && modFileFunctions::Play_InWinamp(file))
-      modPlayCounts::countWhenHeard(modPlayCounts::Road::WinampTrack, file);
+    if (modFileFunctions::FileExists(file)) modFileFunctions::Play_InWinamp(file);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuPlayinWinamp_Click"), kForm, true);
   }
@@ -309,9 +308,8 @@ void mnuFileMRU_Click(const QString& path) {
   try {
     if (!modFileFunctions::FileExists(path)) return;
     if (!modGeneral::Play_File(path)) return;
-    // A recent playlist is played, and counted, as Open PlayList plays one.
-    modPlayCounts::countWhenHeard(
-        media::isPlaylist(path) ? modPlayCounts::Road::OpenPlaylist : modPlayCounts::Road::RecentFile, path);
+    // A recent playlist is played as Open PlayList plays one.
+    if (!media::isPlaylist(path)) modPlayCounts::countWhenHeard(modPlayCounts::Road::RecentFile, path);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuFileMRU_Click"), kForm, true);
   }
@@ -320,8 +318,7 @@ void mnuFileMRU_Click(const QString& path) {
 void mnuopenPlaylist_Click() {
   try {
     const QString chosen = modGeneral::CDOpen(QStringLiteral("Open Playlist."), PlaylistFilter(), app::UserPlaylistFolder);
-    if (!chosen.isEmpty() && modGeneral::Play_File(chosen))
-      modPlayCounts::countWhenHeard(modPlayCounts::Road::OpenPlaylist, chosen);
+    if (!chosen.isEmpty()) modGeneral::Play_File(chosen);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuOpenPlayList_Click"), kForm, true);
   }

@@ -58,10 +58,10 @@ void mnuPlayerMode_Click(int index);
 // Looks for Winamp under SystemDriveRoot and makes it the player of the next start.
 void Setup_Winamp();
 
-// The recent files and recent playlists menus: plays the entry; each track counts its play once
+// The recent files and recent playlists menus: plays the entry; a track counts its play once
 // heard.
 void mnuFileMRU_Click(const QString& path);
-// Open PlayList: the chosen file is played, each track counting its play once heard.
+// Open PlayList: the chosen file is played.
 void mnuopenPlaylist_Click();
 void mnuopenPlaylistfolder_Click();
 // Save Listed / Save Selected with the save dialog.

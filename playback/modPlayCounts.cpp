@@ -50,12 +50,8 @@ const std::vector<RoadRule>& roads() {
       {Road::Enqueue, "Enqueue", false, true, false},
       {Road::RecentFile, "recent file", false, false, false},
       {Road::RandomAutoPlay, "random Auto Play", false, false, false},
-      {Road::WinampTrack, "Winamp track", false, true, false},
-      {Road::WinampPlayAll, "toolbar Winamp Play All", true, true, false},
+      {Road::WinampButton, "toolbar Winamp", false, true, false},
       {Road::DesktopPlayerFile, "toolbar Media Player Play File", false, true, false},
-      {Road::DesktopPlayerList, "toolbar Media Player Play Listed or Selected", true, true, false},
-      {Road::PlayFavourites, "Play Favourites", false, false, false},
-      {Road::OpenPlaylist, "Open PlayList", false, false, false},
   };
   return all;
 }

@@ -26,23 +26,17 @@ enum class Road {
   PlaySelected,         // the list's Play Selected
   ToolbarPlayAll,       // the toolbar's Play > Play All
   ToolbarPlaySelected,  // the toolbar's Play > Play Selected
-  Enqueue,              // the Enqueue button, the list's and the toolbar's Winamp > Enqueue
+  Enqueue,              // the Enqueue button (in Winamp's mode)
   RecentFile,           // a track of the recent-files menu
   RandomAutoPlay,       // the random picker's Find with Auto Play on
-  WinampTrack,          // the selected track to Winamp: the toolbar's Winamp button and its Play
-                        // Selected, the list's Winamp > Play
-  WinampPlayAll,        // the toolbar's Winamp > Play All
+  WinampButton,         // the toolbar's Winamp button
   DesktopPlayerFile,    // the toolbar's Windows Media Player > Play File
-  DesktopPlayerList,    // the toolbar's Windows Media Player > Play Listed and Play Selected
-  PlayFavourites,       // Tools > Play Favourites
-  OpenPlaylist,         // Open PlayList and the recent playlists
 };
 
 struct RoadRule {
   Road road;
   const char* name;
-  // Counts only while the "playcount" option is on: the roads that write the listed or the
-  // selected tracks as a playlist for the play.
+  // Counts only while the "playcount" option is on.
   bool underOption;
   // Hands its tracks to an external program whatever the player mode.
   bool external;

@@ -1,9 +1,11 @@
-// Every road that plays library tracks counts a play once its audio is heard, and only then: a
-// good track counts once, a track of noise, a play stopped at once and a program that never took
-// the track count nothing, in the embedded player and in the external players. The roads are
-// walked as the one place that counts plays lists them, each by every command of the window's
-// table that declares it, so a road or a command added there is walked here; a road that counts
-// by another way than the one counter (at once, for what it only lists, or not at all) fails.
+// Every road that counts the plays of library tracks counts a play once its audio is heard, and
+// only then: a good track counts once, a track of noise, a play stopped at once and a program that
+// never took the track count nothing, in the embedded player and in the external players. The
+// roads are walked as the one place that counts plays lists them, each by every command of the
+// window's table that declares it, so a road or a command added there is walked here; a road that
+// counts by another way than the one counter (at once, for what it only lists, or not at all)
+// fails. The commands that play without counting (Play Favourites, an opened playlist, what is
+// handed to Winamp or the desktop's player from their own menus) count nothing, heard or not.
 
 #include "dialogs/frmRandomize.h"
 #include "core/modMRU.h"
@@ -125,21 +127,13 @@ protected:
   std::map<QString, Start> known() {
     const Start option{true};
     const Start own{false, true, {0}};
-    const Start ownUnderOption{true, true, {0}};
     std::map<QString, Start> all = {
         {"cmdPlayAll", option},
         {"play", option},
         {"cmdPlaySelected", option},
         {"playall", option},
         {"playselected", option},
-        {"winampplayall", ownUnderOption},
-        {"mediaplayerplaylisted", ownUnderOption},
-        {"mediaplayerplayselected", ownUnderOption},
         {"winamp", own},
-        {"winampplayselected", own},
-        {"mnuPlayinWinamp", own},
-        {"mnuEnqueuetoWinamp", own},
-        {"winampenqueue", own},
         {"mediaplayerplayfile", own},
         // The Enqueue button queues in Winamp's mode alone.
         {"cmdEnqueue", {false, true, {1}}},
@@ -148,20 +142,42 @@ protected:
       modMRU::Add_FileMRU(track);
       return 1;
     };
-    all["mnuFileMRU2"].prepare = [this](const QString& track) {
-      modMRU::Add_FileMRU2(playlistOf(track));
-      return 1;
-    };
-    for (const char* open : {"mnuopenPlaylist", "open"})
-      all[open].prepare = [this](const QString& track) {
-        dialogs.answerText(playlistOf(track));
-        return 0;
-      };
-    all["mnuPlayFavs"].prepare = [](const QString&) {
-      modDB::MusicDB.execute("update tester_statstable set fav = 1");
+    return all;
+  }
+  // The commands that play library tracks and count no play, whatever is heard, with what the
+  // user does first (answers the item's number) and whether they play in the embedded player.
+  struct Uncounted {
+    const char* name;
+    bool embedded;
+    std::function<int(const QString& track)> prepare;
+  };
+  std::vector<Uncounted> uncounted() {
+    const auto openList = [this](const QString& track) {
+      dialogs.answerText(playlistOf(track));
       return 0;
     };
-    return all;
+    const auto none = [](const QString&) { return 0; };
+    return {
+        {"mnuPlayFavs", true,
+         [](const QString&) {
+           modDB::MusicDB.execute("update tester_statstable set fav = 1");
+           return 0;
+         }},
+        {"mnuopenPlaylist", true, openList},
+        {"open", true, openList},
+        {"mnuFileMRU2", true,
+         [this](const QString& track) {
+           modMRU::Add_FileMRU2(playlistOf(track));
+           return 1;
+         }},
+        {"mnuPlayinWinamp", false, none},
+        {"mnuEnqueuetoWinamp", false, none},
+        {"winampenqueue", false, none},
+        {"winampplayall", false, none},
+        {"winampplayselected", false, none},
+        {"mediaplayerplaylisted", false, none},
+        {"mediaplayerplayselected", false, none},
+    };
   }
   // How each road is started: by every command of the window's table that declares it, and the
   // random picker's Auto Play, which is a window of its own.
@@ -280,8 +296,8 @@ TEST_F(PlayRoadsTest, AListHandedToAnExternalPlayerCountsTheTrackItStartsWith) {
   } starts[] = {
       {"Play All in Winamp's mode", 1, [this] { window.cmdPlayAll_Click(); }},
       {"Play Selected in the media player's mode", 2, [this] { window.cmdPlaySelected_Click(); }},
-      {"the toolbar's Winamp Play All", 0, [this] { window.runCommand("winampplayall"); }},
-      {"the toolbar's Media Player Play Listed", 0, [this] { window.runCommand("mediaplayerplaylisted"); }},
+      {"the toolbar's Play All in Winamp's mode", 1, [this] { window.runCommand("playall"); }},
+      {"the toolbar's Play Selected in the media player's mode", 2, [this] { window.runCommand("playselected"); }},
   };
   for (const auto& start : starts) {
     SCOPED_TRACE(start.how);
@@ -293,6 +309,30 @@ TEST_F(PlayRoadsTest, AListHandedToAnExternalPlayerCountsTheTrackItStartsWith) {
     EXPECT_EQ(counted(2), 1);
     EXPECT_EQ(historyRows(2), 1);
     EXPECT_EQ(counted(3) + historyRows(3), 0) << "a track only listed counted";
+  }
+}
+
+// Play Favourites, an opened or recent playlist, and what Winamp's and the desktop player's own
+// items hand over count no play: not when handed over, and not when heard.
+TEST_F(PlayRoadsTest, CommandsThatCountNoPlayCountNothingHeardOrNot) {
+  testing_support::StubProgram winamp(root.file("bin/"), "winamp");
+  app::settings.WinampPath = winamp.path();
+  app::settings.PlayCountEnabled = true;
+  for (const Uncounted& command : uncounted()) {
+    SCOPED_TRACE(command.name);
+    const auto walked = std::find_if(mainwindow::commands().begin(), mainwindow::commands().end(),
+                                     [&](const mainwindow::Command& c) { return command.name == QLatin1String(c.name); });
+    ASSERT_NE(walked, mainwindow::commands().end()) << "not in the window's table";
+    EXPECT_FALSE(walked->plays) << "declares a road that counts";
+    testing_support::FakePanel fake;
+    playback::setPanel(&fake.panel);
+    libraryOf({good});
+    if (HasFatalFailure()) return;
+    window.runCommand(command.name, command.prepare(good));
+    if (command.embedded) EXPECT_FALSE(fake.player.currentItem().isEmpty()) << "nothing was played";
+    EXPECT_EQ(counted(), 0);
+    EXPECT_EQ(historyRows(), 0);
+    playback::setPanel(window.PlaybackPanel);
   }
 }
 

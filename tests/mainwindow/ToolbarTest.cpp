@@ -125,8 +125,8 @@ TEST_F(ToolbarTest, PlayerKeysHandTheirFilesToThePlayer) {
   };
   const Case cases[] = {
       {"winamp", false, false, SelectedFile, 1},
-      {"winampplayselected", true, false, SelectedFile, 1},
-      {"winampenqueue", true, false, EnqueuedFile, 1},
+      {"winampplayselected", true, false, SelectedFile, 0},
+      {"winampenqueue", true, false, EnqueuedFile, 0},
       {"winampplayall", true, false, TempM3uOfAll, 0},
       {"mediaplayerplayfile", true, true, SelectedFile, 1},
       {"mediaplayerplaylisted", true, true, RandomListOfAll, 0},

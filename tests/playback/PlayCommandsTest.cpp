@@ -364,9 +364,8 @@ TEST_F(PlayCommandsTest, PlayFavouritesPlaysTheWrittenListOrSaysWhyNot) {
   modDB::MusicDB.execute("update tester_statstable set fav = 1 where id = 100");
   frmMainPlayback::mnuPlayFavs_Click();
   EXPECT_EQ(player.source(), fav);
-  // Heard at once, so counted at once.
-  EXPECT_EQ(stat("playcount", 100), 1);
-  EXPECT_EQ(plays(100), 1);
+  EXPECT_EQ(status(), "Playing Favorites");
+  EXPECT_EQ(stat("playcount", 100), 0);
   EXPECT_EQ(QDir(app::UserPlaylistFolder).entryList({"*.m3u"}, QDir::Files).size(), 1);
 }
 
@@ -479,7 +478,7 @@ TEST_F(PlayCommandsTest, MediaPlayerModeHandsTheFileToTheDesktopsPlayer) {
 }
 
 // A recent track counts as any other play of it, whatever the case of its name; a recent
-// playlist plays, and counts its tracks as they are heard, as Open PlayList plays one.
+// playlist plays as Open PlayList plays one.
 TEST_F(PlayCommandsTest, RecentFilesPlayAndCountTheirLibraryTracks) {
   const QString lower = libraryFile(100, "lower.mp3");
   const QString upper = libraryFile(101, "UPPER.MP3");
@@ -495,7 +494,7 @@ TEST_F(PlayCommandsTest, RecentFilesPlayAndCountTheirLibraryTracks) {
   const QString list = root.write("playlists/tester/mp3 mix.m3u", lower.toUtf8() + "\r\n");
   frmMainPlayback::mnuFileMRU_Click(list);
   EXPECT_EQ(player.source(), lower);
-  EXPECT_EQ(stat("playcount", 100), 2);
+  EXPECT_EQ(stat("playcount", 100), 1);
 }
 
 TEST_F(PlayCommandsTest, AssociatedLyricsAreFoundAndTheEditorGetsTheTrack) {
