@@ -4,8 +4,11 @@
 // way. A command is under the failure rule by being here: whatever fails in it is told in the
 // status bar with what and why, goes into the error log, and the window then shows what is stored.
 
+#include "playback/modPlayCounts.h"
+
 #include <QString>
 
+#include <optional>
 #include <span>
 
 class frmMain;
@@ -40,6 +43,9 @@ struct Command {
   void (*run)(frmMain& window, int index);
   // The key that starts it in the list (a Windows key code), or 0.
   int listKey = 0;
+  // The road by which it counts the plays of the library tracks it hands to a player; none for a
+  // command that plays nothing.
+  std::optional<modPlayCounts::Road> plays = std::nullopt;
 };
 
 // The table, in menu order.

@@ -137,6 +137,7 @@ constexpr unsigned kSettings = WritesSettings;
 constexpr unsigned kPlaylists = WritesPlaylists;
 constexpr unsigned kTemp = WritesTemporaryFiles;
 constexpr unsigned kChosen = WritesChosenPlace;
+using Road = modPlayCounts::Road;
 
 const Command kCommands[] = {
     // File
@@ -146,7 +147,8 @@ const Command kCommands[] = {
     {"mnuSaveListed", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"mnuSaveSelected", "Could not save the selected tracks as a playlist", kChosen,
      call<&frmMain::mnuSaveSelected_Click>},
-    {"mnuFileMRU", "Could not play the recent file", WritesNothing, callAt<&frmMain::mnuFileMRU_Click>},
+    {"mnuFileMRU", "Could not play the recent file", WritesNothing, callAt<&frmMain::mnuFileMRU_Click>, 0,
+     Road::RecentFile},
     {"mnuFileMRU2", "Could not open the recent playlist", WritesNothing, callAt<&frmMain::mnuFileMRU2_Click>},
     {"mnuFileMRU3", "Could not show the recent view", WritesNothing, callAt<&frmMain::mnuFileMRU3_Click>},
     {"mnuImportTxtFileToRename", "Could not rename the files from the list", kMusic | kLibrary,
@@ -272,7 +274,8 @@ const Command kCommands[] = {
      call<&frmMain::mnuDeletePlayList_Click>},
 
     // The list itself
-    {"ListView1_DblClick", "Could not play the track", WritesNothing, call<&frmMain::ListView1_DblClick>},
+    {"ListView1_DblClick", "Could not play the track", WritesNothing, call<&frmMain::ListView1_DblClick>, 0,
+     Road::DoubleClick},
     {"keyAddFavourite", "Could not store the favourite in the library", kLibrary,
      [](frmMain& w, int) { w.Add_Favorites(); }, 107},
     {"keyRemoveFavourite", "Could not store the favourite in the library", kLibrary,
@@ -293,10 +296,12 @@ const Command kCommands[] = {
     {"cmdForward", "Could not go forward", WritesNothing, call<&frmMain::cmdForward_Click>},
 
     // The play buttons above the list
-    {"cmdPlayAll", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>},
-    {"cmdPlaySelected", "Could not play the selected tracks", kTemp, call<&frmMain::cmdPlaySelected_Click>},
+    {"cmdPlayAll", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>, 0, Road::PlayAll},
+    {"cmdPlaySelected", "Could not play the selected tracks", kTemp, call<&frmMain::cmdPlaySelected_Click>, 0,
+     Road::PlaySelected},
     // It writes no play as it queues: the play counter stores each once heard, and tells a refusal.
-    {"cmdEnqueue", "Could not queue the selected tracks", WritesNothing, call<&frmMain::cmdEnqueue_Click>},
+    {"cmdEnqueue", "Could not queue the selected tracks", WritesNothing, call<&frmMain::cmdEnqueue_Click>, 0,
+     Road::Enqueue},
 
     // The tag panel
     {"cmdHidePanel", "Could not fold the tag panel", WritesNothing, call<&frmMain::cmdHidePanel_Click>},
@@ -337,7 +342,7 @@ const Command kCommands[] = {
     {"join", "Could not join the selected files", kChosen, call<&frmMain::JoinSelectedFiles>},
     {"copy", "Could not copy the selected files", kChosen, call<&frmMain::mnuCopySelectedFiles_Click>},
     {"move", "Could not move the selected files", kChosen | kLibrary, call<&frmMain::mnuMoveSelectedFiles_Click>},
-    {"play", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>},
+    {"play", "Could not play the listed tracks", kTemp, call<&frmMain::cmdPlayAll_Click>, 0, Road::PlayAll},
     {"properties", "Could not show the file's properties", WritesNothing, call<&frmMain::mnuProperties_Click>},
     {"rename", "Could not rename the file", kMusic | kLibrary, call<&frmMain::mnuRename_Click>},
     {"add", "Could not add the selected tracks to the playlist", kPlaylists,
@@ -352,8 +357,9 @@ const Command kCommands[] = {
        // A play is counted only when Winamp really got the file.
        const QString file = modListview::Get_SelectedFile();
        if (modFileFunctions::ExecuteFileinApp(app::settings.WinampPath, file))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::WinampButton, file);
-     }},
+         modPlayCounts::countWhenHeard(Road::WinampButton, file);
+     },
+     0, Road::WinampButton},
     // The toolbar: the items of its drop-downs
     {"savelisted", "Could not save the listed tracks as a playlist", kChosen, call<&frmMain::mnuSaveListed_Click>},
     {"saveselected", "Could not save the selected tracks as a playlist", kChosen,
@@ -383,9 +389,9 @@ const Command kCommands[] = {
      [](frmMain&, int) {
        // No play is counted when the player is missing and nothing started.
        const QString file = modListview::Get_SelectedFile();
-       if (modGeneral::Play_InDefaultPlayer(file))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::DesktopPlayerFile, file);
-     }},
+       if (modGeneral::Play_InDefaultPlayer(file)) modPlayCounts::countWhenHeard(Road::DesktopPlayerFile, file);
+     },
+     0, Road::DesktopPlayerFile},
     {"mediaplayerplaylisted", "Could not play the listed tracks in the media player", kTemp,
      [](frmMain&, int) { playInMediaPlayer(modListview::DisplayedFiles); }},
     {"mediaplayerplayselected", "Could not play the selected tracks in the media player", kTemp,
@@ -394,15 +400,16 @@ const Command kCommands[] = {
      [](frmMain&, int) {
        // The files as the list was last filled, in that order.
        const QString list = temporaryPlaylist(modListview::DisplayedFiles);
-       if (!list.isEmpty() && modGeneral::Play_File(list))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlayAll, list);
-     }},
+       if (!list.isEmpty() && modGeneral::Play_File(list)) modPlayCounts::countWhenHeard(Road::ToolbarPlayAll, list);
+     },
+     0, Road::ToolbarPlayAll},
     {"playselected", "Could not play the selected tracks", kTemp,
      [](frmMain&, int) {
        const QString list = temporaryPlaylist(chosenFiles());
        if (!list.isEmpty() && modGeneral::Play_File(list))
-         modPlayCounts::countWhenHeard(modPlayCounts::Road::ToolbarPlaySelected, list);
-     }},
+         modPlayCounts::countWhenHeard(Road::ToolbarPlaySelected, list);
+     },
+     0, Road::ToolbarPlaySelected},
     {"playrandom", "Could not open the random picker", WritesNothing,
      [](frmMain& w, int) { openWindow(w, "playrandom"); }},
     {"addfav", "Could not store the favourite in the library", kLibrary,

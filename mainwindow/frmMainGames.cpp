@@ -12,6 +12,7 @@
 #include "mainwindow/modFileOperations.h"
 #include "mainwindow/modGeneralGames.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
 #include "playback/modPlaylist.h"
 
 #include <QDesktopServices>
@@ -178,15 +179,26 @@ void frmMain::mnuUT2004_Click() {
     if (name.isEmpty()) return;
     const int n = modListview::Get_DisplayedFiles();
     const QString autoFolder = app::UserPlaylistFolder + QStringLiteral("auto/");
-    base::makeFolder(autoFolder);
-    const QString written = modPlaylist::Save_PlayList(modListview::DisplayedFiles.mid(0, n + 1),
-                                                       autoFolder + name + QStringLiteral(".m3u"), false);
-    if (written.isEmpty() || n < 1) return;
-    if (!modGeneral::Write_UT2004Playlist(folder, name, modListview::DisplayedFiles.mid(1, n))) {
-      ui::msgBox(QStringLiteral("Could not write the UT2004 playlist file."), QStringLiteral("UT2004 Playlist"),
-                 ui::Icon::Warning);
-      return;
+    if (n < 1) return;
+    if (!base::makeFolder(autoFolder)) {
+      const QString why = modGeneral::writeRefusal(autoFolder.chopped(1));
+      vb::raise(vb::ErrPathFileAccess, autoFolder + QStringLiteral(": ") +
+                                           (why.isEmpty() ? QStringLiteral("the folder could not be made") : why));
     }
+    modPlaylist::PlaylistWriteOptions once;
+    once.askOverwrite = false;
+    const QString playlist = autoFolder + name + QStringLiteral(".m3u");
+    const modPlaylist::PlaylistWrite written =
+        modPlaylist::Write_PlayList(modListview::DisplayedFiles.mid(0, n + 1), playlist, once);
+    // The game's list follows the playlist kept beside the user's own: without it, neither.
+    if (written.failed)
+      vb::raise(vb::ErrPathFileAccess,
+                playlist + QStringLiteral(": ") +
+                    (written.reason.isEmpty() ? modGeneral::writeRefusal(playlist) : written.reason));
+    if (written.file.isEmpty()) return;
+    QString why;
+    if (!modGeneral::Write_UT2004Playlist(folder, name, modListview::DisplayedFiles.mid(1, n), &why))
+      vb::raise(vb::ErrPathFileAccess, why);
     ui::msgBox(QStringLiteral("Playlist Created in UT2004 named ") + name + QStringLiteral(" contains ") +
                    QString::number(n) + QStringLiteral(" files.") + CRLF +
                    QStringLiteral("Press F11 ingame to access Ut2004 playlists."),

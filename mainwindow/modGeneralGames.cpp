@@ -5,6 +5,7 @@
 #include "platform/system/clsREg.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "library/modGeneralLibrary.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/TextFile.h"
 
@@ -41,6 +42,14 @@ QString consoleSafe(QString name) {
   for (QChar c : name)
     if (c != u'"' && c != u';' && c.unicode() >= 32 && c.unicode() != 127) out += c;
   return out;
+}
+
+// Why a copy of src to target failed: the target and the system's reason when it refuses to be
+// written, else the source that could not be read.
+QString copyRefusal(const QString& src, const QString& target) {
+  const QString why = writeRefusal(target);
+  if (!why.isEmpty()) return target + QStringLiteral(": ") + why;
+  return QStringLiteral("Could not copy ") + src + QStringLiteral(": the file ") + Missing_FileReason(src);
 }
 
 }  // namespace
@@ -112,7 +121,11 @@ void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat) {
     QString music = modFileFunctions::findIgnoringCase(valve + QStringLiteral("/mymp3"));
     if (music.isEmpty()) {
       music = valve + QStringLiteral("/mymp3");
-      if (!QDir().mkdir(music)) vb::raise(vb::ErrPathNotFound, QStringLiteral("Path not found: ") + music);
+      if (!QDir().mkdir(music)) {
+        const QString why = writeRefusal(music);
+        vb::raise(why.isEmpty() ? vb::ErrPathNotFound : vb::ErrPathFileAccess,
+                  music + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("Path not found") : why));
+      }
     }
     music += u'/';
     const QStringList keys = CounterStrikeKeys();
@@ -125,7 +138,7 @@ void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat) {
       const QString fileName = modFileFunctions::Get_FileName(src);
       if (!renameFiles) {
         if (!modFileFunctions::FileExists(music + fileName) && !QFile::copy(src, music + fileName))
-          vb::raise(vb::ErrPathFileAccess, QStringLiteral("Could not copy ") + src);
+          vb::raise(vb::ErrPathFileAccess, copyRefusal(src, music + fileName));
         continue;
       }
       // Slot i always gets the selected file: copied under a temporary name, then renamed over
@@ -133,11 +146,12 @@ void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat) {
       const QString slot = music + QString::number(i) + QStringLiteral(".mp3");
       const QString partial = music + QStringLiteral(".export-") + QString::number(i) + QStringLiteral(".mp3");
       QFile::remove(partial);
-      if (!QFile::copy(src, partial)) vb::raise(vb::ErrPathFileAccess, QStringLiteral("Could not copy ") + src);
+      if (!QFile::copy(src, partial)) vb::raise(vb::ErrPathFileAccess, copyRefusal(src, partial));
       QFile::remove(slot);
       if (!QFile::rename(partial, slot)) {
+        const QString why = copyRefusal(partial, slot);
         QFile::remove(partial);
-        vb::raise(vb::ErrPathFileAccess, QStringLiteral("Could not write ") + slot);
+        vb::raise(vb::ErrPathFileAccess, why);
       }
       const QString name = modFileFunctions::Remove_FileExt(fileName);
       cfg << QStringLiteral("alias playsong") + QString::number(i) + QStringLiteral(" \"mp3 play mymp3\\") +
@@ -165,14 +179,18 @@ void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat) {
   }
 }
 
-bool Write_UT2004Playlist(const QString& gameFolder, const QString& name, const QStringList& paths) {
+bool Write_UT2004Playlist(const QString& gameFolder, const QString& name, const QStringList& paths, QString* why) {
   QString file = modFileFunctions::findIgnoringCase(gameFolder + QStringLiteral("system/uplaylists.ini"));
   if (file.isEmpty()) {
     const QString system = modFileFunctions::findIgnoringCase(gameFolder + QStringLiteral("system"));
     file = (system.isEmpty() ? gameFolder + QStringLiteral("system") : system) + QStringLiteral("/uplaylists.ini");
   }
   QStringList lines;
-  if (QFileInfo::exists(file) && !textfile::readLines(file, lines)) return false;
+  const auto refused = [&](const QString& reason) {
+    if (why) *why = file + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("could not be written") : reason);
+    return false;
+  };
+  if (QFileInfo::exists(file) && !textfile::readLines(file, lines)) return refused(QStringLiteral("could not be read"));
   const QString section = name + QStringLiteral(" StreamPlaylist");
   const auto isSection = [](const QString& line) {
     const QString t = line.trimmed();
@@ -210,7 +228,7 @@ bool Write_UT2004Playlist(const QString& gameFolder, const QString& name, const 
     rebuilt << lines.mid(end);
     lines = rebuilt;
   }
-  return textfile::writeLines(file, lines);
+  return textfile::writeLines(file, lines) || refused(writeRefusal(file));
 }
 
 }  // namespace modGeneral

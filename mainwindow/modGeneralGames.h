@@ -28,7 +28,9 @@ QStringList CounterStrikeKeys();
 void ExportToCS(const QString& folder, bool renameFiles, bool sayInChat);
 // Puts the playlist file into the section "<name> StreamPlaylist" of the game's
 // "system/uplaylists.ini": Current=0, bNeedSave=false and one Playlist= line per path, in place
-// of the section's earlier lines. False when the file could not be written.
-bool Write_UT2004Playlist(const QString& gameFolder, const QString& name, const QStringList& paths);
+// of the section's earlier lines. False when the file could not be written, with the file and
+// why in why.
+bool Write_UT2004Playlist(const QString& gameFolder, const QString& name, const QStringList& paths,
+                          QString* why = nullptr);
 
 }  // namespace modGeneral

@@ -101,7 +101,7 @@ bool runWinamp(const QString& file, const QString& leadingSwitch) {
 }
 }  // namespace
 
-void Play_InWinamp(const QString& file) { runWinamp(file, QString()); }
+bool Play_InWinamp(const QString& file) { return runWinamp(file, QString()); }
 bool Enqueue_InWinamp(const QString& file) { return runWinamp(file, QStringLiteral("/ADD")); }
 void Bookmark_InWinamp(const QString& file) { runWinamp(file, QStringLiteral("/BOOKMARK")); }
 
@@ -211,8 +211,7 @@ void mnuPlayFavs_Click() {
     }
     const QString name = modGeneral::Get_randomFile(app::UserPlaylistFolder, QStringLiteral("m3u"), QString());
     const QString written = playlistForPlay(modDB::ResultFiles, name);
-    if (written.isEmpty()) return;
-    modGeneral::Play_File(written);
+    if (written.isEmpty() || !modGeneral::Play_File(written)) return;
     modGeneral::Set_StatusText(QStringLiteral("Playing Favorites"));
   } catch (...) {
     vb::Err().Clear();

@@ -30,8 +30,9 @@ QString PlayerName(int mode);
 
 namespace modFileFunctions {
 
-// Winamp (the "winamppath" option) with the file; nothing while the option is empty.
-void Play_InWinamp(const QString& file);
+// Winamp (the "winamppath" option) with the file; nothing while the option is empty. True when
+// Winamp was started with the file.
+bool Play_InWinamp(const QString& file);
 // With "/ADD"; true when Winamp was started with the file.
 bool Enqueue_InWinamp(const QString& file);
 void Bookmark_InWinamp(const QString& file);  // with "/BOOKMARK"

@@ -72,8 +72,9 @@ void countWhenHeard(Road road, const QString& handedOver) {
       if (!file.isEmpty()) panel->recordWhenHeard(file, [road, file] { recordPlay(road, file); });
     return;
   }
+  // The program starts with the first entry it can play; the rest it only lists.
   for (const QString& file : tracks)
-    if (!file.isEmpty() && holdsAudio(file)) recordPlay(road, file);
+    if (!file.isEmpty() && holdsAudio(file)) return recordPlay(road, file);
 }
 
 bool holdsAudio(const QString& file) {

@@ -8,7 +8,9 @@
 //
 // The embedded player tells when an item is heard. An external program (Winamp, the desktop's
 // player) tells nothing back: a track handed to one is taken as heard when the program took it
-// and the file holds an audio stream it can play.
+// and the file holds an audio stream it can play. Of a playlist handed to one, only the track it
+// starts with is known to be heard: the first entry that holds audio. The entries after it are
+// only listed in that program's own list, and a listing is no play.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,7 @@ enum class Road {
   PlaySelected,         // the list's Play Selected
   ToolbarPlayAll,       // the toolbar's Play > Play All
   ToolbarPlaySelected,  // the toolbar's Play > Play Selected
-  Enqueue,              // the Enqueue button
+  Enqueue,              // the Enqueue button (in Winamp's mode)
   RecentFile,           // a track of the recent-files menu
   RandomAutoPlay,       // the random picker's Find with Auto Play on
   WinampButton,         // the toolbar's Winamp button
@@ -47,8 +49,9 @@ const std::vector<RoadRule>& roads();
 const RoadRule& rule(Road road);
 
 // The road handed the track or playlist (".m3u", ".pls") to the player: each track of it counts
-// once it is heard in the play under way. Tracks of a play replaced before they were heard count
-// nothing. A road under the option counts nothing while the option is off.
+// once it is heard in the play under way (of a playlist handed to an external program, the track
+// it starts with). Tracks of a play replaced before they were heard count nothing. A road under
+// the option counts nothing while the option is off.
 void countWhenHeard(Road road, const QString& handedOver);
 
 // Whether an external player can play something of the file: it holds an MPEG audio stream.

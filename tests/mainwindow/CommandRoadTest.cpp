@@ -6,6 +6,8 @@
 // writes that sentence into the error log, shows no box with Show Errors off, and shows what the
 // file and the library hold, not what the command meant to make. The walk is over the table
 // itself: a command added to it is walked, and a control taken out of the road fails it.
+// The exports into other programs' folders (the games, Virtual DJ, the portable player) find
+// those folders where the programs keep them, on the data disk.
 // As root the disks are ext4 images turned read-only by the kernel; the test then runs itself
 // again as a normal user (uid 65534), where the same places are folders and files without write
 // permission.
@@ -34,12 +36,17 @@
 #include "tests/library/GeneratedMp3.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/library/QueryFixture.h"
+#include "platform/system/clsREg.h"
+#include "platform/system/modSpecialFolders.h"
+#include "tests/dialogs/FakeDrives.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/ReachableCopy.h"
+#include "tests/support/UrlRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QPushButton>
 #include <QSet>
@@ -57,6 +64,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +138,8 @@ protected:
     modLog::OpenErrorLogFile();
   }
   void TearDown() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    for (const QString& link : std::as_const(documentLinks)) QFile::remove(link);
     app::MainWindowLoaded = false;
     app::setHooks(nullptr);
     window.reset();
@@ -246,7 +256,62 @@ protected:
     return false;
   }
 
+  // The folders of other programs the exports write into, on the data disk: each game's own
+  // music folder where the game's settings, the registry store or the documents folder name it,
+  // Virtual DJ's folder and the portable player's folder.
+  void installOtherPrograms() {
+    const QString other = root.file(QStringLiteral("db/other/"));
+    const auto folder = [&](const QString& path) {
+      EXPECT_TRUE(QDir().mkpath(other + path)) << path.toStdString();
+      return other + path;
+    };
+    // The games that keep their music under the documents folder, reached through links there.
+    const QString documents = modSpecialFolders::Get_MyDocumentsFolder();
+    ASSERT_FALSE(documents.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    for (const QString& path :
+         {QStringLiteral("Rockstar Games/GTA IV/User Music"), QStringLiteral("GTA San Andreas User Files/User Tracks"),
+          QStringLiteral("My Music/RCT3"),
+          QStringLiteral("Ea Games/The Sims 2/Music/") + window->mnuSims2.value(0)->data().toString()})
+      folder(QStringLiteral("docs/") + path);
+    for (const char* top : {"Rockstar Games", "GTA San Andreas User Files", "My Music", "Ea Games"}) {
+      const QString link = documents + u'/' + QLatin1String(top);
+      ASSERT_TRUE(QFile::link(other + QStringLiteral("docs/") + QLatin1String(top), link)) << link.toStdString();
+      documentLinks << link;
+    }
+    // The games the registry store names.
+    const auto machineKey = [](const char* key, const char* value, const QString& path) {
+      clsREg reg;
+      reg.setHkey(HKEY_LOCAL_MACHINE);
+      reg.setKeyRoot(QString::fromLatin1(key));
+      reg.CreateKey(QString());
+      EXPECT_TRUE(reg.SetRegistryValue(QString::fromLatin1(value), path, REG_SZ)) << key;
+    };
+    machineKey("Software\\Unreal Technology\\Installed Apps\\UT2004", "folder", folder(QStringLiteral("ut2004/System")).chopped(7));
+    machineKey("Software\\EA Games\\BattleField Vietnam", "GAMEDIR", folder(QStringLiteral("bfv/my music")).chopped(9));
+    machineKey("Software\\Maxis\\SimCity 4", "Install Dir", folder(QStringLiteral("simcity4/Radio/Stations/") +
+                                                                     window->mnuExportSimCity4.value(0)->text() +
+                                                                     QStringLiteral("/Music"))
+                                                                  .section(QStringLiteral("/Radio/"), 0, 0));
+    window->Setup_GameMenus();
+    machineKey("Software\\Maxis\\The Sims", "InstallPath",
+               folder(QStringLiteral("sims/Music/Stations/") + window->mnuExportTheSims.value(0)->data().toString())
+                   .section(QStringLiteral("/Music/"), 0, 0));
+    // The games and programs the settings name, and the portable player.
+    const QString options = QStringLiteral("options");
+    EXPECT_TRUE(modIni::WriteINI(options, QStringLiteral("gtavicecitydir"), folder(QStringLiteral("gtavc/mp3")) + u'/'));
+    folder(QStringLiteral("cs/cstrike"));
+    EXPECT_TRUE(modIni::WriteINI(options, QStringLiteral("cs"), folder(QStringLiteral("cs/valve")).chopped(5)));
+    EXPECT_TRUE(modIni::WriteINI(options, QStringLiteral("virtualdjpath"), folder(QStringLiteral("vdj"))));
+    EXPECT_TRUE(modIni::WriteINI(options, QStringLiteral("mp3deviceserialnumber"), QStringLiteral("ABCD1234")));
+    EXPECT_TRUE(modIni::WriteINI(options, QStringLiteral("mp3devicefolder"), folder(QStringLiteral("player"))));
+    // A folder a game's command opens goes to no program.
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+  }
+
   bool asRoot = false;
+  QStringList documentLinks;
+  UrlRecorder opened;
   std::unique_ptr<FailingDisk> dataDisk, musicDisk;
   std::unique_ptr<frmMain> window;
   RecordingWindow statusBar;
@@ -396,6 +461,8 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   modPlaylist::Add_RenamedFile(trackR, root.file(QStringLiteral("romusic/old.mp3")));
   root.write(QStringLiteral("db/playlists/tester/old.m3u"), root.file(QStringLiteral("romusic/old.mp3")).toUtf8() + "\r\n");
   modCRC::Update_FileCRC(trackR, root.file(QStringLiteral("romusic/r.mp3")));
+  installOtherPrograms();
+  if (HasFatalFailure()) return;
 
   // Every place the commands write refuses from now on.
   if (asRoot) {
@@ -404,7 +471,8 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   } else {
     // A library its user may not write is not opened at all, so the library keeps its
     // permissions here (the superuser's run makes its disk fail); every other place loses them.
-    for (const char* place : {"romusic", "db/settings", "db/playlists", "db/temp", "db/shots", "db/lyrics", "db/chosen"})
+    for (const char* place :
+         {"romusic", "db/settings", "db/playlists", "db/temp", "db/shots", "db/lyrics", "db/chosen", "db/other"})
       takeWriting(root.file(QLatin1String(place)));
   }
   app::settings.ShowErrorsEnabled = false;
@@ -441,8 +509,6 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
     const QString name = QString::fromLatin1(command.name);
     SCOPED_TRACE(name.toStdString());
     if (command.writes == mainwindow::WritesNothing) continue;
-    // The folders of games and devices this test does not install.
-    if (command.writes == mainwindow::WritesOtherProgramsPlace) continue;
     if (!asRoot && (command.writes & ~unsigned(mainwindow::WritesLibrary | mainwindow::WritesBackup)) == 0) continue;
     ++walked;
     listAll();
@@ -464,6 +530,12 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
     window->txtAlbum->setText(typed[2]);
     window->txtYear->setText(typed[3]);
     AnsweringDialogs dialogs(root.file(QStringLiteral("db/chosen")), joined, renameList, lyrics);
+    // The portable player is plugged in for the commands that copy onto it.
+    std::optional<FakeDrives> drives;
+    if (name.contains(QStringLiteral("ransfer"))) {
+      drives.emplace();
+      drives->add({QStringLiteral("PLAYER"), QStringLiteral("ABCD-1234"), 1 << 30, 1 << 29});
+    }
     statusBar.panels.clear();
     ran.clear();
     const int linesBefore = logLines().size();
