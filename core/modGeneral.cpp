@@ -68,7 +68,11 @@ void Report_Error(const QString& text, bool count) {
     }
   }
   if (const ErrorReporter& reporter = installedReporter()) {
-    reporter(text, count);
+    // A program with a box of its own logs the failure all the same, and a command the user
+    // started tells it there in its one sentence.
+    if (err.Number != 0) logError(logged);
+    const QString sentence = failedCommandSentence();
+    reporter(sentence.isEmpty() ? text : sentence, count);
     return;
   }
   if (err.Number == 0) return;
@@ -148,6 +152,11 @@ QString UserCommand::fail(int number, const QString& description) {
 }
 
 UserCommand* currentUserCommand() { return innermostCommand(); }
+
+QString failedCommandSentence() {
+  const UserCommand* command = currentUserCommand();
+  return command && command->failed() ? command->sentence() : QString();
+}
 
 QString writeRefusal(const QString& file) {
   if (file.isEmpty()) return {};

@@ -12,8 +12,9 @@
 
 namespace modGeneral {
 
-// A program's own error box. When one is installed, Report_Error hands every call over to it
-// (with the error text and the count flag) and does nothing else; vexo2 installs none.
+// A program's own error box. When one is installed, Report_Error logs a pending failure and hands
+// every call over to it (with the error text, or the running command's sentence, and the count
+// flag); vexo2 installs none.
 using ErrorReporter = std::function<void(const QString& text, bool count)>;
 void setErrorReporter(ErrorReporter reporter);
 
@@ -70,6 +71,10 @@ private:
 
 // The command running now (the innermost), or none.
 UserCommand* currentUserCommand();
+// The sentence of the running command once it failed ("Could not save the board: /d/SoundBoard.ini:
+// Read-only file system."); empty while none runs or it has not failed. A companion's box shows it
+// alone: it holds the file and the reason already.
+QString failedCommandSentence();
 
 // Why the system would refuse to write the file now, in its own words ("Read-only file system",
 // "Permission denied"): the file when it exists, else its folder; empty when it could be written.

@@ -4,6 +4,8 @@
 // way. A command is under the failure rule by being here: whatever fails in it is told in the
 // status bar with what and why, goes into the error log, and the window then shows what is stored.
 
+#include "core/CommandRoad.h"
+
 #include <QString>
 
 #include <span>
@@ -30,17 +32,8 @@ enum Writes : unsigned {
   WritesLyrics = 1 << 9,  // the data folder's lyrics/
 };
 
-struct Command {
-  // The objectName of the controls that start it; an item of a row of items ("mnRateTrack_3")
-  // starts it with its number. Keys of the list have names of their own ("keyAddFavourite").
-  const char* name;
-  // The failure as the user would say it: "Could not set the artist of the selected tracks".
-  const char* failure;
-  unsigned writes;
-  void (*run)(frmMain& window, int index);
-  // The key that starts it in the list (a Windows key code), or 0.
-  int listKey = 0;
-};
+// A command of the main window: the suite's command road (core/CommandRoad.h) over frmMain.
+using Command = commandroad::Command<frmMain>;
 
 // The table, in menu order.
 std::span<const Command> commands();

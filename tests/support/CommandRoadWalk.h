@@ -1,0 +1,104 @@
+#pragma once
+// A walk over a program's own table of commands (core/CommandRoad.h): every command whose work
+// writes is started from its own control, as a user starts it (its menu item triggered, its
+// button clicked), in a world where every place it writes refuses; it must say in its box, in one
+// sentence, what failed, the file it could not write and the system's reason, and write that
+// sentence into the error log. A control taken out of the road (connected to its handler
+// directly) starts the work with no command around it, and its box then tells none of this.
+// The walk is over the table itself, so a command added to it is walked too.
+
+#include "core/CommandRoad.h"
+#include "core/modLog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <span>
+
+namespace testing_support {
+
+// The words the suite shows for why a place was refused.
+inline bool givesAReason(const QString& text) {
+  for (const char* reason : {"Read-only file system", "Permission denied", "No space left on device",
+                             "In use by another program", "No such file or directory"})
+    if (text.contains(QLatin1String(reason))) return true;
+  return false;
+}
+
+// The error log's lines (logs/errorlog.txt under root), read with the log closed and opened again.
+inline QStringList errorLogLines(const QString& root) {
+  modLog::CloseErrorLogFile();
+  QFile file(root + QStringLiteral("logs/errorlog.txt"));
+  QStringList lines;
+  if (file.open(QIODevice::ReadOnly))
+    lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  modLog::OpenErrorLogFile(false);
+  return lines;
+}
+
+// Starts the command from the first control of window that starts it; false when it has none.
+template <class Window>
+bool startFromItsControl(QWidget& window, std::span<const commandroad::Command<Window>> table,
+                         const commandroad::Command<Window>& command) {
+  for (QAction* action : window.findChildren<QAction*>()) {
+    if (commandroad::ofControl(table, action->objectName()) != &command) continue;
+    action->setEnabled(true);
+    action->trigger();
+    return true;
+  }
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    if (commandroad::ofControl(table, button->objectName()) != &command) continue;
+    button->setEnabled(true);
+    button->click();
+    return true;
+  }
+  return false;
+}
+
+template <class Window>
+struct RoadWalk {
+  Window& window;
+  std::span<const commandroad::Command<Window>> table;
+  QStringList (*places)(unsigned writes);
+  QString root;  // the data folder, with its final "/"
+  // The text of the last box shown since the last clear; clears the boxes.
+  std::function<QString()> lastBox;
+  // Before each command: what it works on, the answers its boxes get.
+  std::function<void(const commandroad::Command<Window>&)> prepare = {};
+  // After each command: that the window shows nothing as made.
+  std::function<void(const commandroad::Command<Window>&)> shownAsStored = {};
+
+  // Walks the table; answers how many commands were walked.
+  int walk() {
+    int walked = 0;
+    for (const commandroad::Command<Window>& command : table) {
+      if (command.writes == 0) continue;
+      SCOPED_TRACE(command.name);
+      ++walked;
+      if (prepare) prepare(command);
+      lastBox();
+      const qsizetype linesBefore = errorLogLines(root).size();
+      EXPECT_TRUE(startFromItsControl<Window>(window, table, command)) << "no control starts it";
+      QCoreApplication::processEvents();
+      const QString box = lastBox();
+      // What failed, the file and why, in one sentence.
+      EXPECT_TRUE(box.startsWith(QLatin1String(command.failure) + QStringLiteral(": "))) << "box: " << box.toStdString();
+      EXPECT_TRUE(givesAReason(box)) << "the box gives no reason: " << box.toStdString();
+      bool named = false;
+      for (const QString& place : places(command.writes)) named = named || box.contains(place);
+      EXPECT_TRUE(named) << "the box names no file it writes: " << box.toStdString();
+      // Logged.
+      const QStringList lines = errorLogLines(root).mid(linesBefore);
+      EXPECT_TRUE(!box.isEmpty() && lines.join(u'\n').contains(box)) << "log: " << lines.join(u'\n').toStdString();
+      if (shownAsStored) shownAsStored(command);
+    }
+    return walked;
+  }
+};
+
+}  // namespace testing_support
