@@ -85,7 +85,7 @@ bool runOnRoad(const QString& what, const QStringList& places, const QString& pr
 // failed; false as well when the table has no such command.
 template <class Window>
 bool runNamed(std::span<const Command<Window>> table, Window& window, const QString& name, int index,
-              QStringList (*places)(unsigned writes), const QString& owner) {
+              const std::function<QStringList(unsigned writes)>& places, const QString& owner) {
   const Command<Window>* command = find(table, name);
   if (!command) return false;
   return runOnRoad(QString::fromLatin1(command->failure), places(command->writes), name, owner,

@@ -227,6 +227,15 @@ void Report_Failure(const QString& procedure, const QString& owner, bool isForm,
   vb::Err().Clear();
 }
 
+void Report_FileFailure(const QString& file, const QString& procedure, const QString& owner, bool isForm) {
+  vb::captureCurrentException();
+  vb::ErrObject& err = vb::Err();
+  if (err.Description.isEmpty()) err.Description = vb::standardDescription(err.Number);
+  if (!file.isEmpty() && !err.Description.contains(file)) err.Description = file + QStringLiteral(": ") + err.Description;
+  Report_Error(vb::errorText(procedure, owner, isForm));
+  err.Clear();
+}
+
 void tellCommandFailure(const QString& description) {
   UserCommand* command = currentUserCommand();
   if (!command) {

@@ -90,6 +90,10 @@ void Report_Refusal(const QString& text, const QString& description, int error, 
 // Module M" from the exception in flight, reports it and clears the pending failure.
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);
 
+// Report_Failure for work on file: a failure's description that does not name the file gets it in
+// front ("/m/a.mp3: No such file or directory"), so the sentence told names the file.
+void Report_FileFailure(const QString& file, const QString& procedure, const QString& owner, bool isForm = false);
+
 // A failure already shown to the user in a box of its own (a file operation's): logged, and
 // told as the running command's failure in the status bar.
 void tellCommandFailure(const QString& description);

@@ -64,7 +64,7 @@ template <class Window>
 struct RoadWalk {
   Window& window;
   std::span<const commandroad::Command<Window>> table;
-  QStringList (*places)(unsigned writes);
+  std::function<QStringList(unsigned writes)> places;
   QString root;  // the data folder, with its final "/"
   // The text of the last box shown since the last clear; clears the boxes.
   std::function<QString()> lastBox;
