@@ -83,13 +83,16 @@ bool runOnRoad(const QString& what, const QStringList& places, const QString& pr
 // Runs the table's command of that name on window, on the road: places turns its writes into
 // the files and folders it writes, owner names the window in a failure's text. True when it
 // failed; false as well when the table has no such command.
+// whenFailed, when given, runs as runOnRoad runs it.
 template <class Window>
 bool runNamed(std::span<const Command<Window>> table, Window& window, const QString& name, int index,
-              const std::function<QStringList(unsigned writes)>& places, const QString& owner) {
+              const std::function<QStringList(unsigned writes)>& places, const QString& owner,
+              const std::function<void()>& whenFailed = {}) {
   const Command<Window>* command = find(table, name);
   if (!command) return false;
-  return runOnRoad(QString::fromLatin1(command->failure), places(command->writes), name, owner,
-                   [&] { command->run(window, index); });
+  return runOnRoad(
+      QString::fromLatin1(command->failure), places(command->writes), name, owner, [&] { command->run(window, index); },
+      whenFailed);
 }
 
 }  // namespace commandroad

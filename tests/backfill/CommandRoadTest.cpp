@@ -14,6 +14,7 @@
 #include "tests/support/ReachableCopy.h"
 
 #include <QLabel>
+#include <QProcessEnvironment>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,11 @@ namespace {
 
 TEST_F(BackfillTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNothingCanBeWritten) {
   const bool asRoot = ::geteuid() == 0;
-  if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  if (asRoot) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("VEXO_TEST_DB_TEMPLATE"), reachableCopy(QStringLiteral(VEXO_DB_TEMPLATE)));
+    if (!runThisTestAsNormalUser(env)) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  }
   const QString data = root.file(QStringLiteral("data"));
   std::unique_ptr<FailingDisk> disk;
   if (asRoot) {
@@ -37,7 +42,7 @@ TEST_F(BackfillTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
   ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("logs"))));
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("logs")), data + QStringLiteral("/logs")));
   qputenv("VEXO_ROOT", data.toUtf8());
-  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), data + QStringLiteral("/db/backup/vexonewdb.mdb")));
+  ASSERT_TRUE(QFile::copy(libraryTemplate(), data + QStringLiteral("/db/backup/vexonewdb.mdb")));
   const auto put = [](const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

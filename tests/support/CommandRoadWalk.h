@@ -1,8 +1,7 @@
 #pragma once
 // A walk over a program's own table of commands (core/CommandRoad.h): every command whose work
 // writes is started from its own control, as a user starts it (its menu item triggered, its
-// button clicked), in a world where every place it writes refuses; it must say in its box, in one
-// sentence, what failed, the file it could not write and the system's reason, and write that
+// button clicked), in a world where every place it writes refuses; it must say, in one sentence, what failed, the file it could not write and the system's reason, and write that
 // sentence into the error log. A control taken out of the road (connected to its handler
 // directly) starts the work with no command around it, and its box then tells none of this.
 // The walk is over the table itself, so a command added to it is walked too.
@@ -66,8 +65,11 @@ struct RoadWalk {
   std::span<const commandroad::Command<Window>> table;
   std::function<QStringList(unsigned writes)> places;
   QString root;  // the data folder, with its final "/"
-  // The text of the last box shown since the last clear; clears the boxes.
-  std::function<QString()> lastBox;
+  // What the window told since the last call, where the program tells a command's failure (the
+  // last box shown, or its status bar); forgets it.
+  std::function<QString()> told;
+  // True for a command this walk leaves out (one whose place cannot be made to refuse here).
+  std::function<bool(const commandroad::Command<Window>&)> leftOut = {};
   // Before each command: what it works on, the answers its boxes get.
   std::function<void(const commandroad::Command<Window>&)> prepare = {};
   // After each command: that the window shows nothing as made.
@@ -77,15 +79,15 @@ struct RoadWalk {
   int walk() {
     int walked = 0;
     for (const commandroad::Command<Window>& command : table) {
-      if (command.writes == 0) continue;
+      if (command.writes == 0 || (leftOut && leftOut(command))) continue;
       SCOPED_TRACE(command.name);
       ++walked;
       if (prepare) prepare(command);
-      lastBox();
+      told();
       const qsizetype linesBefore = errorLogLines(root).size();
       EXPECT_TRUE(startFromItsControl<Window>(window, table, command)) << "no control starts it";
       QCoreApplication::processEvents();
-      const QString box = lastBox();
+      const QString box = told();
       // What failed, the file and why, in one sentence.
       EXPECT_TRUE(box.startsWith(QLatin1String(command.failure) + QStringLiteral(": "))) << "box: " << box.toStdString();
       EXPECT_TRUE(givesAReason(box)) << "the box gives no reason: " << box.toStdString();
