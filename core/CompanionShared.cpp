@@ -34,7 +34,6 @@ QString useSettingsFile(const QString& fileName) {
 }
 
 void openErrorLog() {
-  if (modLog::IsOpen()) return;
   base::makeFolder(app::RootFolder + QStringLiteral("logs"));
   modLog::OpenErrorLogFile(false);
 }

@@ -4,7 +4,6 @@
 #include "core/modGeneral.h"
 #include "disctally/modBrowseFolder.h"
 #include "disctally/modGeneral.h"
-#include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
 
