@@ -10,13 +10,11 @@
 #include "backfill/BackfillCommands.h"
 #include "backfill/modRestore.h"
 #include "tests/support/CommandRoadWalk.h"
-#include "tests/support/FailingDisk.h"
 #include "tests/support/ReachableCopy.h"
 
 #include <QLabel>
 #include <QProcessEnvironment>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace backfill_testing;
@@ -32,15 +30,9 @@ TEST_F(BackfillTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
     if (!runThisTestAsNormalUser(env)) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
   }
   const QString data = root.file(QStringLiteral("data"));
-  std::unique_ptr<FailingDisk> disk;
-  if (asRoot) {
-    disk = std::make_unique<FailingDisk>(data);
-    if (!disk->whyNot().isEmpty()) GTEST_SKIP() << disk->whyNot().toStdString();
-  }
+  RefusingFolder refusing(data, root.file(QStringLiteral("logs")));
+  if (!refusing.whyNot().isEmpty()) GTEST_SKIP() << refusing.whyNot().toStdString();
   ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/db/backup")));
-  // The log lies off the disk that fails: what is told must reach it.
-  ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("logs"))));
-  ASSERT_TRUE(QFile::link(root.file(QStringLiteral("logs")), data + QStringLiteral("/logs")));
   qputenv("VEXO_ROOT", data.toUtf8());
   ASSERT_TRUE(QFile::copy(libraryTemplate(), data + QStringLiteral("/db/backup/vexonewdb.mdb")));
   const auto put = [](const QString& path, const QByteArray& bytes) {
@@ -54,20 +46,10 @@ TEST_F(BackfillTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
   auto window = start();
   ASSERT_EQ(backfill::modRestore::OutputPath(), old);
 
-  if (asRoot) {
-    ASSERT_TRUE(disk->turnReadOnly()) << "the data disk did not turn read-only";
-  } else {
-    ::chmod(QFile::encodeName(old).constData(), 0444);
-    ::chmod(QFile::encodeName(data + QStringLiteral("/db")).constData(), 0555);
-  }
+  ASSERT_TRUE(refusing.refuse({old}, {data + QStringLiteral("/db")}));
 
-  RoadWalk<backfill::frmmMain> road{*window, backfill::commands(), &backfill::placesWritten, data + u'/', [this] {
-                                      QString last;
-                                      for (const auto& p : dialogs.prompts())
-                                        if (p.kind == Prompt::Message) last = p.text;
-                                      dialogs.clear();
-                                      return last;
-                                    }};
+  RoadWalk<backfill::frmmMain> road{*window, backfill::commands(), &backfill::placesWritten, data + u'/',
+                                    lastBoxOf(dialogs)};
   road.shownAsStored = [&](const backfill::Command&) {
     QFile file(old);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == "the old output");
@@ -75,7 +57,6 @@ TEST_F(BackfillTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
     EXPECT_FALSE(QFile::exists(old + QStringLiteral(".restoring")));
   };
   EXPECT_GT(road.walk(), 0);
-  if (!asRoot) ::chmod(QFile::encodeName(data + QStringLiteral("/db")).constData(), 0755);
 }
 
 }  // namespace

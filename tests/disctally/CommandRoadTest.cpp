@@ -16,13 +16,11 @@
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/CommandRoadWalk.h"
-#include "tests/support/FailingDisk.h"
 #include "tests/support/ReachableCopy.h"
 
 #include <QLineEdit>
 #include <QProcessEnvironment>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace disctally_testing;
@@ -38,13 +36,10 @@ TEST_F(DisctallyTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereN
     env.insert(QStringLiteral("VEXO_TEST_DB_TEMPLATE"), reachableCopy(QStringLiteral(VEXO_DB_TEMPLATE)));
     if (!runThisTestAsNormalUser(env)) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
   }
-  std::unique_ptr<FailingDisk> disk;
-  if (asRoot) {
-    disk = std::make_unique<FailingDisk>(root.file(QStringLiteral("db")));
-    if (!disk->whyNot().isEmpty()) GTEST_SKIP() << disk->whyNot().toStdString();
-  }
+  RefusingFolder refusing(root.file(QStringLiteral("db")), root.file(QStringLiteral("logs")));
+  if (!refusing.whyNot().isEmpty()) GTEST_SKIP() << refusing.whyNot().toStdString();
   installLibrary();
-  const QString target = root.file(asRoot ? QStringLiteral("db/out") : QStringLiteral("out"));
+  const QString target = root.file(QStringLiteral("db/out"));
   ASSERT_TRUE(QDir().mkpath(target));
   const QString vol = mount(QStringLiteral("usb"), QStringLiteral("1A2B-3C4D"), QStringLiteral("HOLIDAY"));
   file(vol + QStringLiteral("Pics/a.jpg"), "a");
@@ -62,11 +57,7 @@ TEST_F(DisctallyTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereN
   ASSERT_TRUE(started_);
   const auto stored = [&](const QString& sql) { return text(sql); };
 
-  if (asRoot) {
-    ASSERT_TRUE(disk->turnReadOnly()) << "the library's disk did not turn read-only";
-  } else {
-    ::chmod(QFile::encodeName(target).constData(), 0555);
-  }
+  ASSERT_TRUE(refusing.refuse({}, {target}));
 
   RoadWalk<disctally::frmMain> road{*window, disctally::commands(),
                                     [&](unsigned writes) { return disctally::placesWritten(*window, writes); },
@@ -100,7 +91,6 @@ TEST_F(DisctallyTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereN
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/a.jpg")));
   };
   EXPECT_GT(road.walk(), 0);
-  if (!asRoot) ::chmod(QFile::encodeName(target).constData(), 0755);
 }
 
 }  // namespace

@@ -12,12 +12,10 @@
 #include "core/CompanionShared.h"
 #include "nookjuke/NookjukeCommands.h"
 #include "tests/support/CommandRoadWalk.h"
-#include "tests/support/FailingDisk.h"
 #include "tests/support/ReachableCopy.h"
 
 #include <QLineEdit>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace nookjuke_testing;
@@ -29,15 +27,8 @@ TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
   const bool asRoot = ::geteuid() == 0;
   if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
   const QString data = root.file(QStringLiteral("data"));
-  std::unique_ptr<FailingDisk> disk;
-  if (asRoot) {
-    disk = std::make_unique<FailingDisk>(data);
-    if (!disk->whyNot().isEmpty()) GTEST_SKIP() << disk->whyNot().toStdString();
-  }
-  ASSERT_TRUE(QDir().mkpath(data));
-  // The log lies off the disk that fails: what is told must reach it.
-  ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("logs"))));
-  ASSERT_TRUE(QFile::link(root.file(QStringLiteral("logs")), data + QStringLiteral("/logs")));
+  RefusingFolder refusing(data, root.file(QStringLiteral("logs")));
+  if (!refusing.whyNot().isEmpty()) GTEST_SKIP() << refusing.whyNot().toStdString();
   app::RootFolder = data + u'/';
   companion::openErrorLog();
   nookjuke::modINI::InitINI();
@@ -54,20 +45,10 @@ TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
   ASSERT_TRUE(modIni::WriteINI(QStringLiteral("alice"), QStringLiteral("usewallpaper"), QStringLiteral("0")));
   nookjuke::frmOptions options;
 
-  if (asRoot) {
-    ASSERT_TRUE(disk->turnReadOnly()) << "the data disk did not turn read-only";
-  } else {
-    ::chmod(QFile::encodeName(nookjuke::modINI::IniFile).constData(), 0444);
-    ::chmod(QFile::encodeName(data).constData(), 0555);
-  }
+  ASSERT_TRUE(refusing.refuse({nookjuke::modINI::IniFile}));
 
-  RoadWalk<nookjuke::frmOptions> road{options, nookjuke::commands(), &nookjuke::placesWritten, data + u'/', [this] {
-                                        QString last;
-                                        for (const auto& p : dialogs.prompts())
-                                          if (p.kind == Prompt::Message) last = p.text;
-                                        dialogs.clear();
-                                        return last;
-                                      }};
+  RoadWalk<nookjuke::frmOptions> road{options, nookjuke::commands(), &nookjuke::placesWritten, data + u'/',
+                                      lastBoxOf(dialogs)};
   road.prepare = [&](const nookjuke::Command& command) {
     const QString name = QString::fromLatin1(command.name);
     if (name == QLatin1String("cmdSetFolder")) dialogs.answerText(otherLists);
@@ -84,7 +65,6 @@ TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
     EXPECT_TRUE(desktop.commands.isEmpty()) << desktop.commands.join(u'\n').toStdString();
   };
   EXPECT_GT(road.walk(), 0);
-  if (!asRoot) ::chmod(QFile::encodeName(data).constData(), 0755);
   modLog::CloseErrorLogFile();
 }
 

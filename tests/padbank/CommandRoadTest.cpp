@@ -10,15 +10,12 @@
 #include "core/AppGlobals.h"
 #include "padbank/PadbankCommands.h"
 #include "tests/support/CommandRoadWalk.h"
-#include "tests/support/FailingDisk.h"
 #include "tests/support/ReachableCopy.h"
 
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
 
-#include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace padbank_testing;
@@ -30,16 +27,8 @@ TEST_F(PadbankTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNot
   const bool asRoot = ::geteuid() == 0;
   if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
   const QString data = root.file(QStringLiteral("data"));
-  std::unique_ptr<FailingDisk> disk;
-  if (asRoot) {
-    disk = std::make_unique<FailingDisk>(data);
-    if (!disk->whyNot().isEmpty()) GTEST_SKIP() << disk->whyNot().toStdString();
-  }
-  ASSERT_TRUE(QDir().mkpath(data));
-  // The log lies off the disk that fails, as on a machine whose music tools share a data folder
-  // with a log kept elsewhere: what is told must reach it.
-  ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("logs"))));
-  ASSERT_TRUE(QFile::link(root.file(QStringLiteral("logs")), data + QStringLiteral("/logs")));
+  RefusingFolder refusing(data, root.file(QStringLiteral("logs")));
+  if (!refusing.whyNot().isEmpty()) GTEST_SKIP() << refusing.whyNot().toStdString();
   qputenv("VEXO_ROOT", data.toUtf8());
   const QString kit = sounds(QStringLiteral("kit"), {QStringLiteral("a.mp3"), QStringLiteral("b.wav")});
   const QByteArray boards = "[settings1]\r\nname=Kit\r\ntotal=2\r\nfolder=" + kit.toUtf8() +
@@ -54,22 +43,9 @@ TEST_F(PadbankTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNot
   choose(*window, QStringLiteral("Kit"));
   const QStringList boardsShown = PadbankTest::boards(*window);
 
-  if (asRoot) {
-    ASSERT_TRUE(disk->turnReadOnly()) << "the data disk did not turn read-only";
-  } else {
-    ::chmod(QFile::encodeName(data + QStringLiteral("/SoundBoard.ini")).constData(), 0444);
-    ::chmod(QFile::encodeName(data + QStringLiteral("/SoundBoard.bak")).constData(), 0444);
-    ::chmod(QFile::encodeName(data).constData(), 0555);
-  }
+  ASSERT_TRUE(refusing.refuse({data + QStringLiteral("/SoundBoard.ini"), data + QStringLiteral("/SoundBoard.bak")}));
 
-  RoadWalk<padbank::frmMain> road{*window, padbank::commands(), &padbank::placesWritten, data + u'/',
-                                  [this] {
-                                    QString last;
-                                    for (const auto& p : dialogs.prompts())
-                                      if (p.kind == Prompt::Message) last = p.text;
-                                    dialogs.clear();
-                                    return last;
-                                  }};
+  RoadWalk<padbank::frmMain> road{*window, padbank::commands(), &padbank::placesWritten, data + u'/', lastBoxOf(dialogs)};
   road.prepare = [&](const padbank::Command& command) {
     const QString name = QString::fromLatin1(command.name);
     choose(*window, QStringLiteral("Kit"));
@@ -92,7 +68,6 @@ TEST_F(PadbankTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNot
     EXPECT_TRUE(played.isEmpty() || !played.contains(data + QStringLiteral("/temp.mp3")));
   };
   EXPECT_GT(road.walk(), 0);
-  if (!asRoot) ::chmod(QFile::encodeName(data).constData(), 0755);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "core/CommandRoad.h"
 #include "core/modLog.h"
+#include "tests/support/FailingDisk.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <span>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -58,6 +63,58 @@ bool startFromItsControl(QWidget& window, std::span<const commandroad::Command<W
   }
   return false;
 }
+
+// The text of the last message box shown since the last call; forgets the boxes.
+inline std::function<QString()> lastBoxOf(ScriptedDialogs& dialogs) {
+  return [&dialogs] {
+    QString last;
+    for (const Prompt& p : dialogs.prompts())
+      if (p.kind == Prompt::Message) last = p.text;
+    dialogs.clear();
+    return last;
+  };
+}
+
+// A folder of the test that refuses every write once refuse() is called: as the superuser a disk
+// of its own that the kernel turns read-only, as a normal user a folder whose files and folders
+// lose their write permission (given back when it ends). Its "logs" is a link to the folder
+// logs, off the refusing place, so that a program's error log there still takes its lines.
+class RefusingFolder {
+public:
+  RefusingFolder(const QString& folder, const QString& logs) : folder_(folder) {
+    if (::geteuid() == 0) {
+      disk_ = std::make_unique<FailingDisk>(folder);
+      whyNot_ = disk_->whyNot();
+      if (!whyNot_.isEmpty()) return;
+    }
+    if (!QDir().mkpath(folder) || !QDir().mkpath(logs) || !QFile::link(logs, folder + QStringLiteral("/logs")))
+      whyNot_ = QStringLiteral("the folder could not be made");
+  }
+  ~RefusingFolder() {
+    for (const QString& place : refused_) ::chmod(QFile::encodeName(place).constData(), 0755);
+  }
+  RefusingFolder(const RefusingFolder&) = delete;
+  RefusingFolder& operator=(const RefusingFolder&) = delete;
+
+  // Empty when the folder is there.
+  const QString& whyNot() const { return whyNot_; }
+  // From now on nothing can be written in the folder: not the files given (in it or below it),
+  // not the folders given besides the folder itself. True when it holds.
+  bool refuse(const QStringList& files = {}, const QStringList& folders = {}) {
+    if (disk_) return disk_->turnReadOnly();
+    for (const QString& file : files) ::chmod(QFile::encodeName(file).constData(), 0444);
+    for (const QString& place : folders + QStringList{folder_}) {
+      refused_ << place;
+      if (::chmod(QFile::encodeName(place).constData(), 0555) != 0) return false;
+    }
+    return true;
+  }
+
+private:
+  QString folder_, whyNot_;
+  std::unique_ptr<FailingDisk> disk_;
+  QStringList refused_;
+};
 
 template <class Window>
 struct RoadWalk {

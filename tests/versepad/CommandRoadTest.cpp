@@ -11,15 +11,12 @@
 #include "core/AppGlobals.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/CommandRoadWalk.h"
-#include "tests/support/FailingDisk.h"
 #include "tests/support/ReachableCopy.h"
 #include "versepad/VersepadCommands.h"
 
 #include <QDir>
 #include <QLineEdit>
 
-#include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace versepad_testing;
@@ -31,15 +28,9 @@ TEST_F(VersepadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
   const bool asRoot = ::geteuid() == 0;
   if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
   const QString data = root.file(QStringLiteral("data"));
-  std::unique_ptr<FailingDisk> disk;
-  if (asRoot) {
-    disk = std::make_unique<FailingDisk>(data);
-    if (!disk->whyNot().isEmpty()) GTEST_SKIP() << disk->whyNot().toStdString();
-  }
+  RefusingFolder refusing(data, root.file(QStringLiteral("logs")));
+  if (!refusing.whyNot().isEmpty()) GTEST_SKIP() << refusing.whyNot().toStdString();
   ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/music")));
-  // The log lies off the disk that fails: what is told must reach it.
-  ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("logs"))));
-  ASSERT_TRUE(QFile::link(root.file(QStringLiteral("logs")), data + QStringLiteral("/logs")));
   qputenv("VEXO_ROOT", data.toUtf8());
   Mp3Tags tags;
   tags.title = QStringLiteral("Song");
@@ -57,22 +48,11 @@ TEST_F(VersepadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
   window->setEditorText(QStringLiteral("[00:01]la la\r\n"));
   const QString stamped = window->editorText();
 
-  if (asRoot) {
-    ASSERT_TRUE(disk->turnReadOnly()) << "the disk did not turn read-only";
-  } else {
-    ::chmod(QFile::encodeName(song).constData(), 0444);
-    ::chmod(QFile::encodeName(data + QStringLiteral("/music")).constData(), 0555);
-  }
+  ASSERT_TRUE(refusing.refuse({song}, {data + QStringLiteral("/music")}));
 
   RoadWalk<versepad::frmMain> road{*window, versepad::commands(),
                                    [&](unsigned writes) { return versepad::placesWritten(*window, writes); },
-                                   data + u'/', [this] {
-                                     QString last;
-                                     for (const auto& p : dialogs.prompts())
-                                       if (p.kind == Prompt::Message) last = p.text;
-                                     dialogs.clear();
-                                     return last;
-                                   }};
+                                   data + u'/', lastBoxOf(dialogs)};
   road.prepare = [&](const versepad::Command& command) {
     window->StatusBar1->setPanelText(1, QString());
     if (QLatin1String(command.name) == QLatin1String("mnuSaveAs"))
@@ -87,7 +67,6 @@ TEST_F(VersepadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
     if (command.writes & versepad::WritesMusicFile) EXPECT_EQ(window->txtID3Artist->text(), QStringLiteral("Band"));
   };
   EXPECT_GT(road.walk(), 0);
-  if (!asRoot) ::chmod(QFile::encodeName(data + QStringLiteral("/music")).constData(), 0755);
 }
 
 }  // namespace
