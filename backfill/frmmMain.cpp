@@ -1,13 +1,16 @@
 #include "backfill/frmmMain.h"
 #include "platform/ui/PlainLabel.h"
 
+#include "backfill/BackfillCommands.h"
 #include "backfill/modGeneral.h"
 #include "backfill/modRestore.h"
 #include "core/AppGlobals.h"
+#include "core/CompanionShared.h"
 #include "core/modGeneral.h"
 #include "library/modDB.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/ScopedFlag.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/ProgressBarTarget.h"
 #include "platform/ui/ScreenFit.h"
 
@@ -91,17 +94,21 @@ frmmMain::frmmMain(QWidget* parent) : QMainWindow(parent) {
     move(screen->availableGeometry().center() - rect().center());
   ui::keepOnScreen(this);
 
-  connect(cmdRestoreDB, &QPushButton::clicked, this, &frmmMain::cmdRestoreDB_Click);
-  connect(Command1, &QPushButton::clicked, this, &frmmMain::Command1_Click);
-  connect(cmdExit, &QPushButton::clicked, this, &frmmMain::cmdExit_Click);
+  ui::wireCommandControls(this, commandroad::controlNamer(commands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
   connect(HScroll1, &QScrollBar::valueChanged, this, &frmmMain::HScroll1_Change);
 }
 
 void frmmMain::Form_Load() {
   XMLFieldCount = 15;
   modGeneral::Setup_Rootfolder();
+  companion::openErrorLog();
   app::UserName = ::modGeneral::normaliseUserName(::modGeneral::Get_WindowsUserName());
   XMLFile = modRestore::BackupPath();
+}
+
+void frmmMain::runCommand(const QString& name, int index) {
+  commandroad::runNamed(commands(), *this, name, index, &placesWritten, QStringLiteral("frmmMain"));
 }
 
 void frmmMain::cmdRestoreDB_Click() { Restore_DB(); }

@@ -21,6 +21,9 @@ public:
   explicit frmmMain(QWidget* parent = nullptr);
 
   void Form_Load();
+  // Runs the command of backfill's table of that name (BackfillCommands.h) as the user's command:
+  // every button of the window that starts one comes here.
+  void runCommand(const QString& name, int index = 0);
   void cmdRestoreDB_Click();
   void Restore_DB();
   void cmdExit_Click();

@@ -2,6 +2,8 @@
 
 #include "core/AppGlobals.h"
 #include "core/modIni.h"
+#include "core/modLog.h"
+#include "platform/base/FileWrite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -29,6 +31,11 @@ QString useSettingsFile(const QString& fileName) {
   const QString file = app::RootFolder + fileName;
   ::modIni::UseINIFile(file);
   return file;
+}
+
+void openErrorLog() {
+  base::makeFolder(app::RootFolder + QStringLiteral("logs"));
+  modLog::OpenErrorLogFile(false);
 }
 
 }  // namespace companion

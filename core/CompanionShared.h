@@ -1,6 +1,6 @@
 #pragma once
-// What the tray player and the soundboard share: their test of whether a path names something
-// playable, and where their own settings files are.
+// What the companions share: the tray player's and the soundboard's test of whether a path names
+// something playable, where their own settings files are, and the error log.
 
 #include <QString>
 
@@ -15,5 +15,10 @@ bool passesExistenceTest(const QString& path);
 // Points core's INI engine (reader and writer, core/modIni.h) at RootFolder + fileName and
 // answers the full path.
 QString useSettingsFile(const QString& fileName);
+
+// Opens the error log of the data folder (RootFolder), making its folder when missing, so that
+// the failures of the companion's commands are logged as vexo2's are. A log that cannot be
+// opened shows no box at the start: the companion runs on without it.
+void openErrorLog();
 
 }  // namespace companion

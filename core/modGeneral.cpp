@@ -68,7 +68,11 @@ void Report_Error(const QString& text, bool count) {
     }
   }
   if (const ErrorReporter& reporter = installedReporter()) {
-    reporter(text, count);
+    // A program with a box of its own logs the failure all the same, and a command the user
+    // started tells it there in its one sentence.
+    if (err.Number != 0) logError(logged);
+    const QString sentence = failedCommandSentence();
+    reporter(sentence.isEmpty() ? text : sentence, count);
     return;
   }
   if (err.Number == 0) return;
@@ -149,6 +153,11 @@ QString UserCommand::fail(int number, const QString& description) {
 
 UserCommand* currentUserCommand() { return innermostCommand(); }
 
+QString failedCommandSentence() {
+  const UserCommand* command = currentUserCommand();
+  return command && command->failed() ? command->sentence() : QString();
+}
+
 QString writeRefusal(const QString& file) {
   if (file.isEmpty()) return {};
   const QFileInfo info(file);
@@ -216,6 +225,15 @@ void Report_Failure(const QString& procedure, const QString& owner, bool isForm,
   vb::captureCurrentException();
   Report_Error(vb::errorText(procedure, owner, isForm), count);
   vb::Err().Clear();
+}
+
+void Report_FileFailure(const QString& file, const QString& procedure, const QString& owner, bool isForm) {
+  vb::captureCurrentException();
+  vb::ErrObject& err = vb::Err();
+  if (err.Description.isEmpty()) err.Description = vb::standardDescription(err.Number);
+  if (!file.isEmpty() && !err.Description.contains(file)) err.Description = file + QStringLiteral(": ") + err.Description;
+  Report_Error(vb::errorText(procedure, owner, isForm));
+  err.Clear();
 }
 
 void tellCommandFailure(const QString& description) {

@@ -12,8 +12,9 @@
 
 namespace modGeneral {
 
-// A program's own error box. When one is installed, Report_Error hands every call over to it
-// (with the error text and the count flag) and does nothing else; vexo2 installs none.
+// A program's own error box. When one is installed, Report_Error logs a pending failure and hands
+// every call over to it (with the error text, or the running command's sentence, and the count
+// flag); vexo2 installs none.
 using ErrorReporter = std::function<void(const QString& text, bool count)>;
 void setErrorReporter(ErrorReporter reporter);
 
@@ -70,6 +71,10 @@ private:
 
 // The command running now (the innermost), or none.
 UserCommand* currentUserCommand();
+// The sentence of the running command once it failed ("Could not save the board: /d/SoundBoard.ini:
+// Read-only file system."); empty while none runs or it has not failed. A companion's box shows it
+// alone: it holds the file and the reason already.
+QString failedCommandSentence();
 
 // Why the system would refuse to write the file now, in its own words ("Read-only file system",
 // "Permission denied"): the file when it exists, else its folder; empty when it could be written.
@@ -84,6 +89,10 @@ void Report_Refusal(const QString& text, const QString& description, int error, 
 // For a procedure's failure block: call inside a catch; builds "Error N (...) in procedure P of
 // Module M" from the exception in flight, reports it and clears the pending failure.
 void Report_Failure(const QString& procedure, const QString& owner, bool isForm = false, bool count = false);
+
+// Report_Failure for work on file: a failure's description that does not name the file gets it in
+// front ("/m/a.mp3: No such file or directory"), so the sentence told names the file.
+void Report_FileFailure(const QString& file, const QString& procedure, const QString& owner, bool isForm = false);
 
 // A failure already shown to the user in a box of its own (a file operation's): logged, and
 // told as the running command's failure in the status bar.

@@ -25,7 +25,7 @@ QString& openFailure() {
 }
 }  // namespace
 
-void OpenErrorLogFile() {
+void OpenErrorLogFile(bool report) {
   openFailure().clear();
   const QString path = app::RootFolder + QStringLiteral("logs/errorlog.txt");
   try {
@@ -50,7 +50,7 @@ void OpenErrorLogFile() {
     logFile() = std::move(f);
   } catch (...) {
     vb::captureCurrentException();
-    modGeneral::Report_Error(vb::errorText(QStringLiteral("OpenErrorLogFile"), QStringLiteral("modLog")));
+    if (report) modGeneral::Report_Error(vb::errorText(QStringLiteral("OpenErrorLogFile"), QStringLiteral("modLog")));
     vb::Err().Clear();
   }
 }

@@ -5,8 +5,9 @@
 
 namespace modLog {
 
-// A log that cannot be opened is reported (a box with "showerrors" on) with the system's reason.
-void OpenErrorLogFile();
+// A log that cannot be opened is reported (a box with "showerrors" on) with the system's reason;
+// with report false only OpenFailure says so.
+void OpenErrorLogFile(bool report = true);
 // Why the last OpenErrorLogFile could not open the log, as a sentence for the user, with the
 // system's reason; empty when it opened.
 QString OpenFailure();

@@ -3,14 +3,17 @@
 
 #include "platform/ui/CategoryTree.h"
 #include "platform/ui/ClosingWindow.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/modListViewEnh.h"
 #include "core/AppGlobals.h"
+#include "core/CompanionShared.h"
 #include "core/DataFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "disctally/DisctallyCommands.h"
 #include "disctally/frmAbout.h"
 #include "disctally/frmFind.h"
 #include "disctally/modBrowseFolder.h"
@@ -163,8 +166,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
   buildToolbar();
   buildPopup();
+  ui::wireCommandControls(this, commandroad::controlNamer(commands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
 
-  connect(CmdSave, &QPushButton::clicked, this, [this] { CmdSave_Click(); });
   connect(cboCategoryShow, &QComboBox::currentIndexChanged, this, [this] { cboCategoryShow_Click(); });
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { TreeView1_NodeClick(node); });
   connect(ListView1, &browser::ReportListView::mouseDown, this, [this](int button, int shift, const QPoint& pos) {
@@ -206,8 +210,7 @@ void frmMain::buildToolbar() {
   };
   for (const auto& b : buttons) {
     const QString key = QString::fromLatin1(b.key);
-    QAction* action = Toolbar1->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.caption),
-                                          this, [this, key] { Toolbar1_ButtonClick(key); });
+    QAction* action = Toolbar1->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.caption));
     action->setObjectName(key);
     action->setData(key);
   }
@@ -216,23 +219,20 @@ void frmMain::buildToolbar() {
 void frmMain::buildPopup() {
   mnuPopUp = new QMenu(QStringLiteral("Popup"), this);
   mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
-  mnuPopUp->addAction(QStringLiteral("Select All"), this, [this] { mnuSelectAll_Click(); })
-      ->setObjectName(QStringLiteral("mnuSelectAll"));
-  mnuPopUp->addAction(QStringLiteral("Select None"), this, [this] { mnuSelectNone_Click(); })
-      ->setObjectName(QStringLiteral("mnuSelectNone"));
-  mnuPopUp->addAction(QStringLiteral("Open Folder"), this, [this] { mnuOpenFolder_Click(); })
-      ->setObjectName(QStringLiteral("mnuOpenFolder"));
+  mnuPopUp->addAction(QStringLiteral("Select All"))->setObjectName(QStringLiteral("mnuSelectAll"));
+  mnuPopUp->addAction(QStringLiteral("Select None"))->setObjectName(QStringLiteral("mnuSelectNone"));
+  mnuPopUp->addAction(QStringLiteral("Open Folder"))->setObjectName(QStringLiteral("mnuOpenFolder"));
   // Properties and Rename have no action.
   mnuPopUp->addAction(QStringLiteral("Properties"))->setEnabled(false);
   mnuPopUp->addSeparator();
-  mnuPopUp->addAction(QStringLiteral("Copy To"), this, [this] { mnuCopy_Click(); })
-      ->setObjectName(QStringLiteral("mnuCopy"));
+  mnuPopUp->addAction(QStringLiteral("Copy To"))->setObjectName(QStringLiteral("mnuCopy"));
   mnuPopUp->addAction(QStringLiteral("Rename"))->setEnabled(false);
 }
 
 bool frmMain::Form_Load() {
   try {
     app::RootFolder = app::resolveRootFolder();
+    companion::openErrorLog();
     modIni::UseINIFile(app::RootFolder + QStringLiteral("vexo.ini"));
     modGeneral::Scan_Drives();
     Load_categories();
@@ -389,6 +389,14 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
   }
 }
 
+void frmMain::runCommand(const QString& name, int index) {
+  // A failed command ends with its sentence in the status bar, whatever it said meanwhile (a
+  // copy's box of its own told the file; "Done" is not said of work that failed).
+  commandroad::runNamed(
+      commands(), *this, name, index, [this](unsigned writes) { return placesWritten(*this, writes); }, kForm,
+      [] { modGeneral::Set_StatusText(::modGeneral::failedCommandSentence()); });
+}
+
 void frmMain::CmdSave_Click() {
   try {
     CDRecord& cd = modDB::CurrentCD;
@@ -396,7 +404,8 @@ void frmMain::CmdSave_Click() {
     cd.category = cboCategory->currentIndex();
     cd.comment = txtComment->toPlainText();
     cd.mylabel = txtmyLabel->text();
-    modDB::Update_Record(cd.cdid, cd);
+    // Information that was not stored is not said to be.
+    if (!modDB::Update_Record(cd.cdid, cd)) return;
     QApplication::beep();
     modGeneral::Set_StatusText(QStringLiteral("Updated CD Info"));
   } catch (...) {

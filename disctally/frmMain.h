@@ -46,6 +46,11 @@ public:
 
   // The toolbar buttons by key: "indexcd", "search", "duplicates", "deletecd", "fav",
   // "setpassword", "about".
+  // Runs the command of disctally's table of that name (DisctallyCommands.h) as the user's
+  // command: every control of the window that starts one comes here.
+  void runCommand(const QString& name, int index = 0);
+  // The folder the last Copy To picked; empty before one.
+  const QString& copyTarget() const { return copyTarget_; }
   void Toolbar1_ButtonClick(const QString& key);
   void CmdSave_Click();
   void cboCategoryShow_Click();
@@ -121,6 +126,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QString copyTarget_;
   // The position of "Show:" whose discs the window shows (and the settings keep).
   int shownCategory_ = 0;
   void buildToolbar();

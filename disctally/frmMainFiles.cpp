@@ -149,6 +149,7 @@ void frmMain::mnuCopy_Click() {
   const base::ScopedFlag busy(busy_);
   try {
     const QString target = modBrowseFolder::Browse_Folder(QStringLiteral("Folder to Copy Files to"));
+    copyTarget_ = target;
     const int n = modListView::Get_SelectedID(*ListView1);
     if (target.isEmpty() || n < 1) return;
     // The files go in one operation, so a taken name's Yes to All and Cancel cover the rest.

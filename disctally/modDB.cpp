@@ -4,7 +4,6 @@
 #include "core/modGeneral.h"
 #include "disctally/modBrowseFolder.h"
 #include "disctally/modGeneral.h"
-#include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/db/SqlQuote.h"
 
@@ -132,9 +131,9 @@ bool Add_CD(const CDRecord& record) {
     rs.update();
     return true;
   } catch (...) {
+    // Through the reporter, so that it is logged, and told as the command's failure.
     vb::captureCurrentException();
-    ui::dialogs().message(QStringLiteral("Add_File()\r\n") + vb::Err().Description, QStringLiteral("disctally"),
-                          ui::Buttons::OK, ui::Icon::Critical);
+    ::modGeneral::Report_Error(QStringLiteral("Add_File()"));
     vb::Err().Clear();
     return false;
   }
@@ -298,13 +297,15 @@ int Find_DuplicateFiles() {
   return n;
 }
 
-void Update_Record(const QString& cdid, const CDRecord& record) {
+bool Update_Record(const QString& cdid, const CDRecord& record) {
   try {
     CatalogDB.execute(QStringLiteral("UPDATE cds set mylabel = ") + db::sqlQuote(record.mylabel) +
                       QStringLiteral(", comment = ") + db::sqlQuote(record.comment) + QStringLiteral(", category=") +
                       db::sqlInteger(record.category) + QStringLiteral(" where cdid = ") + db::sqlQuote(cdid));
+    return true;
   } catch (...) {
     report(QStringLiteral("Update_Record"));
+    return false;
   }
 }
 

@@ -77,7 +77,8 @@ int Get_CDFiles(const QString& disc, const QString& folder);
 int Search_CDFiles(const QString& text, const QString& cdid = QString(), const QString& ext = QString());
 // Files whose name occurs more than once (case ignored) among the open discs, by name; the count.
 int Find_DuplicateFiles();
-void Update_Record(const QString& cdid, const CDRecord& record);
+// False, after the error box, when the row could not be stored.
+bool Update_Record(const QString& cdid, const CDRecord& record);
 QString Update_FileCRC(qint64 id, const QString& fullPath);
 QString Get_FileCRCFromDB(qint64 id);
 void Add_Fav(qint64 id);

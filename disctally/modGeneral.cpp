@@ -31,8 +31,11 @@ std::shared_ptr<const diskinfo::SystemTree> tree;
 void Report_Error(const QString& text) {
   if (vb::Err().Number == 0) return;
   // A text that is the description itself ("Cannot open ...") is not followed by it again.
+  // A command the user started says it in one sentence with the file and the reason.
   const QString& description = vb::Err().Description;
-  const QString shown = text == description ? text : text + QStringLiteral("\r\n") + description;
+  const QString sentence = ::modGeneral::failedCommandSentence();
+  const QString shown =
+      !sentence.isEmpty() ? sentence : text == description ? text : text + QStringLiteral("\r\n") + description;
   ui::dialogs().message(shown, QStringLiteral("disctally"), ui::Buttons::OK, ui::Icon::Critical);
 }
 

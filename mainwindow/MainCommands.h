@@ -4,6 +4,7 @@
 // way. A command is under the failure rule by being here: whatever fails in it is told in the
 // status bar with what and why, goes into the error log, and the window then shows what is stored.
 
+#include "core/CommandRoad.h"
 #include "playback/modPlayCounts.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ enum Writes : unsigned {
   WritesLyrics = 1 << 9,  // the data folder's lyrics/
 };
 
+// A command of the main window, run on the suite's command road (core/CommandRoad.h): an entry
+// of its table with, besides, the road by which it counts plays.
 struct Command {
   // The objectName of the controls that start it; an item of a row of items ("mnRateTrack_3")
   // starts it with its number. Keys of the list have names of their own ("keyAddFavourite").

@@ -16,6 +16,7 @@
 #include "library/modDB_Stats.h"
 #include "library/modDB_Tracks.h"
 #include "platform/ui/ClosingWindow.h"
+#include "platform/ui/CommandControls.h"
 #include "mainwindow/frmMain.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/FileWrite.h"
@@ -432,26 +433,10 @@ const Command kCommands[] = {
 
 std::span<const Command> commands() { return kCommands; }
 
-const Command* findCommand(const QString& name) {
-  for (const Command& command : kCommands)
-    if (name == QLatin1String(command.name)) return &command;
-  return nullptr;
-}
+const Command* findCommand(const QString& name) { return commandroad::find(commands(), name); }
 
 const Command* commandOfControl(const QString& objectName, int* index) {
-  if (const Command* command = findCommand(objectName)) {
-    if (index) *index = 0;
-    return command;
-  }
-  // An item of a row: the command's name, "_" and the item's number.
-  const qsizetype cut = objectName.lastIndexOf(u'_');
-  if (cut <= 0) return nullptr;
-  bool isNumber = false;
-  const int number = objectName.mid(cut + 1).toInt(&isNumber);
-  if (!isNumber) return nullptr;
-  const Command* command = findCommand(objectName.left(cut));
-  if (command && index) *index = number;
-  return command;
+  return commandroad::ofControl(commands(), objectName, index);
 }
 
 const Command* commandOfListKey(int keyCode, int shift) {
@@ -482,15 +467,12 @@ void frmMain::runCommand(const QString& name, int index) {
   if (!command) return;
   // The window may be gone when the command ends (Exit).
   const QPointer<frmMain> self(this);
-  {
-    modGeneral::UserCommand running(QString::fromLatin1(command->failure), mainwindow::placesWritten(command->writes));
-    try {
-      command->run(*this, index);
-    } catch (...) {
-      modGeneral::Report_Failure(name, QStringLiteral("frmMain"), true);
-    }
-    if (self && running.failed()) showWhatIsStored(command->writes);
-  }
+  commandroad::runOnRoad(
+      QString::fromLatin1(command->failure), mainwindow::placesWritten(command->writes), name, QStringLiteral("frmMain"),
+      [&] { command->run(*this, index); },
+      [&] {
+        if (self) showWhatIsStored(command->writes);
+      });
   if (self) Q_EMIT commandRan(name);
 }
 
@@ -507,25 +489,6 @@ void frmMain::showWhatIsStored(unsigned writes) {
 }
 
 void frmMain::wireCommands() {
-  // The command a control starts, and its item's number; false when it starts none or is wired.
-  const auto commandOf = [](QObject* control, QString& name, int& index) {
-    const mainwindow::Command* command = mainwindow::commandOfControl(control->objectName(), &index);
-    if (!command || control->property("vexoCommand").isValid()) return false;
-    // An item that keeps its own number says which one it is.
-    if (const QVariant own = control->property("index"); own.isValid()) index = own.toInt();
-    name = QString::fromLatin1(command->name);
-    control->setProperty("vexoCommand", name);
-    return true;
-  };
-  QString name;
-  int index = 0;
-  for (QAction* action : findChildren<QAction*>())
-    if (commandOf(action, name, index))
-      connect(action, &QAction::triggered, this, [this, name, index] { runCommand(name, index); });
-  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-    // A toolbar's button runs its action, which is wired already.
-    if (qobject_cast<QToolBar*>(button->parentWidget())) continue;
-    if (commandOf(button, name, index))
-      connect(button, &QAbstractButton::clicked, this, [this, name, index] { runCommand(name, index); });
-  }
+  ui::wireCommandControls(this, commandroad::controlNamer(mainwindow::commands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
 }

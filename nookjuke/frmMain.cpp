@@ -143,6 +143,7 @@ void frmMain::Form_Initialize() {
 }
 
 bool frmMain::Form_Load() {
+  companion::openErrorLog();
   // 1. One copy per user and installation.
   instance_ = std::make_unique<sys::SingleInstance>(QStringLiteral("nookjuke"), app::RootFolder);
   if (!instance_->tryLock()) {

@@ -7,10 +7,14 @@
 #include "core/modBrowseFolder.h"
 #include "core/modFileFunctions.h"
 #include "core/modIni.h"
+#include "nookjuke/NookjukeCommands.h"
 #include "nookjuke/modGeneral.h"
+#include "nookjuke/modINI.h"
 #include "nookjuke/modRegistryFunctions.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -52,8 +56,11 @@ QPushButton* dotsButton(QWidget* parent, const char* name, const QRect& where) {
   return button;
 }
 
+// A value that could not be stored is a failure naming the settings file and the reason: the
+// window then keeps showing what is stored.
 void writeUserKey(const QString& key, const QString& value) {
-  ::modIni::WriteINI(modGeneral::CurrentUser, key, value);
+  if (!::modIni::WriteINI(modGeneral::CurrentUser, key, value))
+    vb::raise(vb::ErrPathFileAccess, modINI::IniFile + QStringLiteral(": ") + ::modIni::LastWriteError(), modINI::IniFile);
 }
 }  // namespace
 
@@ -101,13 +108,12 @@ frmOptions::frmOptions(QWidget* parent) : ui::ClosingWindow(parent) {
   txtPlayListFolder->installEventFilter(this);
 
   setExitButton(cmdExit);
-  connect(cmdSetFolder, &QPushButton::clicked, this, &frmOptions::cmdSetFolder_Click);
-  connect(cmdSetFavList, &QPushButton::clicked, this, &frmOptions::cmdSetFavList_Click);
-  connect(cmdSetWallpaper, &QPushButton::clicked, this, &frmOptions::cmdSetWallpaper_Click);
-  connect(cmdNone, &QPushButton::clicked, this, &frmOptions::cmdNone_Click);
   // A box that code sets runs the same handling as a click; setting its present state runs nothing.
   connect(chkRunAtStartup, &QCheckBox::toggled, this, &frmOptions::chkRunAtStartup_Click);
-  connect(chkUseWallpaper, &QCheckBox::toggled, this, &frmOptions::chkUseWallpaper_Click);
+  chkUseWallpaper->setProperty("vexoCommand", QStringLiteral("chkUseWallpaper"));
+  connect(chkUseWallpaper, &QCheckBox::toggled, this, [this] { runCommand(QStringLiteral("chkUseWallpaper")); });
+  ui::wireCommandControls(this, commandroad::controlNamer(commands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
 
   if (parent) move(parent->geometry().center() - rect().center());
   Load_Settings();
@@ -122,8 +128,15 @@ void frmOptions::Load_Settings() {
   txtWallpaper->setText(modGeneral::Wallpaper);
   chkRunAtStartup->setChecked(runAtStartupIsSet());
   bool whole = false;
-  const int use = ::modIni::GetINI(modGeneral::CurrentUser, QStringLiteral("usewallpaper")).trimmed().toInt(&whole);
-  chkUseWallpaper->setChecked(whole && use != 0);
+  const QString stored = ::modIni::GetINI(modGeneral::CurrentUser, QStringLiteral("usewallpaper"));
+  const int use = stored.trimmed().toInt(&whole);
+  {
+    const QSignalBlocker quiet(chkUseWallpaper);
+    chkUseWallpaper->setChecked(whole && use != 0);
+  }
+  // A ticked box stores "1" when the file holds another number for it; what is stored as the box
+  // stands is not written again.
+  if (chkUseWallpaper->isChecked() && stored != QStringLiteral("1")) runCommand(QStringLiteral("chkUseWallpaper"));
 }
 
 bool frmOptions::runAtStartupIsSet() const {
@@ -150,8 +163,20 @@ void frmOptions::chkRunAtStartup_Click() {
   chkRunAtStartup->setChecked(runAtStartupIsSet());
 }
 
+void frmOptions::runCommand(const QString& name, int index) {
+  commandroad::runNamed(commands(), *this, name, index, &placesWritten, QStringLiteral("frmOptions"));
+}
+
 void frmOptions::chkUseWallpaper_Click() {
-  writeUserKey(QStringLiteral("usewallpaper"), chkUseWallpaper->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  const bool ticked = chkUseWallpaper->isChecked();
+  try {
+    writeUserKey(QStringLiteral("usewallpaper"), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+  } catch (...) {
+    // The box shows what is stored.
+    const QSignalBlocker quiet(chkUseWallpaper);
+    chkUseWallpaper->setChecked(!ticked);
+    throw;
+  }
 }
 
 void frmOptions::cmdSetFolder_Click() {

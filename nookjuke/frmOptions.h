@@ -20,6 +20,9 @@ public:
   void Load_Settings();
   void DisplayStatus(const QString& s);
 
+  // Runs the command of nookjuke's table of that name (NookjukeCommands.h) as the user's command:
+  // every control of the window that starts one comes here.
+  void runCommand(const QString& name, int index = 0);
   void cmdExit_Click();
   void cmdSetFolder_Click();
   void cmdSetFavList_Click();

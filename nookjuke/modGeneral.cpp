@@ -59,6 +59,12 @@ QString ProgramTitle() { return QStringLiteral("nookjuke"); }
 void Show_Error(const QString& label) {
   vb::ErrObject& err = vb::Err();
   if (err.Number == 0) return;
+  // A command the user started says it in one sentence with the file and the reason.
+  if (const QString sentence = ::modGeneral::failedCommandSentence(); !sentence.isEmpty()) {
+    ui::msgBox(sentence, ProgramTitle(), ui::Icon::Warning);
+    err.Clear();
+    return;
+  }
   ui::msgBox(label + crlf + crlf + err.Description + crlf + QStringLiteral("ERROR CODE:  ") + QString::number(err.Number),
              ProgramTitle(), ui::Icon::Warning);
   err.Clear();

@@ -2,9 +2,12 @@
 #include "platform/ui/PlainLabel.h"
 
 #include "core/AppGlobals.h"
+#include "core/CompanionShared.h"
+#include "core/modGeneral.h"
 #include "core/modBrowseFolder.h"
 #include "core/modIni.h"
 #include "padbank/AutoResizer.h"
+#include "padbank/PadbankCommands.h"
 #include "padbank/modFileJoin.h"
 #include "padbank/modGeneral.h"
 #include "padbank/modINI.h"
@@ -12,6 +15,7 @@
 #include "platform/base/VbError.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QAction>
@@ -100,6 +104,8 @@ frmMain::frmMain(media::Player* player, QWidget* parent) : QMainWindow(parent), 
   AutoResizer1->setObjectName(QStringLiteral("AutoResizer1"));
   buildControls(client);
   buildMenus();
+  ui::wireCommandControls(this, commandroad::controlNamer(commands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
 
   connect(player_, &media::Player::errorOccurred, this, [](const QString& description) {
     vb::Err().Number = vb::ErrIllegalCall;
@@ -139,7 +145,6 @@ void frmMain::buildControls(QWidget* client) {
   cmdSetFolder->setObjectName(QStringLiteral("cmdSetFolder"));
   cmdSetFolder->setToolTip(QStringLiteral("Choose a folder of sounds"));
   AutoResizer1->place(cmdSetFolder, twipsRect(6600, 240, 375, 375));
-  connect(cmdSetFolder, &QPushButton::clicked, this, &frmMain::cmdSetFolder_Click);
 
   buildPlayerControl(client);
 
@@ -155,22 +160,20 @@ void frmMain::buildControls(QWidget* client) {
   Combo1->setEditable(false);
   Combo1->setFont(fontOf(QStringLiteral("Verdana"), 9.75, true));
   AutoResizer1->place(Combo1, twipsRect(240, 840, 5055, 360));
-  connect(Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
+  connect(Combo1, &QComboBox::activated, this, [this] { runCommand(QStringLiteral("Combo1")); });
 
-  const auto pictureButton = [&](const char* name, QStyle::StandardPixmap picture, const char* tip, QRect place,
-                                 void (frmMain::*handler)()) {
+  const auto pictureButton = [&](const char* name, QStyle::StandardPixmap picture, const char* tip, QRect place) {
     auto* button = new QPushButton(style()->standardIcon(picture), QString(), client);
     button->setObjectName(QString::fromLatin1(name));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(QString::fromLatin1(tip));
     AutoResizer1->place(button, place);
-    connect(button, &QPushButton::clicked, this, handler);
     return button;
   };
   cmdSaveSettings = pictureButton("cmdSaveSettings", QStyle::SP_DialogSaveButton, "Save the sounds shown as a board",
-                                  twipsRect(5400, 840, 495, 375), &frmMain::cmdSaveSettings_Click);
+                                  twipsRect(5400, 840, 495, 375));
   cmdDeleteSetting = pictureButton("cmdDeleteSetting", QStyle::SP_DialogCloseButton, "Delete the chosen board",
-                                   twipsRect(6000, 840, 375, 375), &frmMain::cmdDeleteSetting_Click);
+                                   twipsRect(6000, 840, 375, 375));
 
   lblFile = new ui::PlainLabel(QStringLiteral("ABCEFGH"), client);
   lblFile->setObjectName(QStringLiteral("lblFile"));
@@ -195,14 +198,13 @@ void frmMain::buildControls(QWidget* client) {
   lstFiles->setFont(fontOf(QStringLiteral("Verdana"), 9, true));
   lstFiles->hide();
   placeInFrame(lstFiles, twipsRect(120, 240, 6615, 1215));
-  connect(lstFiles, &QListWidget::clicked, this, &frmMain::lstFiles_Click);
-  connect(lstFiles, &SoundList::keyboardMoved, this, &frmMain::lstFiles_Click);
+  connect(lstFiles, &QListWidget::clicked, this, [this] { runCommand(QStringLiteral("lstFiles")); });
+  connect(lstFiles, &SoundList::keyboardMoved, this, [this] { runCommand(QStringLiteral("lstFiles")); });
 
   cmdJoinSelectedFiles = new WrappingButton(QStringLiteral("Join Selected Files"), Frame1);
   cmdJoinSelectedFiles->setObjectName(QStringLiteral("cmdJoinSelectedFiles"));
   cmdJoinSelectedFiles->hide();
   placeInFrame(cmdJoinSelectedFiles, twipsRect(6960, 600, 1575, 615));
-  connect(cmdJoinSelectedFiles, &QPushButton::clicked, this, &frmMain::cmdJoinSelectedFiles_Click);
 
   File1 = new QListWidget(client);
   File1->setObjectName(QStringLiteral("File1"));
@@ -240,14 +242,15 @@ void frmMain::buildMenus() {
   mnuViewButtons = mnuView->addAction(QStringLiteral("View by Buttons"));
   mnuViewButtons->setObjectName(QStringLiteral("mnuViewButtons"));
   mnuViewButtons->setCheckable(true);
-  connect(mnuViewButtons, &QAction::triggered, this, &frmMain::mnuViewButtons_Click);
   mnuPlayonMouseOver = mnuView->addAction(QStringLiteral("Play On MoveOver Button"));
   mnuPlayonMouseOver->setObjectName(QStringLiteral("mnuPlayonMouseOver"));
   mnuPlayonMouseOver->setCheckable(true);
-  connect(mnuPlayonMouseOver, &QAction::triggered, this, &frmMain::mnuPlayonMouseOver_Click);
   mnuAbout = menuBar()->addAction(QStringLiteral("About"));
   mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
-  connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+}
+
+void frmMain::runCommand(const QString& name, int index) {
+  commandroad::runNamed(commands(), *this, name, index, &placesWritten, QStringLiteral("frmMain"));
 }
 
 void frmMain::placeInFrame(QWidget* control, const QRect& designRect) { AutoResizer1->place(control, designRect); }
@@ -257,8 +260,9 @@ QRect frmMain::designRect(QWidget* control) const { return AutoResizer1->designR
 void frmMain::wireSoundButton(QPushButton* button, int index) {
   button->setMouseTracking(true);
   button->setProperty("index", index);
+  button->setProperty("vexoCommand", QStringLiteral("cmdSound"));
   button->installEventFilter(this);
-  connect(button, &QPushButton::clicked, this, [this, index] { cmdSound_Click(index); });
+  connect(button, &QPushButton::clicked, this, [this, index] { runCommand(QStringLiteral("cmdSound"), index); });
 }
 
 QString frmMain::tagOf(const QPushButton* button) { return button->property("tag").toString(); }
@@ -274,6 +278,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::Form_Load() {
   try {
     app::RootFolder = app::resolveRootFolder();
+    companion::openErrorLog();
     modGeneral::SoundFiles = QStringList{QString()};
     modGeneral::SoundFolder.clear();
     modGeneral::LastSetFolder.clear();
@@ -363,7 +368,25 @@ void frmMain::Combo1_Click() {
   modGeneral::Fill_FileList(*this);
 }
 
-void frmMain::cmdSaveSettings_Click() { saveBoard(); }
+namespace {
+// A write to the boards' settings file that did not happen, reported as procedure's failure with
+// the file and the reason.
+void reportSettingsRefused(const QString& procedure) {
+  try {
+    vb::raise(vb::ErrPathFileAccess, modINI::IniFile + QStringLiteral(": ") + ::modIni::LastWriteError(), modINI::IniFile);
+  } catch (...) {
+    ::modGeneral::Report_Failure(procedure, QStringLiteral("frmMain"), true);
+  }
+}
+}  // namespace
+
+void frmMain::cmdSaveSettings_Click() {
+  try {
+    saveBoard();
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("cmdSaveSettings_Click"), QStringLiteral("frmMain"), true);
+  }
+}
 
 void frmMain::saveBoard() {
   const QString title = modGeneral::ProgramName();
@@ -387,10 +410,8 @@ void frmMain::saveBoard() {
                               {{QStringLiteral("name"), name},
                                {QStringLiteral("total"), QString::number(modGeneral::SoundCount())},
                                {QStringLiteral("folder"), modGeneral::SoundFolder}},
-                              modINI::IniFile)) {
-    ui::msgBox(QStringLiteral("The board could not be saved in ") + modINI::IniFile, title, ui::Icon::Warning);
-    return;
-  }
+                              modINI::IniFile))
+    vb::raise(vb::ErrPathFileAccess, modINI::IniFile + QStringLiteral(": ") + ::modIni::LastWriteError(), modINI::IniFile);
   // An item added to an empty list would become the chosen one; the new board is not chosen.
   const int chosen = Combo1->currentIndex();
   Combo1->addItem(name, n);
@@ -406,11 +427,13 @@ void frmMain::cmdDeleteSetting_Click() {
                             modGeneral::ProgramName(), ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
     return;
   if (name.isEmpty()) return;
-  ::modIni::WriteINIKeys(slotSection(n),
-                         {{QStringLiteral("name"), QString()},
-                          {QStringLiteral("total"), QStringLiteral("0")},
-                          {QStringLiteral("folder"), QString()}},
-                         modINI::IniFile);
+  // A board that could not be deleted stays in the list.
+  if (!::modIni::WriteINIKeys(slotSection(n),
+                              {{QStringLiteral("name"), QString()},
+                               {QStringLiteral("total"), QStringLiteral("0")},
+                               {QStringLiteral("folder"), QString()}},
+                              modINI::IniFile))
+    return reportSettingsRefused(QStringLiteral("cmdDeleteSetting_Click"));
   Combo1->removeItem(index);
   Combo1->setCurrentIndex(-1);
 }
@@ -424,7 +447,11 @@ void frmMain::cmdSetFolder_Click() {
   modGeneral::Fill_Buttons(*this);
   modGeneral::Fill_FileList(*this);
   modGeneral::LastSetFolder = folder.chopped(1);
-  saveBoard();
+  try {
+    saveBoard();
+  } catch (...) {
+    ::modGeneral::Report_Failure(QStringLiteral("cmdSetFolder_Click"), QStringLiteral("frmMain"), true);
+  }
 }
 
 void frmMain::cmdSound_Click(int index) {
@@ -468,10 +495,16 @@ void frmMain::cmdJoinSelectedFiles_Click() {
 }
 
 void frmMain::mnuViewButtons_Click() {
-  ButtonView = !ButtonView;
+  // A view that could not be kept for the next start is not switched to: the menu shows the
+  // view kept.
+  const bool wanted = !ButtonView;
+  if (!::modIni::WriteINI(QStringLiteral("Options"), QStringLiteral("ViewButtons"),
+                          wanted ? QStringLiteral("0") : QStringLiteral("1"), modINI::IniFile)) {
+    mnuViewButtons->setChecked(ButtonView);
+    return reportSettingsRefused(QStringLiteral("mnuViewButtons_Click"));
+  }
+  ButtonView = wanted;
   mnuViewButtons->setChecked(ButtonView);
-  ::modIni::WriteINI(QStringLiteral("Options"), QStringLiteral("ViewButtons"),
-                     ButtonView ? QStringLiteral("0") : QStringLiteral("1"), modINI::IniFile);
   Set_ViewMode(ButtonView);
 }
 

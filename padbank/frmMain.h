@@ -76,6 +76,10 @@ public:
   void lstFiles_Click();
   void cmdJoinSelectedFiles_Click();
 
+  // Runs the command of padbank's table of that name (PadbankCommands.h) as the user's command:
+  // every control of the window that starts one comes here.
+  void runCommand(const QString& name, int index = 0);
+
   // Menus.
   void mnuViewButtons_Click();
   void mnuPlayonMouseOver_Click();

@@ -45,7 +45,7 @@ JoinResult Join_SoundFiles(const QStringList& files, const QString& out) {
       for (int i = 1; i < files.size() && current.isEmpty(); ++i)
         if (!QFileInfo(files[i]).isFile()) current = files[i];
     }
-    if (!current.isEmpty()) vb::Err().Description += QStringLiteral(": ") + current;
+    if (!current.isEmpty()) vb::Err().Description = current + QStringLiteral(": ") + vb::Err().Description;
   }
   modGeneral::Show_LastError();
   return JoinResult::Failed;

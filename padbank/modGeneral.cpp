@@ -126,16 +126,38 @@ void Play_Sound(const QString& path) {
   Show_LastError();
 }
 
+namespace {
+QString pendingDescription() {
+  const vb::ErrObject& err = vb::Err();
+  return err.Description.isEmpty() ? vb::standardDescription(err.Number) : err.Description;
+}
+
+// The box: the running command's sentence once it failed, else the failure's description.
+void showPending() {
+  const QString sentence = ::modGeneral::failedCommandSentence();
+  const QString description = pendingDescription();
+  vb::Err().Clear();
+  if (sentence.isEmpty())
+    ui::dialogs().message(description, QStringLiteral("Error"), ui::Buttons::OK, ui::Icon::Warning);
+  else
+    ui::dialogs().message(sentence, ProgramName(), ui::Buttons::OK, ui::Icon::Warning);
+}
+}  // namespace
+
 void Show_LastError() {
-  vb::ErrObject& err = vb::Err();
-  if (err.Number == 0) return;
-  const QString description = err.Description.isEmpty() ? vb::standardDescription(err.Number) : err.Description;
-  err.Clear();
-  ui::dialogs().message(description, QStringLiteral("Error"), ui::Buttons::OK, ui::Icon::Warning);
+  if (vb::Err().Number == 0) return;
+  // A failure of a command the user started goes the suite's one way: logged, and told in one
+  // sentence with the file and the reason.
+  if (::modGeneral::currentUserCommand()) {
+    ::modGeneral::Report_Error(pendingDescription());
+    vb::Err().Clear();
+    return;
+  }
+  showPending();
 }
 
 void installReporter() {
-  ::modGeneral::setErrorReporter([](const QString&, bool) { Show_LastError(); });
+  ::modGeneral::setErrorReporter([](const QString&, bool) { showPending(); });
 }
 
 int Get_SelectedSounds(frmMain& form) {

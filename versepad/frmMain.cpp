@@ -2,6 +2,7 @@
 #include "platform/ui/PlainLabel.h"
 
 #include "core/AppGlobals.h"
+#include "core/CompanionShared.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modGeneralLyrics.h"
@@ -12,7 +13,9 @@
 #include "platform/media/Player.h"
 #include "platform/ui/BlankWebPane.h"
 #include "platform/ui/ClosingWindow.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/StatusPanels.h"
+#include "versepad/VersepadCommands.h"
 #include "versepad/frmAbout.h"
 #include "versepad/frmOptions.h"
 #include "versepad/modGeneral.h"
@@ -137,6 +140,8 @@ frmMain::frmMain(media::Player* player, ui::WebPane* pane, QWidget* parent)
 
   buildMenus();
   buildToolbar();
+  ui::wireCommandControls(this, commandroad::controlNamer(commands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
   resize(760, 520);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -164,11 +169,10 @@ void frmMain::buildMenus() {
   open->setObjectName(QStringLiteral("mnuOpen"));
   open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   file->addSeparator();
-  QAction* save = file->addAction(QStringLiteral("Save"), this, [this] { mnuSave_Click(); });
+  QAction* save = file->addAction(QStringLiteral("Save"));
   save->setObjectName(QStringLiteral("mnuSave"));
   save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  file->addAction(QStringLiteral("Save As"), this, [this] { mnuSaveAs_Click(); })
-      ->setObjectName(QStringLiteral("mnuSaveAs"));
+  file->addAction(QStringLiteral("Save As"))->setObjectName(QStringLiteral("mnuSaveAs"));
   file->addSeparator();
   mnuRecentFiles = file->addMenu(QStringLiteral("Recent Files"));
   mnuRecentFiles->setObjectName(QStringLiteral("mnuRecentFiles"));
@@ -201,9 +205,11 @@ void frmMain::buildToolbar() {
   Toolbar1 = addToolBar(QStringLiteral("Toolbar"));
   Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
   Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // An item of the table of commands is wired with the table; the others run their slot.
   const auto button = [this](const char* key, const QString& text, const QString& tip, QStyle::StandardPixmap icon,
-                             auto slot) {
-    QAction* action = Toolbar1->addAction(style()->standardIcon(icon), text, this, slot);
+                             std::function<void()> slot = {}) {
+    QAction* action = slot ? Toolbar1->addAction(style()->standardIcon(icon), text, this, slot)
+                           : Toolbar1->addAction(style()->standardIcon(icon), text);
     action->setObjectName(QString::fromLatin1(key));
     action->setToolTip(tip);
     return action;
@@ -212,8 +218,7 @@ void frmMain::buildToolbar() {
          [this] { setEditorText(QString()); });
   button("open", QStringLiteral("Open"), QStringLiteral("Open PlayList"), QStyle::SP_DialogOpenButton,
          [this] { Load_File(); });
-  button("save", QStringLiteral("Save"), QStringLiteral("Save Lyrics"), QStyle::SP_DialogSaveButton,
-         [this] { mnuSave_Click(); });
+  button("save", QStringLiteral("Save"), QStringLiteral("Save Lyrics"), QStyle::SP_DialogSaveButton);
   Toolbar1->addSeparator();
   button("copy", QStringLiteral("Copy"), QStringLiteral("Copy"), QStyle::SP_FileDialogDetailedView, [this] {
     const QString selected = Text1->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
@@ -223,11 +228,11 @@ void frmMain::buildToolbar() {
     const QString text = QGuiApplication::clipboard()->text();
     if (!text.isEmpty()) setEditorText(text);
   });
-  button("undo", QStringLiteral("Undo"), QStringLiteral("Undo"), QStyle::SP_ArrowBack, [this] { undo(); });
-  button("redo", QStringLiteral("Redo"), QStringLiteral("Redo"), QStyle::SP_ArrowForward, [this] { redo(); });
+  button("undo", QStringLiteral("Undo"), QStringLiteral("Undo"), QStyle::SP_ArrowBack);
+  button("redo", QStringLiteral("Redo"), QStringLiteral("Redo"), QStyle::SP_ArrowForward);
   Toolbar1->addSeparator();
   button("timestampmode", QStringLiteral("Stamp"), QStringLiteral("Enable Time Stamp Mode"),
-         QStyle::SP_MediaSeekForward, [this] { toggleStampMode(); });
+         QStyle::SP_MediaSeekForward);
   button("removetimestamps", QStringLiteral("Unstamp"), QStringLiteral("remove timestamps"),
          QStyle::SP_DialogResetButton, [this] { setEditorText(modGeneral::Remove_TimeStamps(editorText())); });
   Toolbar1->addSeparator();
@@ -241,6 +246,7 @@ void frmMain::Form_Load(const QStringList& arguments) {
   lastText_ = Text1->toPlainText();
   connect(Text1, &QPlainTextEdit::textChanged, this, &frmMain::Text1_Change, Qt::UniqueConnection);
   app::RootFolder = app::resolveRootFolder();
+  companion::openErrorLog();
   modIni::InitINI();
   FileMRU = modMRU::Load(modMRU::FilesSection());
   Show_FileMRU();
@@ -325,14 +331,25 @@ void frmMain::Play_File(const QString& path) {
 
 void frmMain::Set_StatusText(const QString& text, int panel) { StatusBar1->setPanelText(panel, text); }
 
-void frmMain::mnuSave_Click() {
-  // Half a loaded text is never saved as the song's lyrics.
-  if (CurrentFile.isEmpty() || editorLoading()) return;
+QString frmMain::lyricsPath() const {
+  if (CurrentFile.isEmpty()) return {};
   QString folder = !LyricFolder.isEmpty() && modFileFunctions::FolderExists(LyricFolder)
                        ? LyricFolder
                        : modFileFunctions::Get_FolderPath(CurrentFile);
   if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
-  const QString path = folder + ::modGeneral::LyricFileName(CurrentFile);
+  return folder + ::modGeneral::LyricFileName(CurrentFile);
+}
+
+void frmMain::runCommand(const QString& name, int index) {
+  commandroad::runNamed(
+      commands(), *this, name, index, [this](unsigned writes) { return placesWritten(*this, writes); },
+      QStringLiteral("frmMain"));
+}
+
+void frmMain::mnuSave_Click() {
+  // Half a loaded text is never saved as the song's lyrics.
+  if (CurrentFile.isEmpty() || editorLoading()) return;
+  const QString path = lyricsPath();
   const QString refused = QFileInfo(refusedLyricFile_).canonicalFilePath();
   if (!refused.isEmpty() && QFileInfo(path).canonicalFilePath() == refused) {
     ui::msgBox(QStringLiteral("Not saved: the lyrics file ") + path +

@@ -56,6 +56,11 @@ public:
   // What the status bar says then.
   static QString NoTimeStampText();
   void Text1_Click();
+  // Runs the command of versepad's table of that name (VersepadCommands.h) as the user's command:
+  // every control of the window that starts one comes here.
+  void runCommand(const QString& name, int index = 0);
+  // Where Save writes the loaded song's lyrics; empty without a song.
+  QString lyricsPath() const;
   void mnuSave_Click();
   void mnuSaveAs_Click();
   void mnuFileMRU_Click(int index);   // 1 to 7

@@ -27,7 +27,6 @@ QWidget* frmMain::buildSearchPage(QWidget* parent) {
   txtAddress->setReadOnly(true);
   cmdHide = new QPushButton(QStringLiteral("Hide>>"), page);
   cmdHide->setObjectName(QStringLiteral("cmdHide"));
-  connect(cmdHide, &QPushButton::clicked, this, &frmMain::cmdHide_Click);
   WebBrowser1->setParent(page);
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
   WebBrowser1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -50,7 +49,6 @@ QWidget* frmMain::buildSearchPage(QWidget* parent) {
   frame->addWidget(sites);
   cmdSearch = new QPushButton(QStringLiteral("Search"), fraSearch);
   cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-  connect(cmdSearch, &QPushButton::clicked, this, &frmMain::cmdSearch_Click);
   frame->addWidget(cmdSearch);
   frame->addStretch(1);
 

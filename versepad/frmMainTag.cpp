@@ -63,7 +63,6 @@ QGroupBox* frmMain::buildTagPanel(QWidget* parent) {
   cmdSaveId3 = new QPushButton(QStringLiteral("Save"), frame);
   cmdSaveId3->setObjectName(QStringLiteral("cmdSaveId3"));
   cmdSaveId3->setToolTip(QStringLiteral("Save Id3 Tag Info"));
-  connect(cmdSaveId3, &QPushButton::clicked, this, &frmMain::cmdSaveId3_Click);
   layout->addWidget(cmdSaveId3);
   layout->addStretch(1);
   return frame;
@@ -128,10 +127,12 @@ void frmMain::cmdSaveId3_Click() {
     record.Genre = cboGenre->currentIndex() >= 0 ? cboGenre->currentData().toInt() : modMp3::Tag.Genre;
     record.Year = txtID3Year->text();
     record.Title = txtID3Track->text();
-    modMp3::Tag = record;
     if (!CurrentFile.isEmpty()) modMp3::Write_ID3v1(CurrentFile, record);
+    modMp3::Tag = record;
   } catch (...) {
-    ::modGeneral::Report_Failure(QStringLiteral("cmdSaveId3_Click"), QStringLiteral("frmMain"), true);
+    ::modGeneral::Report_FileFailure(CurrentFile, QStringLiteral("cmdSaveId3_Click"), QStringLiteral("frmMain"), true);
+    // The panel shows the tag the file holds, not the one that was not written.
+    if (!CurrentFile.isEmpty()) showTagOf(CurrentFile);
   }
 }
 

@@ -28,9 +28,9 @@ void Report_Error(const QString& text) {
   if (vb::Err().Number == 0) return;
   // A command the user started says in one sentence what failed and why; the procedure's own
   // error text is for the others.
-  const ::modGeneral::UserCommand* command = ::modGeneral::currentUserCommand();
-  ui::dialogs().message(command && command->failed() ? command->sentence() : text, QStringLiteral("versepad"),
-                        ui::Buttons::OK, ui::Icon::Critical);
+  const QString sentence = ::modGeneral::failedCommandSentence();
+  ui::dialogs().message(sentence.isEmpty() ? text : sentence, QStringLiteral("versepad"), ui::Buttons::OK,
+                        ui::Icon::Critical);
 }
 
 void installReporter() {

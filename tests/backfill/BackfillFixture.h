@@ -86,7 +86,7 @@ protected:
     app::setTodayForTests(QDate(2026, 12, 14));
     const QString target = root.file(QStringLiteral("db/backup/vexonewdb.mdb"));
     QDir().mkpath(QFileInfo(target).absolutePath());
-    EXPECT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), target));
+    EXPECT_TRUE(QFile::copy(libraryTemplate(), target));
   }
   ~BackfillTest() override {
     ::modDB::Close_Database();
@@ -95,6 +95,12 @@ protected:
     qunsetenv("VEXO_ROOT");
   }
 
+  // The template the build made, or the copy VEXO_TEST_DB_TEMPLATE names (a test run again as a
+  // normal user is told where a copy it can read lies: the build may be where only its owner may
+  // enter).
+  static QString libraryTemplate() {
+    return qEnvironmentVariable("VEXO_TEST_DB_TEMPLATE", QStringLiteral(VEXO_DB_TEMPLATE));
+  }
   std::unique_ptr<backfill::frmmMain> start() {
     auto window = std::make_unique<backfill::frmmMain>();
     window->Form_Load();

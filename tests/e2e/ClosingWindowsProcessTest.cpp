@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -70,7 +71,15 @@ struct Program {
   QString path;
   QString settings;  // its settings file, in the data folder
   bool needsLibrary;
+  // A program of the notification area: no window of its own, its icon in the tray host's.
+  bool inTray = false;
 };
+
+// The login name the programs run under: the normal user's, as the superuser runs them.
+QString userName() {
+  const passwd* pw = ::getpwuid(::geteuid() == 0 ? uid_t(kNobody) : ::geteuid());
+  return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
 
 // A program of the suite on the desktop over a data folder of its own, its lines read as they come.
 class Running {
@@ -89,6 +98,8 @@ public:
     env.insert(QStringLiteral("VEXO_DIALOG_LOG"), base + QStringLiteral("boxes.txt"));
     env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), base + QStringLiteral("home/.config"));
+    // The user's own runtime folder (a program's single-instance lock lives there).
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home/runtime"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     env.remove(QStringLiteral("XDG_CACHE_HOME"));
     const QString reachable = reachableProgram(program.path);
@@ -166,7 +177,8 @@ protected:
     base = temp.path() + u'/';
     QFile::setPermissions(base, QFile::permissions(base) | QFile::ExeOther | QFile::ReadOther);
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("music")));
-    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("home")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("home/runtime")));
+    QFile::setPermissions(base + QStringLiteral("home/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (int i = 1; i <= 3; ++i) {
       Mp3Tags tags;
       tags.title = QStringLiteral("Song %1").arg(i);
@@ -193,10 +205,19 @@ protected:
     ini.close();
     if (program.needsLibrary)
       ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_DB_TEMPLATE), data + QStringLiteral("/db/vexodb.mdb")));
-    // Every program's settings file is there from the start, as after a first run.
+    // Every program's settings file is there from the start, as after a first run: the tray
+    // player's names the user's favourite list, so it does not ask for one.
     if (!QFileInfo::exists(program.settings)) {
       QFile f(program.settings);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      if (program.inTray) {
+        QFile list(base + QStringLiteral("music/fav.m3u"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write((base + QStringLiteral("music/1.mp3\r\n")).toUtf8());
+        f.write(QStringLiteral("[%1]\r\nFavPlayList=%2music/fav.m3u\r\nPlaylistFolder=%2music/\r\nusewallpaper=0\r\n")
+                    .arg(userName(), base)
+                    .toUtf8());
+      }
     }
     giveToUser(data);
   }
@@ -299,7 +320,19 @@ TEST_F(ClosingWindowsProcess, EveryWindowClosesEveryWayWhileItsSettingsCannotBeS
       {"vexohub", QStringLiteral(VEXOHUB_PROGRAM), QStringLiteral("vexover.ini"), false},
       {"backfill", QStringLiteral(BACKFILL_PROGRAM), QStringLiteral("vexo.ini"), false},
       {"padbank", QStringLiteral(PADBANK_PROGRAM), QStringLiteral("SoundBoard.ini"), false},
+      {"nookjuke", QStringLiteral(NOOKJUKE_PROGRAM), QStringLiteral("nookjuke.ini"), false, true},
   };
+  // The tray player's icon lives in a notification area: trayer's, on the test's desktop.
+  QProcess trayer;
+  dieWithParent(trayer);
+  trayer.setProcessEnvironment(desktop.environment());
+  trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                          QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
+                                          QStringLiteral("28")});
+  const bool trayHost = trayer.waitForStarted(5000) && !trayer.waitForFinished(1000);
+  ASSERT_TRUE(trayHost) << "trayer did not start (scripts/install-deps installs it): "
+                        << trayer.readAllStandardError().toStdString();
   // Each way under each kind of failure: the settings unwritable (in turn, each shape of it) and
   // the lock held.
   for (const Program& p : programs) {
@@ -322,8 +355,9 @@ TEST_F(ClosingWindowsProcess, EveryWindowClosesEveryWayWhileItsSettingsCannotBeS
     ASSERT_FALSE(listed.isEmpty()) << "the program did not list its windows\n" << running.output().toStdString();
     const QStringList names = listed.mid(QStringLiteral("windows:").size()).trimmed().split(u',', Qt::SkipEmptyParts);
     if (names.isEmpty()) continue;
-    ASSERT_TRUE(waitFor<bool>([&] { return x->windowOf(running.pid()) != 0; }, kTimeoutMs))
-        << "the main window did not come up\n" << running.output().toStdString();
+    if (!p.inTray)
+      ASSERT_TRUE(waitFor<bool>([&] { return x->windowOf(running.pid()) != 0; }, kTimeoutMs))
+          << "the main window did not come up\n" << running.output().toStdString();
 
     const QList<World> unwritable = disk ? QList<World>{World::FolderReadOnly, World::FileOfAnotherUser, World::DiskReadOnly}
                                          : QList<World>{World::FolderReadOnly, World::FileOfAnotherUser};

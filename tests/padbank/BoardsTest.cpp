@@ -150,7 +150,7 @@ TEST_F(PadbankTest, ChoosingABoardListsItsFolderAfresh) {
       {"Kit", {"A.mp3", "b.WAV", "c.Mp3"}, {}},  // sounds added since the save are listed too
       {"Empty", {}, {}},                         // "total" 0 lists nothing
       {"Odd", {"A.mp3", "b.WAV", "c.Mp3"}, {}},  // no whole number: the folder is listed
-      {"Gone", {}, {"Error|Path not found: " + root.file("music/gone/")}},
+      {"Gone", {}, {"padbank|Could not show the board: Path not found: " + root.file("music/gone/") + "."}},
       {"NoSlash", {"A.mp3", "b.WAV", "c.Mp3"}, {}},
   };
   for (const Row& row : rows) {
@@ -176,7 +176,7 @@ TEST_F(PadbankTest, AnUnreadableFolderIsReported) {
   auto window = start();
   choose(*window, QStringLiteral("Locked"));
   QFile::setPermissions(kit, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(boxes(), (QStringList{"Error|Permission denied: " + kit}));
+  EXPECT_EQ(boxes(), (QStringList{"padbank|Could not show the board: Permission denied: " + kit + "."}));
   EXPECT_EQ(window->lstFiles->count(), 0);
 }
 

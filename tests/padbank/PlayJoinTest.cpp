@@ -90,7 +90,7 @@ TEST_F(JoinTest, AFailedJoinKeepsTheOldResultAndPlaysNothing) {
   EXPECT_EQ(bytes(out()), QByteArray("old result"));
   EXPECT_TRUE(played.isEmpty());
   ASSERT_EQ(boxes().size(), 2);
-  EXPECT_EQ(boxes()[1], "Error|File not found: " + paths[2]);
+  EXPECT_EQ(boxes()[1], "padbank|Could not join the selected sounds: " + paths[2] + ": File not found.");
   EXPECT_EQ(dialogs.prompts()[1].icon, ui::Icon::Warning);
   EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden),
             (QStringList{"SoundBoard.bak", "SoundBoard.ini", "temp.mp3"}));  // no temporary file left
@@ -125,7 +125,7 @@ TEST_F(JoinTest, AJoinOnAFullDiskNamesTheFileItCouldNotWrite) {
   join();
   const QString target = disk + QStringLiteral("/temp.mp3");
   ASSERT_EQ(boxes().size(), 1) << boxes().join(u'\n').toStdString();
-  EXPECT_EQ(boxes()[0], "Error|No space left on device: " + target);
+  EXPECT_EQ(boxes()[0], "padbank|Could not join the selected sounds: " + target + ": No space left on device.");
   EXPECT_FALSE(QFileInfo::exists(target));
   EXPECT_TRUE(played.isEmpty());
 }

@@ -225,12 +225,12 @@ TEST_F(TagPanelTest, AFailedSaveSaysSoAndLeavesTheFileAsItWas) {
     int errnoAtCheck;   // made to fail at the writable check (the superuser may write anything)
     int errnoAtWrite;   // made to fail while the new file is written
     bool remove;        // the file is gone when Save is clicked
-    int number;
+    const char* reason;
   } rows[] = {
-      {"read-only", original, EACCES, 0, false, vb::ErrPermissionDenied},
-      {"disk full", original, 0, ENOSPC, false, vb::ErrDiskFull},
-      {"missing", original, 0, 0, true, vb::ErrFileNotFound},
-      {"shorter than a tag", QByteArray("short"), 0, 0, false, vb::ErrInputPastEnd},
+      {"read-only", original, EACCES, 0, false, "Permission denied"},
+      {"disk full", original, 0, ENOSPC, false, "No space left on device"},
+      {"missing", original, 0, 0, true, "No such file or directory"},
+      {"shorter than a tag", QByteArray("short"), 0, 0, false, "The file is shorter than a tag"},
   };
   auto window = start();
   for (const auto& row : rows) {
@@ -248,8 +248,10 @@ TEST_F(TagPanelTest, AFailedSaveSaysSoAndLeavesTheFileAsItWas) {
     tagfile::setFaultHook(nullptr);
     const auto boxes = errorBoxes();
     ASSERT_EQ(boxes.size(), 1u) << row.name;
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Error %1 (").arg(row.number))) << row.name << " " << boxes[0].text.toStdString();
-    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(") in procedure cmdSaveId3_Click of Form frmMain"))) << row.name;
+    // One sentence: what failed, the file and the reason.
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Could not save the ID3 tag: "))) << row.name << " " << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(path + QStringLiteral(": ") + QLatin1String(row.reason)))
+        << row.name << " " << boxes[0].text.toStdString();
     EXPECT_EQ(boxes[0].title, QStringLiteral("versepad")) << row.name;
     if (!row.remove) {
       EXPECT_EQ(bytes(path), row.content) << row.name;

@@ -1,0 +1,29 @@
+#pragma once
+// Every command a user starts in disctally's main window, declared once: its toolbar items, popup
+// items and buttons carry the command's name, and frmMain::runCommand runs each on the suite's
+// command road, so whatever fails in it is told in one sentence with the file and the reason,
+// and logged.
+
+#include "core/CommandRoad.h"
+
+#include <span>
+
+namespace disctally {
+
+class frmMain;
+
+// What a command's work writes.
+enum Writes : unsigned {
+  WritesNothing = 0,
+  WritesCatalogue = 1 << 0,    // the library file that holds the discs
+  WritesChosenPlace = 1 << 1,  // a folder the user picks (Copy To)
+};
+
+using Command = commandroad::Command<frmMain>;
+
+std::span<const Command> commands();
+// The files and folders a failure of a command of window that writes there may name, as they
+// are now.
+QStringList placesWritten(const frmMain& window, unsigned writes);
+
+}  // namespace disctally
