@@ -217,22 +217,24 @@ qsizetype junkLength(const QByteArray& body, qsizetype pos) {
     default:
       return 0;
   }
-  static const QByteArray marker("\0\0\0MP3ext V", 11);
-  static const QByteArray unicode("(unicode)");
-  static const QByteArray unicodeTail("unicode)");
-  const auto at = [&](qsizetype p, const QByteArray& what) {
-    return p + what.size() <= body.size() && memcmp(body.constData() + p, what.constData(), what.size()) == 0;
+  // Compared in place: this runs at every place a walk lands on, so it copies nothing.
+  static constexpr char marker[] = "\0\0\0MP3ext V";
+  static constexpr char unicode[] = "(unicode)";  // its tail "unicode)" may begin a piece too
+  constexpr qsizetype markerSize = sizeof(marker) - 1, unicodeSize = sizeof(unicode) - 1;
+  const char* const data = body.constData();
+  const qsizetype size = body.size();
+  const auto at = [&](qsizetype p, const char* what, qsizetype length) {
+    return p + length <= size && memcmp(data + p, what, size_t(length)) == 0;
   };
-  for (qsizetype k = marker.size(); k >= 0; --k) {
+  for (qsizetype k = markerSize; k >= 0; --k) {
     qsizetype p = pos;
-    const QByteArray tail = marker.right(k);
-    if (!at(p, tail)) continue;
+    if (!at(p, marker + markerSize - k, k)) continue;
     p += k;
-    while (p < body.size() && ((body[p] >= '0' && body[p] <= '9') || body[p] == '.')) ++p;
-    if (at(p, unicode)) return p + unicode.size() - pos;
+    while (p < size && ((data[p] >= '0' && data[p] <= '9') || data[p] == '.')) ++p;
+    if (at(p, unicode, unicodeSize)) return p + unicodeSize - pos;
   }
-  for (qsizetype k = unicodeTail.size(); k >= 1; --k)
-    if (at(pos, unicodeTail.right(k))) return k;
+  for (qsizetype k = unicodeSize - 1; k >= 1; --k)
+    if (at(pos, unicode + unicodeSize - k, k)) return k;
   return 0;
 }
 
@@ -360,20 +362,19 @@ public:
   Rest restFrom(qsizetype from) {
     // The places the walk passes, each with whether its frame is well-formed; where it passes a
     // place some earlier walk passed, it reads on from there as that one did.
-    if (rest_.empty()) rest_.assign(size_t(body_.size()) + 1, -1);
     path_.clear();
     qsizetype pos = from;
     Rest tail;
     const auto known = [&](Rest r) {
       tail = r;
-      rest_[size_t(pos)] = r.wellFormed * 2 + (r.clean ? 1 : 0);
+      rest_.insert(pos, r.wellFormed * 2 + (r.clean ? 1 : 0));
     };
     for (;;) {
       if (pos >= body_.size()) {
         tail = Rest{0, true};
         break;
       }
-      if (const qint32 r = rest_[size_t(pos)]; r >= 0) {
+      if (const qint32 r = rest_.value(pos, -1); r >= 0) {
         tail = Rest{r / 2, (r & 1) != 0};
         break;
       }
@@ -400,7 +401,7 @@ public:
     }
     for (auto step = path_.rbegin(); step != path_.rend(); ++step) {
       tail.wellFormed += step->second;
-      rest_[size_t(step->first)] = tail.wellFormed * 2 + (tail.clean ? 1 : 0);
+      rest_.insert(step->first, tail.wellFormed * 2 + (tail.clean ? 1 : 0));
     }
     return tail;
   }
@@ -436,16 +437,19 @@ private:
     if (end == body_.size()) return true;
     if (end > body_.size()) return false;
     if (isJunk(body_, qsizetype(end))) return true;
-    const QByteArray id = body_.mid(qsizetype(end), 4);
-    return id.count('\0') == id.size() ? end >= nulTail_ : body_.size() - end >= 10 && isValidFrameId(id);
+    const qsizetype idLength = std::min<qsizetype>(4, body_.size() - qsizetype(end));
+    const char* const id = body_.constData() + end;
+    return std::all_of(id, id + idLength, [](char c) { return c == 0; }) ? end >= nulTail_
+                                                                        : body_.size() - end >= 10 && validIdAt(body_, end);
   }
 
   const QByteArray& body_;
   const int major_;
   qsizetype nulTail_;  // where the NUL bytes that end the body begin
   // By place: how the quick walk reads on from there (twice its well-formed frames, plus 1 for a
-  // clean end), or -1 where no walk has passed yet. Made at the first damaged size.
-  std::vector<qint32> rest_;
+  // clean end). Kept for the places walks passed only, so it grows with the frames weighed and
+  // not with the bytes of the tag.
+  QHash<qsizetype, qint32> rest_;
   std::vector<std::pair<qsizetype, int>> path_;
   std::array<std::vector<qint64>, 3> met_;
 };
@@ -520,7 +524,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
       frame.formatFlags = quint8(data[pos + 9]);
     }
     frame.truncated = size > available;
-    frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
+    // The body is copied once the walk is taken (walkFrames): a walk weighed and dropped copies none.
     if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
     else if (!frame.truncated && !v22 && readersGoOn(body, major, pos + headerLength + size, false)) ++w.wellFormed;
     w.frames.append(std::move(frame));
@@ -536,10 +540,13 @@ qsizetype validFrames(const Walk& w) {
   return whole - w.oddIds;
 }
 
-// The standard's bytes for a 2.4 frame size.
-QByteArray syncsafeBytes(qint64 size) {
-  const char bytes[4] = {char((size >> 21) & 0x7F), char((size >> 14) & 0x7F), char((size >> 7) & 0x7F), char(size & 0x7F)};
-  return QByteArray(bytes, 4);
+// The standard's bytes for a 2.4 frame size, and whether a size field holds them.
+std::array<quint8, 4> syncsafeBytes(qint64 size) {
+  return {quint8((size >> 21) & 0x7F), quint8((size >> 14) & 0x7F), quint8((size >> 7) & 0x7F), quint8(size & 0x7F)};
+}
+bool isStandardSize(const QByteArray& sizeField, qint64 size) {
+  const std::array<quint8, 4> bytes = syncsafeBytes(size);
+  return sizeField.size() == 4 && memcmp(sizeField.constData(), bytes.data(), 4) == 0;
 }
 
 // Frames whose size bytes as stored must stay as they are for other readers: bytes that are not
@@ -552,7 +559,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   // Most tags hold none: their sizes are the standard's, and no frame is flagged unsynchronised
   // (a save writes such a frame anew, plain).
   if (std::none_of(tag.frames.begin(), tag.frames.end(), [](const Frame& f) {
-        return !f.truncated && f.sizeField.size() == 4 && (f.sizeField != syncsafeBytes(f.size) || (f.formatFlags & 0x02));
+        return !f.truncated && f.sizeField.size() == 4 && (!isStandardSize(f.sizeField, f.size) || (f.formatFlags & 0x02));
       }))
     return;
   // Our frames, in the order of their offsets.
@@ -563,16 +570,15 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   };
   // Each place a walk by a reading passes leads it on as it led every walk that passed it before:
   // what it met from there is kept, so each reading walks each place once.
-  // By place: 1 where it met one, 0 where not, -1 where no walk of that reading has passed yet.
-  std::array<std::vector<qint8>, 3> metFrom;
+  // By place a walk of that reading passed: whether it met one.
+  std::array<QHash<qint64, bool>, 3> metFrom;
   std::vector<qint64> path;
   const auto meetsOther = [&](int reading, qint64 pos) {
-    if (metFrom[reading].empty()) metFrom[reading].assign(size_t(body.size()), -1);
     path.clear();
     bool meets = false;
     while (pos >= 0 && body.size() - pos >= 10 && !nulIdAt(body, pos)) {
-      if (const qint8 known = metFrom[reading][size_t(pos)]; known >= 0) {
-        meets = known == 1;
+      if (const auto known = metFrom[reading].constFind(pos); known != metFrom[reading].constEnd()) {
+        meets = *known;
         break;
       }
       ++workCounts().framesExamined;
@@ -585,7 +591,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
       }
       pos += 10 + size;
     }
-    for (const qint64 p : path) metFrom[reading][size_t(p)] = meets ? 1 : 0;
+    for (const qint64 p : path) metFrom[reading].insert(p, meets);
     return meets;
   };
   // Whole frames of valid IDs that readers walking the tag from its start some way meet and ours
@@ -617,11 +623,11 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
     if (f.truncated || f.sizeField.size() != 4) continue;
     const auto before = std::lower_bound(theirs.begin(), theirs.end(), QPair<qint64, qint64>(f.offset, LLONG_MIN));
     if (before != theirs.begin() && f.offset + 8 <= farthestEnd[before - theirs.begin() - 1]) f.otherReadingMeetsFrame = true;
-    const QByteArray written = syncsafeBytes(f.size);
-    if (f.sizeField == written) continue;
+    if (isStandardSize(f.sizeField, f.size)) continue;
     // The readings of the stored bytes, and of the standard's: top bits cleared, plain, counting.
     const Readings stored = readingsOf(body, f.offset, 4);
-    const qint64 plainWritten = tagtext::bigEndian(written, 0, 4, false).value_or(-1);
+    const std::array<quint8, 4> written = syncsafeBytes(f.size);
+    const qint64 plainWritten = qint64(written[0]) << 24 | written[1] << 16 | written[2] << 8 | written[3];
     const qint64 asWritten[3] = {f.size, plainWritten, f.size};
     for (int r = 0; r < 3 && !f.otherReadingMeetsFrame; ++r)
       if (stored[r] != asWritten[r] && meetsOther(r, f.offset + 10 + stored[r])) f.otherReadingMeetsFrame = true;
@@ -661,14 +667,15 @@ bool othersTakePlain(const QByteArray& body) {
     int known = 0;
     while (pos < body.size() - 10) {
       ++workCounts().framesExamined;
-      if (body.mid(qsizetype(pos), 10).count('\0') == 10) {
+      const char* const header = body.constData() + pos;
+      if (std::all_of(header, header + 10, [](char c) { return c == 0; })) {
         off = -((body.size() - pos) % 10);
         return known;
       }
       // A plain size past 2^31 - 1 takes the walk past the end, as it does any reader's.
       const qint64 size =
         plain ? tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF) : maskedSize(body, qsizetype(pos) + 4);
-      if (isKnownFrameId(body.mid(qsizetype(pos), 4))) ++known;
+      if (isKnownFrameId(QByteArray::fromRawData(header, 4))) ++known;
       pos += 10 + size;
     }
     off = pos - body.size();
@@ -696,6 +703,9 @@ void walkFrames(Tag& tag, const QByteArray& body) {
     }
   }
   tag.frames = std::move(w.frames);
+  const qsizetype headerLength = tag.majorVersion < 3 ? 6 : 10;
+  for (Frame& f : tag.frames)
+    f.raw = body.mid(f.offset + headerLength, std::min<qsizetype>(f.size, body.size() - f.offset - headerLength));
   if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
   if (w.clean) {
     tag.paddingSize = body.size() - w.stop;

@@ -31,7 +31,7 @@ std::map<std::pair<int, bool>, QByteArray>& files() {
 
 const QByteArray& fileOf(int frames, bool damaged) {
   QByteArray& file = files()[{frames, damaged}];
-  if (file.isEmpty()) file = fx::manyFrames24(frames, damaged ? fx::SizeDamage::FirstTopBit : fx::SizeDamage::None);
+  if (file.isEmpty()) file = fx::manyFrames(frames, {4, damaged ? fx::SizeDamage::TopBit : fx::SizeDamage::None, 0});
   return file;
 }
 

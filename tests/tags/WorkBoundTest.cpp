@@ -1,26 +1,99 @@
 // What reading and saving a tag costs, counted as the work done (frame headers the walks examine,
-// tags the writer builds) rather than timed: a tag whose size bytes are damaged in every frame,
-// or written as plain numbers, costs a small multiple of the same tag whole, at every length.
+// tags the writer builds, allocations made and bytes allocated) rather than timed: a tag whose
+// size bytes are damaged in every frame, or written as plain numbers, costs a small multiple of
+// the same tag whole, at every length.
 
 #include "TagFixtures.h"
 #include "tags/SafeRewrite.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace {
+
+// The allocations this thread makes while counting, and their bytes, as the C heap sees them
+// (Qt's byte arrays and lists allocate there, as operator new does).
+struct HeapUse {
+  qint64 allocations = 0;
+  qint64 bytes = 0;
+};
+thread_local bool counting = false;
+thread_local HeapUse heapUse;
+
+void noteAllocation(const volatile void* p, size_t size) {
+  if (!counting || !p) return;
+  ++heapUse.allocations;
+  heapUse.bytes += qint64(size);
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the heap is its own, and it tells of every allocation.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+static const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(noteAllocation, nullptr);
+#else
+// Else the C library's allocator, reached through these (frees go to it directly).
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t size) {
+  void* p = __libc_malloc(size);
+  noteAllocation(p, size);
+  return p;
+}
+void* calloc(size_t count, size_t size) {
+  void* p = __libc_calloc(count, size);
+  noteAllocation(p, count * size);
+  return p;
+}
+void* realloc(void* old, size_t size) {
+  void* p = __libc_realloc(old, size);
+  noteAllocation(p, size);
+  return p;
+}
+}
+#endif
+
+namespace {
+
+// What one read or one save cost.
+struct Cost {
+  id3v2::WorkCounts work;
+  HeapUse heap;
+};
+
+template <typename Job>
+Cost costOf(Job&& job) {
+  id3v2::workCounts() = {};
+  heapUse = {};
+  counting = true;
+  job();
+  counting = false;
+  return {id3v2::workCounts(), heapUse};
+}
 
 struct Shape {
   const char* name;
-  fx::SizeDamage damage;
-  int bodyLength;
+  fx::ManyFrames tag;
 };
 
-// Plain sizes need bodies of 128 bytes or more to differ from syncsafe ones.
+// Every size byte with its top bit set, in 2.4 and 2.3, plain, unsynchronised and behind an
+// extended header, and 2.4 sizes written as plain numbers (which need bodies of 128 bytes or more
+// to differ from syncsafe ones).
 const Shape kShapes[] = {
-  {"whole", fx::SizeDamage::None, 19},
-  {"top bit set on the first size byte", fx::SizeDamage::FirstTopBit, 19},
-  {"top bit set on the last size byte", fx::SizeDamage::LastTopBit, 19},
-  {"plain sizes", fx::SizeDamage::Plain, 211},
+  {"2.4, top bit on size byte 1", {4, fx::SizeDamage::TopBit, 0}},
+  {"2.4, top bit on size byte 2", {4, fx::SizeDamage::TopBit, 1}},
+  {"2.4, top bit on size byte 3", {4, fx::SizeDamage::TopBit, 2}},
+  {"2.4, top bit on size byte 4", {4, fx::SizeDamage::TopBit, 3}},
+  {"2.4 unsynchronised, top bit on size byte 4", {4, fx::SizeDamage::TopBit, 3, true}},
+  {"2.4 with an extended header, top bit on size byte 4", {4, fx::SizeDamage::TopBit, 3, false, true}},
+  {"2.4 with plain sizes", {4, fx::SizeDamage::Plain, 0, false, false, 211}},
+  {"2.3, top bit on size byte 4", {3, fx::SizeDamage::TopBit, 3}},
+  {"2.3 unsynchronised, with an extended header, top bit on size byte 1", {3, fx::SizeDamage::TopBit, 0, true, true}},
 };
 
 // Frame headers a read may examine per frame of the tag, a save per frame and build, and the
@@ -29,31 +102,55 @@ const Shape kShapes[] = {
 constexpr qint64 kHeadersPerFrame = 12;
 constexpr qint64 kHeadersPerFrameAndBuild = 40;
 constexpr qint64 kBuildsPerSave = 60;
+// A damaged read may allocate this many times what the same tag whole does, in allocations and in
+// bytes: the frames it reads are the same, and what weighing the sizes learns is kept per frame.
+// A reading that copied bytes at each place a walk lands on, or kept a note for every byte of the
+// tag, would allocate a multiple that grows with what it copies.
+constexpr qint64 kHeapRatio = 3;
 
 // Each shape at each length is a test of its own, so they run side by side.
 class WorkBound : public ::testing::TestWithParam<std::tuple<Shape, int>> {};
 
-TEST_P(WorkBound, ReadsAndSavesExamineEachFrameABoundedNumberOfTimes) {
+TEST_P(WorkBound, ReadsAndSavesCostASmallMultipleOfTheTagWhole) {
   const auto& [shape, frames] = GetParam();
   SCOPED_TRACE(testing::Message() << shape.name << ", " << frames << " frames");
-  const QByteArray file = fx::manyFrames24(frames, shape.damage, shape.bodyLength);
+  fx::ManyFrames wholeShape = shape.tag;
+  wholeShape.damage = fx::SizeDamage::None;
+  const QByteArray whole = fx::manyFrames(frames, wholeShape);
+  const QByteArray damaged = fx::manyFrames(frames, shape.tag);
+  ASSERT_NE(whole, damaged);
 
-  id3v2::workCounts() = {};
-  MemorySource source(file);
-  ASSERT_EQ(id3v2::readTag(source).frames.size(), frames);
-  ASSERT_LE(id3v2::workCounts().framesExamined, kHeadersPerFrame * frames);
+  const auto readCost = [&](const QByteArray& file) {
+    MemorySource source(file);
+    return costOf([&] {
+      clsID3 object;
+      object.readFrom(source);
+      // A 2.3 size is a plain number: damaged, it swallows what follows, as other readers read it.
+      if (shape.tag.major > 3) EXPECT_EQ(object.Title(), "A title");
+    });
+  };
+  const Cost wholeRead = readCost(whole), read = readCost(damaged);
+  EXPECT_LE(read.work.framesExamined, kHeadersPerFrame * frames);
+  EXPECT_LE(read.heap.allocations, kHeapRatio * wholeRead.heap.allocations);
+  EXPECT_LE(read.heap.bytes, kHeapRatio * wholeRead.heap.bytes);
 
-  clsID3 object;
-  object.readFrom(source);
-  EXPECT_EQ(object.Title(), "A title");
-  object.Title("A saved title");
-  id3v2::workCounts() = {};
-  const QByteArray saved = tagfile::assemble(source, object.UpdateLayout(source));
-  const id3v2::WorkCounts save = id3v2::workCounts();
-  EXPECT_GE(save.builds, 1);
-  EXPECT_LE(save.builds, kBuildsPerSave);
-  EXPECT_LE(save.framesExamined, kHeadersPerFrameAndBuild * save.builds * frames);
-  EXPECT_EQ(fx::readBytes(saved).Title(), "A saved title");
+  const auto saveCost = [&](const QByteArray& file) {
+    MemorySource source(file);
+    clsID3 object;
+    object.readFrom(source);
+    object.Title("A saved title");
+    QByteArray saved;
+    const Cost cost = costOf([&] { saved = tagfile::assemble(source, object.UpdateLayout(source)); });
+    EXPECT_EQ(fx::readBytes(saved).Title(), "A saved title");
+    return cost;
+  };
+  const Cost wholeSave = saveCost(whole), save = saveCost(damaged);
+  EXPECT_GE(save.work.builds, 1);
+  EXPECT_LE(save.work.builds, kBuildsPerSave);
+  EXPECT_LE(save.work.framesExamined, kHeadersPerFrameAndBuild * save.work.builds * frames);
+  // Each build allocates what a build of the tag whole does, within the same ratio.
+  EXPECT_LE(save.heap.allocations * wholeSave.work.builds, kHeapRatio * save.work.builds * wholeSave.heap.allocations);
+  EXPECT_LE(save.heap.bytes * wholeSave.work.builds, kHeapRatio * save.work.builds * wholeSave.heap.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WorkBound, ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(1000, 4000, 16000)));
