@@ -205,59 +205,94 @@ QByteArray longId(const QByteArray& id22) {
 
 namespace {
 
-// The length of the piece of padding junk at pos; 0 when there is none.
-qsizetype junkLength(const QByteArray& body, qsizetype pos) {
-  // Every piece of the junk starts with one of these; a frame ID seldom does.
-  if (pos >= body.size()) return 0;
-  switch (body[pos]) {
-    case '\0': case 'M': case 'P': case 'e': case 'x': case 't': case ' ': case 'V': case '.': case '(':
-    case 'u': case 'n': case 'i': case 'c': case 'o': case 'd': case ')':
-    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      break;
-    default:
-      return 0;
-  }
-  // Compared in place: this runs at every place a walk lands on, so it copies nothing.
-  static constexpr char marker[] = "\0\0\0MP3ext V";
-  static constexpr char unicode[] = "(unicode)";  // its tail "unicode)" may begin a piece too
-  constexpr qsizetype markerSize = sizeof(marker) - 1, unicodeSize = sizeof(unicode) - 1;
-  const char* const data = body.constData();
-  const qsizetype size = body.size();
-  const auto at = [&](qsizetype p, const char* what, qsizetype length) {
-    return p + length <= size && memcmp(data + p, what, size_t(length)) == 0;
-  };
-  for (qsizetype k = markerSize; k >= 0; --k) {
-    qsizetype p = pos;
-    if (!at(p, marker + markerSize - k, k)) continue;
-    p += k;
-    while (p < size && ((data[p] >= '0' && data[p] <= '9') || data[p] == '.')) ++p;
-    if (at(p, unicode, unicodeSize)) return p + unicodeSize - pos;
-  }
-  for (qsizetype k = unicodeSize - 1; k >= 1; --k)
-    if (at(pos, unicode + unicodeSize - k, k)) return k;
-  return 0;
-}
+// The padding junk some taggers leave ("MP3ext V..(unicode)") in one tag body. Walks ask about it
+// at every place they land on, so no answer reads more than a few bytes however often it is asked:
+// nothing is copied, a long run of digits (the version) is looked up rather than read again, and
+// where the padding begins is found once.
+class Junk {
+public:
+  explicit Junk(const QByteArray& body) : body_(body) {}
 
-// Whether the body from pos on is padding: pieces of junk and NULs, and nothing else. Junk that
-// other bytes follow may be the start of a frame whose ID only looks like it ("e)T1"): those bytes
-// are walked as a frame, so they are kept, and read alike whatever a save puts after them.
-bool junkPadding(const QByteArray& body, qsizetype pos) {
-  qsizetype p = pos;
-  while (p < body.size()) {
-    if (body[p] == '\0') {
-      ++p;
-      continue;
+  // The length of the piece of junk at pos; 0 when there is none.
+  qsizetype length(qsizetype pos) {
+    // Every piece of the junk starts with one of these; a frame ID seldom does.
+    if (pos >= body_.size()) return 0;
+    switch (body_[pos]) {
+      case '\0': case 'M': case 'P': case 'e': case 'x': case 't': case ' ': case 'V': case '.': case '(':
+      case 'u': case 'n': case 'i': case 'c': case 'o': case 'd': case ')':
+      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        break;
+      default:
+        return 0;
     }
-    const qsizetype length = junkLength(body, p);
-    if (length == 0) return false;
-    p += length;
+    static constexpr char marker[] = "\0\0\0MP3ext V";
+    static constexpr char unicode[] = "(unicode)";  // its tail "unicode)" may begin a piece too
+    constexpr qsizetype markerSize = sizeof(marker) - 1, unicodeSize = sizeof(unicode) - 1;
+    const char* const data = body_.constData();
+    const qsizetype size = body_.size();
+    const auto at = [&](qsizetype p, const char* what, qsizetype length) {
+      return p + length <= size && (length == 0 || (data[p] == what[0] && memcmp(data + p, what, size_t(length)) == 0));
+    };
+    for (qsizetype k = markerSize; k >= 0; --k) {
+      if (!at(pos, marker + markerSize - k, k)) continue;
+      const qsizetype p = versionEnd(pos + k);
+      if (at(p, unicode, unicodeSize)) return p + unicodeSize - pos;
+    }
+    for (qsizetype k = unicodeSize - 1; k >= 1; --k)
+      if (at(pos, unicode + unicodeSize - k, k)) return k;
+    return 0;
   }
-  return true;
-}
+
+  // Whether the body from pos on is padding: pieces of junk and NULs, and nothing else. Junk that
+  // other bytes follow may be the start of a frame whose ID only looks like it ("e)T1"): those
+  // bytes are walked as a frame, so they are kept, and read alike whatever a save puts after them.
+  bool paddingFrom(qsizetype pos) {
+    if (paddingStart_ < 0) {
+      // What is left of a piece from any of its bytes on is a piece too (or NULs and one), so the
+      // body is padding from every place after one it is padding from: the padding begins after
+      // the last byte that is neither a NUL nor the start of a piece.
+      qsizetype p = body_.size();
+      while (p > 0 && (body_[p - 1] == '\0' || length(p - 1) > 0)) --p;
+      paddingStart_ = p;
+    }
+    return pos >= paddingStart_;
+  }
+
+private:
+  static bool versionByte(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+  // Where the run of digits and dots that begins at p ends.
+  qsizetype versionEnd(qsizetype p) {
+    constexpr qsizetype shortRun = 32;
+    const char* const data = body_.constData();
+    const qsizetype size = body_.size();
+    qsizetype q = p;
+    while (q < size && q - p < shortRun && versionByte(data[q])) ++q;
+    if (q == size || !versionByte(data[q])) return q;
+    // A long run: the runs longer than a short one are listed once, at the first one met.
+    if (!longRunsListed_) {
+      longRunsListed_ = true;
+      for (qsizetype i = 0; i < size;) {
+        qsizetype j = i;
+        while (j < size && versionByte(data[j])) ++j;
+        if (j - i > shortRun) longRuns_.emplace_back(i, j);
+        i = std::max(j, i + 1);
+      }
+    }
+    const auto after = std::upper_bound(longRuns_.begin(), longRuns_.end(), q,
+                                        [](qsizetype at, const std::pair<qsizetype, qsizetype>& run) { return at < run.first; });
+    return std::prev(after)->second;
+  }
+
+  const QByteArray& body_;
+  bool longRunsListed_ = false;
+  std::vector<std::pair<qsizetype, qsizetype>> longRuns_;  // where each begins and ends
+  qsizetype paddingStart_ = -1;                             // found at the first question
+};
 
 }  // namespace
 
-bool isJunk(const QByteArray& body, qsizetype pos) { return junkLength(body, pos) > 0; }
+bool isJunk(const QByteArray& body, qsizetype pos) { return Junk(body).length(pos) > 0; }
 
 WorkCounts& workCounts() {
   thread_local WorkCounts counts;
@@ -302,13 +337,21 @@ qsizetype validFrames(const Walk& w);
 class Readings {
 public:
   Readings(const QByteArray& body, qsizetype pos, int major) {
-    const qint64 plain = tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF);
+    // Read in place: this runs for every size a walk weighs. A size past 2^31 - 1, or missing
+    // bytes, runs past the end of any tag.
+    qint64 plain = 0x7FFFFFFF, masked = 0x7FFFFFFF, counting = 0x7FFFFFFF;
+    if (pos >= 0 && pos + 8 <= body.size()) {
+      const auto* const b = reinterpret_cast<const quint8*>(body.constData() + pos + 4);
+      plain = std::min<qint64>(qint64(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3], 0x7FFFFFFF);
+      masked = (b[0] & 0x7F) << 21 | (b[1] & 0x7F) << 14 | (b[2] & 0x7F) << 7 | (b[3] & 0x7F);
+      counting = ((qint64(b[0]) * 128 + b[1]) * 128 + b[2]) * 128 + b[3];  // at most 2^29 or so
+    }
     if (major < 4) {
       sizes_[0] = plain;
       count_ = 1;
       return;
     }
-    sizes_ = {maskedSize(body, pos + 4), plain, qint64(tagtext::bigEndian(body, pos + 4, 4, true).value_or(0x7FFFFFFF))};
+    sizes_ = {masked, plain, counting};
   }
   qsizetype size() const { return count_; }
   qint64 operator[](qsizetype i) const { return sizes_[size_t(i)]; }
@@ -334,13 +377,13 @@ bool validIdAt(const QByteArray& body, qint64 pos) {
 // the end of the body (or too few bytes for a header), a NUL where an ID should be (padding),
 // padding junk, or a frame header whose ID is A-Z/0-9. With wellFormed, that frame must be whole
 // too and itself end so, by one of the readings of its size.
-bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed) {
+bool readersGoOn(const QByteArray& body, Junk& junk, int major, qint64 end, bool wellFormed) {
   if (end > body.size()) return false;
-  if (body.size() - end < 10 || nulIdAt(body, end) || isJunk(body, qsizetype(end))) return true;
+  if (body.size() - end < 10 || nulIdAt(body, end) || junk.length(qsizetype(end)) > 0) return true;
   if (!validIdAt(body, end)) return false;
   if (!wellFormed) return true;
   const Readings readings = readingsOf(body, qsizetype(end), major);
-  return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, major, end + 10 + s, false); });
+  return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, junk, major, end + 10 + s, false); });
 }
 
 // What weighing the damaged sizes of one 2.4 tag body learns, learnt once and shared by every
@@ -349,7 +392,7 @@ bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed)
 // damaged size in every frame would cost the square of its length.
 class BodyWalks {
 public:
-  BodyWalks(const QByteArray& body, int major) : body_(body), major_(major), nulTail_(body.size()) {
+  BodyWalks(const QByteArray& body, Junk& junk, int major) : body_(body), junk_(junk), major_(major), nulTail_(body.size()) {
     while (nulTail_ > 0 && body_[nulTail_ - 1] == '\0') --nulTail_;
   }
 
@@ -378,7 +421,7 @@ public:
         tail = Rest{r / 2, (r & 1) != 0};
         break;
       }
-      if (isJunk(body_, pos) && junkPadding(body_, pos)) {
+      if (junk_.length(pos) > 0 && junk_.paddingFrom(pos)) {
         known(Rest{0, true});
         break;
       }
@@ -395,7 +438,7 @@ public:
         known(Rest{0, false});
         break;
       }
-      const bool wellFormed = validIdAt(body_, pos) && readersGoOn(body_, major_, pos + 10 + size, false);
+      const bool wellFormed = validIdAt(body_, pos) && readersGoOn(body_, junk_, major_, pos + 10 + size, false);
       path_.emplace_back(pos, wellFormed ? 1 : 0);
       pos += qsizetype(size) + 10;
     }
@@ -436,7 +479,7 @@ private:
   bool endsWell(qint64 end) const {
     if (end == body_.size()) return true;
     if (end > body_.size()) return false;
-    if (isJunk(body_, qsizetype(end))) return true;
+    if (junk_.length(qsizetype(end)) > 0) return true;
     const qsizetype idLength = std::min<qsizetype>(4, body_.size() - qsizetype(end));
     const char* const id = body_.constData() + end;
     return std::all_of(id, id + idLength, [](char c) { return c == 0; }) ? end >= nulTail_
@@ -444,6 +487,7 @@ private:
   }
 
   const QByteArray& body_;
+  Junk& junk_;
   const int major_;
   qsizetype nulTail_;  // where the NUL bytes that end the body begin
   // By place: how the quick walk reads on from there (twice its well-formed frames, plus 1 for a
@@ -464,7 +508,7 @@ private:
 // frame that another reader meets well-formed behind this one is met as a frame and is not kept
 // inside a frame written back with a size that covers it. The frames behind it are read the quick
 // way: the first other size that ends on a frame, on the padding or on the tag's end.
-qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizetype pos, qint64 size) {
+qint64 sizeOfDamaged(BodyWalks& walks, Junk& junk, const QByteArray& body, int major, qsizetype pos, qint64 size) {
   const Readings readings = readingsOf(body, pos, major);
   qint64 best = size;
   std::tuple<bool, int, bool, bool> bestScore{false, -1, false, false};
@@ -473,7 +517,7 @@ qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizet
     if (end > body.size()) continue;
     const BodyWalks::Rest rest = walks.restFrom(qsizetype(end));
     const std::tuple<bool, int, bool, bool> score{walks.meets(int(i), pos), rest.wellFormed,
-                                                  readersGoOn(body, major, end, false), rest.clean};
+                                                  readersGoOn(body, junk, major, end, false), rest.clean};
     if (score > bestScore) {
       best = readings[i];
       bestScore = score;
@@ -486,7 +530,7 @@ qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizet
 // named oddly ("T+LB", "tcom") is kept as an unknown frame and the frames behind it are read, as
 // other readers read them. The walk ends at NUL padding, at padding junk, at a header cut short,
 // or at a frame that runs past the end of the body (kept, cut at the end, as the last frame).
-Walk walk(const QByteArray& body, int major, bool syncsafe) {
+Walk walk(const QByteArray& body, Junk& junk, int major, bool syncsafe) {
   const bool v22 = major < 3;
   const int idLength = v22 ? 3 : 4;
   const int headerLength = v22 ? 6 : 10;
@@ -501,7 +545,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     return w;
   };
   while (pos < bodySize) {
-    if (isJunk(body, pos) && junkPadding(body, pos)) return end(true);
+    if (junk.length(pos) > 0 && junk.paddingFrom(pos)) return end(true);
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
     ++workCounts().framesExamined;
@@ -510,8 +554,8 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
                       : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
     const bool cannotBeRight = !v22 && ((data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80);
     if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength)) {
-      if (!walks) walks.emplace(body, major);
-      size = sizeOfDamaged(*walks, body, major, pos, size);
+      if (!walks) walks.emplace(body, junk, major);
+      size = sizeOfDamaged(*walks, junk, body, major, pos, size);
     }
     const qint64 available = bodySize - pos - headerLength;
     Frame frame;
@@ -526,7 +570,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     frame.truncated = size > available;
     // The body is copied once the walk is taken (walkFrames): a walk weighed and dropped copies none.
     if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
-    else if (!frame.truncated && !v22 && readersGoOn(body, major, pos + headerLength + size, false)) ++w.wellFormed;
+    else if (!frame.truncated && !v22 && readersGoOn(body, junk, major, pos + headerLength + size, false)) ++w.wellFormed;
     w.frames.append(std::move(frame));
     if (w.frames.constLast().truncated) return end(false);
     pos += qsizetype(size) + headerLength;
@@ -687,14 +731,15 @@ bool othersTakePlain(const QByteArray& body) {
 }
 
 void walkFrames(Tag& tag, const QByteArray& body) {
-  Walk w = walk(body, tag.majorVersion, tag.majorVersion > 3);
+  Junk junk(body);
+  Walk w = walk(body, junk, tag.majorVersion, tag.majorVersion > 3);
   if (tag.majorVersion > 3 && (!w.clean || w.oddIds > 0) && othersTakePlain(body)) {
     // Plain sizes only when they get through the whole tag, with no fewer frames of valid IDs
     // than a syncsafe walk cut short, or with more of them and fewer odd ones than a syncsafe walk
     // that got through: a syncsafe tag whose end is damaged, or which holds an oddly named frame,
     // stays syncsafe. And only where other readers take them too: a save writes the sizes anew,
     // and frames that other readers met by syncsafe sizes would be lost to them.
-    Walk plain = walk(body, tag.majorVersion, false);
+    Walk plain = walk(body, junk, tag.majorVersion, false);
     const bool better = w.clean ? validFrames(plain) > validFrames(w) && plain.oddIds < w.oddIds
                                 : validFrames(plain) >= validFrames(w);
     if (plain.clean && better) {

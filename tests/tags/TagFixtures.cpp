@@ -298,6 +298,10 @@ QByteArray manyFrames(int count, const ManyFrames& shape) {
     }
     body += f;
   }
+  if (shape.runBehind > 0) {
+    const QByteArray run = QByteArray(1, '\0') + QByteArray(shape.runBehind, shape.runByte) + 'A';
+    body += (shape.major > 3 ? frame24 : frame23)("TXXX", run, 0, 0);
+  }
   if (shape.unsynchronised && shape.major < 4) body = unsynchronise(body);
   const quint8 flags = (shape.unsynchronised ? 0x80 : 0) | (shape.extendedHeader ? 0x40 : 0);
   return tag(shape.major, body, flags, 256) + frames(mpeg1Header(), 4, 417);

@@ -102,6 +102,10 @@ struct ManyFrames {
   bool unsynchronised = false;  // the tag flag set, the bodies unsynchronised
   bool extendedHeader = false;
   int bodyLength = 19;
+  // A frame of user text behind the others holding this many bytes of runByte: where sizes read
+  // another way land inside it, a check that reads the run from there reads it all.
+  int runBehind = 0;
+  char runByte = '1';
 };
 QByteArray manyFrames(int count, const ManyFrames& shape);
 

@@ -4,8 +4,11 @@
 // the same tag whole, at every length.
 
 #include "TagFixtures.h"
+#include "platform/base/VbError.h"
 #include "tags/SafeRewrite.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -154,5 +157,55 @@ TEST_P(WorkBound, ReadsAndSavesCostASmallMultipleOfTheTagWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WorkBound, ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(1000, 4000, 16000)));
+
+// The file with count frames of its own (user texts, whole and the same by every reading of their
+// sizes) ahead of its tag's frames; empty for a file without a 2.3 or 2.4 tag whose frames begin
+// right after the header.
+QByteArray withFramesAhead(const QByteArray& file, int count) {
+  if (file.size() < 10 || !file.startsWith("ID3") || (file[3] != 3 && file[3] != 4) || (file[5] & 0x40)) return {};
+  QByteArray ahead;
+  for (int i = 0; i < count; ++i) {
+    const QByteArray body = fx::latin1Body(QString("d%1").arg(i)) + '\0' + "v";
+    ahead += file[3] == 4 ? fx::frame24("TXXX", body) : fx::frame23("TXXX", body);
+  }
+  qint64 size = 0;
+  for (int i = 6; i < 10; ++i) size = size * 128 + (quint8(file[i]) & 0x7F);
+  return file.left(6) + fx::syncsafe(quint32(size + ahead.size())) + ahead + file.mid(10);
+}
+
+// The saves the writer's reproducers ask for, each tag grown by frames ahead of its own: where no
+// plain order of the frames keeps every walk, the writer tries the new frames between old ones.
+// Tried at every place between two old frames, each place judged by walks of the whole tag, a save
+// would examine as many headers per frame as the tag has frames. A build that tries every order the
+// writer's promise names judges some fifteen layouts, each by a fixed number of walks.
+constexpr qint64 kHeadersPerFrameAndSearchingBuild = 200;
+TEST(WorkBoundOfReproducers, SavesExamineEachFrameABoundedNumberOfTimesWhereverNewFramesGo) {
+  constexpr int kAhead = 200;
+  QDirIterator it(QStringLiteral(VEXO_WRITER_REPRODUCERS), QDir::Files);
+  int grown = 0;
+  while (it.hasNext()) {
+    QFile input(it.next());
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QByteArray file = withFramesAhead(input.readAll(), kAhead);
+    if (file.isEmpty()) continue;
+    ++grown;
+    SCOPED_TRACE(input.fileName().toStdString());
+    MemorySource source(file);
+    clsID3 object;
+    try {
+      object.readFrom(source);
+      object.Title("A saved title");
+      id3v2::workCounts() = {};
+      tagfile::assemble(source, object.UpdateLayout(source));
+    } catch (const vb::VbError&) {
+      // a save refused costs no more than one made
+    }
+    const id3v2::WorkCounts save = id3v2::workCounts();
+    const qint64 frames = id3v2::readTag(source).frames.size();
+    EXPECT_LE(save.builds, kBuildsPerSave);
+    EXPECT_LE(save.framesExamined, kHeadersPerFrameAndSearchingBuild * std::max<qint64>(save.builds, 1) * frames);
+  }
+  EXPECT_GT(grown, 100);
+}
 
 }  // namespace
