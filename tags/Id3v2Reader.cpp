@@ -394,6 +394,9 @@ class BodyWalks {
 public:
   BodyWalks(const QByteArray& body, Junk& junk, int major) : body_(body), junk_(junk), major_(major), nulTail_(body.size()) {
     while (nulTail_ > 0 && body_[nulTail_ - 1] == '\0') --nulTail_;
+    // Room for a few places a frame, frames being seldom shorter than a few dozen bytes: grown
+    // again and again, the table would cost more than the walks it spares.
+    rest_.reserve(nulTail_ / 16);
   }
 
   // How the quick walk (damaged sizes taken by the first other reading that ends well, frame
@@ -558,18 +561,17 @@ Walk walk(const QByteArray& body, Junk& junk, int major, bool syncsafe) {
       size = sizeOfDamaged(*walks, junk, body, major, pos, size);
     }
     const qint64 available = bodySize - pos - headerLength;
+    // The ID, the size bytes and the body are copied once the walk is taken (walkFrames): a walk
+    // weighed and dropped copies none.
     Frame frame;
-    frame.id = QByteArray(data + pos, idLength);
     frame.size = qint32(size);
     frame.offset = pos;
     if (!v22) {
-      frame.sizeField = QByteArray(data + pos + 4, 4);
       frame.statusFlags = quint8(data[pos + 8]);
       frame.formatFlags = quint8(data[pos + 9]);
     }
     frame.truncated = size > available;
-    // The body is copied once the walk is taken (walkFrames): a walk weighed and dropped copies none.
-    if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
+    if (!frame.truncated && !isValidFrameId(QByteArray::fromRawData(data + pos, idLength))) ++w.oddIds;
     else if (!frame.truncated && !v22 && readersGoOn(body, junk, major, pos + headerLength + size, false)) ++w.wellFormed;
     w.frames.append(std::move(frame));
     if (w.frames.constLast().truncated) return end(false);
@@ -748,9 +750,13 @@ void walkFrames(Tag& tag, const QByteArray& body) {
     }
   }
   tag.frames = std::move(w.frames);
-  const qsizetype headerLength = tag.majorVersion < 3 ? 6 : 10;
-  for (Frame& f : tag.frames)
+  const bool v22 = tag.majorVersion < 3;
+  const qsizetype headerLength = v22 ? 6 : 10;
+  for (Frame& f : tag.frames) {
+    f.id = body.mid(f.offset, v22 ? 3 : 4);
+    if (!v22) f.sizeField = body.mid(f.offset + 4, 4);
     f.raw = body.mid(f.offset + headerLength, std::min<qsizetype>(f.size, body.size() - f.offset - headerLength));
+  }
   if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
   if (w.clean) {
     tag.paddingSize = body.size() - w.stop;
