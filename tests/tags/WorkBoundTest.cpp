@@ -106,9 +106,9 @@ constexpr qint64 kHeadersPerFrame = 12;
 constexpr qint64 kHeadersPerFrameAndBuild = 40;
 constexpr qint64 kBuildsPerSave = 60;
 // A damaged read may allocate this many times what the same tag whole does, in allocations and in
-// bytes: the frames it reads are the same, and what weighing the sizes learns is kept per frame.
-// A reading that copied bytes at each place a walk lands on, or kept a note for every byte of the
-// tag, would allocate a multiple that grows with what it copies.
+// bytes: the frames it reads are the same, and what weighing the sizes learns is kept by place
+// passed. A check that copied bytes at each place a walk lands on (the junk check did, a dozen
+// times a place) allocates several times over.
 constexpr qint64 kHeapRatio = 3;
 
 // Each shape at each length is a test of its own, so they run side by side.
