@@ -11,7 +11,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -156,7 +158,14 @@ TEST_P(WorkBound, ReadsAndSavesCostASmallMultipleOfTheTagWhole) {
   EXPECT_LE(save.heap.bytes * wholeSave.work.builds, kHeapRatio * save.work.builds * wholeSave.heap.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, WorkBound, ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(1000, 4000, 16000)));
+INSTANTIATE_TEST_SUITE_P(Shapes, WorkBound, ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(1000, 4000, 16000)),
+                         [](const ::testing::TestParamInfo<std::tuple<Shape, int>>& info) {
+                           std::string name;
+                           for (const char c : std::string(std::get<0>(info.param).name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             else if (!name.empty() && name.back() != '_') name += '_';
+                           return name + "_" + std::to_string(std::get<1>(info.param)) + "_frames";
+                         });
 
 // The file with count frames of its own (user texts, whole and the same by every reading of their
 // sizes) ahead of its tag's frames; empty for a file without a 2.3 or 2.4 tag whose frames begin
