@@ -205,57 +205,94 @@ QByteArray longId(const QByteArray& id22) {
 
 namespace {
 
-// The length of the piece of padding junk at pos; 0 when there is none.
-qsizetype junkLength(const QByteArray& body, qsizetype pos) {
-  // Every piece of the junk starts with one of these; a frame ID seldom does.
-  if (pos >= body.size()) return 0;
-  switch (body[pos]) {
-    case '\0': case 'M': case 'P': case 'e': case 'x': case 't': case ' ': case 'V': case '.': case '(':
-    case 'u': case 'n': case 'i': case 'c': case 'o': case 'd': case ')':
-    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      break;
-    default:
-      return 0;
-  }
-  static const QByteArray marker("\0\0\0MP3ext V", 11);
-  static const QByteArray unicode("(unicode)");
-  static const QByteArray unicodeTail("unicode)");
-  const auto at = [&](qsizetype p, const QByteArray& what) {
-    return p + what.size() <= body.size() && memcmp(body.constData() + p, what.constData(), what.size()) == 0;
-  };
-  for (qsizetype k = marker.size(); k >= 0; --k) {
-    qsizetype p = pos;
-    const QByteArray tail = marker.right(k);
-    if (!at(p, tail)) continue;
-    p += k;
-    while (p < body.size() && ((body[p] >= '0' && body[p] <= '9') || body[p] == '.')) ++p;
-    if (at(p, unicode)) return p + unicode.size() - pos;
-  }
-  for (qsizetype k = unicodeTail.size(); k >= 1; --k)
-    if (at(pos, unicodeTail.right(k))) return k;
-  return 0;
-}
+// The padding junk some taggers leave ("MP3ext V..(unicode)") in one tag body. Walks ask about it
+// at every place they land on, so no answer reads more than a few bytes however often it is asked:
+// nothing is copied, a long run of digits (the version) is looked up rather than read again, and
+// where the padding begins is found once.
+class Junk {
+public:
+  explicit Junk(const QByteArray& body) : body_(body) {}
 
-// Whether the body from pos on is padding: pieces of junk and NULs, and nothing else. Junk that
-// other bytes follow may be the start of a frame whose ID only looks like it ("e)T1"): those bytes
-// are walked as a frame, so they are kept, and read alike whatever a save puts after them.
-bool junkPadding(const QByteArray& body, qsizetype pos) {
-  qsizetype p = pos;
-  while (p < body.size()) {
-    if (body[p] == '\0') {
-      ++p;
-      continue;
+  // The length of the piece of junk at pos; 0 when there is none.
+  qsizetype length(qsizetype pos) {
+    // Every piece of the junk starts with one of these; a frame ID seldom does.
+    if (pos >= body_.size()) return 0;
+    switch (body_[pos]) {
+      case '\0': case 'M': case 'P': case 'e': case 'x': case 't': case ' ': case 'V': case '.': case '(':
+      case 'u': case 'n': case 'i': case 'c': case 'o': case 'd': case ')':
+      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        break;
+      default:
+        return 0;
     }
-    const qsizetype length = junkLength(body, p);
-    if (length == 0) return false;
-    p += length;
+    static constexpr char marker[] = "\0\0\0MP3ext V";
+    static constexpr char unicode[] = "(unicode)";  // its tail "unicode)" may begin a piece too
+    constexpr qsizetype markerSize = sizeof(marker) - 1, unicodeSize = sizeof(unicode) - 1;
+    const char* const data = body_.constData();
+    const qsizetype size = body_.size();
+    const auto at = [&](qsizetype p, const char* what, qsizetype length) {
+      return p + length <= size && (length == 0 || (data[p] == what[0] && memcmp(data + p, what, size_t(length)) == 0));
+    };
+    for (qsizetype k = markerSize; k >= 0; --k) {
+      if (!at(pos, marker + markerSize - k, k)) continue;
+      const qsizetype p = versionEnd(pos + k);
+      if (at(p, unicode, unicodeSize)) return p + unicodeSize - pos;
+    }
+    for (qsizetype k = unicodeSize - 1; k >= 1; --k)
+      if (at(pos, unicode + unicodeSize - k, k)) return k;
+    return 0;
   }
-  return true;
-}
+
+  // Whether the body from pos on is padding: pieces of junk and NULs, and nothing else. Junk that
+  // other bytes follow may be the start of a frame whose ID only looks like it ("e)T1"): those
+  // bytes are walked as a frame, so they are kept, and read alike whatever a save puts after them.
+  bool paddingFrom(qsizetype pos) {
+    if (paddingStart_ < 0) {
+      // What is left of a piece from any of its bytes on is a piece too (or NULs and one), so the
+      // body is padding from every place after one it is padding from: the padding begins after
+      // the last byte that is neither a NUL nor the start of a piece.
+      qsizetype p = body_.size();
+      while (p > 0 && (body_[p - 1] == '\0' || length(p - 1) > 0)) --p;
+      paddingStart_ = p;
+    }
+    return pos >= paddingStart_;
+  }
+
+private:
+  static bool versionByte(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+  // Where the run of digits and dots that begins at p ends.
+  qsizetype versionEnd(qsizetype p) {
+    constexpr qsizetype shortRun = 32;
+    const char* const data = body_.constData();
+    const qsizetype size = body_.size();
+    qsizetype q = p;
+    while (q < size && q - p < shortRun && versionByte(data[q])) ++q;
+    if (q == size || !versionByte(data[q])) return q;
+    // A long run: the runs longer than a short one are listed once, at the first one met.
+    if (!longRunsListed_) {
+      longRunsListed_ = true;
+      for (qsizetype i = 0; i < size;) {
+        qsizetype j = i;
+        while (j < size && versionByte(data[j])) ++j;
+        if (j - i > shortRun) longRuns_.emplace_back(i, j);
+        i = std::max(j, i + 1);
+      }
+    }
+    const auto after = std::upper_bound(longRuns_.begin(), longRuns_.end(), q,
+                                        [](qsizetype at, const std::pair<qsizetype, qsizetype>& run) { return at < run.first; });
+    return std::prev(after)->second;
+  }
+
+  const QByteArray& body_;
+  bool longRunsListed_ = false;
+  std::vector<std::pair<qsizetype, qsizetype>> longRuns_;  // where each begins and ends
+  qsizetype paddingStart_ = -1;                             // found at the first question
+};
 
 }  // namespace
 
-bool isJunk(const QByteArray& body, qsizetype pos) { return junkLength(body, pos) > 0; }
+bool isJunk(const QByteArray& body, qsizetype pos) { return Junk(body).length(pos) > 0; }
 
 WorkCounts& workCounts() {
   thread_local WorkCounts counts;
@@ -300,13 +337,21 @@ qsizetype validFrames(const Walk& w);
 class Readings {
 public:
   Readings(const QByteArray& body, qsizetype pos, int major) {
-    const qint64 plain = tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF);
+    // Read in place: this runs for every size a walk weighs. A size past 2^31 - 1, or missing
+    // bytes, runs past the end of any tag.
+    qint64 plain = 0x7FFFFFFF, masked = 0x7FFFFFFF, counting = 0x7FFFFFFF;
+    if (pos >= 0 && pos + 8 <= body.size()) {
+      const auto* const b = reinterpret_cast<const quint8*>(body.constData() + pos + 4);
+      plain = std::min<qint64>(qint64(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3], 0x7FFFFFFF);
+      masked = (b[0] & 0x7F) << 21 | (b[1] & 0x7F) << 14 | (b[2] & 0x7F) << 7 | (b[3] & 0x7F);
+      counting = ((qint64(b[0]) * 128 + b[1]) * 128 + b[2]) * 128 + b[3];  // at most 2^29 or so
+    }
     if (major < 4) {
       sizes_[0] = plain;
       count_ = 1;
       return;
     }
-    sizes_ = {maskedSize(body, pos + 4), plain, qint64(tagtext::bigEndian(body, pos + 4, 4, true).value_or(0x7FFFFFFF))};
+    sizes_ = {masked, plain, counting};
   }
   qsizetype size() const { return count_; }
   qint64 operator[](qsizetype i) const { return sizes_[size_t(i)]; }
@@ -332,13 +377,13 @@ bool validIdAt(const QByteArray& body, qint64 pos) {
 // the end of the body (or too few bytes for a header), a NUL where an ID should be (padding),
 // padding junk, or a frame header whose ID is A-Z/0-9. With wellFormed, that frame must be whole
 // too and itself end so, by one of the readings of its size.
-bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed) {
+bool readersGoOn(const QByteArray& body, Junk& junk, int major, qint64 end, bool wellFormed) {
   if (end > body.size()) return false;
-  if (body.size() - end < 10 || nulIdAt(body, end) || isJunk(body, qsizetype(end))) return true;
+  if (body.size() - end < 10 || nulIdAt(body, end) || junk.length(qsizetype(end)) > 0) return true;
   if (!validIdAt(body, end)) return false;
   if (!wellFormed) return true;
   const Readings readings = readingsOf(body, qsizetype(end), major);
-  return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, major, end + 10 + s, false); });
+  return std::any_of(readings.begin(), readings.end(), [&](qint64 s) { return readersGoOn(body, junk, major, end + 10 + s, false); });
 }
 
 // What weighing the damaged sizes of one 2.4 tag body learns, learnt once and shared by every
@@ -347,8 +392,11 @@ bool readersGoOn(const QByteArray& body, int major, qint64 end, bool wellFormed)
 // damaged size in every frame would cost the square of its length.
 class BodyWalks {
 public:
-  BodyWalks(const QByteArray& body, int major) : body_(body), major_(major), nulTail_(body.size()) {
+  BodyWalks(const QByteArray& body, Junk& junk, int major) : body_(body), junk_(junk), major_(major), nulTail_(body.size()) {
     while (nulTail_ > 0 && body_[nulTail_ - 1] == '\0') --nulTail_;
+    // Room for a few places a frame, frames being seldom shorter than a few dozen bytes: grown
+    // again and again, the table would cost more than the walks it spares.
+    rest_.reserve(nulTail_ / 16);
   }
 
   // How the quick walk (damaged sizes taken by the first other reading that ends well, frame
@@ -360,24 +408,23 @@ public:
   Rest restFrom(qsizetype from) {
     // The places the walk passes, each with whether its frame is well-formed; where it passes a
     // place some earlier walk passed, it reads on from there as that one did.
-    if (rest_.empty()) rest_.assign(size_t(body_.size()) + 1, -1);
     path_.clear();
     qsizetype pos = from;
     Rest tail;
     const auto known = [&](Rest r) {
       tail = r;
-      rest_[size_t(pos)] = r.wellFormed * 2 + (r.clean ? 1 : 0);
+      rest_.insert(pos, r.wellFormed * 2 + (r.clean ? 1 : 0));
     };
     for (;;) {
       if (pos >= body_.size()) {
         tail = Rest{0, true};
         break;
       }
-      if (const qint32 r = rest_[size_t(pos)]; r >= 0) {
+      if (const qint32 r = rest_.value(pos, -1); r >= 0) {
         tail = Rest{r / 2, (r & 1) != 0};
         break;
       }
-      if (isJunk(body_, pos) && junkPadding(body_, pos)) {
+      if (junk_.length(pos) > 0 && junk_.paddingFrom(pos)) {
         known(Rest{0, true});
         break;
       }
@@ -394,13 +441,13 @@ public:
         known(Rest{0, false});
         break;
       }
-      const bool wellFormed = validIdAt(body_, pos) && readersGoOn(body_, major_, pos + 10 + size, false);
+      const bool wellFormed = validIdAt(body_, pos) && readersGoOn(body_, junk_, major_, pos + 10 + size, false);
       path_.emplace_back(pos, wellFormed ? 1 : 0);
       pos += qsizetype(size) + 10;
     }
     for (auto step = path_.rbegin(); step != path_.rend(); ++step) {
       tail.wellFormed += step->second;
-      rest_[size_t(step->first)] = tail.wellFormed * 2 + (tail.clean ? 1 : 0);
+      rest_.insert(step->first, tail.wellFormed * 2 + (tail.clean ? 1 : 0));
     }
     return tail;
   }
@@ -435,17 +482,21 @@ private:
   bool endsWell(qint64 end) const {
     if (end == body_.size()) return true;
     if (end > body_.size()) return false;
-    if (isJunk(body_, qsizetype(end))) return true;
-    const QByteArray id = body_.mid(qsizetype(end), 4);
-    return id.count('\0') == id.size() ? end >= nulTail_ : body_.size() - end >= 10 && isValidFrameId(id);
+    if (junk_.length(qsizetype(end)) > 0) return true;
+    const qsizetype idLength = std::min<qsizetype>(4, body_.size() - qsizetype(end));
+    const char* const id = body_.constData() + end;
+    return std::all_of(id, id + idLength, [](char c) { return c == 0; }) ? end >= nulTail_
+                                                                        : body_.size() - end >= 10 && validIdAt(body_, end);
   }
 
   const QByteArray& body_;
+  Junk& junk_;
   const int major_;
   qsizetype nulTail_;  // where the NUL bytes that end the body begin
   // By place: how the quick walk reads on from there (twice its well-formed frames, plus 1 for a
-  // clean end), or -1 where no walk has passed yet. Made at the first damaged size.
-  std::vector<qint32> rest_;
+  // clean end). Kept for the places walks passed only, so it grows with the frames weighed and
+  // not with the bytes of the tag.
+  QHash<qsizetype, qint32> rest_;
   std::vector<std::pair<qsizetype, int>> path_;
   std::array<std::vector<qint64>, 3> met_;
 };
@@ -460,7 +511,7 @@ private:
 // frame that another reader meets well-formed behind this one is met as a frame and is not kept
 // inside a frame written back with a size that covers it. The frames behind it are read the quick
 // way: the first other size that ends on a frame, on the padding or on the tag's end.
-qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizetype pos, qint64 size) {
+qint64 sizeOfDamaged(BodyWalks& walks, Junk& junk, const QByteArray& body, int major, qsizetype pos, qint64 size) {
   const Readings readings = readingsOf(body, pos, major);
   qint64 best = size;
   std::tuple<bool, int, bool, bool> bestScore{false, -1, false, false};
@@ -469,7 +520,7 @@ qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizet
     if (end > body.size()) continue;
     const BodyWalks::Rest rest = walks.restFrom(qsizetype(end));
     const std::tuple<bool, int, bool, bool> score{walks.meets(int(i), pos), rest.wellFormed,
-                                                  readersGoOn(body, major, end, false), rest.clean};
+                                                  readersGoOn(body, junk, major, end, false), rest.clean};
     if (score > bestScore) {
       best = readings[i];
       bestScore = score;
@@ -482,7 +533,7 @@ qint64 sizeOfDamaged(BodyWalks& walks, const QByteArray& body, int major, qsizet
 // named oddly ("T+LB", "tcom") is kept as an unknown frame and the frames behind it are read, as
 // other readers read them. The walk ends at NUL padding, at padding junk, at a header cut short,
 // or at a frame that runs past the end of the body (kept, cut at the end, as the last frame).
-Walk walk(const QByteArray& body, int major, bool syncsafe) {
+Walk walk(const QByteArray& body, Junk& junk, int major, bool syncsafe) {
   const bool v22 = major < 3;
   const int idLength = v22 ? 3 : 4;
   const int headerLength = v22 ? 6 : 10;
@@ -497,7 +548,7 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
     return w;
   };
   while (pos < bodySize) {
-    if (isJunk(body, pos) && junkPadding(body, pos)) return end(true);
+    if (junk.length(pos) > 0 && junk.paddingFrom(pos)) return end(true);
     if (bodySize - pos < headerLength || std::all_of(data + pos, data + pos + idLength, [](char c) { return c == 0; }))
       return end(allNul(body, pos));
     ++workCounts().framesExamined;
@@ -506,23 +557,22 @@ Walk walk(const QByteArray& body, int major, bool syncsafe) {
                       : tagtext::bigEndian(body, pos + 4, 4, syncsafe).value_or(0x7FFFFFFF);
     const bool cannotBeRight = !v22 && ((data[pos + 4] | data[pos + 5] | data[pos + 6] | data[pos + 7]) & 0x80);
     if (syncsafe && (cannotBeRight || size > bodySize - pos - headerLength)) {
-      if (!walks) walks.emplace(body, major);
-      size = sizeOfDamaged(*walks, body, major, pos, size);
+      if (!walks) walks.emplace(body, junk, major);
+      size = sizeOfDamaged(*walks, junk, body, major, pos, size);
     }
     const qint64 available = bodySize - pos - headerLength;
+    // The ID, the size bytes and the body are copied once the walk is taken (walkFrames): a walk
+    // weighed and dropped copies none.
     Frame frame;
-    frame.id = QByteArray(data + pos, idLength);
     frame.size = qint32(size);
     frame.offset = pos;
     if (!v22) {
-      frame.sizeField = QByteArray(data + pos + 4, 4);
       frame.statusFlags = quint8(data[pos + 8]);
       frame.formatFlags = quint8(data[pos + 9]);
     }
     frame.truncated = size > available;
-    frame.raw = QByteArray(data + pos + headerLength, qsizetype(std::min(size, available)));
-    if (!frame.truncated && !isValidFrameId(frame.id)) ++w.oddIds;
-    else if (!frame.truncated && !v22 && readersGoOn(body, major, pos + headerLength + size, false)) ++w.wellFormed;
+    if (!frame.truncated && !isValidFrameId(QByteArray::fromRawData(data + pos, idLength))) ++w.oddIds;
+    else if (!frame.truncated && !v22 && readersGoOn(body, junk, major, pos + headerLength + size, false)) ++w.wellFormed;
     w.frames.append(std::move(frame));
     if (w.frames.constLast().truncated) return end(false);
     pos += qsizetype(size) + headerLength;
@@ -536,10 +586,13 @@ qsizetype validFrames(const Walk& w) {
   return whole - w.oddIds;
 }
 
-// The standard's bytes for a 2.4 frame size.
-QByteArray syncsafeBytes(qint64 size) {
-  const char bytes[4] = {char((size >> 21) & 0x7F), char((size >> 14) & 0x7F), char((size >> 7) & 0x7F), char(size & 0x7F)};
-  return QByteArray(bytes, 4);
+// The standard's bytes for a 2.4 frame size, and whether a size field holds them.
+std::array<quint8, 4> syncsafeBytes(qint64 size) {
+  return {quint8((size >> 21) & 0x7F), quint8((size >> 14) & 0x7F), quint8((size >> 7) & 0x7F), quint8(size & 0x7F)};
+}
+bool isStandardSize(const QByteArray& sizeField, qint64 size) {
+  const std::array<quint8, 4> bytes = syncsafeBytes(size);
+  return sizeField.size() == 4 && memcmp(sizeField.constData(), bytes.data(), 4) == 0;
 }
 
 // Frames whose size bytes as stored must stay as they are for other readers: bytes that are not
@@ -552,7 +605,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   // Most tags hold none: their sizes are the standard's, and no frame is flagged unsynchronised
   // (a save writes such a frame anew, plain).
   if (std::none_of(tag.frames.begin(), tag.frames.end(), [](const Frame& f) {
-        return !f.truncated && f.sizeField.size() == 4 && (f.sizeField != syncsafeBytes(f.size) || (f.formatFlags & 0x02));
+        return !f.truncated && f.sizeField.size() == 4 && (!isStandardSize(f.sizeField, f.size) || (f.formatFlags & 0x02));
       }))
     return;
   // Our frames, in the order of their offsets.
@@ -563,16 +616,15 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   };
   // Each place a walk by a reading passes leads it on as it led every walk that passed it before:
   // what it met from there is kept, so each reading walks each place once.
-  // By place: 1 where it met one, 0 where not, -1 where no walk of that reading has passed yet.
-  std::array<std::vector<qint8>, 3> metFrom;
+  // By place a walk of that reading passed: whether it met one.
+  std::array<QHash<qint64, bool>, 3> metFrom;
   std::vector<qint64> path;
   const auto meetsOther = [&](int reading, qint64 pos) {
-    if (metFrom[reading].empty()) metFrom[reading].assign(size_t(body.size()), -1);
     path.clear();
     bool meets = false;
     while (pos >= 0 && body.size() - pos >= 10 && !nulIdAt(body, pos)) {
-      if (const qint8 known = metFrom[reading][size_t(pos)]; known >= 0) {
-        meets = known == 1;
+      if (const auto known = metFrom[reading].constFind(pos); known != metFrom[reading].constEnd()) {
+        meets = *known;
         break;
       }
       ++workCounts().framesExamined;
@@ -585,7 +637,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
       }
       pos += 10 + size;
     }
-    for (const qint64 p : path) metFrom[reading][size_t(p)] = meets ? 1 : 0;
+    for (const qint64 p : path) metFrom[reading].insert(p, meets);
     return meets;
   };
   // Whole frames of valid IDs that readers walking the tag from its start some way meet and ours
@@ -617,11 +669,11 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
     if (f.truncated || f.sizeField.size() != 4) continue;
     const auto before = std::lower_bound(theirs.begin(), theirs.end(), QPair<qint64, qint64>(f.offset, LLONG_MIN));
     if (before != theirs.begin() && f.offset + 8 <= farthestEnd[before - theirs.begin() - 1]) f.otherReadingMeetsFrame = true;
-    const QByteArray written = syncsafeBytes(f.size);
-    if (f.sizeField == written) continue;
+    if (isStandardSize(f.sizeField, f.size)) continue;
     // The readings of the stored bytes, and of the standard's: top bits cleared, plain, counting.
     const Readings stored = readingsOf(body, f.offset, 4);
-    const qint64 plainWritten = tagtext::bigEndian(written, 0, 4, false).value_or(-1);
+    const std::array<quint8, 4> written = syncsafeBytes(f.size);
+    const qint64 plainWritten = qint64(written[0]) << 24 | written[1] << 16 | written[2] << 8 | written[3];
     const qint64 asWritten[3] = {f.size, plainWritten, f.size};
     for (int r = 0; r < 3 && !f.otherReadingMeetsFrame; ++r)
       if (stored[r] != asWritten[r] && meetsOther(r, f.offset + 10 + stored[r])) f.otherReadingMeetsFrame = true;
@@ -661,14 +713,15 @@ bool othersTakePlain(const QByteArray& body) {
     int known = 0;
     while (pos < body.size() - 10) {
       ++workCounts().framesExamined;
-      if (body.mid(qsizetype(pos), 10).count('\0') == 10) {
+      const char* const header = body.constData() + pos;
+      if (std::all_of(header, header + 10, [](char c) { return c == 0; })) {
         off = -((body.size() - pos) % 10);
         return known;
       }
       // A plain size past 2^31 - 1 takes the walk past the end, as it does any reader's.
       const qint64 size =
         plain ? tagtext::bigEndian(body, pos + 4, 4, false).value_or(0x7FFFFFFF) : maskedSize(body, qsizetype(pos) + 4);
-      if (isKnownFrameId(body.mid(qsizetype(pos), 4))) ++known;
+      if (isKnownFrameId(QByteArray::fromRawData(header, 4))) ++known;
       pos += 10 + size;
     }
     off = pos - body.size();
@@ -680,14 +733,15 @@ bool othersTakePlain(const QByteArray& body) {
 }
 
 void walkFrames(Tag& tag, const QByteArray& body) {
-  Walk w = walk(body, tag.majorVersion, tag.majorVersion > 3);
+  Junk junk(body);
+  Walk w = walk(body, junk, tag.majorVersion, tag.majorVersion > 3);
   if (tag.majorVersion > 3 && (!w.clean || w.oddIds > 0) && othersTakePlain(body)) {
     // Plain sizes only when they get through the whole tag, with no fewer frames of valid IDs
     // than a syncsafe walk cut short, or with more of them and fewer odd ones than a syncsafe walk
     // that got through: a syncsafe tag whose end is damaged, or which holds an oddly named frame,
     // stays syncsafe. And only where other readers take them too: a save writes the sizes anew,
     // and frames that other readers met by syncsafe sizes would be lost to them.
-    Walk plain = walk(body, tag.majorVersion, false);
+    Walk plain = walk(body, junk, tag.majorVersion, false);
     const bool better = w.clean ? validFrames(plain) > validFrames(w) && plain.oddIds < w.oddIds
                                 : validFrames(plain) >= validFrames(w);
     if (plain.clean && better) {
@@ -696,6 +750,13 @@ void walkFrames(Tag& tag, const QByteArray& body) {
     }
   }
   tag.frames = std::move(w.frames);
+  const bool v22 = tag.majorVersion < 3;
+  const qsizetype headerLength = v22 ? 6 : 10;
+  for (Frame& f : tag.frames) {
+    f.id = body.mid(f.offset, v22 ? 3 : 4);
+    if (!v22) f.sizeField = body.mid(f.offset + 4, 4);
+    f.raw = body.mid(f.offset + headerLength, std::min<qsizetype>(f.size, body.size() - f.offset - headerLength));
+  }
   if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
   if (w.clean) {
     tag.paddingSize = body.size() - w.stop;

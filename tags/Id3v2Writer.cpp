@@ -419,6 +419,28 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool countin
   return w;
 }
 
+// For each way other readers read 2.4 sizes (the top bits cleared, a plain number, a set top bit
+// counting), whether a walk of the body reading every size that way steps over each of these places
+// (in order) rather than landing on it: frame after frame by the sizes alone, until a header is cut
+// short or its ID is all NUL; the places past where it stops it does not land on either.
+std::array<QVector<bool>, 3> steppedOver(const QByteArray& body, const QVector<qsizetype>& places) {
+  std::array<QVector<bool>, 3> over;
+  for (int reading = 0; reading < 3; ++reading) {
+    QVector<bool>& walk = over[size_t(reading)];
+    walk.fill(true, places.size());
+    qsizetype i = 0;
+    qint64 pos = 0;
+    while (body.size() - pos >= 10 && !std::all_of(body.constData() + pos, body.constData() + pos + 4, [](char c) { return c == 0; })) {
+      ++workCounts().framesExamined;
+      while (i < places.size() && places[i] < pos) ++i;
+      if (i < places.size() && places[i] == pos) walk[i++] = false;
+      const qint64 size = sizeReadings(QByteArray::fromRawData(body.constData() + pos + 4, 4))[size_t(reading)];
+      pos += 10 + (size < 0 ? 0x7FFFFFFF : size);
+    }
+  }
+  return over;
+}
+
 }  // namespace
 
 QByteArray unparsedToWrite(const Tag& old) {
@@ -562,15 +584,30 @@ public:
     // place that serves is taken, so a file that needs none of this is written as before.
     // Places that move no landing of a size kept as stored come first: a walk that reads such a
     // size another way than ours still meets the frame it met there.
-    const auto elsewhere = [&](auto&& serves) -> std::optional<QByteArray> {
+    // New frames move what a walk lands on only where it steps over them: put where every walk
+    // lands, they are met as the new frames first are. So the places tried are, for each walk that
+    // reads sizes another way than ours, the first place it steps over: the new frames there move
+    // every landing of that walk that a later place would move. At most three places of each kind,
+    // each judged by a fixed number of walks, whatever the number of frames.
+    const auto elsewhere = [&](auto&& serves, const QByteArray& kept) -> std::optional<QByteArray> {
       if (major_ < 4 || added.isEmpty()) return std::nullopt;
       const auto movesALanding = [&](qsizetype at) {
         return std::any_of(otherLandings.begin(), otherLandings.end(),
                            [&](const auto& l) { return l.first < at && at < l.second; });
       };
+      const std::array<QVector<bool>, 3> over = steppedOver(frames + kept, between);
       for (const bool moving : {false, true}) {
-        for (const qsizetype at : between) {
-          if (movesALanding(at) != moving) continue;
+        QVector<qsizetype> places;
+        for (const QVector<bool>& walk : over)
+          for (qsizetype i = 0; i < between.size(); ++i)
+            if (walk[i] && movesALanding(between[i]) == moving) {
+              places << i;
+              break;
+            }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (const qsizetype i : places) {
+          const qsizetype at = between[i];
           const QByteArray layout = frames.left(at) + added + frames.mid(at) + addedAfter;
           if (serves(layout)) return layout;
         }
@@ -606,7 +643,7 @@ public:
       }
       if (!kept && keeps(oldFirst)) kept = oldFirst;
       if (!kept && !moved.isEmpty() && keeps(movedFirst)) kept = movedFirst;
-      if (!kept) kept = elsewhere(keeps);
+      if (!kept) kept = elsewhere(keeps, unparsed);
       if (!kept && !moved.isEmpty() && !storedAt_.isEmpty() && keeps(twice)) kept = twice;
       // With the value the reader took from the frame cut short that begins them in a frame of its
       // own before them: the reader reads that value either way.
@@ -655,7 +692,7 @@ public:
         if (!moved.isEmpty() && serves(movedFirst))
           inBetween = movedFirst;
         else
-          inBetween = elsewhere(serves);
+          inBetween = elsewhere(serves, QByteArray());
         if (!inBetween && !moved.isEmpty() && !storedAt_.isEmpty() && serves(twice)) inBetween = twice;
       }
       if (inBetween) {

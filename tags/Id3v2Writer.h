@@ -71,14 +71,15 @@
 //   1. the old frames first, the new ones after; the new first where only that passes W2-W3, and
 //      where unparsed bytes were left out, unless only the old first passes;
 //   2. when neither of those passes W2-W3 (2.4): the rewritten frames moved first; the new frames
-//      between two old frames, the first place that moves no landing of a stored size, then the
-//      first place that does (a walk judged for each place: the one cost that grows with the
-//      frames of a tag that needs it); the rewritten frames both first and in place;
+//      between two old frames (f), at the first place each walk by another reading steps over
+//      (new frames where every walk lands are met as the new frames first are): first those of
+//      the places that move no landing of a stored size, then those that do - at most six
+//      places, whatever the frames; the rewritten frames both first and in place;
 //   3. else the order of 1, then the other one, whichever padding passes W6 and W1 - a fresh build
 //      is written even where W2-W3 cannot pass (readers that walk otherwise meet what they can);
 //   none: the save refuses, nothing is written.
 //
-// THE BUILDS (buildTag), each a fixed number of walks of the tag (but for place f/2 above)
+// THE BUILDS (buildTag), each a fixed number of walks of the tag
 // 1 with the standard's size bytes (fresh). Where no frame needs its stored size bytes, it is
 //   written.
 // Up to 4 keeping the stored size bytes of the frames that need them, each round keeping those that

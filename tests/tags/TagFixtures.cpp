@@ -278,21 +278,33 @@ QVector<QByteArray> damagedSizes(const QByteArray& file) {
   return out;
 }
 
-QByteArray manyFrames24(int count, SizeDamage damage, int bodyLength) {
+QByteArray manyFrames(int count, const ManyFrames& shape) {
   QByteArray body;
+  if (shape.extendedHeader)
+    body += shape.major > 3 ? syncsafe(6) + char(1) + char(0) : be32(6) + QByteArray(6, '\0');
   for (int i = 0; i < count; ++i) {
     QByteArray frameBody = i == 0 ? latin1Body("A title") : commentBody(QString("c%1").arg(i), "comment");
-    if (i > 0 && frameBody.size() < bodyLength) frameBody += QByteArray(bodyLength - frameBody.size(), 'x');
-    QByteArray f = frame24(i == 0 ? "TIT2" : "COMM", frameBody);
-    switch (damage) {
+    // Bytes that unsynchronisation changes.
+    if (i > 0 && shape.unsynchronised) frameBody += "\xFF\xE1";
+    if (i > 0 && frameBody.size() < shape.bodyLength) frameBody += QByteArray(shape.bodyLength - frameBody.size(), 'x');
+    // A 2.4 tag unsynchronised as a whole has its frames unsynchronised one by one, their sizes
+    // counting the bytes inserted; a 2.3 tag is unsynchronised as a whole below.
+    if (shape.unsynchronised && shape.major > 3) frameBody = unsynchronise(frameBody);
+    QByteArray f = (shape.major > 3 ? frame24 : frame23)(i == 0 ? "TIT2" : "COMM", frameBody, 0, 0);
+    switch (shape.damage) {
       case SizeDamage::None: break;
-      case SizeDamage::FirstTopBit: f[4] = char(quint8(f[4]) | 0x80); break;
-      case SizeDamage::LastTopBit: f[7] = char(quint8(f[7]) | 0x80); break;
+      case SizeDamage::TopBit: f[4 + shape.damagedByte] = char(quint8(f[4 + shape.damagedByte]) | 0x80); break;
       case SizeDamage::Plain: f.replace(4, 4, be32(frameBody.size())); break;
     }
     body += f;
   }
-  return tag(4, body, 0, 256) + frames(mpeg1Header(), 4, 417);
+  if (shape.runBehind > 0) {
+    const QByteArray run = QByteArray(1, '\0') + QByteArray(shape.runBehind, shape.runByte) + 'A';
+    body += (shape.major > 3 ? frame24 : frame23)("TXXX", run, 0, 0);
+  }
+  if (shape.unsynchronised && shape.major < 4) body = unsynchronise(body);
+  const quint8 flags = (shape.unsynchronised ? 0x80 : 0) | (shape.extendedHeader ? 0x40 : 0);
+  return tag(shape.major, body, flags, 256) + frames(mpeg1Header(), 4, 417);
 }
 
 }  // namespace fx

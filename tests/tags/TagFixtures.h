@@ -87,15 +87,26 @@ QByteArray fiveFrames24();
 // bytes each changed by one.
 QVector<QByteArray> damagedSizes(const QByteArray& file);
 
-// A 2.4 tag of count frames (a title, then comments with descriptions, each body about
-// bodyLength bytes) and a few audio frames. With damage, every frame's size is stored otherwise
-// than the standard has it, the same tag otherwise:
+// A tag of count frames (a title, then comments with descriptions, each body about bodyLength
+// bytes) and a few audio frames. With damage, every frame's size is stored otherwise than the
+// standard has it, the same tag otherwise.
 enum class SizeDamage {
   None,
-  FirstTopBit,  // the top bit set on the first size byte (readers that clear it read it right)
-  LastTopBit,   // the top bit set on the last size byte
-  Plain,        // written as a plain number, as some taggers write 2.4 sizes
+  TopBit,  // the top bit set on size byte damagedByte (0-3)
+  Plain,   // a 2.4 size written as a plain number, as some taggers write them
 };
-QByteArray manyFrames24(int count, SizeDamage damage, int bodyLength = 19);
+struct ManyFrames {
+  int major = 4;
+  SizeDamage damage = SizeDamage::None;
+  int damagedByte = 0;
+  bool unsynchronised = false;  // the tag flag set, the bodies unsynchronised
+  bool extendedHeader = false;
+  int bodyLength = 19;
+  // A frame of user text behind the others holding this many bytes of runByte: where sizes read
+  // another way land inside it, a check that reads the run from there reads it all.
+  int runBehind = 0;
+  char runByte = '1';
+};
+QByteArray manyFrames(int count, const ManyFrames& shape);
 
 }  // namespace fx
