@@ -618,6 +618,8 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   // what it met from there is kept, so each reading walks each place once.
   // By place a walk of that reading passed: whether it met one.
   std::array<QHash<qint64, bool>, 3> metFrom;
+  // A reading that follows the frames passes about as many places as there are frames.
+  for (QHash<qint64, bool>& met : metFrom) met.reserve(tag.frames.size());
   std::vector<qint64> path;
   const auto meetsOther = [&](int reading, qint64 pos) {
     path.clear();

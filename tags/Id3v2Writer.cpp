@@ -766,7 +766,18 @@ private:
   // sizes against syncsafe ones may be swayed by frames the kept bytes show under plain sizes, and
   // then read the new frames wrongly. Only a field the save changes counts: the kept bytes were
   // there before, and what other readers took from them for the other fields they still take.
+  // A build asks it again of the layout it took (once to choose, once to keep stored size bytes),
+  // and the answer is the same while the frames given the value saved and those written anew are.
   bool othersShowSaved(const QByteArray& frames, const QByteArray& kept) const {
+    if (lastJudged_ && lastJudged_->frames == frames && lastJudged_->kept == kept &&
+        lastJudged_->savedCopies == savedCopies_ && lastJudged_->writtenIds == writtenIds_)
+      return lastJudged_->shows;
+    const bool shows = judgeOthersShowSaved(frames, kept);
+    lastJudged_ = Judged{frames, kept, savedCopies_, writtenIds_, shows};
+    return shows;
+  }
+
+  bool judgeOthersShowSaved(const QByteArray& frames, const QByteArray& kept) const {
     if (major_ < 3) return true;  // 3-byte plain sizes: every reader walks them alike
     const QByteArray body = frames + kept;
     // A frame in the kept bytes that the save gave the value saved reads as saved.
@@ -1159,6 +1170,12 @@ private:
   QSet<QByteArray> savedCopies_;  // frames in the kept bytes given the value saved
   QSet<QByteArray> writtenIds_;   // the IDs of the frames the save writes anew
   QByteArray unparsedWritten_;  // the bytes no walk could parse, as written after the frames
+  struct Judged {
+    QByteArray frames, kept;
+    QSet<QByteArray> savedCopies, writtenIds;
+    bool shows = false;
+  };
+  mutable std::optional<Judged> lastJudged_;  // othersShowSaved's last answer, and what it judged
 };
 
 }  // namespace
@@ -1218,6 +1235,7 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
   // The reader must meet the bytes it could not parse where they were written: a kept frame whose
   // size bytes were written anew may read as padding junk to it, and the bytes after it as padding.
   const bool freshReadsAsWritten = !plainA && restA == freshBuilder.unparsedWritten();
+  const QMap<QByteArray, QVector<QByteArray>> freshById = freshReadsAsWritten ? byId(a) : QMap<QByteArray, QVector<QByteArray>>();
   // Kept frames keep their stored size bytes where the reader then reads the tag as written (as it
   // reads the one with the standard's sizes, when that one reads as written), and only those that
   // still need them in the tag written: the frame around one, or the one another reading led to,
@@ -1240,7 +1258,7 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
     const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
     // The bytes it cannot parse may differ from the fresh build's only where frames among them
     // were given the value saved (a reader walking the stored sizes meets them there).
-    if (!storedReadsAsWritten || (freshReadsAsWritten && byId(a) != byId(b))) return std::nullopt;
+    if (!storedReadsAsWritten || (freshReadsAsWritten && freshById != byId(b))) return std::nullopt;
     // Nor may it leave out bytes the fresh build keeps.
     if (builder.unparsedWritten().isEmpty() && !freshBuilder.unparsedWritten().isEmpty()) return std::nullopt;
     if (!next) return stored;
