@@ -618,6 +618,8 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   // what it met from there is kept, so each reading walks each place once.
   // By place a walk of that reading passed: whether it met one.
   std::array<QHash<qint64, bool>, 3> metFrom;
+  // A reading that follows the frames passes about as many places as there are frames.
+  for (QHash<qint64, bool>& met : metFrom) met.reserve(tag.frames.size());
   std::vector<qint64> path;
   const auto meetsOther = [&](int reading, qint64 pos) {
     path.clear();
@@ -732,7 +734,7 @@ bool othersTakePlain(const QByteArray& body) {
   return plain > syncsafe || (plain == syncsafe && syncsafeOff >= 1 && plainOff <= 1);
 }
 
-void walkFrames(Tag& tag, const QByteArray& body) {
+void walkFrameHeaders(Tag& tag, const QByteArray& body) {
   Junk junk(body);
   Walk w = walk(body, junk, tag.majorVersion, tag.majorVersion > 3);
   if (tag.majorVersion > 3 && (!w.clean || w.oddIds > 0) && othersTakePlain(body)) {
@@ -751,19 +753,24 @@ void walkFrames(Tag& tag, const QByteArray& body) {
   }
   tag.frames = std::move(w.frames);
   const bool v22 = tag.majorVersion < 3;
-  const qsizetype headerLength = v22 ? 6 : 10;
-  for (Frame& f : tag.frames) {
-    f.id = body.mid(f.offset, v22 ? 3 : 4);
-    if (!v22) f.sizeField = body.mid(f.offset + 4, 4);
-    f.raw = body.mid(f.offset + headerLength, std::min<qsizetype>(f.size, body.size() - f.offset - headerLength));
-  }
-  if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
+  for (Frame& f : tag.frames) f.id = body.mid(f.offset, v22 ? 3 : 4);
   if (w.clean) {
     tag.paddingSize = body.size() - w.stop;
   } else {
     tag.paddingSize = 0;
     tag.unparsed = body.mid(w.stop);
   }
+}
+
+void walkFrames(Tag& tag, const QByteArray& body) {
+  walkFrameHeaders(tag, body);
+  const bool v22 = tag.majorVersion < 3;
+  const qsizetype headerLength = v22 ? 6 : 10;
+  for (Frame& f : tag.frames) {
+    if (!v22) f.sizeField = body.mid(f.offset + 4, 4);
+    f.raw = body.mid(f.offset + headerLength, std::min<qsizetype>(f.size, body.size() - f.offset - headerLength));
+  }
+  if (tag.majorVersion > 3 && !tag.plainSizes) markStoredSizes(tag, body);
 }
 
 namespace {

@@ -38,6 +38,11 @@ struct Frame {
   bool truncated = false;   // the size pointed past the end of the tag body (always the last frame)
 };
 
+}  // namespace id3v2
+// Moved in memory as it is: a long walk grows its list of frames without copying each one.
+Q_DECLARE_TYPEINFO(id3v2::Frame, Q_RELOCATABLE_TYPE);
+namespace id3v2 {
+
 struct Tag {
   bool present = false;         // a valid header was found
   int majorVersion = 3;         // ID3RevisionV2: the header's byte, 3 without a tag
@@ -72,6 +77,9 @@ Tag readTag(ByteSource& source);
 // are not A-Z/0-9, and a walk with plain sizes gets through with better IDs, the plain one is
 // taken.
 void walkFrames(Tag& tag, const QByteArray& body);
+// The same walk, giving each frame its ID, flags, size and place but neither its size bytes nor
+// its body, and no frame otherReadingMeetsFrame: for a writer judging where walks go.
+void walkFrameHeaders(Tag& tag, const QByteArray& body);
 // A frame ID as the standard spells it: 3 (2.2) or 4 characters, each A-Z or 0-9.
 bool isValidFrameId(const QByteArray& id);
 // Whether other readers take a 2.4 tag body's frame sizes as plain numbers: a walk by plain sizes

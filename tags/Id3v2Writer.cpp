@@ -496,6 +496,14 @@ public:
     }
   }
 
+  // A builder not yet built, like this one, keeping the stored size bytes of the frames at
+  // storedAt: what the constructor learnt from the old tag does not depend on them.
+  TagBuilder keepingStored(const QSet<qsizetype>& storedAt) const {
+    TagBuilder builder(*this);
+    builder.storedAt_ = storedAt;
+    return builder;
+  }
+
   // The bytes no walk could parse as the last build wrote them after the frames; empty when it
   // left them out.
   const QByteArray& unparsedWritten() const { return unparsedWritten_; }
@@ -682,7 +690,7 @@ public:
         if (storedAt_.isEmpty()) return true;
         Tag probe;
         probe.majorVersion = major_;
-        walkFrames(probe, layout + QByteArray(p, '\0'));
+        walkFrameHeaders(probe, layout + QByteArray(p, '\0'));
         return !probe.plainSizes && probe.unparsed.isEmpty();
       };
       const auto serves = [&](const QByteArray& layout) {
@@ -746,7 +754,7 @@ private:
     if (major_ < 4) return true;
     Tag probe;
     probe.majorVersion = major_;
-    walkFrames(probe, frames + kept);
+    walkFrameHeaders(probe, frames + kept);
     // With size bytes kept as stored, the reader must read them as it did, or the frames around
     // them move for it.
     return !probe.plainSizes && ((kept == unparsedToWrite(old_) && storedAt_.isEmpty()) || probe.unparsed == kept);
@@ -758,7 +766,18 @@ private:
   // sizes against syncsafe ones may be swayed by frames the kept bytes show under plain sizes, and
   // then read the new frames wrongly. Only a field the save changes counts: the kept bytes were
   // there before, and what other readers took from them for the other fields they still take.
+  // A build asks it again of the layout it took (once to choose, once to keep stored size bytes),
+  // and the answer is the same while the frames given the value saved and those written anew are.
   bool othersShowSaved(const QByteArray& frames, const QByteArray& kept) const {
+    if (lastJudged_ && lastJudged_->frames == frames && lastJudged_->kept == kept &&
+        lastJudged_->savedCopies == savedCopies_ && lastJudged_->writtenIds == writtenIds_)
+      return lastJudged_->shows;
+    const bool shows = judgeOthersShowSaved(frames, kept);
+    lastJudged_ = Judged{frames, kept, savedCopies_, writtenIds_, shows};
+    return shows;
+  }
+
+  bool judgeOthersShowSaved(const QByteArray& frames, const QByteArray& kept) const {
     if (major_ < 3) return true;  // 3-byte plain sizes: every reader walks them alike
     const QByteArray body = frames + kept;
     // A frame in the kept bytes that the save gave the value saved reads as saved.
@@ -785,7 +804,7 @@ private:
     if (major_ > 3) {
       Tag probe;
       probe.majorVersion = major_;
-      walkFrames(probe, body);
+      walkFrameHeaders(probe, body);
       for (const Frame& f : probe.frames)
         if (carriesField(f.id, major_) && changesField(f.id) && !describedItem(body, f.offset, f.size, major_))
           ours.append({f.offset, f.offset + 10 + qint64(f.size), f.id});
@@ -921,7 +940,7 @@ private:
     const auto readAsWritten = [&](qsizetype p) {
       Tag probe;
       probe.majorVersion = major_;
-      walkFrames(probe, frames + QByteArray(p, '\0'));
+      walkFrameHeaders(probe, frames + QByteArray(p, '\0'));
       return !probe.plainSizes;
     };
     if (readAsWritten(padding)) return padding;
@@ -1139,7 +1158,7 @@ private:
   const Tag& old_;
   const TagValues& values_;
   const TagValues& onDisk_;
-  const QSet<qsizetype> storedAt_;
+  QSet<qsizetype> storedAt_;
   QSet<QByteArray> maskedMetWhole_;  // the IDs of frames the old tag's walk with top bits cleared met whole
   QSet<QByteArray> maskedWholeFrames_;  // and those frames, header, body and all
   const int major_;
@@ -1151,6 +1170,12 @@ private:
   QSet<QByteArray> savedCopies_;  // frames in the kept bytes given the value saved
   QSet<QByteArray> writtenIds_;   // the IDs of the frames the save writes anew
   QByteArray unparsedWritten_;  // the bytes no walk could parse, as written after the frames
+  struct Judged {
+    QByteArray frames, kept;
+    QSet<QByteArray> savedCopies, writtenIds;
+    bool shows = false;
+  };
+  mutable std::optional<Judged> lastJudged_;  // othersShowSaved's last answer, and what it judged
 };
 
 }  // namespace
@@ -1158,8 +1183,8 @@ private:
 namespace {
 
 // The frames the reader meets in a written tag, as ID, flags and body, and what follows them.
-QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes, QByteArray& unparsed) {
-  Tag probe;
+// The walk itself is left in probe.
+QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes, QByteArray& unparsed, Tag& probe) {
   probe.majorVersion = major;
   walkFrames(probe, tag.mid(10));
   plainSizes = probe.plainSizes;
@@ -1195,7 +1220,8 @@ namespace {
 // With resaved, a tag written keeping every stored size that reads one of the ways readers read
 // it is taken only where saving it again with the same values writes it again.
 QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& onDisk, bool resaved) {
-  TagBuilder freshBuilder(old, values, onDisk);
+  const TagBuilder unbuilt(old, values, onDisk);
+  TagBuilder freshBuilder = unbuilt;
   const QByteArray fresh = freshBuilder.build();
   const int major = versionToWrite(old);
   QSet<qsizetype> storedAt;
@@ -1204,10 +1230,12 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
   if (storedAt.isEmpty()) return fresh;
   bool plainA = false;
   QByteArray restA;
-  const QVector<QByteArray> a = readBack(fresh, major, plainA, restA);
+  Tag freshWalk;
+  const QVector<QByteArray> a = readBack(fresh, major, plainA, restA, freshWalk);
   // The reader must meet the bytes it could not parse where they were written: a kept frame whose
   // size bytes were written anew may read as padding junk to it, and the bytes after it as padding.
   const bool freshReadsAsWritten = !plainA && restA == freshBuilder.unparsedWritten();
+  const QMap<QByteArray, QVector<QByteArray>> freshById = freshReadsAsWritten ? byId(a) : QMap<QByteArray, QVector<QByteArray>>();
   // Kept frames keep their stored size bytes where the reader then reads the tag as written (as it
   // reads the one with the standard's sizes, when that one reads as written), and only those that
   // still need them in the tag written: the frame around one, or the one another reading led to,
@@ -1216,7 +1244,7 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
   // reader would not read it as written. next, when asked, gets the kept frames that still need
   // their bytes in it.
   const auto storedBuild = [&](const QSet<qsizetype>& at, QSet<qsizetype>* next) -> std::optional<QByteArray> {
-    TagBuilder builder(old, values, onDisk, at);
+    TagBuilder builder = unbuilt.keepingStored(at);
     QByteArray stored;
     try {
       stored = builder.build();
@@ -1225,17 +1253,15 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
     }
     bool plainB = false;
     QByteArray restB;
-    const QVector<QByteArray> b = readBack(stored, major, plainB, restB);
+    Tag written;
+    const QVector<QByteArray> b = readBack(stored, major, plainB, restB, written);
     const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
     // The bytes it cannot parse may differ from the fresh build's only where frames among them
     // were given the value saved (a reader walking the stored sizes meets them there).
-    if (!storedReadsAsWritten || (freshReadsAsWritten && byId(a) != byId(b))) return std::nullopt;
+    if (!storedReadsAsWritten || (freshReadsAsWritten && freshById != byId(b))) return std::nullopt;
     // Nor may it leave out bytes the fresh build keeps.
     if (builder.unparsedWritten().isEmpty() && !freshBuilder.unparsedWritten().isEmpty()) return std::nullopt;
     if (!next) return stored;
-    Tag written;
-    written.majorVersion = major;
-    walkFrames(written, stored.mid(10));
     // The frames kept stand in the tag written in their old order.
     next->clear();
     qsizetype j = 0;
