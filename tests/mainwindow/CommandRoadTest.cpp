@@ -379,7 +379,13 @@ TEST_F(CommandRoadTest, EveryControlOfTheWindowThatStartsACommandStartsItThrough
 
 TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNothingCanBeWritten) {
   // The same walk as a normal user, where the places refuse by their permissions.
-  if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  if (asRoot) {
+    // The files the program ships lie in the source tree, which that user may not enter.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("VEXO_TEST_SHIPPED"),
+               testing_support::reachableCopy(QDir::cleanPath(QStringLiteral(VEXO_SKINS_SOURCE "/.."))));
+    if (!runThisTestAsNormalUser(env)) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  }
   const QString settings = root.file(QStringLiteral("db/settings/vexo.ini"));
   ASSERT_TRUE(root.write(QStringLiteral("db/settings/vexo.ini"), "[options]\r\n") == settings);
   modIni::UseINIFile(settings);
@@ -396,8 +402,9 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("db/lyrics")), root.file(QStringLiteral("lyrics"))));
   // The lists the Tools commands work from, the export templates and the skins, as the program
   // ships them.
+  const QString resources = qEnvironmentVariable("VEXO_TEST_SHIPPED", QStringLiteral(VEXO_SKINS_SOURCE "/.."));
   for (const char* shipped : {"templates", "skins"}) {
-    const QString from = QStringLiteral(VEXO_SKINS_SOURCE "/../") + QLatin1String(shipped);
+    const QString from = resources + u'/' + QLatin1String(shipped);
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString file = it.next();
@@ -406,7 +413,7 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
       QFile::copy(file, to);
     }
   }
-  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_SKINS_SOURCE "/../vexo_moodgenresettings.ini"),
+  ASSERT_TRUE(QFile::copy(resources + QStringLiteral("/vexo_moodgenresettings.ini"),
                           root.file(QStringLiteral("vexo_moodgenresettings.ini"))));
   ASSERT_TRUE(modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"),
                                root.file(QStringLiteral("romusic/"))));

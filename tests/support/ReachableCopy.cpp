@@ -86,6 +86,10 @@ bool runThisTestAsNormalUser(const QProcessEnvironment& environment) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // The library template the build made lies in the build, which that user may not enter: the
+  // tests that make a library read a copy the user can reach unless the caller named one.
+  if (!environment.contains(QStringLiteral("VEXO_TEST_DB_TEMPLATE")) && QFileInfo::exists(QStringLiteral(VEXO_DB_TEMPLATE)))
+    env.insert(QStringLiteral("VEXO_TEST_DB_TEMPLATE"), reachableCopy(QStringLiteral(VEXO_DB_TEMPLATE)));
   for (const QString& key : environment.keys()) env.insert(key, environment.value(key));
   QProcess child;
   child.setProcessEnvironment(env);
