@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <iterator>
 #include <cstdint>
-#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
