@@ -7,10 +7,12 @@
 #include <QHash>
 #include <array>
 #include <climits>
+#include <map>
 #include <vector>
 #include <QSet>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 #include <cstring>
 #include <zlib.h>
 
@@ -269,24 +271,26 @@ private:
     qsizetype q = p;
     while (q < size && q - p < shortRun && versionByte(data[q])) ++q;
     if (q == size || !versionByte(data[q])) return q;
-    // A long run: the runs longer than a short one are listed once, at the first one met.
-    if (!longRunsListed_) {
-      longRunsListed_ = true;
-      for (qsizetype i = 0; i < size;) {
-        qsizetype j = i;
-        while (j < size && versionByte(data[j])) ++j;
-        if (j - i > shortRun) longRuns_.emplace_back(i, j);
-        i = std::max(j, i + 1);
-      }
+    // A long run: it ends where a long run found before ends, when q lies in that one or the bytes
+    // from q reach it; else where the bytes from q end, and it is remembered. So each byte of a
+    // long run is read past its first short stretch once, however often walks land in it.
+    const auto known = longRuns_.upper_bound(q);  // the first run found that ends past q
+    if (known != longRuns_.end() && known->second <= q) {
+      known->second = std::min(known->second, p);
+      return known->first;
     }
-    const auto after = std::upper_bound(longRuns_.begin(), longRuns_.end(), q,
-                                        [](qsizetype at, const std::pair<qsizetype, qsizetype>& run) { return at < run.first; });
-    return std::prev(after)->second;
+    const qsizetype next = known != longRuns_.end() ? known->second : size;
+    while (q < next && versionByte(data[q])) ++q;
+    if (q == next && known != longRuns_.end()) {
+      known->second = p;
+      return known->first;
+    }
+    longRuns_.emplace(q, p);
+    return q;
   }
 
   const QByteArray& body_;
-  bool longRunsListed_ = false;
-  std::vector<std::pair<qsizetype, qsizetype>> longRuns_;  // where each begins and ends
+  std::map<qsizetype, qsizetype> longRuns_;  // the long runs found: by where each ends, the first place known in it
   qsizetype paddingStart_ = -1;                             // found at the first question
 };
 
@@ -320,6 +324,67 @@ qint64 maskedSize(const QByteArray& body, qsizetype from) {
   for (int i = 0; i < 4; ++i) size = size * 128 + (quint8(body[from + i]) & 0x7F);
   return size;
 }
+
+// Places of one tag body, each with a small number: walks ask of the same places again and again,
+// so a lookup is a few probes of one array and an insert allocates nothing until the table grows.
+// A tag body is shorter than 2^28 bytes, so a place fits 32 bits.
+class PlaceTable {
+public:
+  explicit PlaceTable(qsizetype expected = 0) { grow(expected); }
+
+  qint32 value(qsizetype place, qint32 absent) const {
+    for (size_t i = slot(place);; i = (i + 1) & mask_) {
+      if (slots_[i].place == quint32(place)) return slots_[i].value;
+      if (slots_[i].place == kEmpty) return absent;
+    }
+  }
+
+  void insert(qsizetype place, qint32 value) {
+    if ((count_ + 1) * 4 > qsizetype(slots_.size()) * 3) grow(count_ * 2);
+    for (size_t i = slot(place);; i = (i + 1) & mask_) {
+      if (slots_[i].place == kEmpty) {
+        slots_[i] = {quint32(place), value};
+        ++count_;
+        return;
+      }
+      if (slots_[i].place == quint32(place)) {
+        slots_[i].value = value;
+        return;
+      }
+    }
+  }
+
+private:
+  static constexpr quint32 kEmpty = 0xFFFFFFFF;
+  struct Slot {
+    quint32 place;
+    qint32 value;
+  };
+
+  size_t slot(qsizetype place) const { return size_t((quint64(place) * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
+
+  // Room for at least this many places at three quarters full; the places held are kept.
+  void grow(qsizetype places) {
+    size_t size = 16;
+    int bits = 4;
+    while (qsizetype(size) * 3 < places * 4) {
+      size *= 2;
+      ++bits;
+    }
+    if (size <= slots_.size()) return;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size, Slot{kEmpty, 0}));
+    mask_ = size - 1;
+    shift_ = 64 - bits;
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.place != kEmpty) insert(qsizetype(s.place), s.value);
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int shift_ = 60;
+  qsizetype count_ = 0;
+};
 
 struct Walk {
   QVector<Frame> frames;
@@ -392,11 +457,11 @@ bool readersGoOn(const QByteArray& body, Junk& junk, int major, qint64 end, bool
 // damaged size in every frame would cost the square of its length.
 class BodyWalks {
 public:
-  BodyWalks(const QByteArray& body, Junk& junk, int major) : body_(body), junk_(junk), major_(major), nulTail_(body.size()) {
+  // The table starts with room for a place every few dozen bytes, frames being seldom shorter:
+  // grown again and again, it would cost more than the walks it spares.
+  BodyWalks(const QByteArray& body, Junk& junk, int major)
+      : body_(body), junk_(junk), major_(major), nulTail_(body.size()), rest_(body.size() / 32) {
     while (nulTail_ > 0 && body_[nulTail_ - 1] == '\0') --nulTail_;
-    // Room for a few places a frame, frames being seldom shorter than a few dozen bytes: grown
-    // again and again, the table would cost more than the walks it spares.
-    rest_.reserve(nulTail_ / 16);
   }
 
   // How the quick walk (damaged sizes taken by the first other reading that ends well, frame
@@ -466,7 +531,11 @@ public:
       }
       met.push_back(pos);
     }
-    return std::binary_search(met.begin(), met.end(), qint64(target));
+    // The walk asks of places further and further on: read on from where it asked last.
+    size_t& at = metAt_[reading];
+    if (at > 0 && met[at - 1] >= target) at = size_t(std::lower_bound(met.begin(), met.end(), qint64(target)) - met.begin());
+    while (at < met.size() && met[at] < target) ++at;
+    return at < met.size() && met[at] == target;
   }
 
   // The quick reading of a damaged size: the first other reading that ends well.
@@ -496,9 +565,10 @@ private:
   // By place: how the quick walk reads on from there (twice its well-formed frames, plus 1 for a
   // clean end). Kept for the places walks passed only, so it grows with the frames weighed and
   // not with the bytes of the tag.
-  QHash<qsizetype, qint32> rest_;
+  PlaceTable rest_;
   std::vector<std::pair<qsizetype, int>> path_;
   std::array<std::vector<qint64>, 3> met_;
+  std::array<size_t, 3> metAt_{};
 };
 
 // The size of the 2.4 frame at pos, whose syncsafe size (size) cannot be right: a byte has its top
@@ -617,16 +687,15 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   // Each place a walk by a reading passes leads it on as it led every walk that passed it before:
   // what it met from there is kept, so each reading walks each place once.
   // By place a walk of that reading passed: whether it met one.
-  std::array<QHash<qint64, bool>, 3> metFrom;
   // A reading that follows the frames passes about as many places as there are frames.
-  for (QHash<qint64, bool>& met : metFrom) met.reserve(tag.frames.size());
+  std::array<PlaceTable, 3> metFrom{PlaceTable(tag.frames.size()), PlaceTable(tag.frames.size()), PlaceTable(tag.frames.size())};
   std::vector<qint64> path;
   const auto meetsOther = [&](int reading, qint64 pos) {
     path.clear();
     bool meets = false;
     while (pos >= 0 && body.size() - pos >= 10 && !nulIdAt(body, pos)) {
-      if (const auto known = metFrom[reading].constFind(pos); known != metFrom[reading].constEnd()) {
-        meets = *known;
+      if (const qint32 known = metFrom[reading].value(qsizetype(pos), -1); known >= 0) {
+        meets = known != 0;
         break;
       }
       ++workCounts().framesExamined;
@@ -639,7 +708,7 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
       }
       pos += 10 + size;
     }
-    for (const qint64 p : path) metFrom[reading].insert(p, meets);
+    for (const qint64 p : path) metFrom[reading].insert(qsizetype(p), meets ? 1 : 0);
     return meets;
   };
   // Whole frames of valid IDs that readers walking the tag from its start some way meet and ours
@@ -650,11 +719,13 @@ void markStoredSizes(Tag& tag, const QByteArray& body) {
   for (int r = 0; r < 3; ++r) {
     qint64 pos = 0;
     qint64 astray = -1;
+    qsizetype next = 0;  // the first of our frames not before pos: the walk only goes on
     while (body.size() - pos >= 10 && !nulIdAt(body, pos)) {
       ++workCounts().framesExamined;
       const qint64 end = pos + 10 + readingsOf(body, qsizetype(pos), 4)[r];
       if (end > body.size()) break;
-      if (ours(pos, end - pos - 10)) {
+      while (next < tag.frames.size() && tag.frames[next].offset < pos) ++next;
+      if (next < tag.frames.size() && tag.frames[next].offset == pos && tag.frames[next].size == end - pos - 10) {
         astray = -1;
       } else {
         if (astray < 0) astray = pos;
@@ -764,6 +835,10 @@ void walkFrameHeaders(Tag& tag, const QByteArray& body) {
 
 void walkFrames(Tag& tag, const QByteArray& body) {
   walkFrameHeaders(tag, body);
+  completeFrames(tag, body);
+}
+
+void completeFrames(Tag& tag, const QByteArray& body) {
   const bool v22 = tag.majorVersion < 3;
   const qsizetype headerLength = v22 ? 6 : 10;
   for (Frame& f : tag.frames) {

@@ -80,6 +80,9 @@ void walkFrames(Tag& tag, const QByteArray& body);
 // The same walk, giving each frame its ID, flags, size and place but neither its size bytes nor
 // its body, and no frame otherReadingMeetsFrame: for a writer judging where walks go.
 void walkFrameHeaders(Tag& tag, const QByteArray& body);
+// What walkFrames adds to that walk of the same body: each frame's size bytes and body, and the
+// frames whose stored size bytes other readers need.
+void completeFrames(Tag& tag, const QByteArray& body);
 // A frame ID as the standard spells it: 3 (2.2) or 4 characters, each A-Z or 0-9.
 bool isValidFrameId(const QByteArray& id);
 // Whether other readers take a 2.4 tag body's frame sizes as plain numbers: a walk by plain sizes

@@ -7,10 +7,10 @@
 #include "tags/TagText.h"
 
 #include <QHash>
-#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -213,16 +213,30 @@ QByteArray bigEndianBytes(quint32 value, int count, bool syncsafe) {
 
 [[noreturn]] void tooLarge() { vb::raise(vb::ErrIllegalCall, QStringLiteral("Tag too large for its format")); }
 
-QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8 status = 0, quint8 format = 0) {
-  if (major < 3) {
-    if (body.size() > 0xFFFFFF) tooLarge();
-    return id + bigEndianBytes(quint32(body.size()), 3, false) + body;
+// Appends the frame to out: a tag of many frames is written without a copy of each.
+void appendFrame(QByteArray& out, const QByteArray& id, const QByteArray& body, int major, quint8 status = 0,
+                 quint8 format = 0) {
+  if (body.size() > (major < 3 ? 0xFFFFFF : MaxTagSize)) tooLarge();
+  const int sizeLength = major < 3 ? 3 : 4;
+  const int shift = major > 3 ? 7 : 8;
+  const quint32 mask = major > 3 ? 0x7F : 0xFF;
+  out += id;
+  char size[4];
+  quint32 value = quint32(body.size());
+  for (int i = sizeLength - 1; i >= 0; --i, value >>= shift) size[i] = char(value & mask);
+  out.append(size, sizeLength);
+  if (major >= 3) {
+    out.append(char(status));
+    out.append(char(format));
   }
-  if (body.size() > MaxTagSize) tooLarge();
-  QByteArray out = id + bigEndianBytes(quint32(body.size()), 4, major > 3);
-  out.append(char(status));
-  out.append(char(format));
-  return out + body;
+  out += body;
+}
+
+QByteArray frame(const QByteArray& id, const QByteArray& body, int major, quint8 status = 0, quint8 format = 0) {
+  QByteArray out;
+  out.reserve(id.size() + 6 + body.size());
+  appendFrame(out, id, body, major, status, format);
+  return out;
 }
 
 // Whether the tag written is unsynchronised as a whole: a 2.4 tag that was stays so. Its frames
@@ -266,12 +280,19 @@ bool storedSizeKept(const Tag& old, const Frame& f, int major) {
 // A frame the writer does not change. In 2.4 a frame flagged unsynchronised is written back plain,
 // unless the tag stays unsynchronised as a whole. With storedSizes, a 2.4 frame whose size bytes
 // may stay as stored (see storedSizeReads) keeps its size bytes, flags and body as they were.
-QByteArray keptFrame(const Tag& old, const Frame& f, int major, bool storedSizes) {
-  if (storedSizes && storedSizeReads(old, f, major))
-    return f.id + f.sizeField + char(f.statusFlags) + char(f.formatFlags) + f.raw;
-  if (major > 3 && (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old))
-    return frame(f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
-  return frame(f.id, f.raw, major, f.statusFlags, f.formatFlags);
+// Appended to out.
+void appendKeptFrame(QByteArray& out, const Tag& old, const Frame& f, int major, bool storedSizes) {
+  if (storedSizes && storedSizeReads(old, f, major)) {
+    out += f.id;
+    out += f.sizeField;
+    out.append(char(f.statusFlags));
+    out.append(char(f.formatFlags));
+    out += f.raw;
+  } else if (major > 3 && (f.formatFlags & 0x02) && !unsynchronisedAsAWhole(old)) {
+    appendFrame(out, f.id, plainRaw(old, f), major, f.statusFlags, f.formatFlags & ~0x02);
+  } else {
+    appendFrame(out, f.id, f.raw, major, f.statusFlags, f.formatFlags);
+  }
 }
 
 // ---- what the reader makes of an old frame ------------------------------------------------
@@ -345,6 +366,15 @@ bool carriesField(const QByteArray& id, int major) {
   return id.size() == 4 && id[3] == '\0' && !longId(id.left(3)).isEmpty();
 }
 
+// Whether the 4 bytes at pos, where a frame ID would be, are all NUL: padding to every reader.
+bool nulIdAt(const QByteArray& body, qint64 pos) {
+  const char* const p = body.constData() + pos;
+  return (p[0] | p[1] | p[2] | p[3]) == 0;
+}
+
+// The 4 bytes of a frame ID at pos, read in place: walks look at every frame's, and keep few.
+QByteArray idAt(const QByteArray& body, qint64 pos) { return QByteArray::fromRawData(body.constData() + pos, 4); }
+
 // A tag body as a reader sees it that walks the frames by their sizes alone: frame after frame
 // until a header is cut short or its ID is all NUL, a frame that runs past the end taken as far
 // as it goes. A 2.4 size is read as the standard has it (the low seven bits of each byte, a set
@@ -403,8 +433,8 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool countin
   SizeWalk w;
   qint64 pos = 0;
   while (body.size() - pos >= 10) {
-    const QByteArray id = body.mid(pos, 4);
-    if (id == QByteArray(4, '\0')) break;
+    if (nulIdAt(body, pos)) break;
+    const QByteArray id = idAt(body, pos);
     ++workCounts().framesExamined;
     quint32 size = 0;
     for (int i = 4; i < 8; ++i)
@@ -412,7 +442,7 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool countin
              : syncsafe ? (size << 7) | (quint8(body[pos + i]) & 0x7F)
                         : (size << 8) | quint8(body[pos + i]);
     if (isValidFrameId(id)) ++w.validIds;
-    if (carriesField(id, major)) w.fieldFrames.append({pos, pos + 10 + qint64(size), id});
+    if (carriesField(id, major)) w.fieldFrames.append({pos, pos + 10 + qint64(size), QByteArray(id.constData(), 4)});
     if (givesNoValue(body, pos, qint64(size), major)) w.silentAt << pos;
     pos += 10 + qint64(size);
   }
@@ -449,6 +479,32 @@ QByteArray unparsedToWrite(const Tag& old) {
 }
 
 namespace {
+
+// Our reader's walks of the last tag bodies a save asked about, each kept with the body it
+// walked: a build walks the layout it takes with its padding to judge it, then reads the tag it
+// wrote back, the same bytes, and a save that keeps stored size bytes builds several times. A walk
+// depends on the bytes and the version alone.
+class HeaderWalks {
+public:
+  const Tag& of(int major, const QByteArray& body) {
+    for (const Walked& w : walked_)
+      if (w.tag.majorVersion == major && w.body.size() == body.size() && w.body == body) return w.tag;
+    Walked& w = walked_[next_++ % walked_.size()];
+    w.body = body;
+    w.tag = Tag();
+    w.tag.majorVersion = major;
+    walkFrameHeaders(w.tag, body);
+    return w.tag;
+  }
+
+private:
+  struct Walked {
+    QByteArray body;
+    Tag tag;
+  };
+  std::array<Walked, 2> walked_;
+  size_t next_ = 0;
+};
 
 class TagBuilder {
 public:
@@ -504,6 +560,9 @@ public:
     return builder;
   }
 
+  // Our reader's last walks of the tags it judged; a builder and its copies share them.
+  HeaderWalks& walks() const { return *walks_; }
+
   // The bytes no walk could parse as the last build wrote them after the frames; empty when it
   // left them out.
   const QByteArray& unparsedWritten() const { return unparsedWritten_; }
@@ -513,9 +572,10 @@ public:
     // The new frames: all of them in the order of their IDs (appended), or split into those that
     // may go before the old frames (added) and list items that follow old ones (addedAfter).
     QByteArray frames, appended, added, addedAfter;
-    // The frames as well without the old frames the save rewrote in place (framesLeft), and those
-    // rewritten ones (moved), to go before the others instead.
-    QByteArray framesLeft, moved;
+    // The old frames the save rewrote in place (moved), to go before the others instead: where
+    // each stands in frames.
+    QByteArray moved;
+    QVector<QPair<qsizetype, qsizetype>> movedAt;
     QVector<qsizetype> between;  // where one old frame ends and the next begins
     // Where a frame kept with its size bytes as stored begins, and where each other reading of
     // those bytes lands: a new frame put in between moves that reading's landing.
@@ -532,14 +592,19 @@ public:
       const std::optional<Managed> managed = managedOf(f.id, major_);
       const bool stays = f.truncated && !changed && !(managed && isList(managed->kind));
       if (stays) continue;
-      const QByteArray bytes = changed ? *changed : keptFrame(old_, f, major_, storedAt_.contains(f.offset));
-      if (!changed && storedAt_.contains(f.offset) && storedSizeReads(old_, f, major_))
+      const bool stored = storedAt_.contains(f.offset);
+      if (!changed && stored && storedSizeReads(old_, f, major_))
         for (const qint64 reading : sizeReadings(f.sizeField))
           if (reading != f.raw.size()) otherLandings.append({frames.size(), qint64(frames.size()) + 10 + reading});
-      frames += bytes;
-      (changed && managed && !isList(managed->kind) ? moved : framesLeft) += bytes;
+      const qsizetype start = frames.size();
+      if (changed) frames += *changed;
+      else appendKeptFrame(frames, old_, f, major_, stored);
+      if (changed && managed && !isList(managed->kind)) {
+        moved += *changed;
+        movedAt.append({start, changed->size()});
+      }
       if (f.truncated) keepUnparsed = false;  // its bytes were the unparsed ones
-      if (managed && isList(managed->kind) && !bytes.isEmpty()) afterLastItem = frames.size();
+      if (managed && isList(managed->kind) && frames.size() > start) afterLastItem = frames.size();
     }
     for (qsizetype i = 0; i < ids_.size(); ++i) {
       if (!pending_[i]) continue;
@@ -577,11 +642,22 @@ public:
     QByteArray oldFirst = frames + appended;
     // The frames rewritten in place may instead go first with the new ones: a reader that walks
     // the old frames by other sizes than ours, and never met them there, meets the values saved.
-    const QByteArray movedFirst = added + moved + framesLeft + addedAfter;
+    // (Made when asked: few saves try it.)
+    const QByteArray oldFrames = frames;
+    const auto movedFirst = [&] {
+      QByteArray layout = added + moved;
+      qsizetype from = 0;
+      for (const auto& [at, length] : movedAt) {
+        layout += QByteArrayView(oldFrames).sliced(from, at - from);
+        from = at + length;
+      }
+      layout += QByteArrayView(oldFrames).sliced(from);
+      return layout + addedAfter;
+    };
     // With size bytes kept as stored, readers that read them another way than ours may walk past
     // the frames rewritten in place, and moved first they change how ours reads the bytes they
     // left: they may stand in both places, each holding the value saved.
-    const QByteArray twice = added + moved + frames + addedAfter;
+    const auto twice = [&] { return added + moved + oldFrames + addedAfter; };
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
     // would then miss a frame the save changes and would meet it with the new frames first.
     bool preferNewFirst =
@@ -650,9 +726,9 @@ public:
         }
       }
       if (!kept && keeps(oldFirst)) kept = oldFirst;
-      if (!kept && !moved.isEmpty() && keeps(movedFirst)) kept = movedFirst;
+      if (!kept && !moved.isEmpty() && keeps(movedFirst())) kept = movedFirst();
       if (!kept) kept = elsewhere(keeps, unparsed);
-      if (!kept && !moved.isEmpty() && !storedAt_.isEmpty() && keeps(twice)) kept = twice;
+      if (!kept && !moved.isEmpty() && !storedAt_.isEmpty() && keeps(twice())) kept = twice();
       // With the value the reader took from the frame cut short that begins them in a frame of its
       // own before them: the reader reads that value either way.
       const QByteArray restored = cutShortValueFrame();
@@ -688,20 +764,18 @@ public:
       // them move for it: it must parse the whole tag.
       const auto readAsStored = [&](const QByteArray& layout, qsizetype p) {
         if (storedAt_.isEmpty()) return true;
-        Tag probe;
-        probe.majorVersion = major_;
-        walkFrameHeaders(probe, layout + QByteArray(p, '\0'));
+        const Tag& probe = walks_->of(major_, layout + QByteArray(p, '\0'));
         return !probe.plainSizes && probe.unparsed.isEmpty();
       };
       const auto serves = [&](const QByteArray& layout) {
         return othersShowSaved(layout, QByteArray()) && (fits = paddingToWrite(layout, padding)) && readAsStored(layout, *fits);
       };
       if (major_ > 3 && !othersShowSaved(first, QByteArray()) && !othersShowSaved(second, QByteArray())) {
-        if (!moved.isEmpty() && serves(movedFirst))
-          inBetween = movedFirst;
+        if (!moved.isEmpty() && serves(movedFirst()))
+          inBetween = movedFirst();
         else
           inBetween = elsewhere(serves, QByteArray());
-        if (!inBetween && !moved.isEmpty() && !storedAt_.isEmpty() && serves(twice)) inBetween = twice;
+        if (!inBetween && !moved.isEmpty() && !storedAt_.isEmpty() && serves(twice())) inBetween = twice();
       }
       if (inBetween) {
         frames = *inBetween;
@@ -937,12 +1011,7 @@ private:
   // lands cuts it short. The padding to write; nothing when no padding gives the tag as written.
   std::optional<qsizetype> paddingReadAsWritten(const QByteArray& frames, qsizetype padding) const {
     if (major_ < 4) return padding;
-    const auto readAsWritten = [&](qsizetype p) {
-      Tag probe;
-      probe.majorVersion = major_;
-      walkFrameHeaders(probe, frames + QByteArray(p, '\0'));
-      return !probe.plainSizes;
-    };
+    const auto readAsWritten = [&](qsizetype p) { return !walks_->of(major_, frames + QByteArray(p, '\0')).plainSizes; };
     if (readAsWritten(padding)) return padding;
     // Where the plain walk's last frame would end past the frames.
     const qint64 cut = plainWalkStop(frames) - frames.size() - 1;
@@ -963,7 +1032,7 @@ private:
   std::optional<qsizetype> paddingToWrite(const QByteArray& frames, qsizetype padding) const {
     if (major_ > 3) {
       qint64 pos = 0;
-      while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0')) {
+      while (frames.size() - pos >= 10 && !nulIdAt(frames, pos)) {
         qint64 size = 0;
         for (int i = 4; i < 8; ++i) size = size * 128 + (quint8(frames[pos + i]) & 0x7F);
         const qint64 end = pos + 10 + size;
@@ -1000,7 +1069,7 @@ private:
   // Where a walk of the frames with the top bits of sizes cleared stops, as plainWalkStop.
   static qint64 maskedWalkStop(const QByteArray& frames) {
     qint64 pos = 0;
-    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0')) {
+    while (frames.size() - pos >= 10 && !nulIdAt(frames, pos)) {
       qint64 size = 0;
       for (int i = 4; i < 8; ++i) size = size * 128 + (quint8(frames[pos + i]) & 0x7F);
       pos += 10 + size;
@@ -1023,7 +1092,7 @@ private:
   // or where its last frame ends past them.
   static qint64 plainWalkStop(const QByteArray& frames) {
     qint64 pos = 0;
-    while (frames.size() - pos >= 10 && frames.mid(pos, 4) != QByteArray(4, '\0'))
+    while (frames.size() - pos >= 10 && !nulIdAt(frames, pos))
       pos += 10 + qint64(tagtext::bigEndian(frames, pos + 4, 4, false).value_or(0x7FFFFFFF));
     return pos;
   }
@@ -1124,7 +1193,7 @@ private:
     // stay as they were; the value gets a frame of its own.
     if (f.truncated && unchanged(*m) && !isList(m->kind)) return std::nullopt;
     if (m->kind == Kind::Comment || m->kind == Kind::Lyrics) {
-      if (!undecodable && !readerValue(old_, f, m->field)) return std::nullopt;  // has a description
+      if (!undecodable && !readerTakesValue(f, m->field)) return std::nullopt;  // has a description
       return rewriteOnce(f.id, *m, index);
     }
     if (isList(m->kind)) {
@@ -1137,6 +1206,14 @@ private:
       return listFrame(f.id, m->kind, item);
     }
     return rewriteOnce(f.id, *m, index);
+  }
+
+  // Whether the reader takes a value of the field from this frame of the old tag: every build asks
+  // it of every comment and lyrics frame, and the answer does not change.
+  bool readerTakesValue(const Frame& f, TagField field) const {
+    qint8& known = (*valueTaken_)[size_t(&f - old_.frames.constData())];
+    if (known < 0) known = readerValue(old_, f, field) ? 1 : 0;
+    return known == 1;
   }
 
   // Whether the frames the reader took this date from stay as they are.
@@ -1176,40 +1253,61 @@ private:
     bool shows = false;
   };
   mutable std::optional<Judged> lastJudged_;  // othersShowSaved's last answer, and what it judged
+  std::shared_ptr<HeaderWalks> walks_ = std::make_shared<HeaderWalks>();
+  // By old frame: whether the reader takes its field's value from it; -1 until asked.
+  std::shared_ptr<std::vector<qint8>> valueTaken_ = std::make_shared<std::vector<qint8>>(old_.frames.size(), qint8(-1));
 };
 
 }  // namespace
 
 namespace {
 
+// A frame as the reader decodes it: a frame kept unsynchronised reads as the one written plain.
+struct ReadFrame {
+  QByteArray id;
+  char status = 0;
+  char format = 0;
+  QByteArray body;
+  bool operator==(const ReadFrame& other) const {
+    return id == other.id && status == other.status && format == other.format && body == other.body;
+  }
+};
+size_t qHash(const ReadFrame& f, size_t seed = 0) { return qHashMulti(seed, f.id, f.status, f.format, f.body); }
+
 // The frames the reader meets in a written tag, as ID, flags and body, and what follows them.
 // The walk itself is left in probe.
-QVector<QByteArray> readBack(const QByteArray& tag, int major, bool& plainSizes, QByteArray& unparsed, Tag& probe) {
-  probe.majorVersion = major;
-  walkFrames(probe, tag.mid(10));
+QVector<ReadFrame> readBack(HeaderWalks& walks, const QByteArray& tag, int major, bool& plainSizes, QByteArray& unparsed,
+                             Tag& probe) {
+  const QByteArray body = tag.mid(10);
+  probe = walks.of(major, body);
+  completeFrames(probe, body);
   plainSizes = probe.plainSizes;
   unparsed = probe.unparsed;
   // As the reader decodes them: a frame kept unsynchronised reads as the one written plain. A
   // frame cut short that gives no field's value is among the bytes the reader cannot parse.
-  QVector<QByteArray> frames;
+  QVector<ReadFrame> frames;
+  frames.reserve(probe.frames.size());
   for (const Frame& f : probe.frames)
     if (!f.truncated || carriesField(f.id, major))
-      frames << f.id + char(f.statusFlags) + char(f.formatFlags & ~0x02) + plainRaw(probe, f);
+      frames << ReadFrame{f.id, char(f.statusFlags), char(f.formatFlags & ~0x02), plainRaw(probe, f)};
   return frames;
 }
 
 // Frames by ID, each ID's in the order of the tag: what the reader takes values from, whatever
 // the order of frames of different IDs (the stored build may put a rewritten frame first). A frame
 // written twice, byte for byte, counts once: the stored build may write a saved frame both first
-// and in place, and the reader takes one value from the two.
-QMap<QByteArray, QVector<QByteArray>> byId(const QVector<QByteArray>& frames) {
-  QMap<QByteArray, QVector<QByteArray>> out;
-  QSet<QByteArray> seen;
-  for (const QByteArray& f : frames)
+// and in place, and the reader takes one value from the two. One list, the IDs in order: two
+// tags' lists are equal where each ID's frames are.
+QVector<ReadFrame> byId(const QVector<ReadFrame>& frames) {
+  QVector<ReadFrame> out;
+  QSet<ReadFrame> seen;
+  seen.reserve(frames.size());
+  for (const ReadFrame& f : frames)
     if (!seen.contains(f)) {
       seen.insert(f);
-      out[f.left(4)] << f;
+      out << f;
     }
+  std::stable_sort(out.begin(), out.end(), [](const ReadFrame& a, const ReadFrame& b) { return a.id < b.id; });
   return out;
 }
 
@@ -1231,11 +1329,11 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
   bool plainA = false;
   QByteArray restA;
   Tag freshWalk;
-  const QVector<QByteArray> a = readBack(fresh, major, plainA, restA, freshWalk);
+  const QVector<ReadFrame> a = readBack(unbuilt.walks(), fresh, major, plainA, restA, freshWalk);
   // The reader must meet the bytes it could not parse where they were written: a kept frame whose
   // size bytes were written anew may read as padding junk to it, and the bytes after it as padding.
   const bool freshReadsAsWritten = !plainA && restA == freshBuilder.unparsedWritten();
-  const QMap<QByteArray, QVector<QByteArray>> freshById = freshReadsAsWritten ? byId(a) : QMap<QByteArray, QVector<QByteArray>>();
+  const QVector<ReadFrame> freshById = freshReadsAsWritten ? byId(a) : QVector<ReadFrame>();
   // Kept frames keep their stored size bytes where the reader then reads the tag as written (as it
   // reads the one with the standard's sizes, when that one reads as written), and only those that
   // still need them in the tag written: the frame around one, or the one another reading led to,
@@ -1254,7 +1352,7 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
     bool plainB = false;
     QByteArray restB;
     Tag written;
-    const QVector<QByteArray> b = readBack(stored, major, plainB, restB, written);
+    const QVector<ReadFrame> b = readBack(unbuilt.walks(), stored, major, plainB, restB, written);
     const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
     // The bytes it cannot parse may differ from the fresh build's only where frames among them
     // were given the value saved (a reader walking the stored sizes meets them there).
