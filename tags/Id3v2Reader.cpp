@@ -268,6 +268,9 @@ private:
     constexpr qsizetype shortRun = 32;
     const char* const data = body_.constData();
     const qsizetype size = body_.size();
+    if (p >= size || !versionByte(data[p])) return p;
+    // Inside a long run found before: walks land in one again and again.
+    if (const auto in = longRuns_.upper_bound(p); in != longRuns_.end() && in->second <= p) return in->first;
     qsizetype q = p;
     while (q < size && q - p < shortRun && versionByte(data[q])) ++q;
     if (q == size || !versionByte(data[q])) return q;

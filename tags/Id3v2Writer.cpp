@@ -1299,15 +1299,21 @@ QVector<ReadFrame> readBack(HeaderWalks& walks, const QByteArray& tag, int major
 // and in place, and the reader takes one value from the two. One list, the IDs in order: two
 // tags' lists are equal where each ID's frames are.
 QVector<ReadFrame> byId(const QVector<ReadFrame>& frames) {
-  QVector<ReadFrame> out;
+  // A tag holds few IDs: the frames are grouped by them, not sorted.
+  QHash<QByteArray, QVector<qsizetype>> groups;
   QSet<ReadFrame> seen;
   seen.reserve(frames.size());
-  for (const ReadFrame& f : frames)
-    if (!seen.contains(f)) {
-      seen.insert(f);
-      out << f;
-    }
-  std::stable_sort(out.begin(), out.end(), [](const ReadFrame& a, const ReadFrame& b) { return a.id < b.id; });
+  for (qsizetype i = 0; i < frames.size(); ++i) {
+    const qsizetype before = seen.size();
+    seen.insert(frames[i]);
+    if (seen.size() > before) groups[frames[i].id] << i;
+  }
+  QList<QByteArray> ids = groups.keys();
+  std::sort(ids.begin(), ids.end());
+  QVector<ReadFrame> out;
+  out.reserve(seen.size());
+  for (const QByteArray& id : ids)
+    for (const qsizetype i : std::as_const(groups[id])) out << frames[i];
   return out;
 }
 
@@ -1333,7 +1339,14 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
   // The reader must meet the bytes it could not parse where they were written: a kept frame whose
   // size bytes were written anew may read as padding junk to it, and the bytes after it as padding.
   const bool freshReadsAsWritten = !plainA && restA == freshBuilder.unparsedWritten();
-  const QVector<ReadFrame> freshById = freshReadsAsWritten ? byId(a) : QVector<ReadFrame>();
+  // Most stored builds read back as the same frames in the same order; the frames by ID are
+  // worked out only where they do not.
+  std::optional<QVector<ReadFrame>> freshById;
+  const auto sameById = [&](const QVector<ReadFrame>& b) {
+    if (b == a) return true;
+    if (!freshById) freshById = byId(a);
+    return *freshById == byId(b);
+  };
   // Kept frames keep their stored size bytes where the reader then reads the tag as written (as it
   // reads the one with the standard's sizes, when that one reads as written), and only those that
   // still need them in the tag written: the frame around one, or the one another reading led to,
@@ -1356,7 +1369,7 @@ QByteArray buildTag(const Tag& old, const TagValues& values, const TagValues& on
     const bool storedReadsAsWritten = !plainB && restB == builder.unparsedWritten();
     // The bytes it cannot parse may differ from the fresh build's only where frames among them
     // were given the value saved (a reader walking the stored sizes meets them there).
-    if (!storedReadsAsWritten || (freshReadsAsWritten && freshById != byId(b))) return std::nullopt;
+    if (!storedReadsAsWritten || (freshReadsAsWritten && !sameById(b))) return std::nullopt;
     // Nor may it leave out bytes the fresh build keeps.
     if (builder.unparsedWritten().isEmpty() && !freshBuilder.unparsedWritten().isEmpty()) return std::nullopt;
     if (!next) return stored;
