@@ -255,6 +255,7 @@ public:
       // the last byte that is neither a NUL nor the start of a piece.
       qsizetype p = body_.size();
       while (p > 0 && (body_[p - 1] == '\0' || length(p - 1) > 0)) --p;
+      workCounts().runBytesRead += body_.size() - p;
       paddingStart_ = p;
     }
     return pos >= paddingStart_;
@@ -283,7 +284,9 @@ private:
       return known->first;
     }
     const qsizetype next = known != longRuns_.end() ? known->second : size;
+    const qsizetype from = q;
     while (q < next && versionByte(data[q])) ++q;
+    workCounts().runBytesRead += q - from;
     if (q == next && known != longRuns_.end()) {
       known->second = p;
       return known->first;

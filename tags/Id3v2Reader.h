@@ -108,6 +108,9 @@ void applyTag(const Tag& tag, TagValues& values);
 struct WorkCounts {
   qint64 framesExamined = 0;
   qint64 builds = 0;
+  // Bytes the padding-junk check read on through long runs (of digits, of closing brackets) from
+  // the places walks landed on, past the first few bytes of each.
+  qint64 runBytesRead = 0;
 };
 WorkCounts& workCounts();
 

@@ -88,7 +88,8 @@ struct Shape {
 
 // Every size byte with its top bit set, in 2.4 and 2.3, plain, unsynchronised and behind an
 // extended header, and 2.4 sizes written as plain numbers (which need bodies of 128 bytes or more
-// to differ from syncsafe ones).
+// to differ from syncsafe ones). And a long run of digits or of closing brackets (what padding
+// junk is made of) behind the frames, where sizes read the other ways land.
 const Shape kShapes[] = {
   {"2.4, top bit on size byte 1", {4, fx::SizeDamage::TopBit, 0}},
   {"2.4, top bit on size byte 2", {4, fx::SizeDamage::TopBit, 1}},
@@ -99,6 +100,8 @@ const Shape kShapes[] = {
   {"2.4 with plain sizes", {4, fx::SizeDamage::Plain, 0, false, false, 211}},
   {"2.3, top bit on size byte 4", {3, fx::SizeDamage::TopBit, 3}},
   {"2.3 unsynchronised, with an extended header, top bit on size byte 1", {3, fx::SizeDamage::TopBit, 0, true, true}},
+  {"2.4, top bit on size byte 3, digits behind", {4, fx::SizeDamage::TopBit, 2, false, false, 19, 65536, '1'}},
+  {"2.4, top bit on size byte 3, brackets behind", {4, fx::SizeDamage::TopBit, 2, false, false, 19, 65536, ')'}},
 };
 
 // Frame headers a read may examine per frame of the tag, a save per frame and build, and the
@@ -112,6 +115,11 @@ constexpr qint64 kBuildsPerSave = 60;
 // passed. A check that copied bytes at each place a walk lands on (the junk check did, a dozen
 // times a place) allocates several times over.
 constexpr qint64 kHeapRatio = 3;
+// Bytes of long runs the junk check may read, per byte of the tag: once for a read (a run is read
+// once, wherever walks land in it, and the padding is found once), and once per walk for a save.
+// Read on from every place a walk lands on, a run is read as many times as walks land in it.
+constexpr qint64 kRunReadsPerRead = 2;
+constexpr qint64 kRunReadsPerBuild = 16;
 
 // Each shape at each length is a test of its own, so they run side by side.
 class WorkBound : public ::testing::TestWithParam<std::tuple<Shape, int>> {};
@@ -138,6 +146,7 @@ TEST_P(WorkBound, ReadsAndSavesCostASmallMultipleOfTheTagWhole) {
   EXPECT_LE(read.work.framesExamined, kHeadersPerFrame * frames);
   EXPECT_LE(read.heap.allocations, kHeapRatio * wholeRead.heap.allocations);
   EXPECT_LE(read.heap.bytes, kHeapRatio * wholeRead.heap.bytes);
+  EXPECT_LE(read.work.runBytesRead, kRunReadsPerRead * damaged.size());
 
   const auto saveCost = [&](const QByteArray& file) {
     MemorySource source(file);
@@ -153,6 +162,7 @@ TEST_P(WorkBound, ReadsAndSavesCostASmallMultipleOfTheTagWhole) {
   EXPECT_GE(save.work.builds, 1);
   EXPECT_LE(save.work.builds, kBuildsPerSave);
   EXPECT_LE(save.work.framesExamined, kHeadersPerFrameAndBuild * save.work.builds * frames);
+  EXPECT_LE(save.work.runBytesRead, kRunReadsPerBuild * save.work.builds * damaged.size());
   // Each build allocates what a build of the tag whole does, within the same ratio.
   EXPECT_LE(save.heap.allocations * wholeSave.work.builds, kHeapRatio * save.work.builds * wholeSave.heap.allocations);
   EXPECT_LE(save.heap.bytes * wholeSave.work.builds, kHeapRatio * save.work.builds * wholeSave.heap.bytes);
