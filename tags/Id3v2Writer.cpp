@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -429,7 +431,9 @@ bool describedItem(const QByteArray& body, qint64 pos, qint64 size, int major) {
 }
 
 // With counting, a set top bit of a 2.4 size byte counts, as the standard's arithmetic has it.
-SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool counting = false) {
+// With onlyFields, the frames met are kept only of the IDs it takes.
+SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool counting = false,
+                  const std::function<bool(const QByteArray&)>& onlyFields = {}) {
   SizeWalk w;
   qint64 pos = 0;
   while (body.size() - pos >= 10) {
@@ -442,7 +446,8 @@ SizeWalk sizeWalk(const QByteArray& body, int major, bool syncsafe, bool countin
              : syncsafe ? (size << 7) | (quint8(body[pos + i]) & 0x7F)
                         : (size << 8) | quint8(body[pos + i]);
     if (isValidFrameId(id)) ++w.validIds;
-    if (carriesField(id, major)) w.fieldFrames.append({pos, pos + 10 + qint64(size), QByteArray(id.constData(), 4)});
+    if (carriesField(id, major) && (!onlyFields || onlyFields(id)))
+      w.fieldFrames.append({pos, pos + 10 + qint64(size), QByteArray(id.constData(), 4)});
     if (givesNoValue(body, pos, qint64(size), major)) w.silentAt << pos;
     pos += 10 + qint64(size);
   }
@@ -854,6 +859,8 @@ private:
   bool judgeOthersShowSaved(const QByteArray& frames, const QByteArray& kept) const {
     if (major_ < 3) return true;  // 3-byte plain sizes: every reader walks them alike
     const QByteArray body = frames + kept;
+    // Only frames of fields the save changes are judged, so the walks keep no others.
+    const auto changing = [this](const QByteArray& id) { return changesField(id); };
     // A frame in the kept bytes that the save gave the value saved reads as saved.
     const auto savedFrames = [&](const SizeWalk& w) {
       QVector<std::tuple<qint64, qint64, QByteArray>> out;
@@ -880,16 +887,16 @@ private:
       probe.majorVersion = major_;
       walkFrameHeaders(probe, body);
       for (const Frame& f : probe.frames)
-        if (carriesField(f.id, major_) && changesField(f.id) && !describedItem(body, f.offset, f.size, major_))
+        if (changesField(f.id) && carriesField(f.id, major_) && !describedItem(body, f.offset, f.size, major_))
           ours.append({f.offset, f.offset + 10 + qint64(f.size), f.id});
     } else {
-      ours = savedFrames(sizeWalk(frames, major_, false));
+      ours = savedFrames(sizeWalk(frames, major_, false, false, changing));
     }
     for (const QByteArray& id : writtenIds_)
       if (changesField(id) &&
           std::none_of(ours.begin(), ours.end(), [&](const auto& f) { return std::get<2>(f) == id; }))
         return false;
-    const SizeWalk standard = sizeWalk(body, major_, major_ > 3);
+    const SizeWalk standard = sizeWalk(body, major_, major_ > 3, false, changing);
     if (major_ < 4) return savedFrames(standard) == ours;
     // Size bytes kept as stored read otherwise to readers that let a set top bit count. Without
     // them, the walk with the top bits cleared is theirs as well; with them, it is only the walk
@@ -907,7 +914,7 @@ private:
     // frame of that field first: each one they meet is one of ours, all holding the value saved, and
     // they meet one of every field ours does.
     if (!storedAt_.isEmpty()) {
-      const auto counted = savedFrames(sizeWalk(body, major_, true, true));
+      const auto counted = savedFrames(sizeWalk(body, major_, true, true, changing));
       const auto metToo = [&](const auto& f) {
         return std::any_of(counted.begin(), counted.end(), [&](const auto& g) { return std::get<2>(g) == std::get<2>(f); });
       };
@@ -915,7 +922,7 @@ private:
           !std::all_of(ours.begin(), ours.end(), metToo))
         return false;
     }
-    const SizeWalk plain = sizeWalk(body, major_, false);
+    const SizeWalk plain = sizeWalk(body, major_, false, false, changing);
     const auto met = savedFrames(plain);
     if (met == ours || !takesPlain) return true;
     // A saved frame standing both first and in place is read once: a walk that meets the one
@@ -998,7 +1005,18 @@ private:
 
   // Whether a frame of this ID (a 2.2 ID ended by a NUL taken for the one it stands for) gives a
   // field whose value the save changes.
+  // Asked of every frame a judged walk meets: the answer for each ID is kept.
   bool changesField(const QByteArray& id) const {
+    if (id.size() != 4) return fieldChanges(id);
+    quint32 key;
+    memcpy(&key, id.constData(), 4);
+    if (const auto known = changing_->constFind(key); known != changing_->constEnd()) return *known;
+    const bool changes = fieldChanges(id);
+    changing_->insert(key, changes);
+    return changes;
+  }
+
+  bool fieldChanges(const QByteArray& id) const {
     const QByteArray key = standsFor(id);
     if (const auto alias = yearAlias(key, major_)) return values_[*alias] != onDisk_[*alias];
     const auto m = managedOf(key, major_);
@@ -1254,6 +1272,8 @@ private:
   };
   mutable std::optional<Judged> lastJudged_;  // othersShowSaved's last answer, and what it judged
   std::shared_ptr<HeaderWalks> walks_ = std::make_shared<HeaderWalks>();
+  // By frame ID (its 4 bytes): whether the save changes the field it gives.
+  std::shared_ptr<QHash<quint32, bool>> changing_ = std::make_shared<QHash<quint32, bool>>();
   // By old frame: whether the reader takes its field's value from it; -1 until asked.
   std::shared_ptr<std::vector<qint8>> valueTaken_ = std::make_shared<std::vector<qint8>>(old_.frames.size(), qint8(-1));
 };
