@@ -1016,6 +1016,7 @@ private:
     return changes;
   }
 
+  // The same, worked out.
   bool fieldChanges(const QByteArray& id) const {
     const QByteArray key = standsFor(id);
     if (const auto alias = yearAlias(key, major_)) return values_[*alias] != onDisk_[*alias];
