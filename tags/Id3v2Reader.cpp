@@ -333,7 +333,7 @@ qint64 maskedSize(const QByteArray& body, qsizetype from) {
 
 // Places of one tag body, each with a small number: walks ask of the same places again and again,
 // so a lookup is a few probes of one array and an insert allocates nothing until the table grows.
-// A tag body is shorter than 2^28 bytes, so a place fits 32 bits.
+// A tag holds at most 256 MB (a little more while a save weighs a layout), so a place fits 32 bits.
 class PlaceTable {
 public:
   explicit PlaceTable(qsizetype expected = 0) { grow(expected); }
