@@ -663,6 +663,11 @@ public:
     // the frames rewritten in place, and moved first they change how ours reads the bytes they
     // left: they may stand in both places, each holding the value saved.
     const auto twice = [&] { return added + moved + oldFrames + addedAfter; };
+    // A layout made once, taken where it passes the test.
+    const auto ifPasses = [](auto&& test, QByteArray layout) -> std::optional<QByteArray> {
+      if (test(layout)) return layout;
+      return std::nullopt;
+    };
     // Without kept bytes the old frames come first, unless a reader walking them by plain sizes
     // would then miss a frame the save changes and would meet it with the new frames first.
     bool preferNewFirst =
@@ -731,9 +736,9 @@ public:
         }
       }
       if (!kept && keeps(oldFirst)) kept = oldFirst;
-      if (!kept && !moved.isEmpty() && keeps(movedFirst())) kept = movedFirst();
+      if (!kept && !moved.isEmpty()) kept = ifPasses(keeps, movedFirst());
       if (!kept) kept = elsewhere(keeps, unparsed);
-      if (!kept && !moved.isEmpty() && !storedAt_.isEmpty() && keeps(twice())) kept = twice();
+      if (!kept && !moved.isEmpty() && !storedAt_.isEmpty()) kept = ifPasses(keeps, twice());
       // With the value the reader took from the frame cut short that begins them in a frame of its
       // own before them: the reader reads that value either way.
       const QByteArray restored = cutShortValueFrame();
@@ -776,11 +781,9 @@ public:
         return othersShowSaved(layout, QByteArray()) && (fits = paddingToWrite(layout, padding)) && readAsStored(layout, *fits);
       };
       if (major_ > 3 && !othersShowSaved(first, QByteArray()) && !othersShowSaved(second, QByteArray())) {
-        if (!moved.isEmpty() && serves(movedFirst()))
-          inBetween = movedFirst();
-        else
-          inBetween = elsewhere(serves, QByteArray());
-        if (!inBetween && !moved.isEmpty() && !storedAt_.isEmpty() && serves(twice())) inBetween = twice();
+        if (!moved.isEmpty()) inBetween = ifPasses(serves, movedFirst());
+        if (!inBetween) inBetween = elsewhere(serves, QByteArray());
+        if (!inBetween && !moved.isEmpty() && !storedAt_.isEmpty()) inBetween = ifPasses(serves, twice());
       }
       if (inBetween) {
         frames = *inBetween;
