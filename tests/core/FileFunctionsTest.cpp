@@ -219,10 +219,11 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
   const QString savedMeanwhile = root.write("music/usb/new.mp3", "x");
   root.write("music/usb/empty.mp3", "");
   const QString resolvedUsb = QFileInfo(usb).canonicalFilePath() + u'/';
-  const QByteArray rootEntry = "20 1 0:40 / / rw - nfs srv:/root rw\n";
+  // The disk that holds the music folder tells its name, unless asked otherwise.
+  bool namedRoot = true;
   // What is mounted at usb: "major:minor type source" and the folder of it that is mounted.
   const auto mountTable = [&](const QByteArray& atUsb, const QByteArray& folder = "/") {
-    QByteArray text = rootEntry;
+    QByteArray text = namedRoot ? "20 1 0:40 / / rw - nfs srv:/root rw\n" : "20 1 8:1 / / rw - ext4 /dev/root rw\n";
     // Escaped as the kernel writes it, the mount point resolved.
     if (!atUsb.isEmpty()) text += "30 20 " + atUsb.left(atUsb.indexOf(' ')) + ' ' + folder + ' ' +
                                   QFile::encodeName(resolvedUsb).replace(' ', "\\040") + " rw - " + atUsb.mid(atUsb.indexOf(' ') + 1) + " rw\n";
@@ -260,6 +261,7 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
     KnownDisk held;
     R reach;
     QByteArray folder = "/";  // the folder of the file system mounted there
+    bool namedRoot = true;
   } cases[] = {
       {"missing from the disk that is mounted", share, usb + "a.mp3", onShare, R::Gone},
       {"its album gone from the disk that is mounted", share, usb + "Gone/a.mp3", onShare, R::Gone},
@@ -290,14 +292,16 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
       {"nothing at the slot's place", "", usb + "Album/a.mp3", slotOfShare, R::Away},
       {"the slot last mounted elsewhere", share, usb + "Album/a.mp3", slotElsewhere, R::Away},
       {"its disk not known", share, usb + "a.mp3", KnownDisk(), R::UnknownDisk},
-      {"its disk not known, the disk pulled", "", usb + "a.mp3", KnownDisk(), R::UnknownDisk},
+      {"its disk not known, the disk pulled", "", usb + "a.mp3", KnownDisk(), R::UnknownDisk, "/", false},
   };
   for (const Case& c : cases) {
+    namedRoot = c.namedRoot;
     mounted(c.atUsb, c.folder);
     EXPECT_EQ(fileReach(c.path, c.held), c.reach) << c.name;
   }
 
   // Asked without a disk, the library's answer counts.
+  namedRoot = true;
   mounted("");
   librarydisks::setKnownDiskLookup([&](const QString&) { return onShare; });
   const auto noLookup = qScopeGuard([] { librarydisks::setKnownDiskLookup({}); });
