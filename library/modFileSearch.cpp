@@ -175,15 +175,16 @@ QString placesText(const QMap<QString, int>& byPlace, const QString& lead) {
 
 // The kept files of disks that are away, told by what stands where each disk was last mounted:
 // nothing, or a disk told by its name to be another (the disk is not mounted), or a disk that
-// cannot be told from it. The texts, and every place with its count of files for the log.
+// cannot be told from it. The texts for n such files (those not among files are told as on a disk
+// that is not mounted), and every place with its count of files for the log.
 struct AwayTold {
   QStringList texts;
   QMap<QString, int> byPlace;
 };
-AwayTold awayTold(const QStringList& files) {
+AwayTold awayTold(int n, const QStringList& files) {
   QMap<QString, int> notMounted, untold;
   QHash<QString, librarydisks::AtPlace> judged;  // by identity and place
-  int notMountedCount = 0, untoldCount = 0;
+  int untoldCount = 0;
   AwayTold told;
   for (const QString& file : files) {
     const modDB::KnownDisk disk = modDB::Get_FileDisk(file);
@@ -192,10 +193,10 @@ AwayTold awayTold(const QStringList& files) {
     if (at == judged.cend()) at = judged.insert(key, librarydisks::atPlace(disk));
     const bool cannotTell = *at == librarydisks::AtPlace::Untold;
     ++(cannotTell ? untold : notMounted)[disk.mountPoint];
-    ++(cannotTell ? untoldCount : notMountedCount);
+    if (cannotTell) ++untoldCount;
     ++told.byPlace[disk.mountPoint];
   }
-  if (notMountedCount > 0) told.texts << awayText(notMountedCount) + placesText(notMounted, QStringLiteral("last mounted at "));
+  if (n > untoldCount) told.texts << awayText(n - untoldCount) + placesText(notMounted, QStringLiteral("last mounted at "));
   if (untoldCount > 0) told.texts << untoldText(untoldCount) + placesText(untold, QStringLiteral("mounted at "));
   return told;
 }
@@ -217,7 +218,7 @@ QString unreachableText(int n) {
 void tellLibraryNotices(const ScanDifference& difference) {
   if (!difference.offlineFolders.isEmpty()) tellScanNotice(offlineText(difference.offlineFolders));
   if (difference.away > 0) {
-    const AwayTold away = awayTold(difference.awayFiles);
+    const AwayTold away = awayTold(difference.away, difference.awayFiles);
     for (const QString& text : away.texts) tellScanNotice(text);
     // The log names each disk that is away (where it was last mounted) with its count of files.
     logByFolder(away.byPlace);
@@ -564,7 +565,7 @@ QString Scan_EndMessage(const ScanReport& report) {
                                              : QStringLiteral(" tracks another program added are listed"));
   if (report.unreachable > 0) parts << unreachableText(report.unreachable);
   if (!report.offlineFolders.isEmpty()) parts << offlineText(report.offlineFolders);
-  if (report.away > 0) parts << awayTold(report.awayFiles).texts;
+  if (report.away > 0) parts << awayTold(report.away, report.awayFiles).texts;
   if (report.unknownDisk > 0) parts << unknownDiskText(report.unknownDisk) + unknownDiskWhere(report.unknownDiskFiles);
   return parts.join(QStringLiteral(" | "));
 }
