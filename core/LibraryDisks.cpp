@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 
 
 #include <cerrno>
@@ -41,20 +42,13 @@ struct Table {
   QList<Mount> mounts;
   QHash<dev_t, QString> uuids;  // the block devices /dev/disk/by-uuid names, by device
   bool uuidsRead = false;
-  QHash<QString, QString> probed;   // the UUIDs read from the devices, by device path
-  QHash<QString, bool> sameDisks;  // sameDisk's answers during a pass, by identity and mount
+  QHash<QString, QString> probed;  // the UUIDs read from the devices, by device path
 };
 
 thread_local Table table;
-thread_local int passes = 0;
 
 KnownDiskLookup& lookup() {
   static KnownDiskLookup answer;
-  return answer;
-}
-
-KnownFilesLookup& filesLookup() {
-  static KnownFilesLookup answer;
   return answer;
 }
 
@@ -134,7 +128,6 @@ void readTable() {
   table.read = true;
   table.uuidsRead = false;
   table.probed.clear();
-  table.sameDisks.clear();
 }
 
 // Reads the table again when it may have changed since it was read.
@@ -231,6 +224,23 @@ QStringList identityWords(const QString& identity, int before) {
   }
   words << identity.mid(at);
   return words;
+}
+
+// What a slot identity ("device 7:8 ext4 /dev/loop8 /") tells of its disk: the type and the
+// folder of the file system that was mounted. A " #2" a later start added to tell two slots
+// apart is not part of the folder.
+struct Slot {
+  QString fsType;
+  QString root;
+};
+std::optional<Slot> slotOf(const QString& identity) {
+  if (!identity.startsWith(QLatin1String("device "))) return std::nullopt;
+  const QStringList words = identityWords(identity, 3);  // "device", the slot, the type, the source, the root
+  if (words.size() != 5) return std::nullopt;
+  static const QRegularExpression mark(QStringLiteral(" #\\d+$"));
+  QString root = words[4];
+  root.remove(mark);
+  return Slot{words[2], root};
 }
 
 // The mount that covers the resolved path: the one with the longest mount point the path lies
@@ -337,26 +347,22 @@ Match compare(const QString& stored, const Disk& now) {
   return Match::Unproven;
 }
 
-bool sameDisk(const QString& stored, const QString& folder) {
+bool sameDisk(const KnownDisk& held, const QString& folder, bool fileFolderThere) {
   const Disk now = diskOf(folder);
-  const Match match = compare(stored, now);
+  const Match match = compare(held.identity, now);
   if (match != Match::Unproven) return match == Match::Same;
-  const QString key = stored + u'\n' + now.mountKey;
-  if (passes > 0)
-    if (const auto at = table.sameDisks.constFind(key); at != table.sameDisks.cend()) return *at;
-  bool found = false;
-  if (filesLookup()) {
-    for (const QString& file : filesLookup()(stored)) {
-      struct stat info {};
-      if (::stat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
-      if (diskOf(file.left(file.lastIndexOf(u'/') + 1)).mountKey == now.mountKey) {
-        found = true;
-        break;
-      }
-    }
-  }
-  if (passes > 0) table.sameDisks.insert(key, found);
-  return found;
+  const std::optional<Slot> slot = slotOf(held.identity);
+  if (!slot || !fileFolderThere || !now.named()) return false;
+  if (now.mountPoint != held.mountPoint || now.fsType != slot->fsType || now.root != slot->root) return false;
+  dev_t device = 0;
+  return resolvedPath(folder, &device) != now.mountPoint;
+}
+
+AtPlace atPlace(const KnownDisk& held) {
+  if (held.mountPoint.isEmpty()) return AtPlace::Nothing;
+  const Disk now = diskOf(held.mountPoint);
+  if (now.identity.isEmpty() || now.mountPoint != held.mountPoint) return AtPlace::Nothing;
+  return compare(held.identity, now) == Match::Other ? AtPlace::Another : AtPlace::Untold;
 }
 
 bool knownPlace(const QString& folder) {
@@ -374,18 +380,8 @@ bool knownPlace(const QString& folder) {
 
 void setLibraryFile(const QString& file) { libraryFile() = file; }
 
-void setKnownFilesLookup(KnownFilesLookup answer) { filesLookup() = std::move(answer); }
-
-Pass::Pass() {
-  if (passes++ == 0) table.sameDisks.clear();
-}
-
-Pass::~Pass() {
-  if (--passes == 0) table.sameDisks.clear();
-}
-
 void setKnownDiskLookup(KnownDiskLookup answer) { lookup() = std::move(answer); }
 
-QString knownDiskOf(const QString& file) { return lookup() ? lookup()(file) : QString(); }
+KnownDisk knownDiskOf(const QString& file) { return lookup() ? lookup()(file) : KnownDisk(); }
 
 }  // namespace librarydisks

@@ -2,15 +2,16 @@
 // The disks that hold library files. A disk that is not mounted leaves its mount point behind as
 // an ordinary folder (often empty, sometimes with files saved there meanwhile), and another disk
 // may be mounted in its place, so from the files and their paths alone its tracks look deleted.
-// A disk is known by what it says of itself, with the folder of the file system that is mounted
-// (a bind mount of a folder is not the file system's root): its file system's UUID, read from the
-// device where this user may read it; else the file-system id the kernel gives any user, where
-// that id is made from the UUID (ext2-4, btrfs); a network or FUSE share by its type and source.
-// A device number names a slot that the next disk plugged in may get, so a disk that tells no
-// name of its own (tmpfs, a FAT stick whose device this user may not read) is that disk only
-// while some file the library remembers on it is found there. The library keeps, for each file,
-// the disk it was on when it was last seen; a missing file is gone only when its folder is on
-// that same disk now.
+// A disk is known only by what it says of itself, with the folder of the file system that is
+// mounted (a bind mount of a folder is not the file system's root): its file system's UUID, read
+// from the device where this user may read it; else the file-system id the kernel gives any user,
+// where that id is made from the UUID (ext2-4, btrfs); a network or FUSE share by its type and
+// source. A device number names a slot that the next disk plugged in may get, and a file found at
+// a remembered path proves nothing either (a copy carries the same path and bytes), so a disk
+// that tells no name of its own (tmpfs, a FAT stick whose device this user may not read) is never
+// taken for the one that held a missing file: its tracks are kept. The library keeps, for each
+// file, the disk it was on when it was last seen; a missing file is gone only when its folder is
+// on that same disk now.
 //
 // Paths are compared with their links resolved, as the mount table lists them, and every
 // question is answered by the mount table as it is at that moment: the kernel says when it
@@ -56,10 +57,27 @@ QString fsidFromUuid(const QString& fsType, const QString& uuid);
 // The UUID of the block device, read from the device itself (empty when it cannot be read).
 QString deviceUuid(const QString& device);
 
-// Whether the disk a library file was on (its stored identity) is the one that holds the existing
-// folder now: by name where both tell one, else by the library's files: some file the library
-// remembers on that disk is found on the file system that holds the folder.
-bool sameDisk(const QString& stored, const QString& folder);
+// What the library keeps of the disk a file was on when it was last seen: its identity (empty
+// when nothing is known) and where it was mounted then, ending with "/".
+struct KnownDisk {
+  QString identity;
+  QString mountPoint;
+};
+
+// Whether held, the disk a missing library file was on, is the one that holds folder now (the
+// nearest folder on the file's path that is there; fileFolderThere: it is the file's own folder).
+// By name where both tell one. A disk an older version knew only by its slot ("device ..." with
+// its type and mounted folder) is judged by the disk mounted where it was: that disk tells its
+// name, is of the slot's type, mounts the same folder of its file system, and holds the file's
+// own folder inside it (the place it is mounted at is there whatever disk stands in it). Nothing
+// else proves a disk: a disk that tells no name is never the one.
+bool sameDisk(const KnownDisk& held, const QString& folder, bool fileFolderThere);
+
+// What stands now where held, a disk that is away, was last mounted: nothing (the place is a
+// folder of the disk under it, or is gone), a disk told by its name to be another, or a disk that
+// cannot be told from it.
+enum class AtPlace { Nothing, Another, Untold };
+AtPlace atPlace(const KnownDisk& held);
 
 // Whether a file missing from the existing folder, of which the library knows no disk, is known
 // to be gone: the folder is not empty (as the mount point a disk leaves behind), and it is on the
@@ -68,25 +86,10 @@ bool sameDisk(const QString& stored, const QString& folder);
 bool knownPlace(const QString& folder);
 void setLibraryFile(const QString& file);
 
-// The files the library remembers on a disk (by its stored identity). The library room answers.
-using KnownFilesLookup = std::function<QStringList(const QString& identity)>;
-void setKnownFilesLookup(KnownFilesLookup lookup);
-
-// While one is alive, the answers of sameDisk are kept until the mount table changes: a pass
-// over the whole library asks once for each disk.
-class Pass {
-public:
-  Pass();
-  ~Pass();
-  Pass(const Pass&) = delete;
-  Pass& operator=(const Pass&) = delete;
-};
-
-// The disk a library file was on when it was last seen (its identity), as the library keeps it:
-// empty when the library knows nothing of it. The library room answers it; without an answer
-// set, nothing is known.
-using KnownDiskLookup = std::function<QString(const QString& file)>;
+// The disk a library file was on when it was last seen, as the library keeps it (nothing known
+// without an answer set). The library room answers it.
+using KnownDiskLookup = std::function<KnownDisk(const QString& file)>;
 void setKnownDiskLookup(KnownDiskLookup lookup);
-QString knownDiskOf(const QString& file);
+KnownDisk knownDiskOf(const QString& file);
 
 }  // namespace librarydisks

@@ -81,7 +81,7 @@ bool isMountPointPlace(const QString& folder) {
 }  // namespace
 
 namespace {
-FileReach reachOf(const QString& path, const QString* lastDisk) {
+FileReach reachOf(const QString& path, const librarydisks::KnownDisk* lastDisk) {
   if (path.isEmpty()) return FileReach::Gone;
   if (FileExists(path)) return FileReach::Present;
   struct stat info {};
@@ -100,20 +100,20 @@ FileReach reachOf(const QString& path, const QString* lastDisk) {
   if (!there.isReadable() || !there.isExecutable()) return FileReach::Unreachable;
   if (!missing.isEmpty() && isMountPointPlace(missing)) return FileReach::Unreachable;
   // The folder is there: the file is gone only when the folder is on the disk that held it.
-  const QString held = lastDisk ? *lastDisk : librarydisks::knownDiskOf(path);
+  const librarydisks::KnownDisk held = lastDisk ? *lastDisk : librarydisks::knownDiskOf(path);
   // Something else stands at the file's own name (an empty file, a folder): whatever disk held
   // the track, the one mounted here shows its place taken, so it is not a disk that is away.
   // Where no disk is known for the file (an older library, a restore), a folder on a disk that
   // is surely the one is enough.
-  if (held.isEmpty()) return named || librarydisks::knownPlace(folder) ? FileReach::Gone : FileReach::UnknownDisk;
+  if (held.identity.isEmpty()) return named || librarydisks::knownPlace(folder) ? FileReach::Gone : FileReach::UnknownDisk;
   if (librarydisks::diskOf(folder).identity.isEmpty()) return FileReach::Unreachable;
-  return librarydisks::sameDisk(held, folder) ? FileReach::Gone : FileReach::Away;
+  return librarydisks::sameDisk(held, folder, missing.isEmpty()) ? FileReach::Gone : FileReach::Away;
 }
 }  // namespace
 
 FileReach fileReach(const QString& path) { return reachOf(path, nullptr); }
 
-FileReach fileReach(const QString& path, const QString& lastDisk) { return reachOf(path, &lastDisk); }
+FileReach fileReach(const QString& path, const librarydisks::KnownDisk& lastDisk) { return reachOf(path, &lastDisk); }
 
 QString Get_FileName(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');

@@ -4,6 +4,8 @@
 // Operations with a failure block report through modGeneral::Report_Error; the others are
 // silent and answer the stated result.
 
+#include "core/LibraryDisks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,21 +37,23 @@ bool FolderExists(const QString& path);
 // Whether a library's file is there (as FileExists), known to be gone, or out of reach for now.
 // Gone: the file is missing, empty or not a file, the nearest folder on its path that is there
 // can be read, and that folder is on the disk that held the file when it was last seen
-// (librarydisks: the same file system, known by its identity, whatever is mounted where).
+// (librarydisks::sameDisk: the same file system, known by what it says of itself, whatever is
+// mounted where; a disk that tells no name is never proved to be the one).
 // Unreachable: the file cannot be looked at (a folder on the way that this user may not enter,
 // a link loop, a disk error), the nearest folder on its path that is there cannot be read, or
 // the first missing folder on its path is where a disk is mounted (a folder of "/", "/mnt",
-// "/media" or "/run/media/<user>"). Away: the folder is there but on another disk than the one
-// that held the file (that disk is not mounted, or another is mounted in its place).
+// "/media" or "/run/media/<user>"). Away: the folder is there but not on a disk known to be the
+// one that held the file (that disk is not mounted, another is mounted in its place, or the disk
+// there tells no name by which it could be told from it).
 // A file of which no disk is known is Gone too where its folder is surely on the disk that held it
 // (librarydisks::knownPlace). UnknownDisk: the folder is there, but which disk held the file is
 // not known (and nothing else stands at the file's name: an empty file or a folder there is Gone). Whether a file
 // that is Unreachable, Away or UnknownDisk is still there cannot be told, so its track and the
-// user's statistics must stay. lastDisk is the identity of the disk that held the file; without
+// user's statistics must stay. lastDisk is what the library keeps of the disk that held the file; without
 // it, the library is asked (librarydisks::knownDiskOf).
 enum class FileReach { Present, Gone, Unreachable, Away, UnknownDisk };
 FileReach fileReach(const QString& path);
-FileReach fileReach(const QString& path, const QString& lastDisk);
+FileReach fileReach(const QString& path, const librarydisks::KnownDisk& lastDisk);
 // Not there now, but not known to be gone either: its track must stay.
 inline bool outOfReach(FileReach reach) {
   return reach == FileReach::Unreachable || reach == FileReach::Away || reach == FileReach::UnknownDisk;

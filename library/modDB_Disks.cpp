@@ -163,8 +163,9 @@ void Remember_FileDisks(const QStringList& files) {
   };
   QList<QPair<QString, qint64>> changes;
   QHash<QString, librarydisks::Disk> byFolder;  // identity empty: its file is not there
-  // The files on disks that tell no name, by mount: which row is that disk's is told by the files
-  // the library already remembers on it, found there now.
+  // The files on disks that tell no name, by mount. Which row is that disk's cannot be told; they
+  // are kept on the row most of them are already on, which costs nothing: a row of a disk that
+  // tells no name never proves one of its missing files gone.
   struct Nameless {
     librarydisks::Disk disk;
     QStringList files;
@@ -258,19 +259,7 @@ void Take_SettingsDisks() {
 }
 
 void Install_DiskLookup(const QString& libraryFile) {
-  librarydisks::setKnownDiskLookup([](const QString& file) { return Get_FileDisk(file).identity; });
-  librarydisks::setKnownFilesLookup([](const QString& identity) {
-    QStringList files;
-    try {
-      db::RowCursor rs = MusicDB.readRows(QStringLiteral("select f.file from filedisks f, librarydisks d "
-                                                         "where d.identity = ?1 and f.disk = d.disk"),
-                                          {identity});
-      while (rs.next()) files << rs.text(0);
-    } catch (...) {
-      vb::Err().Clear();  // none known: the disk is not proven to be the one
-    }
-    return files;
-  });
+  librarydisks::setKnownDiskLookup([](const QString& file) { return Get_FileDisk(file); });
   librarydisks::setLibraryFile(libraryFile);
 }
 

@@ -5,16 +5,17 @@
 // on that same disk now (modFileFunctions::fileReach); where nothing is known of a file's disk,
 // its row stays.
 
+#include "core/LibraryDisks.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace modDB {
 
-struct KnownDisk {
-  QString identity;    // empty when nothing is known of the file's disk
-  QString mountPoint;  // where that disk was last mounted, ending with "/"
-};
+// What is known of a file's disk: its identity (empty when nothing is known) and where that disk
+// was last mounted.
+using KnownDisk = librarydisks::KnownDisk;
 
 // The disk the library file was on when it was last seen.
 KnownDisk Get_FileDisk(const QString& file);

@@ -1,7 +1,6 @@
 #include "library/modDB_Scan.h"
 
 #include "core/AppGlobals.h"
-#include "core/LibraryDisks.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
@@ -80,7 +79,6 @@ void CleanUp_Database() {
   };
   std::vector<Row> rows;
   QStringList present;
-  librarydisks::Pass pass;
   // What an older version remembered is taken in before any file is judged.
   Take_SettingsDisks();
   const QHash<QString, KnownDisk> known = Get_FileDisks();
@@ -94,7 +92,7 @@ void CleanUp_Database() {
               modFileFunctions::FileReach::Present};
       if (rowWatcher()) rowWatcher()(static_cast<int>(rows.size()) + 1);
       // Each file is judged by what is mounted as it is looked at.
-      row.reach = modFileFunctions::fileReach(row.file, known.value(row.file).identity);
+      row.reach = modFileFunctions::fileReach(row.file, known.value(row.file));
       // A file whose disk is away, or not known, says nothing about the folder's own files.
       if (row.reach != modFileFunctions::FileReach::Away && row.reach != modFileFunctions::FileReach::UnknownDisk)
         presence.add(row.file, row.reach == modFileFunctions::FileReach::Present);
@@ -145,7 +143,6 @@ void CleanUp_Database() {
 
 KeptRows Get_KeptRows() {
   KeptRows kept;
-  librarydisks::Pass pass;
   Take_SettingsDisks();
   const QHash<QString, KnownDisk> known = Get_FileDisks();
   MusicFolderPresence presence(configuredMusicFolders());
@@ -161,7 +158,7 @@ KeptRows Get_KeptRows() {
       qint64 id = 0;
       rs.integer(0, id);
       const QString file = rs.text(1);
-      const auto reach = modFileFunctions::fileReach(file, known.value(file).identity);
+      const auto reach = modFileFunctions::fileReach(file, known.value(file));
       if (reach != modFileFunctions::FileReach::Away && reach != modFileFunctions::FileReach::UnknownDisk)
         presence.add(file, reach == modFileFunctions::FileReach::Present);
       if (reach != modFileFunctions::FileReach::Present) missing.push_back({int(id), file, reach});

@@ -143,6 +143,13 @@ QString awayText(int n) {
                                 : QStringLiteral(" of the library are on a disk that is not mounted, their tracks are kept"));
 }
 
+// Kept files whose disk cannot be told from the one mounted where it was: that disk may be the
+// one, so it is not said to be away.
+QString untoldText(int n) {
+  return filesText(n) + (n == 1 ? QStringLiteral(" of the library is missing from a disk that cannot be told from the one that held it, its track is kept")
+                                : QStringLiteral(" of the library are missing from a disk that cannot be told from the one that held them, their tracks are kept"));
+}
+
 QString unknownDiskText(int n) {
   return filesText(n) + (n == 1 ? QStringLiteral(" of the library is missing and the disk that held it is not known, its track is kept")
                                 : QStringLiteral(" of the library are missing and the disk that held them is not known, their tracks are kept"));
@@ -166,19 +173,39 @@ QString placesText(const QMap<QString, int>& byPlace, const QString& lead) {
          QStringLiteral("; Tools > Remove Kept Tracks lets them go)");
 }
 
-// The disks that are away by where they were last mounted, and the folders of the files whose
-// disk is not known, with their counts of files.
-QMap<QString, int> awayPlaces(const QStringList& files) {
-  QMap<QString, int> byDisk;
-  for (const QString& file : files) ++byDisk[modDB::Get_FileDisk(file).mountPoint];
-  return byDisk;
+// The kept files of disks that are away, told by what stands where each disk was last mounted:
+// nothing, or a disk told by its name to be another (the disk is not mounted), or a disk that
+// cannot be told from it. The texts for n such files (those not among files are told as on a disk
+// that is not mounted), and every place with its count of files for the log.
+struct AwayTold {
+  QStringList texts;
+  QMap<QString, int> byPlace;
+};
+AwayTold awayTold(int n, const QStringList& files) {
+  QMap<QString, int> notMounted, untold;
+  QHash<QString, librarydisks::AtPlace> judged;  // by identity and place
+  int untoldCount = 0;
+  AwayTold told;
+  for (const QString& file : files) {
+    const modDB::KnownDisk disk = modDB::Get_FileDisk(file);
+    const QString key = disk.identity + u'\n' + disk.mountPoint;
+    auto at = judged.constFind(key);
+    if (at == judged.cend()) at = judged.insert(key, librarydisks::atPlace(disk));
+    const bool cannotTell = *at == librarydisks::AtPlace::Untold;
+    ++(cannotTell ? untold : notMounted)[disk.mountPoint];
+    if (cannotTell) ++untoldCount;
+    ++told.byPlace[disk.mountPoint];
+  }
+  if (n > untoldCount) told.texts << awayText(n - untoldCount) + placesText(notMounted, QStringLiteral("last mounted at "));
+  if (untoldCount > 0) told.texts << untoldText(untoldCount) + placesText(untold, QStringLiteral("mounted at "));
+  return told;
 }
+// The folders of the files whose disk is not known, with their counts of files.
 QMap<QString, int> folderPlaces(const QStringList& files) {
   QMap<QString, int> byFolder;
   for (const QString& file : files) ++byFolder[modFileFunctions::Get_FolderPath(file)];
   return byFolder;
 }
-QString awayWhere(const QStringList& files) { return placesText(awayPlaces(files), QStringLiteral("last mounted at ")); }
 QString unknownDiskWhere(const QStringList& files) { return placesText(folderPlaces(files), QStringLiteral("in ")); }
 
 QString unreachableText(int n) {
@@ -191,9 +218,10 @@ QString unreachableText(int n) {
 void tellLibraryNotices(const ScanDifference& difference) {
   if (!difference.offlineFolders.isEmpty()) tellScanNotice(offlineText(difference.offlineFolders));
   if (difference.away > 0) {
-    tellScanNotice(awayText(difference.away) + awayWhere(difference.awayFiles));
+    const AwayTold away = awayTold(difference.away, difference.awayFiles);
+    for (const QString& text : away.texts) tellScanNotice(text);
     // The log names each disk that is away (where it was last mounted) with its count of files.
-    logByFolder(awayPlaces(difference.awayFiles));
+    logByFolder(away.byPlace);
   }
   if (difference.unknownDisk > 0) {
     tellScanNotice(unknownDiskText(difference.unknownDisk) + unknownDiskWhere(difference.unknownDiskFiles));
@@ -461,7 +489,6 @@ int Add_NewFiles(int rows) {
 
 ScanDifference Compare_WithLibrary() {
   ScanDifference difference;
-  librarydisks::Pass pass;
   // Each library file with whether the walk found it: one set for both directions.
   QHash<QString, bool> inLibrary;
   inLibrary.reserve(FoundCount);
@@ -489,7 +516,7 @@ ScanDifference Compare_WithLibrary() {
       presence.add(it.key(), true);
       continue;
     }
-    const auto reach = modFileFunctions::fileReach(it.key(), known.value(it.key()).identity);
+    const auto reach = modFileFunctions::fileReach(it.key(), known.value(it.key()));
     missing.insert(it.key(), reach);
     if (reach != modFileFunctions::FileReach::Away && reach != modFileFunctions::FileReach::UnknownDisk)
       presence.add(it.key(), false);
@@ -538,7 +565,7 @@ QString Scan_EndMessage(const ScanReport& report) {
                                              : QStringLiteral(" tracks another program added are listed"));
   if (report.unreachable > 0) parts << unreachableText(report.unreachable);
   if (!report.offlineFolders.isEmpty()) parts << offlineText(report.offlineFolders);
-  if (report.away > 0) parts << awayText(report.away) + awayWhere(report.awayFiles);
+  if (report.away > 0) parts << awayTold(report.away, report.awayFiles).texts;
   if (report.unknownDisk > 0) parts << unknownDiskText(report.unknownDisk) + unknownDiskWhere(report.unknownDiskFiles);
   return parts.join(QStringLiteral(" | "));
 }

@@ -51,8 +51,9 @@ void mnuRemoveKeptTracks_Click() {
     if (kept.byPlace.size() > kShown)
       places += QStringLiteral("\r\n... and ") + QString::number(kept.byPlace.size() - kShown) + QStringLiteral(" more.");
     const QString n = QString::number(kept.ids.size());
-    if (!ui::askYesNo(n + QStringLiteral(" tracks of the library are kept though their files are not there (on a disk "
-                                          "that is not mounted or not known, or out of reach):") +
+    if (!ui::askYesNo(n + QStringLiteral(" tracks of the library are kept though their files are not there (their disk "
+                                          "is not mounted, cannot be told from the one mounted in its place or is "
+                                          "not known, or they are out of reach):") +
                           places +
                           QStringLiteral("\r\n\r\nRemove them from the library? Their ratings, moods and play counts "
                                          "go with them."),

@@ -192,12 +192,11 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
       // only the folder's own listing could tell, and this user may not read it.
       {"below a folder this user may not list", root.file("music/enter-only/Album/a.mp3"), R::Unreachable},
   };
-  // The library knows the files were on the disk that holds the music folder, and one of them is
-  // still there (what tells a disk without a name of its own).
-  const QString held = librarydisks::diskOf(root.file("music")).identity;
-  ASSERT_FALSE(held.isEmpty());
-  librarydisks::setKnownFilesLookup([&](const QString& identity) { return identity == held ? QStringList{present} : QStringList(); });
-  const auto noFiles = qScopeGuard([] { librarydisks::setKnownFilesLookup({}); });
+  // The library knows the files were on the disk that holds the music folder, which tells its name.
+  const librarydisks::Disk disk = librarydisks::diskOf(root.file("music"));
+  ASSERT_FALSE(disk.identity.isEmpty());
+  if (!disk.named()) GTEST_SKIP() << "the test's folder is on a disk that tells this user no name (" << disk.fsType.toStdString() << ")";
+  const librarydisks::KnownDisk held{disk.identity, disk.mountPoint};
   for (const Case& c : cases) EXPECT_EQ(fileReach(c.path, held), c.reach) << c.name;
   ::chmod(QFile::encodeName(root.file("music/locked")).constData(), 0755);
   ::chmod(QFile::encodeName(root.file("music/enter-only")).constData(), 0755);
@@ -205,82 +204,109 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
 
 // A disk that is not mounted leaves its mount point as an ordinary folder, and another disk may
 // be mounted in its place: a missing file is gone only when its folder is on the disk that held
-// it, known by what it is (read here from a mount table the test writes), whatever the path that
-// leads to it; where the disk that held it is not known, it is not known to be gone either.
+// it, known by what it says of itself (read here from a mount table the test writes, where only a
+// share tells a name: its type and source), whatever the path that leads to it. A disk that tells
+// no name is never the one, whatever files of the library are found on it; a disk an older
+// version knew by its slot is judged by the named disk of its type mounted where it was, which
+// must hold the file's own folder inside it. Where the disk that held a file is not known, it is
+// not known to be gone either.
 TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
   using R = FileReach;
+  using librarydisks::KnownDisk;
   const QString usb = root.file("music/usb/");  // a disk inside the music folder
   ASSERT_TRUE(QDir().mkpath(usb + "Album"));
   ASSERT_TRUE(QFile::link(root.file("music"), root.file("linked")));  // the music folder through a link
   const QString savedMeanwhile = root.write("music/usb/new.mp3", "x");
   root.write("music/usb/empty.mp3", "");
   const QString resolvedUsb = QFileInfo(usb).canonicalFilePath() + u'/';
-  const QByteArray rootEntry = "20 1 8:1 / / rw - ext4 /dev/root rw\n";
-  const auto mountTable = [&](const QByteArray& atUsb) {
-    QByteArray text = rootEntry;
+  // The disk that holds the music folder tells its name, unless asked otherwise.
+  bool namedRoot = true;
+  // What is mounted at usb: "major:minor type source" and the folder of it that is mounted.
+  const auto mountTable = [&](const QByteArray& atUsb, const QByteArray& folder = "/") {
+    QByteArray text = namedRoot ? "20 1 0:40 / / rw - nfs srv:/root rw\n" : "20 1 8:1 / / rw - ext4 /dev/root rw\n";
     // Escaped as the kernel writes it, the mount point resolved.
-    if (!atUsb.isEmpty()) text += "30 20 " + atUsb.left(atUsb.indexOf(' ')) + " / " +
-                                  QFile::encodeName(resolvedUsb).replace(' ', "\\040") + " rw - " + atUsb.mid(atUsb.indexOf(' ') + 1) + "\n";
+    if (!atUsb.isEmpty()) text += "30 20 " + atUsb.left(atUsb.indexOf(' ')) + ' ' + folder + ' ' +
+                                  QFile::encodeName(resolvedUsb).replace(' ', "\\040") + " rw - " + atUsb.mid(atUsb.indexOf(' ') + 1) + " rw\n";
     root.write("mountinfo", text);
   };
   librarydisks::setMountTableFile(root.file("mountinfo"));
   const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
-  const QByteArray stick = "8:17 vfat /dev/sdb1 rw";
-  // A disk named only by its slot is told by the files the library remembers on it: one on the
-  // stick, there while the stick is mounted, and one beside it.
-  const QString onStickFile = usb + "Album/kept.mp3";
-  const QString besideFile = root.write("music/kept.mp3", "x");
-  const auto stickMounted = [&](bool mounted) {
-    mountTable(mounted ? stick : QByteArray());
-    if (mounted) root.write("music/usb/Album/kept.mp3", "x");
-    else QFile::remove(onStickFile);
+  const QByteArray share = "0:60 nfs srv:/stick";  // a disk that tells its name
+  const QByteArray stick = "8:17 vfat /dev/sdb1";  // one that tells none
+  // A file the library remembers on the disk is there while it is mounted: it proves nothing.
+  const auto mounted = [&](const QByteArray& atUsb, const QByteArray& folder = "/") {
+    mountTable(atUsb, folder);
+    if (!atUsb.isEmpty()) root.write("music/usb/Album/kept.mp3", "x");
+    else QFile::remove(usb + "Album/kept.mp3");
   };
-  stickMounted(true);
-  const QString onStick = librarydisks::diskOf(usb).identity;
-  const QString onSystem = librarydisks::diskOf(root.file("music")).identity;
-  ASSERT_FALSE(onStick.isEmpty());
-  ASSERT_NE(onStick, onSystem);
-  EXPECT_EQ(librarydisks::diskOf(root.file("linked/usb/Album")).identity, onStick) << "through the link";
+  mounted(share);
+  const KnownDisk onShare{librarydisks::diskOf(usb).identity, resolvedUsb};
+  mounted(stick);
+  const KnownDisk onStick{librarydisks::diskOf(usb).identity, resolvedUsb};
+  const KnownDisk onSystem{librarydisks::diskOf(root.file("music")).identity, QStringLiteral("/")};
+  ASSERT_TRUE(librarydisks::namedIdentity(onShare.identity)) << qPrintable(onShare.identity);
+  ASSERT_FALSE(librarydisks::namedIdentity(onStick.identity)) << qPrintable(onStick.identity);
+  ASSERT_NE(onShare.identity, onSystem.identity);
+  EXPECT_EQ(librarydisks::diskOf(root.file("linked/usb/Album")).identity, onStick.identity) << "through the link";
   EXPECT_EQ(librarydisks::diskOf(usb).mountPoint, resolvedUsb);
+  // Disks an older version knew by their slot, last mounted at usb.
+  const KnownDisk slotOfShare{QStringLiteral("device 0:55 nfs srv:/stick /"), resolvedUsb};
+  const KnownDisk slotMarked{QStringLiteral("device 0:55 nfs srv:/stick / #2"), resolvedUsb};
+  const KnownDisk slotElsewhere{QStringLiteral("device 0:55 nfs srv:/stick /"), root.file("elsewhere/")};
 
   struct Case {
     const char* name;
     QByteArray atUsb;  // what is mounted at the disk's place: "" for nothing
     QString path;
-    QString held;
+    KnownDisk held;
     R reach;
+    QByteArray folder = "/";  // the folder of the file system mounted there
+    bool namedRoot = true;
   } cases[] = {
-      {"missing from the disk that is mounted", stick, usb + "a.mp3", onStick, R::Gone},
-      {"its album gone from the disk that is mounted", stick, usb + "Gone/a.mp3", onStick, R::Gone},
-      {"the same, named through a link", stick, root.file("linked/usb/a.mp3"), onStick, R::Gone},
-      {"the disk pulled", "", usb + "a.mp3", onStick, R::Away},
-      {"the disk pulled, named through a link", "", root.file("linked/usb/Album/a.mp3"), onStick, R::Away},
-      {"the disk pulled, an empty file in its place", "", usb + "empty.mp3", onStick, R::Away},
-      {"another disk at its place", "8:33 vfat /dev/sdc1 rw", usb + "a.mp3", onStick, R::Away},
-      {"another file system of the same device and type", "8:17 vfat /dev/sdb2 rw", usb + "a.mp3", onStick, R::Away},
-      {"a file saved into the empty mount point, its disk back", stick, usb + "saved.mp3", onSystem, R::Away},
-      {"saved into the empty mount point", "", savedMeanwhile, onStick, R::Present},
+      {"missing from the disk that is mounted", share, usb + "a.mp3", onShare, R::Gone},
+      {"its album gone from the disk that is mounted", share, usb + "Gone/a.mp3", onShare, R::Gone},
+      {"the same, named through a link", share, root.file("linked/usb/a.mp3"), onShare, R::Gone},
+      {"another folder of the disk mounted in its place", share, usb + "a.mp3", onShare, R::Away, "/other"},
+      {"the disk pulled", "", usb + "a.mp3", onShare, R::Away},
+      {"the disk pulled, named through a link", "", root.file("linked/usb/Album/a.mp3"), onShare, R::Away},
+      {"the disk pulled, an empty file in its place", "", usb + "empty.mp3", onShare, R::Away},
+      {"another disk at its place", "0:61 nfs srv:/other", usb + "a.mp3", onShare, R::Away},
+      {"a disk that tells no name at its place", stick, usb + "a.mp3", onShare, R::Away},
+      {"a file saved into the empty mount point, its disk back", share, usb + "saved.mp3", onSystem, R::Away},
+      {"saved into the empty mount point", "", savedMeanwhile, onShare, R::Present},
       {"missing beside the disk", "", root.file("music/gone.mp3"), onSystem, R::Gone},
       {"a folder that only starts like the disk's", "", root.file("music/usb2/a.mp3"), onSystem, R::Gone},
-      {"its disk not known", stick, usb + "a.mp3", QString(), R::UnknownDisk},
-      {"its disk not known, the disk pulled", "", usb + "a.mp3", QString(), R::UnknownDisk},
+      // A disk that tells no name, one of whose remembered files is there.
+      {"missing from a disk that tells no name", stick, usb + "a.mp3", onStick, R::Away},
+      {"its album gone from a disk that tells no name", stick, usb + "Album/a.mp3", onStick, R::Away},
+      {"another such disk at its place", "8:33 vfat /dev/sdc1", usb + "a.mp3", onStick, R::Away},
+      {"a disk that tells its name at its place", share, usb + "a.mp3", onStick, R::Away},
+      // A disk known by its slot.
+      {"a slot's named disk of its type holds the file's folder", share, usb + "Album/a.mp3", slotOfShare, R::Gone},
+      {"the same, the slot told apart from another", share, usb + "Album/a.mp3", slotMarked, R::Gone},
+      {"a slot's file in the folder its disk is mounted at", share, usb + "a.mp3", slotOfShare, R::Away},
+      {"a slot's file whose folder is gone", share, usb + "Gone/a.mp3", slotOfShare, R::Away},
+      {"another folder of the slot's disk's type mounted there", share, usb + "Album/a.mp3", slotOfShare, R::Away, "/other"},
+      {"a disk of another type at the slot's place", "0:62 cifs //srv/stick", usb + "Album/a.mp3", slotOfShare, R::Away},
+      {"a disk that tells no name at the slot's place", stick, usb + "Album/a.mp3", slotOfShare, R::Away},
+      {"nothing at the slot's place", "", usb + "Album/a.mp3", slotOfShare, R::Away},
+      {"the slot last mounted elsewhere", share, usb + "Album/a.mp3", slotElsewhere, R::Away},
+      {"its disk not known", share, usb + "a.mp3", KnownDisk(), R::UnknownDisk},
+      {"its disk not known, the disk pulled", "", usb + "a.mp3", KnownDisk(), R::UnknownDisk, "/", false},
   };
-  librarydisks::setKnownFilesLookup([&](const QString& identity) {
-    return identity == onStick ? QStringList{onStickFile} : identity == onSystem ? QStringList{besideFile} : QStringList();
-  });
-  const auto noFiles = qScopeGuard([] { librarydisks::setKnownFilesLookup({}); });
   for (const Case& c : cases) {
-    stickMounted(c.atUsb == stick);
-    mountTable(c.atUsb);
+    namedRoot = c.namedRoot;
+    mounted(c.atUsb, c.folder);
     EXPECT_EQ(fileReach(c.path, c.held), c.reach) << c.name;
   }
 
   // Asked without a disk, the library's answer counts.
-  stickMounted(false);
-  librarydisks::setKnownDiskLookup([&](const QString&) { return onStick; });
+  namedRoot = true;
+  mounted("");
+  librarydisks::setKnownDiskLookup([&](const QString&) { return onShare; });
   const auto noLookup = qScopeGuard([] { librarydisks::setKnownDiskLookup({}); });
   EXPECT_EQ(fileReach(usb + "a.mp3"), R::Away);
-  stickMounted(true);
+  mounted(share);
   EXPECT_EQ(fileReach(usb + "a.mp3"), R::Gone);
 }
 

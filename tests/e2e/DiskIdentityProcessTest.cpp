@@ -4,7 +4,8 @@
 // another disk bound in its place. In every shape of the table the disk's tracks keep their rows
 // and statistics through two starts and Check For NewFiles, each of which says so; the disk back,
 // every row is the one it was and none is there twice. A folder the user really deleted on a
-// disk that is mounted still goes.
+// disk that is mounted goes where the disk tells its name (a folder of the test's own disk bound
+// in place, where that disk tells one); on a tmpfs, which tells none, it is kept and told.
 //
 // The mounts are made in a mount namespace of the test's own (private, so nothing reaches the
 // machine's table, and gone with the test's process whatever happens); vexo2 starts inside it.
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -33,6 +35,8 @@ using testing_support::libraryCount;
 using Outcome = testing_support::UserOutcome;
 
 const QString kAway = QStringLiteral(" of the library are on a disk that is not mounted, their tracks are kept");
+const QString kUntold =
+    QStringLiteral(" of the library are missing from a disk that cannot be told from the one that held them, their tracks are kept");
 const QString kNotKnown =
     QStringLiteral(" of the library are missing and the disk that held them is not known, their tracks are kept");
 
@@ -56,22 +60,34 @@ public:
   QString at(const char* path) const { return base + QLatin1String(path); }
 
   // Tracks 1-10 in the music folder itself, 11-30 on a disk mounted inside it.
-  void diskInsideMusicFolder(QString& disk, QString& point) {
-    disk = makeDisk(QStringLiteral("stick"));
+  void diskInsideMusicFolder(QString& disk, QString& point, bool named = false) {
+    disk = makeDisk(QStringLiteral("stick"), named);
     point = at("music/usb/");
     plug(disk, point);
     moveTracks(11, kTracks, point);
   }
 
-  // A disk of its own: a file system named name, kept at a store folder apart from every music
-  // folder. Its path (the store) names it for plug and pull.
-  QString makeDisk(const QString& diskName) {
+  // A disk of its own: a file system named name (a tmpfs, which tells no name of its own), or with
+  // named, a folder of the disk that holds the test's folder (bound in place, it is that disk's
+  // file system with that folder mounted), kept at a store folder apart from every music folder.
+  // Its path (the store) names it for plug and pull.
+  QString makeDisk(const QString& diskName, bool named = false) {
     const QString store = base + QStringLiteral("disks/") + diskName + u'/';
     EXPECT_TRUE(QDir().mkpath(store));
+    if (named) return store;
     EXPECT_EQ(::mount(QFile::encodeName(diskName).constData(), QFile::encodeName(store).constData(), "tmpfs", 0, "mode=0755"), 0)
         << std::strerror(errno);
     mounted_ << store;
     return store;
+  }
+  // Whether the disk that holds the test's folder tells a normal user its name: the kernel's id of
+  // the file system is made from its UUID (ext2-4, btrfs), which any user may ask.
+  bool testDiskTellsItsName() {
+    QProcess stat;
+    stat.start(QStringLiteral("stat"), {QStringLiteral("-f"), QStringLiteral("-c"), QStringLiteral("%T"), base});
+    stat.waitForFinished();
+    const QString type = QString::fromUtf8(stat.readAllStandardOutput()).trimmed();
+    return type.startsWith(QLatin1String("ext")) || type == QLatin1String("btrfs");
   }
   void plug(const QString& disk, const QString& point) {
     ASSERT_TRUE(QDir().mkpath(point));
@@ -88,7 +104,7 @@ public:
   static bool holds(const QString& point, const QString& disk) {
     struct stat at {}, of {};
     return ::stat(QFile::encodeName(point).constData(), &at) == 0 && ::stat(QFile::encodeName(disk).constData(), &of) == 0 &&
-           at.st_dev == of.st_dev;
+           at.st_dev == of.st_dev && at.st_ino == of.st_ino;
   }
   // Tracks first to last moved into folder.
   void moveTracks(int first, int last, const QString& folder) {
@@ -133,6 +149,8 @@ struct Shape {
   bool known = true;   // whether the library knows the disk (told as away, else as not known)
   bool pulledDuringCleanUp = false;
   bool settingsReadOnlyAtFirstStart = false;
+  bool untold = false;  // another disk that tells no name stands in its place (told as such)
+  bool named = false;   // the disk tells its name (a folder of the test's own disk)
 };
 
 void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
@@ -190,7 +208,7 @@ const Shape kShapes[] = {
        t.pull(point);
        t.plug(disk, point);
      },
-     kTracks, 5},
+     kTracks, 5, true, false, false, true},
     {"a library that knows nothing of its disks, settings without remembered disks",
      [](DiskWorld& w, QString& disk, QString& point) { w.diskInsideMusicFolder(disk, point); },
      {}, {}, 20, 0, false},
@@ -198,12 +216,13 @@ const Shape kShapes[] = {
      [](DiskWorld& w, QString& disk, QString& point) { w.diskInsideMusicFolder(disk, point); },
      {}, {}, 20, 0, true, false, true},
     {"a disk pulled while a start's clean-up pass runs, after a track was really deleted",
-     [](DiskWorld& w, QString& disk, QString& point) { w.diskInsideMusicFolder(disk, point); },
-     {}, {}, 20, 0, true, true},
+     [](DiskWorld& w, QString& disk, QString& point) { w.diskInsideMusicFolder(disk, point, true); },
+     {}, {}, 20, 0, true, true, false, false, true},
 };
 
 TEST_P(DiskShapes, TracksOfADiskThatIsAwayKeepTheirRowsAndStatisticsAndComeBackAsTheyWere) {
   const Shape& shape = GetParam();
+  if (shape.named && !testDiskTellsItsName()) GTEST_SKIP() << "the disk that holds the test's folder tells a normal user no name";
   // Spare copies of the tracks, for files saved later.
   ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("spare")));
   for (int i = 1; i <= kTracks; ++i) ASSERT_TRUE(QFile::copy(track(i), base + QStringLiteral("spare/") + name(i)));
@@ -275,7 +294,8 @@ TEST_P(DiskShapes, TracksOfADiskThatIsAwayKeepTheirRowsAndStatisticsAndComeBackA
   if (shape.whileAway) shape.whileAway(*this, disk, point);
   if (HasFatalFailure()) return;
 
-  const QString told = QString::number(shape.tracksOnDisk - deleted.size()) + QStringLiteral(" files") + (shape.known ? kAway : kNotKnown);
+  const QString told = QString::number(shape.tracksOnDisk - deleted.size()) + QStringLiteral(" files") +
+                       (shape.untold ? kUntold : shape.known ? kAway : kNotKnown);
   for (int i = 1; i <= 2; ++i) {
     SCOPED_TRACE(i);
     startTelling(QStringLiteral("none"), told);
@@ -306,10 +326,16 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DiskShapes, ::testing::ValuesIn(kShapes), [](co
   return std::to_string(info.index);
 });
 
-// A folder the user deleted on a disk that is mounted goes with its rows and statistics; the
-// rest of the disk stays as it was.
-TEST_F(DiskWorld, AFolderDeletedOnAMountedDiskGoes) {
-  const QString disk = makeDisk(QStringLiteral("stick"));
+// A folder the user deleted on a disk that is mounted goes with its rows and statistics where the
+// disk tells its name; the rest of the disk stays as it was. On a disk that tells none, the disk
+// mounted cannot be told from the one that held the folder: its rows stay with their statistics,
+// told, until Tools > Remove Kept Tracks lets them go.
+class DeletedFolder : public DiskWorld, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeletedFolder, AFolderDeletedOnAMountedDiskGoesWhereTheDiskTellsItsName) {
+  const bool named = GetParam();
+  if (named && !testDiskTellsItsName()) GTEST_SKIP() << "the disk that holds the test's folder tells a normal user no name";
+  const QString disk = makeDisk(QStringLiteral("stick"), named);
   const QString point = base + QStringLiteral("music/usb/");
   plug(disk, point);
   if (HasFatalFailure()) return;
@@ -321,12 +347,23 @@ TEST_F(DiskWorld, AFolderDeletedOnAMountedDiskGoes) {
   const QMap<QString, int> before = ids();
   ASSERT_TRUE(QDir(point + QStringLiteral("album")).removeRecursively());
   ASSERT_TRUE(holds(point, disk));
-  startTelling(QStringLiteral("none"), QString());
   QMap<QString, int> kept = before;
   for (int i = 11; i <= 20; ++i) kept.remove(point + QStringLiteral("album/") + name(i));
+  if (named) {
+    startTelling(QStringLiteral("none"), QString());
+  } else {
+    startTelling(QStringLiteral("none"), QStringLiteral("10 files") + kUntold);
+    EXPECT_EQ(ids(), before);
+    EXPECT_EQ(statsKept(), kTracks);
+    const Outcome removed = start(kNobody, {}, {}, QStringLiteral("mnuRemoveKeptTracks"), {QStringLiteral("Yes")});
+    EXPECT_TRUE(removed.boxes.contains(QStringLiteral("10 tracks of the library are kept"))) << qPrintable(removed.boxes);
+  }
   EXPECT_EQ(ids(), kept);
   EXPECT_EQ(statsKept(), kTracks - 10);
   EXPECT_EQ(count(QStringLiteral("select count(*) from nobody_statstable")), kTracks - 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, DeletedFolder, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "named" : "tmpfs"); });
 
 }  // namespace

@@ -9,8 +9,7 @@
 // Judged by the library's rows and statistics read with SQL from outside the program, and by
 // the kernel's view of the disks (/proc/self/mountinfo, blkid as root).
 
-#include "tests/e2e/ProgramAsUser.h"
-#include "tests/support/LoopDisks.h"
+#include "tests/e2e/DiskWorld.h"
 
 #include <QFile>
 #include <QMap>
@@ -21,129 +20,14 @@
 
 namespace {
 
+using testing_support::awayText;
+using testing_support::untoldText;
 using testing_support::blkidUuid;
+using testing_support::DiskWorld;
 using testing_support::kernelMountAt;
 using testing_support::kNobody;
 using testing_support::kTracks;
 using Outcome = testing_support::UserOutcome;
-
-QString awayText(int n) {
-  return QString::number(n) + QStringLiteral(" files of the library are on a disk that is not mounted, their tracks are kept");
-}
-
-class DiskWorld : public testing_support::ProgramAsUser {
-public:
-  // The shapes below play in this world.
-  using ProgramAsUser::base;
-  using ProgramAsUser::buildLibrary;
-  using ProgramAsUser::count;
-  using ProgramAsUser::ids;
-  using ProgramAsUser::rateEveryTrack;
-  using ProgramAsUser::rows;
-  using ProgramAsUser::statsKept;
-  using ProgramAsUser::twice;
-  using ProgramAsUser::data;
-  using ProgramAsUser::giveTo;
-  using ProgramAsUser::library;
-  using ProgramAsUser::start;
-  using ProgramAsUser::startProgram;
-  using ProgramAsUser::track;
-
-  void SetUp() override {
-    ProgramAsUser::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    const QString why = testing_support::LoopDisks::enter();
-    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("spare")));
-    for (int i = 1; i <= kTracks; ++i) ASSERT_TRUE(QFile::copy(track(i), base + QStringLiteral("spare/") + name(i)));
-  }
-
-  static QString name(int i) { return QStringLiteral("%1.mp3").arg(i, 2, 10, QChar(u'0')); }
-  QString at(const char* path) const { return base + QLatin1String(path); }
-
-  void copyTrack(int i, const QString& to) {
-    ASSERT_TRUE(QFile::copy(base + QStringLiteral("spare/") + name(i), to)) << qPrintable(to);
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-  }
-  // Tracks first to last moved from the music folder into folder.
-  void moveTracks(int first, int last, const QString& folder) {
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (int i = first; i <= last; ++i) {
-      copyTrack(i, folder + name(i));
-      ASSERT_TRUE(QFile::remove(track(i)));
-    }
-  }
-  // Tracks of another disk: "other 1.mp3" ...
-  void otherTracks(int n, const QString& folder) {
-    for (int i = 1; i <= n; ++i) copyTrack(i, folder + QStringLiteral("other %1.mp3").arg(i));
-  }
-
-  // An image of fsType holding the music folder's tracks first to last (moved there) and n
-  // tracks of its own; made through a mount beside the music.
-  QString makeDisk(const QString& diskName, const QString& fsType, int first, int last, int others) {
-    const QString image = base + QStringLiteral("images/") + diskName + QStringLiteral(".img");
-    QDir().mkpath(base + QStringLiteral("images"));
-    const QString made = testing_support::LoopDisks::makeImage(image, fsType);
-    EXPECT_TRUE(made.isEmpty()) << qPrintable(made);
-    if (!made.isEmpty()) return {};
-    const QString side = base + QStringLiteral("side/") + diskName + u'/';
-    if (plug(image, side).isEmpty()) return {};
-    if (first > 0) moveTracks(first, last, side);
-    otherTracks(others, side);
-    pull(side);
-    return image;
-  }
-  // Mounts the image at point, on node when given; answers the device the kernel names.
-  QString plug(const QString& image, const QString& point, const QString& node = {}) {
-    QString why;
-    const QString device = disks.mountImage(image, point, node, &why);
-    EXPECT_FALSE(device.isEmpty()) << qPrintable(why);
-    if (!node.isEmpty()) EXPECT_EQ(device, node) << "not on the node asked for";
-    return device;
-  }
-  void pull(const QString& point) { ASSERT_TRUE(disks.unmount(point)) << qPrintable(point); }
-  void tmpfs(const QString& point) { ASSERT_TRUE(disks.mountTmpfs(point)) << qPrintable(point); }
-
-  void musicFolders(const QStringList& folders) {
-    for (int i = 0; i < folders.size(); ++i)
-      ASSERT_TRUE(ini::write(data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"),
-                             QStringLiteral("folder %1").arg(i), folders[i]));
-  }
-
-  // The library as the build before this one left it: no disks known.
-  void asPreviousBuild() {
-    onLibrary(QStringLiteral("drop table if exists filedisks; drop table if exists librarydisks; pragma user_version = 1"));
-  }
-
-  // A start that runs commands ("none": the start's own status text), which must say told, and
-  // must not say notTold.
-  void startTelling(const QString& commands, const QString& told, const QString& notTold = {}) {
-    const Outcome run = start(kNobody, {}, {}, commands);
-    ASSERT_TRUE(run.finished) << qPrintable(run.output);
-    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
-    const bool said = run.output.contains(commands + QStringLiteral(" status: "));
-    if (!told.isEmpty()) EXPECT_TRUE(said && run.output.contains(told)) << "not told: " << qPrintable(told) << "\n" << qPrintable(run.output);
-    if (!notTold.isEmpty()) EXPECT_FALSE(run.output.contains(notTold)) << "told: " << qPrintable(notTold) << "\n" << qPrintable(run.output);
-  }
-  // Two starts and Check For NewFiles, each telling told.
-  void startsTelling(const QString& told) {
-    for (int i = 1; i <= 2; ++i) {
-      SCOPED_TRACE(i);
-      startTelling(QStringLiteral("none"), told);
-    }
-    startTelling(QStringLiteral("mnuCheckForNewFiles"), told);
-  }
-  // Every row of before is the one it was, with its statistics; n rows in all, none twice.
-  void keptAsBefore(const QMap<QString, int>& before, int n) {
-    const QMap<QString, int> now = ids();
-    for (auto it = before.cbegin(); it != before.cend(); ++it) EXPECT_EQ(now.value(it.key()), it.value()) << qPrintable(it.key());
-    EXPECT_EQ(now.size(), n);
-    EXPECT_EQ(twice(), 0);
-    EXPECT_EQ(statsKept(), before.size());
-  }
-
-  testing_support::LoopDisks disks;
-};
 
 struct Shape {
   const char* name;
@@ -156,8 +40,9 @@ class DiskNames : public DiskWorld, public ::testing::WithParamInterface<Shape> 
 
 // Disk A (20 rated tracks) at a second music folder's mount point; unmounted, its loop device
 // let go, disk B (another file system, 5 other tracks) gets the same device at the same place.
-// A's rows stay through two starts and Check For NewFiles, which say so; A back, every row is the
-// one it was.
+// A's rows stay through two starts and Check For NewFiles, which say so (A is not mounted where B
+// tells its name; where it tells none, B cannot be told from A); A back, every row is the one it
+// was.
 void anotherDiskOnTheSameNode(DiskWorld& w, const QString& fsType) {
   const QString point = w.at("mnt/usb/");
   const QString a = w.makeDisk(QStringLiteral("A"), fsType, 11, kTracks, 0);
@@ -175,7 +60,7 @@ void anotherDiskOnTheSameNode(DiskWorld& w, const QString& fsType) {
   w.plug(b, point, node);
   ASSERT_EQ(kernelMountAt(point).source, node) << "B is on A's device";
   ASSERT_NE(blkidUuid(node), uuidA) << "B is another file system";
-  w.startsTelling(awayText(20));
+  w.startsTelling(w.tellsName(point) ? awayText(20) : untoldText(20));
   w.keptAsBefore(before, kTracks + 5);
   w.pull(point);
   w.plug(a, point);
@@ -185,7 +70,8 @@ void anotherDiskOnTheSameNode(DiskWorld& w, const QString& fsType) {
 
 // A tmpfs with 20 rated tracks (inside the music folder) or all 30 (as the music folder itself),
 // unmounted; another tmpfs of the same source mounted in its place, which the kernel may give the
-// freed number. The first one's rows stay through three starts and Check For NewFiles.
+// freed number. The first one's rows stay through three starts and Check For NewFiles, told as
+// missing from a disk that cannot be told from the one that held them.
 void tmpfsAfterTmpfs(DiskWorld& w, bool asMusicFolder) {
   const QString point = asMusicFolder ? w.at("mnt/t/") : w.at("music/usb/");
   w.tmpfs(point);
@@ -203,7 +89,7 @@ void tmpfsAfterTmpfs(DiskWorld& w, bool asMusicFolder) {
   w.otherTracks(5, point);
   std::cout << "tmpfs numbers: " << first.toStdString() << " then " << kernelMountAt(point).device.toStdString() << "\n";
   w.startTelling(QStringLiteral("none"), QString());
-  w.startsTelling(awayText(onDisk));
+  w.startsTelling(untoldText(onDisk), QStringLiteral("not mounted"));
   w.keptAsBefore(before, kTracks + 5);
   // The user lets them go in one step, told where they are and how many.
   const Outcome removed = w.start(kNobody, {}, {}, QStringLiteral("mnuRemoveKeptTracks"), {QStringLiteral("Yes")});
@@ -217,8 +103,10 @@ void tmpfsAfterTmpfs(DiskWorld& w, bool asMusicFolder) {
 }
 
 // Disk A, away, is changed elsewhere (13 tracks deleted, 2 added) and comes back on another loop
-// device (its old one taken meanwhile): the 13 rows go at once with their statistics, the 2 are
-// added, the rest keep their rows, and no scan says the disk is away.
+// device (its old one taken meanwhile): where A tells its name, the 13 rows go at once with their
+// statistics and no scan says the disk is away; where it tells none, the disk back cannot be told
+// from A, so the 13 rows stay with their statistics and are told. The 2 are added, the rest keep
+// their rows.
 void backOnAnotherNode(DiskWorld& w, const QString& fsType) {
   const QString point = w.at("mnt/usb/");
   const QString a = w.makeDisk(QStringLiteral("A"), fsType, 11, kTracks, 0);
@@ -243,6 +131,15 @@ void backOnAnotherNode(DiskWorld& w, const QString& fsType) {
   w.pull(side);
   const QString again = w.plug(a, point);
   ASSERT_NE(again, node) << "A is back on another device";
+  if (!w.tellsName(point)) {
+    const QMap<QString, int> kept = w.ids();
+    w.startsTelling(untoldText(13), QStringLiteral("not mounted"));
+    QMap<QString, int> now = w.ids();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) EXPECT_EQ(now.value(it.key()), it.value()) << qPrintable(it.key());
+    EXPECT_EQ(now.size(), kTracks + 2);
+    EXPECT_EQ(w.statsKept(), kTracks);
+    return;
+  }
   w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not mounted"));
   w.keptAsBefore(before, kTracks - 13 + 2);
   EXPECT_EQ(w.count(QStringLiteral("select count(*) from nobody_statstable")), kTracks - 13 + 2);
@@ -250,9 +147,11 @@ void backOnAnotherNode(DiskWorld& w, const QString& fsType) {
   w.keptAsBefore(before, kTracks - 13 + 2);
 }
 
-// A library and settings as the previous build left them (no disks in the library, the mount
-// points in the settings), disk A away and disk B on its device at the remembered point at the
-// first start of this build: A's rows stay; A back, they are the ones they were.
+// A library and settings as an older build left them (no disks in the library, the mount points
+// in the settings), disk A away and disk B on its device at the remembered point at the first
+// start of this build: A's rows stay, told as missing from a disk that cannot be told from the
+// one that held them (the settings named a place, not a disk); A back, they are the ones they
+// were.
 void upgradeWithAnotherDiskThere(DiskWorld& w) {
   const QString point = w.at("mnt/usb/");
   const QString a = w.makeDisk(QStringLiteral("A"), QStringLiteral("ext4"), 11, kTracks, 0);
@@ -268,7 +167,7 @@ void upgradeWithAnotherDiskThere(DiskWorld& w) {
   ASSERT_TRUE(ini::write(w.data + QStringLiteral("/vexo.ini"), QStringLiteral("librarydisks"), QStringLiteral("mountpoints"), point));
   w.pull(point);
   w.plug(b, point, node);
-  w.startsTelling(awayText(20));
+  w.startsTelling(untoldText(20), QStringLiteral("not mounted"));
   w.keptAsBefore(before, kTracks + 5);
   w.pull(point);
   w.plug(a, point);

@@ -418,7 +418,9 @@ TEST_F(FolderScanTest, TracksWhoseDiskIsNotMountedKeepTheirRowsWhereverItIsMount
     return QFileInfo(root.path()).canonicalFilePath() + u'/' + point.mid(root.path().size());
   };
   const auto mountTable = [&](bool mounted) {
-    QByteArray text = "20 1 8:1 / / rw - ext4 /dev/root rw\n";
+    // The disk that holds the music folder tells its name (in a table the test writes, only a
+    // share does), so an album deleted from it is known to be gone.
+    QByteArray text = "20 1 0:40 / / rw - nfs srv:/root rw\n";
     if (mounted)
       for (const auto& [point, device] : {std::pair{usb, "8:16 / "}, std::pair{fixed, "8:32 / "}, std::pair{disk, "8:48 / "}})
         text += "30 20 " + QByteArray(device) + QFile::encodeName(resolved(point)) + " rw - ext4 /dev/sd" + device[2] + " rw\n";

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -41,19 +42,26 @@ struct KernelMount {
   QString device;  // "major:minor"
   QString fsType;
   QString source;
+  QString root;   // the folder of the file system mounted there
+  QString point;  // where, ending with "/"
 };
 
-inline KernelMount kernelMountAt(const QString& point) {
+// The mount at point, or with covering, the one that holds the path (the longest mount point
+// above it, the last mounted there).
+inline KernelMount kernelMountAt(const QString& point, bool covering = false) {
   QFile table(QStringLiteral("/proc/self/mountinfo"));
   KernelMount found;
   if (!table.open(QIODevice::ReadOnly)) return found;
-  QString wanted = QDir::cleanPath(point);
+  const QString wanted = QDir::cleanPath(QFileInfo(point).canonicalFilePath().isEmpty() ? point : QFileInfo(point).canonicalFilePath());
+  const auto decoded = [](const QByteArray& field) { return QString::fromUtf8(field).replace(QStringLiteral("\\040"), QStringLiteral(" ")); };
   for (const QByteArray& line : table.readAll().split('\n')) {
     const QList<QByteArray> fields = line.split(' ');
     const qsizetype dash = fields.indexOf("-");
     if (dash < 6 || dash + 2 >= fields.size()) continue;
-    if (QString::fromUtf8(fields[4]).replace(QStringLiteral("\\040"), QStringLiteral(" ")) != wanted) continue;
-    found = {QString::fromUtf8(fields[2]), QString::fromUtf8(fields[dash + 1]), QString::fromUtf8(fields[dash + 2])};
+    const QString at = decoded(fields[4]);
+    const QString atSlash = at.endsWith(u'/') ? at : at + u'/';
+    if (covering ? !(wanted + u'/').startsWith(atSlash) || atSlash.size() < found.point.size() : at != wanted) continue;
+    found = {QString::fromUtf8(fields[2]), QString::fromUtf8(fields[dash + 1]), decoded(fields[dash + 2]), decoded(fields[3]), atSlash};
   }
   return found;
 }
