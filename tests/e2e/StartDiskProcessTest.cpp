@@ -76,6 +76,8 @@ TEST_F(StartDiskProcess, TheFirstStartAndALaterOneTellTheSameReasonOnAFullOrRead
   const Outcome firstReadOnly = startOnDisk(false);
   buildLibrary(kNobody);
   if (HasFatalFailure()) return;
+  // Closed as every program leaves it: nothing of it waits in a log beside it.
+  onLibrary(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   const Outcome laterFull = startOnDisk(true);
   const Outcome laterReadOnly = startOnDisk(false);
   const Outcome* runs[][2] = {{&firstFull, &laterFull}, {&firstReadOnly, &laterReadOnly}};
@@ -86,10 +88,10 @@ TEST_F(StartDiskProcess, TheFirstStartAndALaterOneTellTheSameReasonOnAFullOrRead
                    std::string(run == runs[w][0] ? "first start" : "library there"));
       ASSERT_TRUE(run->finished) << qPrintable(run->output);
       ASSERT_LT(run->exitCode, 90) << "the disk could not be made: " << run->exitCode << qPrintable(run->output);
-      EXPECT_NE(run->exitCode, 0) << "vexo2 showed a window without a library";
+      EXPECT_NE(run->exitCode, 0) << "vexo2 showed a window without a library\n" << qPrintable(run->output);
       EXPECT_EQ(errorNumber(run->boxes), world.number) << qPrintable(run->boxes);
       EXPECT_TRUE(run->boxes.contains(QLatin1String(world.reason))) << qPrintable(run->boxes);
-      for (const char* wrong : {"another program", "Path/File access error", "chmod", "damaged"})
+      for (const char* wrong : {"another program", "Path/File access error", "chmod", "move it aside"})
         EXPECT_FALSE(run->boxes.contains(QLatin1String(wrong))) << wrong << "\n" << qPrintable(run->boxes);
     }
   }
