@@ -24,26 +24,19 @@
 #include "tests/e2e/LibraryFile.h"
 #include "tests/library/GeneratedMp3.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/mainwindow/MainWindowRoad.h"
 #include "tests/support/CommandRoadWalk.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/ReachableCopy.h"
 #include "tests/support/UrlRecorder.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
-#include <QSet>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
 
 #include <memory>
 #include <sys/stat.h>
@@ -105,6 +98,16 @@ bool tellsNoCurrentRecord(const QString& text) {
 
 class EmptyLibraryRoad : public LibraryTest {
 protected:
+  // The test run again by a normal user (uid 65534), with the files the program ships in a copy
+  // that user can reach; as root only.
+  void alsoAsNormalUser() {
+    if (!asRoot) return;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("VEXO_TEST_SHIPPED"),
+               reachableCopy(QDir::cleanPath(QStringLiteral(VEXO_SKINS_SOURCE "/.."))));
+    if (!runThisTestAsNormalUser(env)) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  }
+
   void SetUp() override {
     asRoot = ::geteuid() == 0;
     LibraryTest::SetUp();
@@ -112,19 +115,7 @@ protected:
     modLog::OpenErrorLogFile();
     for (const char* folder : {"music", "chosen", "temp", "screenshots", "lyrics", "dat", "playlists/tester"})
       ASSERT_TRUE(QDir().mkpath(root.file(QLatin1String(folder))));
-    // The export templates, the skins and the mood list as the program ships them.
-    const QString resources = qEnvironmentVariable("VEXO_TEST_SHIPPED", QStringLiteral(VEXO_SKINS_SOURCE "/.."));
-    for (const char* shipped : {"templates", "skins"}) {
-      const QString from = resources + u'/' + QLatin1String(shipped);
-      QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-      while (it.hasNext()) {
-        const QString file = it.next();
-        const QString to = root.file(QLatin1String(shipped) + file.mid(from.size()));
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QFile::copy(file, to);
-      }
-    }
-    QFile::copy(resources + QStringLiteral("/vexo_moodgenresettings.ini"), root.file(QStringLiteral("vexo_moodgenresettings.ini")));
+    installShippedFiles(root);
     const QString settings = root.write(QStringLiteral("vexo.ini"), "[options]\r\n");
     modIni::UseINIFile(settings);
     ASSERT_TRUE(modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), musicFolder()));
@@ -180,38 +171,7 @@ protected:
   // Starts the command from its own control; false when the window has none.
   bool start(const QString& name) {
     const mainwindow::Command* command = mainwindow::findCommand(name);
-    if (!command) return false;
-    for (QAction* action : window->findChildren<QAction*>()) {
-      if (mainwindow::commandOfControl(action->objectName()) != command) continue;
-      action->setEnabled(true);
-      action->trigger();
-      return true;
-    }
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-      if (mainwindow::commandOfControl(button->objectName()) != command) continue;
-      button->setEnabled(true);
-      button->click();
-      return true;
-    }
-    if (command->listKey == 107 || command->listKey == 109) {
-      QTest::keyClick(window->ListView1, command->listKey == 107 ? Qt::Key_Plus : Qt::Key_Minus, Qt::KeypadModifier);
-      return true;
-    }
-    if (command->listKey == 46) {
-      QTest::keyClick(window->ListView1, Qt::Key_Delete);
-      return true;
-    }
-    if (name == QLatin1String("imgRating") || name == QLatin1String("imgMood")) {
-      QLabel* image = (name == QLatin1String("imgRating") ? window->imgRating : window->imgMood).value(0);
-      image->setVisible(true);
-      QTest::mouseClick(image, Qt::LeftButton);
-      return true;
-    }
-    if (name == QLatin1String("ListView1_DblClick")) {
-      QTest::mouseDClick(window->ListView1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-      return true;
-    }
-    return false;
+    return command && startFromItsControl(*window, *command, 1);
   }
 
   struct Told {
@@ -236,22 +196,7 @@ protected:
   // record", and a failure told says why.
   void walk(bool placesWritable) {
     // A window a command opens is used as a user would: its first button pressed, then closed.
-    QSet<QWidget*> used;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&used] {
-      QWidget* modal = QApplication::activeModalWidget();
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (!modal && top->isVisible() && top->isModal()) modal = top;
-      if (!modal) return;
-      if (used.contains(modal)) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-        return;
-      }
-      used.insert(modal);
-      const QList<QPushButton*> buttons = modal->findChildren<QPushButton*>();
-      if (!buttons.isEmpty()) buttons.first()->click();
-    });
-    user.start(50);
+    WindowsUser user;
     int walked = 0;
     for (const mainwindow::Command& command : mainwindow::commands()) {
       const QString name = QString::fromLatin1(command.name);
@@ -291,7 +236,7 @@ void expectShownAsEmpty(frmMain& window, const StatusTexts& status) {
 }
 
 TEST_F(EmptyLibraryRoad, EveryCommandWorksOnALibraryThatNeverHadRows) {
-  if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  alsoAsNormalUser();
   openWindow();
   if (HasFatalFailure()) return;
   ASSERT_EQ(rows(), 0);
@@ -308,7 +253,7 @@ TEST_F(EmptyLibraryRoad, EveryCommandWorksOnALibraryThatNeverHadRows) {
 // (its mount point left empty). Remove Kept Tracks lets every row go and says so; with the disk
 // back, Check For NewFiles in the same window adds the files again.
 TEST_F(EmptyLibraryRoad, RemoveKeptTracksThatEmptiesTheLibrarySaysSoAndTheFilesComeBackWithoutARestart) {
-  if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  alsoAsNormalUser();
   for (int i = 1; i <= 3; ++i) writeTrack(QStringLiteral("t%1.mp3").arg(i), QStringLiteral("Track %1").arg(i));
   openWindow();
   if (HasFatalFailure()) return;
@@ -342,7 +287,7 @@ TEST_F(EmptyLibraryRoad, RemoveKeptTracksThatEmptiesTheLibrarySaysSoAndTheFilesC
 
 // Delete of every row, the list's own key: the files go to the trash and the rows with them.
 TEST_F(EmptyLibraryRoad, EveryCommandWorksOnALibraryEmptiedByDeletingEveryRow) {
-  if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  alsoAsNormalUser();
   for (int i = 1; i <= 3; ++i) writeTrack(QStringLiteral("t%1.mp3").arg(i), QStringLiteral("Track %1").arg(i));
   openWindow();
   if (HasFatalFailure()) return;
@@ -394,7 +339,7 @@ protected:
 };
 
 TEST_F(EmptyLibraryOnReadOnlyDisks, EveryCommandTellsAFailureWithItsReasonAndNoMissingRecord) {
-  if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  alsoAsNormalUser();
   // The places the commands write, on the disk that refuses.
   for (const char* folder : {"disk/chosen", "disk/temp", "disk/screenshots", "disk/lyrics", "disk/playlists/tester",
                              "disk/music", "disk/settings"})
