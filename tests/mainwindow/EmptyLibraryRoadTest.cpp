@@ -251,9 +251,15 @@ TEST_F(EmptyLibraryRoad, EveryCommandWorksOnALibraryThatNeverHadRows) {
 
 // The common case of one USB music disk: every track of the library is on it, and it is away
 // (its mount point left empty). Remove Kept Tracks lets every row go and says so; with the disk
-// back, Check For NewFiles in the same window adds the files again.
+// back, Check For NewFiles in the same window adds the files again. As root the music folder is a
+// disk of its own, unmounted and mounted again; as a normal user the folder is moved away and back.
 TEST_F(EmptyLibraryRoad, RemoveKeptTracksThatEmptiesTheLibrarySaysSoAndTheFilesComeBackWithoutARestart) {
   alsoAsNormalUser();
+  std::unique_ptr<FailingDisk> usb;
+  if (asRoot) {
+    usb = std::make_unique<FailingDisk>(musicFolder());
+    if (!usb->whyNot().isEmpty()) GTEST_SKIP() << usb->whyNot().toStdString();
+  }
   for (int i = 1; i <= 3; ++i) writeTrack(QStringLiteral("t%1.mp3").arg(i), QStringLiteral("Track %1").arg(i));
   openWindow();
   if (HasFatalFailure()) return;
@@ -264,8 +270,13 @@ TEST_F(EmptyLibraryRoad, RemoveKeptTracksThatEmptiesTheLibrarySaysSoAndTheFilesC
 
   // The disk goes away: its mount point is left empty.
   const QString away = root.file(QStringLiteral("usb-away"));
-  ASSERT_TRUE(QDir().rename(musicFolder(), away));
-  ASSERT_TRUE(QDir().mkpath(musicFolder()));
+  if (usb) {
+    ASSERT_TRUE(usb->unplug());
+  } else {
+    ASSERT_TRUE(QDir().rename(musicFolder(), away));
+    ASSERT_TRUE(QDir().mkpath(musicFolder()));
+  }
+  ASSERT_TRUE(QDir(musicFolder()).isEmpty());
   const Told removed = run(QStringLiteral("mnuRemoveKeptTracks"));
   EXPECT_EQ(rows(), 0);
   const QString all = (removed.said + removed.logged).join(u'\n');
@@ -276,13 +287,21 @@ TEST_F(EmptyLibraryRoad, RemoveKeptTracksThatEmptiesTheLibrarySaysSoAndTheFilesC
   expectShownAsEmpty(*window, status);
   walk(true);
 
-  // The disk is back.
-  ASSERT_TRUE(QDir().rmdir(musicFolder()));
-  ASSERT_TRUE(QDir().rename(away, musicFolder()));
+  // The user looks at the whole library again, and the disk is back.
+  window->TreeView1->setCurrentItem(window->TreeView1->node(QStringLiteral("All")));
+  window->Use_Treeview(QStringLiteral("All"));
+  if (usb) {
+    ASSERT_TRUE(usb->plugIn());
+  } else {
+    ASSERT_TRUE(QDir().rmdir(musicFolder()));
+    ASSERT_TRUE(QDir().rename(away, musicFolder()));
+  }
   const Told back = run(QStringLiteral("mnuCheckForNewFiles"));
   EXPECT_EQ(rows(), 3) << back.said.join(u'\n').toStdString() << back.logged.join(u'\n').toStdString();
   EXPECT_EQ(back.said.value(back.said.size() - 1), QStringLiteral("Adding 3 New Files")) << back.said.join(u'\n').toStdString();
   EXPECT_TRUE(back.logged.isEmpty()) << back.logged.join(u'\n').toStdString();
+  // The view on display lists them at once.
+  EXPECT_EQ(window->ListView1->itemCount(), 3);
 }
 
 // Delete of every row, the list's own key: the files go to the trash and the rows with them.
