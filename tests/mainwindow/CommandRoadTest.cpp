@@ -151,25 +151,6 @@ protected:
       for (const char* place : {"db", "romusic"}) makeWritable(root.file(QLatin1String(place)));
   }
 
-  static void makeWritable(const QString& folder) {
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
-    }
-  }
-  static void takeWriting(const QString& folder) {
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList folders{folder};
-    while (it.hasNext()) {
-      const QString path = it.next();
-      if (QFileInfo(path).isDir()) folders << path;
-      else ::chmod(QFile::encodeName(path).constData(), 0444);
-    }
-    for (const QString& f : folders) ::chmod(QFile::encodeName(f).constData(), 0555);
-  }
-
   int addTrack(const QString& path, const QString& title) {
     Mp3Tags tags;
     tags.title = title;

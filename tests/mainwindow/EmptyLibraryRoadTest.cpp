@@ -140,9 +140,6 @@ protected:
   void writeTrack(const QString& name, const QString& title) {
     Mp3Tags tags;
     tags.title = title;
-    tags.artist = QStringLiteral("Band");
-    tags.album = QStringLiteral("Disc");
-    tags.year = QStringLiteral("1980");
     ASSERT_TRUE(writeMp3(musicFolder() + name, tags));
   }
 
@@ -347,12 +344,7 @@ protected:
   }
   void TearDown() override {
     EmptyLibraryRoad::TearDown();
-    if (!asRoot) {
-      const QString disk = root.file(QStringLiteral("disk"));
-      ::chmod(QFile::encodeName(disk).constData(), 0755);
-      QDirIterator it(disk, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-      while (it.hasNext()) ::chmod(QFile::encodeName(it.next()).constData(), 0755);
-    }
+    if (!asRoot) makeWritable(root.file(QStringLiteral("disk")));
   }
   std::unique_ptr<FailingDisk> libraryDisk, placesDisk;
 };
@@ -378,15 +370,7 @@ TEST_F(EmptyLibraryOnReadOnlyDisks, EveryCommandTellsAFailureWithItsReasonAndNoM
     ASSERT_TRUE(libraryDisk->turnReadOnly());
     ASSERT_TRUE(placesDisk->turnReadOnly());
   } else {
-    const QString disk = root.file(QStringLiteral("disk"));
-    QDirIterator it(disk, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    QStringList folders{disk};
-    while (it.hasNext()) {
-      const QString path = it.next();
-      if (QFileInfo(path).isDir()) folders << path;
-      else ::chmod(QFile::encodeName(path).constData(), 0444);
-    }
-    for (const QString& f : folders) ::chmod(QFile::encodeName(f).constData(), 0555);
+    takeWriting(root.file(QStringLiteral("disk")));
   }
   walk(false);
 }

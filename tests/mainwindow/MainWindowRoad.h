@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace testing_support {
 
 // Starts a command from its own control, as the user does: the menu item or toolbar item
@@ -111,6 +113,27 @@ inline QString installShippedFiles(const TempRoot& root) {
   }
   QFile::copy(resources + QStringLiteral("/vexo_moodgenresettings.ini"), root.file(QStringLiteral("vexo_moodgenresettings.ini")));
   return resources;
+}
+
+// A normal user's places that refuse writes: every file below folder read-only, every folder
+// (folder itself too) without write permission; and the permissions given back.
+inline void takeWriting(const QString& folder) {
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  QStringList folders{folder};
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (QFileInfo(path).isDir()) folders << path;
+    else ::chmod(QFile::encodeName(path).constData(), 0444);
+  }
+  for (const QString& f : folders) ::chmod(QFile::encodeName(f).constData(), 0555);
+}
+inline void makeWritable(const QString& folder) {
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
+  }
 }
 
 }  // namespace testing_support
