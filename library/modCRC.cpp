@@ -85,6 +85,8 @@ int Find_Duplicates() {
         QStringLiteral("From mytable WHERE [crc] <> '' And [crc] In (SELECT [crc] FROM [mytable] As Tmp ") +
         QStringLiteral(" WHERE [crc] <> '' GROUP BY [crc] HAVING Count(*)>1 ) ") + QStringLiteral("ORDER BY [crc];"));
     const int n = rs.recordCount();
+    // No duplicates: the list keeps what it shows, and the caller says there are none.
+    if (n == 0) return 0;
     QVector<RecordInfo> records(n + 1);
     library::browserHooks().clearListItems();
     auto text = [&](const char* column) {

@@ -92,6 +92,19 @@ void storeLibraryPath(const QString& library) {
   modIni::WriteINI(section, app::libraryFolderKey(), app::RootFolder);
 }
 
+// The library could not be made at place for the system's error: told as a library that cannot
+// be opened for the same reason is (a full disk 3026, a read-only one 3027), so that a first start
+// and a later one say the same; any other reason with the system's own words.
+[[noreturn]] void raiseNotMade(int error, const QString& place) {
+  switch (db::jetNumberOfSystemError(error)) {
+    case db::ErrDiskFull: db::raiseJet(db::ErrDiskFull);
+    case db::ErrReadOnly:
+      vb::raise(db::ErrReadOnly, QStringLiteral("The folder %1 that holds the library is read-only.")
+                                     .arg(QFileInfo(place).isDir() ? place : QFileInfo(place).absolutePath()));
+    default: vb::raise(vb::ErrPathFileAccess, place + QStringLiteral(": ") + base::errnoText(error));
+  }
+}
+
 // Makes a new library at library from the template, through a temporary file of this program in
 // its folder, so that no half-copied library is ever left in its place. The copy is linked into
 // place, which never replaces a library another program made meanwhile (vexo2 started twice on
@@ -99,7 +112,7 @@ void storeLibraryPath(const QString& library) {
 void makeFromTemplate(const QString& templ, const QString& library) {
   const QString temp = library + QStringLiteral(".new-%1").arg(::getpid());
   QFile::remove(temp);
-  if (base::copyAsNew(templ, temp) != 0) vb::raise(vb::ErrPathFileAccess);
+  if (const int error = base::copyAsNew(templ, temp); error != 0) raiseNotMade(error, temp);
   base::madeFile(temp);
   const QFileInfo there(library);
   if (there.exists() && there.size() == 0) QFile::remove(library);  // an empty file counts as no library
@@ -107,8 +120,9 @@ void makeFromTemplate(const QString& templ, const QString& library) {
   bool made = ::link(from.constData(), to.constData()) == 0 || errno == EEXIST;
   // A file system without hard links (a FAT stick): the copy is renamed into place.
   if (!made && (errno == EPERM || errno == EOPNOTSUPP)) made = ::rename(from.constData(), to.constData()) == 0;
+  const int error = errno;
   QFile::remove(temp);
-  if (!made) vb::raise(vb::ErrPathFileAccess);
+  if (!made) raiseNotMade(error, library);
 }
 
 // Keeps a file at the library's place that holds no library beside it under another name (tag
@@ -457,9 +471,8 @@ void openLibraryAtStartup(const FirstRunSteps& firstRun) {
     const bool fromTemplate = !modFileFunctions::FileExists(library);
     if (fromTemplate) {
       const QString templ = libraryTemplate();
-      if (const QString folder = app::RootFolder + QStringLiteral("db"); !named && !QFileInfo(folder).isDir()) {
-        base::makeFolder(folder);
-      }
+      if (const QString folder = app::RootFolder + QStringLiteral("db"); !named && !base::makeFolder(folder))
+        raiseNotMade(errno, folder);
       makeFromTemplate(templ, library);
     }
     storeLibraryPath(library);

@@ -35,6 +35,9 @@ int Get_Stat(const QString& statistic, int id) {
             QStringLiteral(" FROM mytable INNER JOIN ") + stats + QStringLiteral(" ON mytable.ID = ") + stats +
             QStringLiteral(".ID where mytable.id= ") + QString::number(id);
     db::Recordset rs = openCounted(sql);
+    // A track without a statistics row of this user (one another user's program added) has none
+    // to read: -1 says so, and it is no failure.
+    if (rs.recordCount() == 0) return -1;
     return rs.field(statistic).toInt();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_Stat"), kModule);

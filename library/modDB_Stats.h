@@ -5,8 +5,9 @@
 
 namespace modDB {
 
-// The value of "playcount", "rating" or "fav" for the track; 0 for id 0 (nothing read); -1
-// (reported) when there is no statistics row, the value is Null or the statistic is unknown.
+// The value of "playcount", "rating" or "fav" for the track; 0 for id 0 (nothing read); -1 when
+// there is no statistics row (not reported: no row is an answer), -1 (reported) when the value
+// is Null or the statistic is unknown.
 int Get_Stat(const QString& statistic, int id);
 // Writes the value; an unknown statistic fails and is reported. No row: nothing changes.
 void Set_Stat(const QString& statistic, int value, int id);

@@ -75,12 +75,14 @@ struct ViewNumbers {
   int trackNumber, playcount, rating, mood, fav;
 };
 
-bool isNoCurrentRecord(const vb::VbError& e) { return e.number() == db::ErrNoCurrentRecord; }
-
 }  // namespace
 
 db::Recordset openCounted(const QString& sql) {
   db::Recordset rs = MusicDB.openRecordset(sql, db::RecordsetType::Dynaset);
+  // A read that finds no row has its answer: none. Moving in it would raise "No current
+  // record", which every loop over the rows, every count and every list of a library with no
+  // rows (a first start, every row removed) would then tell as its failure.
+  if (rs.bof() && rs.eof()) return rs;
   rs.moveLast();
   rs.moveFirst();
   return rs;
@@ -210,13 +212,8 @@ void Delete_Record(int id) {
 
 void Get_RecordInfo(const QString& sql, bool append) {
   try {
-    db::Recordset rs;
-    try {
-      rs = openCounted(sql);
-    } catch (const vb::VbError& e) {
-      if (isNoCurrentRecord(e)) return;  // no row: nothing is added
-      throw;
-    }
+    db::Recordset rs = openCounted(sql);
+    if (rs.recordCount() == 0) return;  // no row: nothing is added
     int n = rs.recordCount();
     if (append) {
       n = (ResultRecords.isEmpty() ? 0 : int(ResultRecords.size()) - 1) + 1;
@@ -262,11 +259,8 @@ QString Get_GenreFromID(int id) { return columnOfId(id, QStringLiteral("genre"))
 
 void Get_Data(const QString& sql) {
   try {
-    db::Recordset rs;
-    try {
-      rs = openCounted(sql);
-    } catch (const vb::VbError& e) {
-      if (!isNoCurrentRecord(e)) throw;
+    db::Recordset rs = openCounted(sql);
+    if (rs.recordCount() == 0) {
       modGeneral::Set_StatusText(QStringLiteral("No Records Found."));
       library::browserHooks().clearListItems();
       ResultRecords.clear();

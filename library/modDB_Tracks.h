@@ -33,7 +33,8 @@ struct TrackRow {
 int Write_TrackRow(db::Recordset& rs, const TrackRow& row);
 
 // Opens sql as a dynaset with the whole result counted (recordCount is the row count) and the
-// first row current; raises 3021 when it has no row.
+// first row current. A result with no row is an answer, not a failure: recordCount 0, eof().
+// Every read of the library's rows passes through here.
 db::Recordset openCounted(const QString& sql);
 
 // True when mytable holds a row with exactly this path. A miss (or a failing query) answers

@@ -110,8 +110,8 @@ void Get_PlayHistory(const QString& day) {
         u + QStringLiteral(".dateplayed, ") + u + QStringLiteral(".mytableID FROM mytable INNER JOIN ") + u +
         QStringLiteral(" ON mytable.ID = ") + u + QStringLiteral(".mytableID where ") + u +
         QStringLiteral(".dateplayed = ") + modDB::Format_SQLDate(day);
-    // A day without plays ends here (no current record) and leaves the list as it is.
-    modDB::openCounted(sql);
+    // A day without plays leaves the list as it is.
+    if (modDB::openCounted(sql).recordCount() == 0) return;
     library::browserHooks().clearListItems();
     modDB::Get_Data(sql);
     library::browserHooks().resizeListColumns();

@@ -6,7 +6,9 @@
 #include "library/modCRC.h"
 #include "library/modDB_Moods.h"
 #include "library/modDB_Rescan.h"
+#include "library/modDB.h"
 #include "library/modDB_Scan.h"
+#include "library/modDB_Tracks.h"
 #include "library/modFileSearch.h"
 #include "mainwindow/SettingsLoader.h"
 #include "platform/base/Dialogs.h"
@@ -61,6 +63,8 @@ void mnuRemoveKeptTracks_Click() {
       return;
     modDB::Remove_Rows(kept.ids);
     modFileSearch::Refresh_ValueCaches(kept.ids.size(), settingsloader::Init_Dat);
+    // The view on display no longer lists the tracks that went, down to none at all.
+    if (!modDB::CurrentViewSQL.isEmpty()) modDB::Reload_DisplayedFiles();
     modGeneral::Set_StatusText(n + QStringLiteral(" Kept Tracks Removed"));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuRemoveKeptTracks_Click"), kForm, true);

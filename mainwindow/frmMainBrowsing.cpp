@@ -319,6 +319,8 @@ void frmMain::cboBookmark_Click() {
 }
 
 void frmMain::mnuFileMRU3_Click(int index) {
+  // As for the other recent lists: an item that holds no view shows nothing.
+  if (index < 1 || index >= mnuFileMRU3.size() || mnuFileMRU3.at(index)->data().toString().isEmpty()) return;
   try {
     showNodeOf(mnuFileMRU3.at(index)->data().toString());
   } catch (...) {
@@ -361,6 +363,8 @@ void frmMain::cmdForward_Click() {
 // --- shuffle -------------------------------------------------------------------------------------
 
 void frmMain::cmdShuffle_Click() {
+  // A list without rows is shuffled as it is.
+  if (modDB::ResultRecords.size() <= 1) return;
   // The list shows the rows in the order they are added.
   ListView1->setSorted(false);
   modGeneral::Shuffle_Results(modDB::ResultRecords);

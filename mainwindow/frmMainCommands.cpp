@@ -60,6 +60,14 @@ QStringList chosenFiles() {
 // The paths written as the playlist name, replaced without a question; "" when nothing was
 // written, which is reported with the file and the system's reason.
 QString playlistToHandOver(const QStringList& paths, const QString& name, const QString& folder) {
+  // A list without tracks (an empty library, nothing listed or chosen) has nothing to hand over,
+  // and no playlist is missing for it.
+  bool anyTrack = false;
+  for (qsizetype i = 1; i < paths.size() && !anyTrack; ++i) anyTrack = !paths.at(i).isEmpty();
+  if (!anyTrack) {
+    modGeneral::Set_StatusText(QStringLiteral("No Files to Play."));
+    return {};
+  }
   modPlaylist::PlaylistWrite written;
   if (!name.isEmpty()) {
     modPlaylist::PlaylistWriteOptions options;

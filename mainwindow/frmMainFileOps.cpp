@@ -565,8 +565,10 @@ void frmMain::mnuCopyFolder_Click() { Folder_Operation(false, QStringLiteral("mn
 void frmMain::Folder_Operation(bool move, const QString& procedure) {
   try {
     if (modGeneral::IsInIDE()) ui::msgBox(QStringLiteral("feature not tested yet, move on"), QString());
-    const QString src =
-        modFileFunctions::Remove_LastBackSlash(modFileFunctions::Get_FolderPath(modListview::Get_SelectedFile()));
+    // No track chosen (an empty list) has no folder to take.
+    const QString file = modListview::Get_SelectedFile();
+    const QString src = file.isEmpty() ? QString()
+                                       : modFileFunctions::Remove_LastBackSlash(modFileFunctions::Get_FolderPath(file));
     if (src.isEmpty() || !QFileInfo(src).isDir()) {
       // Asked before the folder picker: the command needs the one track whose folder it takes.
       modGeneral::Set_StatusText(QStringLiteral("Select One Track: its Folder is the one to Move or Copy."));

@@ -58,10 +58,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <vector>
@@ -83,6 +86,22 @@ QString nearestFolder(const QString& path) {
   QFileInfo folder(QFileInfo(path).absolutePath());
   while (!folder.exists() && !folder.isRoot()) folder = QFileInfo(folder.absolutePath());
   return folder.absoluteFilePath();
+}
+
+// True when the folder of path, or the nearest folder above it that exists, lies on a disk
+// mounted read-only or turned read-only by the system after an error. A disk the system has
+// stopped writing after an error may still read as mounted for writing: a file tried in the
+// folder tells it then.
+bool onReadOnlyDisk(const QString& path) {
+  const QString folder = nearestFolder(path);
+  struct statvfs st {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &st) == 0 && (st.f_flag & ST_RDONLY)) return true;
+  QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.vexo-probe-XXXXXX"));
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return errno == EROFS;
+  ::close(fd);
+  ::unlink(probe.constData());
+  return false;
 }
 
 // The group a folder is shared with: its own group when that group may write in it and this
@@ -158,6 +177,13 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
              QStringLiteral(" is full. Free some space on it, then start vexo2 again. The library is not damaged: "
                             "leave it where it is.");
+  } else if (number == db::ErrReadOnly && onReadOnlyDisk(app::libraryPath())) {
+    // No permission can help on a disk that takes no writes at all.
+    advice = QStringLiteral("The disk that holds ") + library +
+             QStringLiteral(" is read-only: it is mounted read-only, or the system turned it read-only after an error. "
+                            "vexo2 keeps play counts, ratings and new files in the library, so it must be able to "
+                            "write there. Nothing was changed. Mount the disk read-write (check it for errors first if "
+                            "it turned read-only by itself), then start vexo2 again.");
   } else if (const QVector<db::ForeignCompanion> foreign = db::foreignLibraryFiles(app::libraryPath());
              number == db::ErrReadOnly && !foreign.isEmpty()) {
     // chmod cannot help with files of another user, and deleting them could lose changes.

@@ -308,6 +308,14 @@ QString AllLeftOutText() {
   return QStringLiteral("Nothing to play: the listed tracks are not in the library or are rated Awfull.");
 }
 
+namespace {
+// "Could not write <file>", with the system's reason for it where it gives one.
+QString notWrittenText(const QString& file) {
+  const QString why = modGeneral::writeRefusal(file);
+  return QStringLiteral("Could not write ") + file + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+}
+}  // namespace
+
 bool Save_Listed(const QString& file) {
   if (file.isEmpty()) return false;
   const QString ext = modFileFunctions::Get_FileExt(file);
@@ -320,7 +328,7 @@ bool Save_Listed(const QString& file) {
   modListview::Get_DisplayedFiles();
   int broken = 0;
   if (!writer(file, broken)) {
-    modGeneral::Set_StatusText(QStringLiteral("Could not write ") + file);
+    modGeneral::Set_StatusText(notWrittenText(file));
     return false;
   }
   if (ext != QLatin1String("htm")) {
@@ -338,7 +346,7 @@ bool Save_Selected(const QString& file) {
   options.tellFailure = true;
   if (modFileFunctions::Get_FileExt(file) == QLatin1String("pls")) options.format = PlaylistFormat::Pls;
   if (Write_PlayList(modListview::SelectedFiles, file, options).file.isEmpty()) {
-    modGeneral::Set_StatusText(QStringLiteral("Could not write ") + file);
+    modGeneral::Set_StatusText(notWrittenText(file));
     return false;
   }
   modMRU::Add_FileMRU2(file);

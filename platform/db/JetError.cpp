@@ -64,6 +64,12 @@ QString jetDescription(int number, const QString& name) {
 
 void raiseJet(int number, const QString& name) { vb::raise(number, jetDescription(number, name)); }
 
+int jetNumberOfSystemError(int system) {
+  if (system == ENOSPC || system == EDQUOT) return ErrDiskFull;
+  if (system == EROFS) return ErrReadOnly;
+  return 0;
+}
+
 namespace {
 
 int syntaxErrorFor(const QString& sql) {
@@ -107,9 +113,7 @@ void raiseSqlite(sqlite3* handle, int rc, const QString& sql) {
   }
   // A full disk shows as an I/O error when the WAL or its index cannot grow.
   if (handle && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_CANTOPEN)) {
-    const int system = sqlite3_system_errno(handle);
-    if (system == ENOSPC || system == EDQUOT) raiseJet(ErrDiskFull);
-    if (system == EROFS) raiseJet(ErrReadOnly);
+    if (const int number = jetNumberOfSystemError(sqlite3_system_errno(handle))) raiseJet(number);
   }
   switch (rc & 0xff) {
     case SQLITE_BUSY:

@@ -45,6 +45,11 @@ QString jetDescription(int number, const QString& name = QString());
 
 [[noreturn]] void raiseJet(int number, const QString& name = QString());
 
+// Jet's number for a system error (errno) met on the library's file or its folder, whoever met
+// it (the engine, or the program making the library): a full disk 3026, a read-only disk 3027;
+// 0 for any other error.
+int jetNumberOfSystemError(int system);
+
 // Turns the failure of an SQLite call (rc) into Jet's number and description and raises it.
 // sql is the statement's text as the caller wrote it (for the syntax errors).
 [[noreturn]] void raiseSqlite(sqlite3* handle, int rc, const QString& sql = QString());

@@ -194,7 +194,9 @@ TEST_F(ExportsTest, SaveListedThatCannotWriteSaysWhyInABoxAndTheLog) {
     int boxes = 0;
     for (const auto& p : dialogs.prompts()) boxes += p.text == told ? 1 : 0;
     EXPECT_EQ(boxes, 1) << (dialogs.prompts().empty() ? std::string("no box") : dialogs.prompts().back().text.toStdString());
-    EXPECT_EQ(status(), QStringLiteral("Could not write ") + c.file);
+    // The status names the file, with the system's reason where the place itself refuses writes.
+    const QString notWritten = QStringLiteral("Could not write ") + c.file;
+    EXPECT_TRUE(status() == notWritten || status() == notWritten + QStringLiteral(": ") + c.reason) << qPrintable(status());
     EXPECT_TRUE(QString::fromUtf8(readAll(log)).mid(logBefore.size()).contains(c.file)) << "error log";
     EXPECT_EQ(window->FileMRU2, recent);
     if (QFileInfo::exists(QFileInfo(c.file).absolutePath())) {

@@ -253,11 +253,11 @@ TEST_F(TrackRowsTest, StatisticsGetSetAndIncrement) {
   EXPECT_EQ(modDB::Get_Stat("mood", 1), -1);  // only the three statistics are known
   modDB::Set_Stat("mood", 1, 1);
   modDB::MusicDB.execute("delete * from tester_statstable where id = 2");
+  // A track without a statistics row reads -1, and that is no failure.
   EXPECT_EQ(modDB::Get_Stat("playcount", 2), -1);
-  ASSERT_EQ(reports().size(), 3);
+  ASSERT_EQ(reports().size(), 2);
   EXPECT_TRUE(reports()[0].endsWith("in procedure Get_Stat of Module modDB"));
   EXPECT_TRUE(reports()[1].endsWith("in procedure Set_Stat of Module modDB"));
-  EXPECT_TRUE(reports()[2].startsWith("Error 3021 "));
 
   modDB::Increment_PlayCount(1);
   EXPECT_EQ(modDB::Get_Stat("playcount", 1), 11);

@@ -36,6 +36,7 @@
 #include "tests/library/GeneratedMp3.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/library/QueryFixture.h"
+#include "tests/mainwindow/MainWindowRoad.h"
 #include "platform/system/clsREg.h"
 #include "platform/system/modSpecialFolders.h"
 #include "tests/dialogs/FakeDrives.h"
@@ -150,25 +151,6 @@ protected:
       for (const char* place : {"db", "romusic"}) makeWritable(root.file(QLatin1String(place)));
   }
 
-  static void makeWritable(const QString& folder) {
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
-    }
-  }
-  static void takeWriting(const QString& folder) {
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList folders{folder};
-    while (it.hasNext()) {
-      const QString path = it.next();
-      if (QFileInfo(path).isDir()) folders << path;
-      else ::chmod(QFile::encodeName(path).constData(), 0444);
-    }
-    for (const QString& f : folders) ::chmod(QFile::encodeName(f).constData(), 0555);
-  }
-
   int addTrack(const QString& path, const QString& title) {
     Mp3Tags tags;
     tags.title = title;
@@ -217,43 +199,9 @@ protected:
     return lines;
   }
 
-  // Starts a command from its own control, as the user does: the menu item or toolbar item
-  // triggered, the button clicked, the key pressed in the list, the star or icon clicked, the
-  // row double-clicked. False when the window has no control of it.
+  // Starts a command from its own control, as the user does; a double click lands on R's row.
   bool startFromItsControl(const mainwindow::Command& command) {
-    const QString name = QString::fromLatin1(command.name);
-    for (QAction* action : window->findChildren<QAction*>()) {
-      if (mainwindow::commandOfControl(action->objectName()) != &command) continue;
-      action->setEnabled(true);
-      action->trigger();
-      return true;
-    }
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-      if (mainwindow::commandOfControl(button->objectName()) != &command) continue;
-      button->setEnabled(true);
-      button->click();
-      return true;
-    }
-    if (command.listKey == 107 || command.listKey == 109) {
-      QTest::keyClick(window->ListView1, command.listKey == 107 ? Qt::Key_Plus : Qt::Key_Minus, Qt::KeypadModifier);
-      return true;
-    }
-    if (command.listKey == 46) {
-      QTest::keyClick(window->ListView1, Qt::Key_Delete);
-      return true;
-    }
-    if (name == QLatin1String("imgRating") || name == QLatin1String("imgMood")) {
-      QLabel* image = (name == QLatin1String("imgRating") ? window->imgRating : window->imgMood).value(0);
-      image->setVisible(true);
-      QTest::mouseClick(image, Qt::LeftButton);
-      return true;
-    }
-    if (name == QLatin1String("ListView1_DblClick")) {
-      const QRect cell = window->ListView1->visualRect(window->ListView1->model()->index(rowOf(trackR) - 1, 0));
-      QTest::mouseDClick(window->ListView1->viewport(), Qt::LeftButton, {}, cell.center());
-      return true;
-    }
-    return false;
+    return testing_support::startFromItsControl(*window, command, rowOf(trackR));
   }
 
   // The folders of other programs the exports write into, on the data disk: each game's own
@@ -402,19 +350,8 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("db/lyrics")), root.file(QStringLiteral("lyrics"))));
   // The lists the Tools commands work from, the export templates and the skins, as the program
   // ships them.
-  const QString resources = qEnvironmentVariable("VEXO_TEST_SHIPPED", QStringLiteral(VEXO_SKINS_SOURCE "/.."));
-  for (const char* shipped : {"templates", "skins"}) {
-    const QString from = resources + u'/' + QLatin1String(shipped);
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      const QString to = root.file(QLatin1String(shipped) + file.mid(from.size()));
-      QDir().mkpath(QFileInfo(to).absolutePath());
-      QFile::copy(file, to);
-    }
-  }
-  ASSERT_TRUE(QFile::copy(resources + QStringLiteral("/vexo_moodgenresettings.ini"),
-                          root.file(QStringLiteral("vexo_moodgenresettings.ini"))));
+  installShippedFiles(root);
+  ASSERT_TRUE(QFileInfo::exists(root.file(QStringLiteral("vexo_moodgenresettings.ini"))));
   ASSERT_TRUE(modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"),
                                root.file(QStringLiteral("romusic/"))));
 
@@ -489,26 +426,7 @@ TEST_F(CommandRoadTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWher
 
   // A window a command opens is used as a user would: its first list set to the playlist Rock (or
   // its first entry), its first button pressed, then closed.
-  QSet<QWidget*> used;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&used] {
-    QWidget* modal = QApplication::activeModalWidget();
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (!modal && top->isVisible() && top->isModal()) modal = top;
-    if (!modal) return;
-    if (used.contains(modal)) {
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-      return;
-    }
-    used.insert(modal);
-    for (QComboBox* box : modal->findChildren<QComboBox*>()) {
-      const int rock = box->findText(QStringLiteral("Rock"));
-      box->setCurrentIndex(rock >= 0 ? rock : 0);
-    }
-    const QList<QPushButton*> buttons = modal->findChildren<QPushButton*>();
-    if (!buttons.isEmpty()) buttons.first()->click();
-  });
-  user.start(50);
+  WindowsUser user;
 
   QSignalSpy ran(window.get(), &frmMain::commandRan);
   int walked = 0;

@@ -72,6 +72,19 @@ public:
     return readOnly();
   }
 
+  // The disk taken away as a USB disk is (unmounted, its mount point left empty), and plugged in
+  // again at the same place. True when done.
+  bool unplug() {
+    if (mounted_ && run(QStringLiteral("umount"), {mountPoint_})) mounted_ = false;
+    return !mounted_;
+  }
+  bool plugIn() {
+    if (!mounted_)
+      mounted_ = run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop,errors=remount-ro"),
+                                               images_.filePath(QStringLiteral("disk.img")), mountPoint_});
+    return mounted_;
+  }
+
   // What the mount table says of the disk now (a kernel that keeps "rw" marks the failure
   // "emergency_ro").
   bool readOnly() {
