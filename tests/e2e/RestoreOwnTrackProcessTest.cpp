@@ -35,6 +35,7 @@ public:
   using ProgramAsUser::data;
   using ProgramAsUser::giveTo;
   using ProgramAsUser::library;
+  using ProgramAsUser::onLibrary;
   using ProgramAsUser::start;
   using ProgramAsUser::track;
 
@@ -89,18 +90,8 @@ public:
   }
   void restore() { run(QStringLiteral("mnuRestoreUserSettings"), {QStringLiteral("Yes")}); }
 
-  void sql(const QString& statements) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString why = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << qPrintable(why);
-  }
   void setStats(const QString& path, const Stats& s) {
-    sql(QStringLiteral("update nobody_statstable set fav = %1, rating = %2, playcount = %3 where id = "
+    onLibrary(QStringLiteral("update nobody_statstable set fav = %1, rating = %2, playcount = %3 where id = "
                        "(select id from mytable where file = '%4'); update mytable set mood = %5 where file = '%4'")
             .arg(s[0])
             .arg(s[2])
@@ -108,7 +99,7 @@ public:
             .arg(at(path))
             .arg(s[1]));
   }
-  void wipeStats() { sql(QStringLiteral("update nobody_statstable set fav = 0, rating = 0, playcount = 0; update mytable set mood = 0")); }
+  void wipeStats() { onLibrary(QStringLiteral("update nobody_statstable set fav = 0, rating = 0, playcount = 0; update mytable set mood = 0")); }
   // The track's statistics as the library holds them; empty when it has no such row.
   Stats statsOf(const QString& path) {
     Stats s;

@@ -8,7 +8,12 @@
 
 #include <QDir>
 #include <QMap>
+#include <QTimer>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -299,6 +304,49 @@ TEST_F(RestoreTest, EveryFormOfALineReadsAlike) {
   EXPECT_EQ(statsOf(accented), (std::vector<int>{0, 1, 2, 6}));
   EXPECT_EQ(statsOf(legacy), (std::vector<int>{0, 1, 2, 7}));
   EXPECT_EQ(statsOf(zeros), (std::vector<int>{0, 6, 6, 8}));
+}
+
+// A large file of lines that match no track: the window's events run all through the restore,
+// from its start, never more than a few hundredths of a second of processor time apart (the
+// file is not read whole, nor all its lines worked through, before they run). Judged by the
+// processor time of the window's thread between two rounds of its events.
+TEST_F(RestoreTest, AFileOfUnmatchedLinesLetsTheEventsRunAllThroughIt) {
+  constexpr int kLines = 1500000;
+  // A round of events at least every hundredth of a second; a whole read of the file alone takes
+  // several times this.
+  constexpr qint64 kLongestGapNs = 25'000'000;
+  for (int i = 1; i <= 30; ++i) addTrack({root.write(QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')), "x")});
+  {
+    QByteArray lines;
+    char line[128];
+    for (int i = 0; i < kLines; ++i)
+      lines.append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i, i % 30 + 1,
+                                       unsigned(i) * 2654435761u));
+    root.write(QStringLiteral("db/tester_stats.txt"), lines);
+  }
+  const auto threadNs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  qint64 last = 0, longest = 0;
+  int rounds = 0;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = threadNs();
+    longest = std::max(longest, now - last);
+    last = now;
+    ++rounds;
+  });
+  tick.start();
+  last = threadNs();
+  const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+  tick.stop();
+  EXPECT_EQ(r.applied, 0);
+  EXPECT_EQ(r.unmatchedLines, kLines);
+  EXPECT_GT(rounds, 10);
+  EXPECT_LT(longest, kLongestGapNs) << "the events waited " << longest / 1000000 << " ms of processor time";
 }
 
 TEST_F(RestoreTest, NoAnswerAndAMissingFileChangeNothing) {
