@@ -224,6 +224,26 @@ public:
     }
     std::stable_sort(points_.begin(), points_.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& point : points_) utf8Points_.push_back(point.toUtf8());
+  }
+
+  // Whether the folder (UTF-8, ending with "/") is where its volume starts, so that the part below
+  // the volume of a path in it is a bare name: as tail() tells, without decoding the path.
+  bool isVolumeStart(QByteArrayView folder) const {
+    if (folder.isEmpty() || folder == "/") return true;
+    for (const QByteArray& point : utf8Points_)
+      if (folder.startsWith(point)) return folder.size() == point.size();
+    const auto removableStart = [&](QByteArrayView place, int parts) {
+      if (!folder.startsWith(place)) return false;
+      qsizetype from = place.size();
+      for (; parts > 0; --parts) {
+        const qsizetype slash = folder.indexOf('/', from);
+        if (slash <= from) return false;
+        from = slash + 1;
+      }
+      return from == folder.size();
+    };
+    return removableStart("/media/", 2) || removableStart("/run/media/", 2) || removableStart("/mnt/", 1);
   }
 
   // The part of path below its volume (a view into path).
@@ -257,6 +277,7 @@ public:
 
 private:
   std::vector<QString> points_;
+  std::vector<QByteArray> utf8Points_;  // the same, as UTF-8
 };
 
 // A CRC as the library and the statistics file write it (hexadecimal, in either case, with or
@@ -413,21 +434,22 @@ private:
   // of those, unless the part is a bare name, only the rows of its folder's name too: a line
   // costs a lookup or two, however many tracks share its name.
   Found pathFit(QByteArrayView path, int firstOfName) {
-    // Lines of one folder follow one another: where its volume ends is worked out once.
     const QByteArrayView folder = path.first(path.size() - nameOf(path).size());
+    const bool bareName = volumes_.isVolumeStart(folder);
+    int Row::*next = &Row::nextSameName;
+    int first = firstOfName;
+    if (!bareName) {
+      next = &Row::nextSameFolderName;
+      first = byFolderName_.value(mappedHash<Folding>(folderAndName(path), scratch_)) - 1;
+      if (first < 0) return {};  // no track has the line's folder and name
+    }
+    // Lines of one folder follow one another: where its volume ends is worked out once.
     decodeInto(path, line_);
     if (folder != QByteArrayView(lastFolder_)) {
       lastFolder_ = folder.toByteArray();
       lastTailStart_ = volumes_.tail(line_).data() - line_.constData();
     }
     const QStringView tail = QStringView(line_).sliced(lastTailStart_);
-    const bool bareName = lastSlash(tail) <= 0;
-    int Row::*next = &Row::nextSameName;
-    int first = firstOfName;
-    if (!bareName) {
-      next = &Row::nextSameFolderName;
-      first = byFolderName_.value(mappedHash<Folding>(folderAndName(path), scratch_)) - 1;
-    }
     Found fit;
     for (int index = first; index >= 0; index = rows_[size_t(index)].*next) {
       if (bytes(rows_[size_t(index)].file) != path) continue;
