@@ -302,8 +302,9 @@ std::optional<quint32> crcValue(QByteArrayView text) {
 enum class Rank { Path = 0, BelowVolume = 1, Crc = 2 };
 
 // The library's rows as the restore matches them. Paths stay in one block of UTF-8; the rows
-// of one name (or CRC) are chained through `next` (no list per key), under the hash of the
-// folded name (the CRC itself). A line whose name no track has costs two hash probes.
+// of one name (of one folder's name and name, of one CRC) are chained through `next` (no list
+// per key), under the hash of the folded text (the CRC itself). A line whose name no track has
+// costs two hash probes.
 class LibraryIndex {
 public:
   explicit LibraryIndex(const VolumeTails& volumes) : volumes_(volumes) {

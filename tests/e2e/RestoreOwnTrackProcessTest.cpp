@@ -133,6 +133,19 @@ public:
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
   }
+  // Tracks 1 and 2 placed at other and own, two files of one name, each given its statistics and
+  // backed up; the line of other put last in the statistics file.
+  void twoOfOneName(const QString& other, const Stats& otherStats, const QString& own, const Stats& ownStats) {
+    place(1, other);
+    place(2, own);
+    if (HasFatalFailure()) return;
+    buildLibrary();
+    setStats(own, ownStats);
+    setStats(other, otherStats);
+    backUp();
+    if (HasFatalFailure()) return;
+    lineLast(other);
+  }
   // The music folder (folder 0) named anew, as the user sets it up after a move.
   void musicFolderAt(const QString& folder) {
     ASSERT_TRUE(ini::write(data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"), QStringLiteral("folder 0"),
@@ -162,13 +175,8 @@ struct Shape {
 // Two albums with a "01.mp3" each; album A moved to a new folder, album B deleted: B's line (its
 // own CRC, its folder gone) is not A's.
 void anotherAlbumsTrackOfTheSameName(OwnTrackWorld& w) {
-  w.place(1, QStringLiteral("music/AlbumA/01.mp3"));
-  w.place(2, QStringLiteral("music/AlbumB/01.mp3"));
-  w.buildLibrary();
-  w.setStats(QStringLiteral("music/AlbumA/01.mp3"), {0, 0, 1, 2});
-  w.setStats(QStringLiteral("music/AlbumB/01.mp3"), {1, 3, 5, 250});
-  w.backUp();
-  w.lineLast(QStringLiteral("music/AlbumB/01.mp3"));
+  w.twoOfOneName(QStringLiteral("music/AlbumB/01.mp3"), {1, 3, 5, 250}, QStringLiteral("music/AlbumA/01.mp3"), {0, 0, 1, 2});
+  if (w.HasFatalFailure()) return;
   ASSERT_TRUE(QDir().mkpath(w.at(QStringLiteral("music/New"))));
   ASSERT_TRUE(QDir().rename(w.at(QStringLiteral("music/AlbumA")), w.at(QStringLiteral("music/New/AlbumA"))));
   ASSERT_TRUE(QDir(w.at(QStringLiteral("music/AlbumB"))).removeRecursively());
@@ -185,13 +193,8 @@ void anotherAlbumsTrackOfTheSameName(OwnTrackWorld& w) {
 void awayDiskBesideALocalTrackOfItsName(OwnTrackWorld& w, bool keep) {
   w.mountUsb(QStringLiteral("music/usb/"));
   if (w.HasFatalFailure()) return;
-  w.place(1, QStringLiteral("music/usb/Album/01.mp3"));
-  w.place(2, QStringLiteral("music/Other/01.mp3"));
-  w.buildLibrary();
-  w.setStats(QStringLiteral("music/usb/Album/01.mp3"), {1, 3, 5, 50});
-  w.setStats(QStringLiteral("music/Other/01.mp3"), {0, 0, 1, 2});
-  w.backUp();
-  w.lineLast(QStringLiteral("music/usb/Album/01.mp3"));
+  w.twoOfOneName(QStringLiteral("music/usb/Album/01.mp3"), {1, 3, 5, 50}, QStringLiteral("music/Other/01.mp3"), {0, 0, 1, 2});
+  if (w.HasFatalFailure()) return;
   w.unmountUsb();
   if (keep) {
     w.run(QStringLiteral("none"));

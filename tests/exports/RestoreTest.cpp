@@ -211,7 +211,7 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
       const QString path = QString::fromUtf8(l.path).startsWith(u'/') ? QString::fromUtf8(l.path)
                                                                       : root.file(QString::fromUtf8(l.path));
       const QString crc = l.crcOf ? crcs.value(QString::fromUtf8(l.crcOf)) : QString::fromUtf8(l.crc);
-      if (l.crcOf) ASSERT_FALSE(crc.isEmpty());
+      ASSERT_TRUE(!l.crcOf || !crc.isEmpty()) << l.path;
       text += QStringLiteral("\"%1\",\"%2\",%3,%4,%5,%6\r\n")
                   .arg(path, crc)
                   .arg(l.values[0])
