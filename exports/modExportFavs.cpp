@@ -4,6 +4,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/EscWatch.h"
+#include "core/LibraryDisks.h"
 #include "platform/system/clsDiskInfo.h"
 #include "core/modGeneral.h"
 #include "core/modFileFunctions.h"
@@ -20,14 +21,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace modExportFavs {
@@ -112,9 +114,9 @@ public:
   Statement& operator=(const Statement&) = delete;
 
   sqlite3_stmt* get() const { return st_; }
-  // Runs the statement with the integers bound to ?1, ?2, ...
-  void run(std::initializer_list<int> values) {
-    int index = 0;
+  // Runs the statement with the integers bound to ?firstIndex, and on (those before bound by the caller).
+  void run(std::initializer_list<int> values, int firstIndex = 1) {
+    int index = firstIndex - 1;
     for (int v : values) sqlite3_bind_int(st_, ++index, v);
     const int rc = sqlite3_step(st_);
     sqlite3_reset(st_);
@@ -136,19 +138,12 @@ QString quotedName(const QString& name) {
   return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-// Text in a buffer kept between calls, as a QString a hash can look up without a copy.
-QString lookupKey(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
-
-// The two mappings the restore compares keys by, done here for plain ASCII (the usual text) and
-// by Qt for any other text, so that the results are Qt's own: case folding (the Kelvin sign
-// folds to an ASCII k, "ß" stays "ß") and capitals ("ß" becomes "SS").
+// The mapping the restore compares names by, done here for plain ASCII (the usual text) and by
+// Qt for any other text, so that the results are Qt's own case folding (the Kelvin sign folds to
+// an ASCII k, "ß" stays "ß").
 struct Folding {
   static char16_t ascii(char16_t c) { return char16_t(c + (char16_t(c - u'A') < 26 ? 32 : 0)); }
   static QString other(QStringView text) { return text.toString().toCaseFolded(); }
-};
-struct Capitals {
-  static char16_t ascii(char16_t c) { return char16_t(c - (char16_t(c - u'a') < 26 ? 32 : 0)); }
-  static QString other(QStringView text) { return text.toString().toUpper(); }
 };
 
 // The text mapped into buffer (which text must not lie in).
@@ -170,6 +165,17 @@ bool isAscii(QByteArrayView bytes) {
   unsigned char any = 0;
   for (char b : bytes) any |= static_cast<unsigned char>(b);
   return any < 0x80;
+}
+
+// UTF-8 text into a buffer kept between calls (plain ASCII without a new allocation).
+void decodeInto(QByteArrayView utf8, QString& out) {
+  if (!isAscii(utf8)) {
+    out = QString::fromUtf8(utf8);
+    return;
+  }
+  out.resize(utf8.size());
+  auto* d = reinterpret_cast<char16_t*>(out.data());
+  for (qsizetype i = 0; i < utf8.size(); ++i) d[i] = char16_t(static_cast<unsigned char>(utf8[i]));
 }
 
 // Keys are kept as hashes of their UTF-16 code units (FNV-1a), so that the hash of UTF-8 bytes
@@ -196,157 +202,16 @@ quint64 mappedHash(QByteArrayView utf8, QString& scratch) {
   return any < 0x80 ? h : hashOf(mapped<Case>(QString::fromUtf8(utf8), scratch));
 }
 
-// Whether the UTF-8 text mapped is the text already mapped.
-template <typename Case>
-bool mappedEquals(QByteArrayView utf8, QStringView done, QString& scratch) {
-  if (!isAscii(utf8)) return mapped<Case>(QString::fromUtf8(utf8), scratch) == done;
-  if (utf8.size() != done.size()) return false;
-  for (qsizetype i = 0; i < utf8.size(); ++i)
-    if (Case::ascii(static_cast<unsigned char>(utf8[i])) != done[i].unicode()) return false;
-  return true;
+QByteArrayView nameOf(QByteArrayView path) {
+  const auto* slash = static_cast<const char*>(::memrchr(path.data(), '/', size_t(path.size())));
+  return slash ? path.sliced(slash - path.data() + 1) : path;
 }
-
-QByteArrayView nameOf(QByteArrayView path) { return path.sliced(path.lastIndexOf('/') + 1); }
-QStringView nameOf(QStringView path) { return path.sliced(path.lastIndexOf(u'/') + 1); }
-
-// The library's rows as the restore matches them: by the path's tail, then by CRC. Paths and
-// CRCs stay in one block of UTF-8; the rows of one name (or CRC) are chained through `next`
-// (no list per key), under the hash of the folded name (the CRC in capitals). A row that ends
-// with the tail and has a name as long as the tail's has the tail's name, so the chain of a
-// name needs no other check.
-class LibraryIndex {
-public:
-  // The paths of tracks without a CRC whose file cannot be read go to notRead.
-  explicit LibraryIndex(QStringList& notRead) {
-    sqlite3* h = modDB::MusicDB.handle();
-    {
-      Statement rs(h, QStringLiteral("select id, file, crc from mytable"));
-      int rc;
-      while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW) {
-        Row row{sqlite3_column_int(rs.get(), 0), -1, -1, keep(columnBytes(rs.get(), 1)), {}};
-        row.crc = keep(columnBytes(rs.get(), 2));
-        rows_.push_back(row);
-      }
-      if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h)));
-    }
-    byName_.reserve(qsizetype(rows_.size()));
-    for (int index = 0; index < int(rows_.size()); ++index) {
-      Row& row = rows_[size_t(index)];
-      // A track without its CRC gets it now, so that a line can still find it by CRC.
-      if (row.crc.second == 0) {
-        // One file this user may not read leaves its track without a CRC, not the restore
-        // undone: lines still find it by its path.
-        QString crc;
-        try {
-          crc = modCRC::fileCRCText(file(row));
-        } catch (const vb::VbError& e) {
-          notRead << file(row);
-          modGeneral::logError(QStringLiteral("Restore User Settings: could not read ") + file(row) +
-                               QStringLiteral(" (") + e.description() + QStringLiteral(")."));
-        }
-        if (!crc.isEmpty()) {
-          modDB::Update_Record(row.id, QStringLiteral("crc"), crc);
-          row.crc = keep(crc.toUtf8());
-        }
-      }
-      chain(byName_, mappedHash<Folding>(nameOf(bytes(row.file)), scratch_), index, &Row::nextSameName);
-    }
-  }
-
-  // The id of the one row the line names; 0 when it names none or several.
-  int match(QStringView tail, const QString& crc) {
-    // Lines of one file (a path restored twice, copies in several folders) ask for the same
-    // tail again: the rows it fits are looked for once.
-    const QStringView key = mapped<Folding>(tail, key_);
-    auto known = byTail_.constFind(lookupKey(key));
-    if (known == byTail_.constEnd()) {
-      int fit = kNone;
-      const qsizetype nameLength = nameOf(tail).size();
-      for (int index = byName_.value(hashOf(nameOf(key))) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
-        const QString path = file(rows_[size_t(index)]);
-        if (nameOf(QStringView(path)).size() != nameLength || !path.endsWith(tail, Qt::CaseInsensitive)) continue;
-        fit = fit == kNone ? index : kSeveral;
-        if (fit == kSeveral) break;
-      }
-      known = byTail_.insert(key.toString(), fit);
-    }
-    if (*known >= 0) return rows_[size_t(*known)].id;
-    if (crc.isEmpty()) return 0;
-    // Only lines that their tail does not tell apart need the CRCs: indexed on first use.
-    if (!crcIndexed_) {
-      crcIndexed_ = true;
-      byCrc_.reserve(qsizetype(rows_.size()));
-      for (int index = 0; index < int(rows_.size()); ++index)
-        if (rows_[size_t(index)].crc.second > 0)
-          chain(byCrc_, mappedHash<Capitals>(bytes(rows_[size_t(index)].crc), scratch_), index, &Row::nextSameCrc);
-    }
-    const QStringView capitals = mapped<Capitals>(crc, key_);
-    int found = -1;
-    for (int index = byCrc_.value(hashOf(capitals)) - 1; index >= 0; index = rows_[size_t(index)].nextSameCrc) {
-      if (!mappedEquals<Capitals>(bytes(rows_[size_t(index)].crc), capitals, scratch_)) continue;
-      if (found >= 0) return 0;  // several tracks have this CRC
-      found = index;
-    }
-    return found >= 0 ? rows_[size_t(found)].id : 0;
-  }
-
-  // Whether the track's file is there.
-  bool present(int id) const {
-    for (const Row& row : rows_)
-      if (row.id == id) return modFileFunctions::FileExists(file(row));
-    return false;
-  }
-
-  // The id of the one track named name (its case aside) whose file is there; 0 when none or
-  // several are. For a line whose folder is gone: the music moved since the backup.
-  int matchPresentByName(QStringView name) {
-    const QStringView key = mapped<Folding>(name, key_);
-    int found = 0;
-    for (int index = byName_.value(hashOf(key)) - 1; index >= 0; index = rows_[size_t(index)].nextSameName) {
-      const QString path = file(rows_[size_t(index)]);
-      if (nameOf(QStringView(path)).compare(name, Qt::CaseInsensitive) != 0 || !modFileFunctions::FileExists(path)) continue;
-      if (found != 0) return 0;
-      found = rows_[size_t(index)].id;
-    }
-    return found;
-  }
-
-private:
-  static constexpr int kNone = -1;
-  static constexpr int kSeveral = -2;
-  using Span = std::pair<qsizetype, qsizetype>;  // start and length in text_
-  struct Row {
-    int id;
-    int nextSameName;
-    int nextSameCrc;
-    Span file;
-    Span crc;
-  };
-
-  Span keep(QByteArrayView utf8) {
-    const Span span{text_.size(), utf8.size()};
-    text_.append(utf8);
-    return span;
-  }
-  QByteArrayView bytes(Span span) const { return QByteArrayView(text_).sliced(span.first, span.second); }
-  QString file(const Row& row) const { return QString::fromUtf8(bytes(row.file)); }
-
-  // Puts row index in front of the rows of key.
-  void chain(QHash<quint64, int>& index, quint64 key, int row, int Row::*next) {
-    int& first = index[key];
-    rows_[size_t(row)].*next = first - 1;  // -1 for the first row of the key
-    first = row + 1;
-  }
-
-  std::vector<Row> rows_;
-  QByteArray text_;            // every row's path and CRC, UTF-8
-  QString key_;                // the folded tail (the CRC in capitals) being looked up
-  QString scratch_;            // a row's text mapped, when it is not plain ASCII
-  QHash<quint64, int> byName_;  // hash of the folded name -> first row + 1
-  QHash<quint64, int> byCrc_;   // hash of the CRC in capitals -> first row + 1
-  bool crcIndexed_ = false;
-  QHash<QString, int> byTail_;  // folded tail -> the one row that fits, kNone or kSeveral
-};
+qsizetype lastSlash(QStringView path) {
+  for (qsizetype i = path.size() - 1; i >= 0; --i)
+    if (path[i] == u'/') return i;
+  return -1;
+}
+QStringView nameOf(QStringView path) { return path.sliced(lastSlash(path) + 1); }
 
 // Paths below their volume, for many paths against one list of mount points: the points are
 // kept longest first, so the first that holds a path is the one.
@@ -359,6 +224,26 @@ public:
     }
     std::stable_sort(points_.begin(), points_.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& point : points_) utf8Points_.push_back(point.toUtf8());
+  }
+
+  // Whether the folder (UTF-8, ending with "/") is where its volume starts, so that the part below
+  // the volume of a path in it is a bare name: as tail() tells, without decoding the path.
+  bool isVolumeStart(QByteArrayView folder) const {
+    if (folder.isEmpty() || folder == "/") return true;
+    for (const QByteArray& point : utf8Points_)
+      if (folder.startsWith(point)) return folder.size() == point.size();
+    const auto removableStart = [&](QByteArrayView place, int parts) {
+      if (!folder.startsWith(place)) return false;
+      qsizetype from = place.size();
+      for (; parts > 0; --parts) {
+        const qsizetype slash = folder.indexOf('/', from);
+        if (slash <= from) return false;
+        from = slash + 1;
+      }
+      return from == folder.size();
+    };
+    return removableStart("/media/", 2) || removableStart("/run/media/", 2) || removableStart("/mnt/", 1);
   }
 
   // The part of path below its volume (a view into path).
@@ -366,54 +251,281 @@ public:
     for (const QString& point : points_)
       if (path.size() >= point.size() && path[point.size() - 1] == QLatin1Char('/') && path.startsWith(point))
         return QStringView(path).sliced(point.size() - 1);
-    if (!path.startsWith(QLatin1String("/media/")) && !path.startsWith(QLatin1String("/run/media/")) &&
-        !path.startsWith(QLatin1String("/mnt/")))
+    // Where removable disks are mounted: /media/<user>/<label>/, /run/media/<user>/<label>/ and
+    // /mnt/<name>/, each part not empty.
+    qsizetype from = 0;
+    int parts = 0;
+    if (path.startsWith(QLatin1String("/media/"))) {
+      from = 7;
+      parts = 2;
+    } else if (path.startsWith(QLatin1String("/run/media/"))) {
+      from = 11;
+      parts = 2;
+    } else if (path.startsWith(QLatin1String("/mnt/"))) {
+      from = 5;
+      parts = 1;
+    } else {
       return path;
-    static const QRegularExpression removable(
-        QStringLiteral("^(/media/[^/]+/[^/]+|/run/media/[^/]+/[^/]+|/mnt/[^/]+)/"));
-    const QRegularExpressionMatch m = removable.match(path);
-    if (m.hasMatch()) return QStringView(path).sliced(m.capturedLength(1));
-    return path;
+    }
+    for (; parts > 0; --parts) {
+      const qsizetype slash = path.indexOf(u'/', from);
+      if (slash <= from) return path;
+      from = slash + 1;
+    }
+    return QStringView(path).sliced(from - 1);
   }
 
 private:
   std::vector<QString> points_;
+  std::vector<QByteArray> utf8Points_;  // the same, as UTF-8
+};
+
+// A CRC as the library and the statistics file write it (hexadecimal, in either case, with or
+// without leading zeros); none for an empty text or any other.
+std::optional<quint32> crcValue(QByteArrayView text) {
+  if (text.isEmpty()) return std::nullopt;
+  quint64 value = 0;
+  for (char c : text) {
+    const auto digit = static_cast<unsigned char>(c - '0');
+    const auto letter = static_cast<unsigned char>((c | 0x20) - 'a');
+    if (digit < 10) value = value * 16 + digit;
+    else if (letter < 6) value = value * 16 + 10 + letter;
+    else return std::nullopt;
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return quint32(value);
+}
+
+// How well a line names a track: by the very path, by the path below its volume (the disk
+// mounted elsewhere, or the music moved below another folder), or by the CRC of the track's
+// bytes. A track takes the values of the best line that names it; of equal ones, the last.
+enum class Rank { Path = 0, BelowVolume = 1, Crc = 2 };
+
+// The library's rows as the restore matches them. Paths stay in one block of UTF-8; the rows
+// of one name (of one folder's name and name, of one CRC) are chained through `next` (no list
+// per key), under the hash of the folded text (the CRC itself). A line whose name no track has
+// costs two hash probes.
+class LibraryIndex {
+public:
+  explicit LibraryIndex(const VolumeTails& volumes) : volumes_(volumes) {
+    sqlite3* h = modDB::MusicDB.handle();
+    Statement rs(h, QStringLiteral("select id, file, crc from mytable"));
+    int rc;
+    while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW) {
+      Row row;
+      row.id = sqlite3_column_int(rs.get(), 0);
+      row.file = keep(columnBytes(rs.get(), 1));
+      row.crc = crcValue(columnBytes(rs.get(), 2));
+      rows_.push_back(row);
+    }
+    if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h)));
+    byName_.reserve(qsizetype(rows_.size()));
+    byFolderName_.reserve(qsizetype(rows_.size()));
+    for (int index = 0; index < int(rows_.size()); ++index) {
+      const QByteArrayView path = bytes(rows_[size_t(index)].file);
+      chain(byName_, mappedHash<Folding>(nameOf(path), scratch_), index, &Row::nextSameName);
+      chain(byFolderName_, mappedHash<Folding>(folderAndName(path), scratch_), index, &Row::nextSameFolderName);
+    }
+  }
+
+  // Tracks whose file is there and whose CRC the library lacks get it (stored with store), so
+  // that a line can find its track by CRC; the files this user may not read go to notRead.
+  // goOn runs between two files; false stops it (and answers false).
+  bool fillMissingCrcs(const std::function<void(int id, const QString& crc)>& store, QStringList& notRead,
+                       const std::function<bool()>& goOn) {
+    for (Row& row : rows_) {
+      if (row.crc) continue;
+      if (!goOn()) return false;
+      const QString path = file(row);
+      // One file this user may not read leaves its track without a CRC, not the restore
+      // undone: lines still find it by its path.
+      QString crc;
+      try {
+        crc = modCRC::fileCRCText(path);
+      } catch (const vb::VbError& e) {
+        notRead << path;
+        modGeneral::logError(QStringLiteral("Restore User Settings: could not read ") + path + QStringLiteral(" (") +
+                             e.description() + QStringLiteral(")."));
+      }
+      if (crc.isEmpty()) continue;
+      row.crc = crcValue(crc.toLatin1());
+      row.standing = Standing::Present;
+      store(row.id, crc);
+    }
+    return true;
+  }
+
+  struct Found {
+    int row = -1;  // the index of the row, or -1 for none
+    Rank rank = Rank::Path;
+  };
+
+  // The track a line names, by its path (UTF-8) and the CRC it carries: by its path, unless that
+  // track's file is known to be gone; else the one track that is not gone whose bytes have the
+  // line's CRC. A file name alone never decides.
+  Found find(QByteArrayView path, std::optional<quint32> crc) {
+    const int first = byName_.value(mappedHash<Folding>(nameOf(path), scratch_)) - 1;
+    if (first >= 0) {  // some track has the line's name
+      const Found byPath = pathFit(path, first);
+      if (byPath.row >= 0 && standing(byPath.row) != Standing::Gone) return byPath;
+    }
+    if (!crc) return {};
+    if (!crcIndexed_) {
+      crcIndexed_ = true;
+      byCrc_.reserve(qsizetype(rows_.size()));
+      for (int index = 0; index < int(rows_.size()); ++index)
+        if (rows_[size_t(index)].crc) chain(byCrc_, *rows_[size_t(index)].crc, index, &Row::nextSameCrc);
+    }
+    Found found;
+    for (int index = byCrc_.value(*crc) - 1; index >= 0; index = rows_[size_t(index)].nextSameCrc) {
+      if (*rows_[size_t(index)].crc != *crc || standing(index) == Standing::Gone) continue;
+      if (found.row >= 0) return {};  // several tracks have these bytes
+      found = {index, Rank::Crc};
+    }
+    return found;
+  }
+
+  int id(int row) const { return rows_[size_t(row)].id; }
+
+private:
+  static constexpr int kNone = -1;
+  static constexpr int kSeveral = -2;
+  // Whether a track's file is there, out of reach for now (its row kept: its disk away, not
+  // known, or not readable), or known to be gone.
+  enum class Standing : qint8 { Unknown, Present, Kept, Gone };
+  using Span = std::pair<qsizetype, qsizetype>;  // start and length in text_
+  struct Row {
+    int id = 0;
+    int nextSameName = -1;
+    int nextSameFolderName = -1;
+    int nextSameCrc = -1;
+    Span file;
+    std::optional<quint32> crc;
+    Standing standing = Standing::Unknown;
+  };
+
+  Span keep(QByteArrayView utf8) {
+    const Span span{text_.size(), utf8.size()};
+    text_.append(utf8);
+    return span;
+  }
+  QByteArrayView bytes(Span span) const { return QByteArrayView(text_).sliced(span.first, span.second); }
+  QString file(const Row& row) const { return QString::fromUtf8(bytes(row.file)); }
+
+  // Looked at once for each track a line names, whatever the number of lines.
+  Standing standing(int index) {
+    Row& row = rows_[size_t(index)];
+    if (row.standing == Standing::Unknown) {
+      const QString path = file(row);
+      if (modFileFunctions::FileExists(path)) {
+        row.standing = Standing::Present;
+      } else {
+        const auto reach = modFileFunctions::fileReach(path);
+        row.standing = reach == modFileFunctions::FileReach::Gone      ? Standing::Gone
+                       : reach == modFileFunctions::FileReach::Present ? Standing::Present
+                                                                       : Standing::Kept;
+      }
+    }
+    return row.standing;
+  }
+
+  // The row the path names: the row of that very path, else the one row whose path ends with the
+  // part of the path below its volume. A part below the volume that is a bare name names only a
+  // row that is a bare name below its own volume. Only rows of the line's name are looked at, and
+  // of those, unless the part is a bare name, only the rows of its folder's name too: a line
+  // costs a lookup or two, however many tracks share its name.
+  Found pathFit(QByteArrayView path, int firstOfName) {
+    const QByteArrayView folder = path.first(path.size() - nameOf(path).size());
+    const bool bareName = volumes_.isVolumeStart(folder);
+    int Row::*next = &Row::nextSameName;
+    int first = firstOfName;
+    if (!bareName) {
+      next = &Row::nextSameFolderName;
+      first = byFolderName_.value(mappedHash<Folding>(folderAndName(path), scratch_)) - 1;
+      if (first < 0) return {};  // no track has the line's folder and name
+    }
+    // Lines of one folder follow one another: where its volume ends is worked out once.
+    decodeInto(path, line_);
+    if (folder != QByteArrayView(lastFolder_)) {
+      lastFolder_ = folder.toByteArray();
+      lastTailStart_ = volumes_.tail(line_).data() - line_.constData();
+    }
+    const QStringView tail = QStringView(line_).sliced(lastTailStart_);
+    Found fit;
+    for (int index = first; index >= 0; index = rows_[size_t(index)].*next) {
+      if (bytes(rows_[size_t(index)].file) != path) continue;
+      fit = fit.row == kNone ? Found{index, Rank::Path} : Found{kSeveral, Rank::Path};
+    }
+    if (fit.row != kNone) return fit;
+    const qsizetype nameLength = nameOf(tail).size();
+    for (int index = first; index >= 0; index = rows_[size_t(index)].*next) {
+      const QString row = file(rows_[size_t(index)]);
+      if (nameOf(QStringView(row)).size() != nameLength || !row.endsWith(tail, Qt::CaseInsensitive)) continue;
+      if (bareName && volumes_.tail(row).compare(tail, Qt::CaseInsensitive) != 0) continue;
+      fit = fit.row == kNone ? Found{index, Rank::BelowVolume} : Found{kSeveral, Rank::BelowVolume};
+      if (fit.row == kSeveral) break;
+    }
+    return fit;
+  }
+
+  // The last folder's name and the file's name ("Album/01.mp3"); the path when it has no folder.
+  static QByteArrayView folderAndName(QByteArrayView path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? path : path.sliced(path.lastIndexOf('/', slash - 1) + 1);
+  }
+
+  // Puts row index in front of the rows of key.
+  template <typename Key>
+  void chain(QHash<Key, int>& index, Key key, int row, int Row::*next) {
+    int& first = index[key];
+    rows_[size_t(row)].*next = first - 1;  // -1 for the first row of the key
+    first = row + 1;
+  }
+
+  const VolumeTails& volumes_;
+  std::vector<Row> rows_;
+  QByteArray text_;             // every row's path, UTF-8
+  QString scratch_;             // a name folded, when it is not plain ASCII
+  QHash<quint64, int> byName_;        // hash of the folded name -> first row + 1
+  QHash<quint64, int> byFolderName_;  // hash of the folded folder and name -> first row + 1
+  QHash<quint32, int> byCrc_;         // CRC -> first row + 1
+  bool crcIndexed_ = false;
+  QString line_;            // the path of the line looked up
+  QByteArray lastFolder_;   // the folder of the last line looked up by its path
+  qsizetype lastTailStart_ = 0;  // where the part below its volume starts in its paths
 };
 
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// A text in double quotes at pos of an ASCII line into out (its buffer reused); a doubled quote
-// inside stands for one.
-bool readQuotedAscii(QByteArrayView line, qsizetype& pos, QString& out) {
+// A line in its usual form, taken straight from its bytes without a copy.
+struct PlainLine {
+  QByteArrayView path, crc;
+  int values[4];  // fav, mood, rating, playcount
+};
+
+// A text in double quotes at pos, with no quote inside it (a doubled quote is left to
+// parseStatsLine).
+bool readQuotedPlain(QByteArrayView line, qsizetype& pos, QByteArrayView& out) {
   const qsizetype n = line.size();
   if (pos >= n || line[pos] != '"') return false;
-  out.resize(0);
-  for (qsizetype from = pos + 1;;) {
-    const auto* quote = static_cast<const char*>(std::memchr(line.data() + from, '"', size_t(n - from)));
-    if (!quote) return false;
-    const qsizetype i = quote - line.data();
-    out.append(QLatin1StringView(line.data() + from, i - from));
-    if (i + 1 < n && line[i + 1] == '"') {
-      out.append(QLatin1Char('"'));
-      from = i + 2;
-      continue;
-    }
-    pos = i + 1;
-    return true;
-  }
+  const auto* quote = static_cast<const char*>(std::memchr(line.data() + pos + 1, '"', size_t(n - pos - 1)));
+  if (!quote) return false;
+  const qsizetype i = quote - line.data();
+  if (i + 1 < n && line[i + 1] == '"') return false;
+  out = line.sliced(pos + 1, i - pos - 1);
+  pos = i + 1;
+  return true;
 }
 
-// A line in its usual form read straight from its bytes, reusing the buffers of s: plain ASCII,
-// the two texts in quotes, then four unsigned whole numbers. False for anything else, which
-// parseStatsLine then reads from the line's text (with the same result for the lines read here).
-bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
-  if (!isAscii(line)) return false;
+// A line in its usual form read straight from its bytes: the two texts in quotes (the path in
+// UTF-8), then four unsigned whole numbers. False for anything else, which parseStatsLine then reads from
+// the line's text (with the same result for the lines read here).
+bool readPlainStatsLine(QByteArrayView line, PlainLine& s) {
   const qsizetype n = line.size();
   qsizetype pos = 0;
-  if (!readQuotedAscii(line, pos, s.path) || pos >= n || line[pos++] != ',' || !readQuotedAscii(line, pos, s.crc) ||
+  if (!readQuotedPlain(line, pos, s.path) || pos >= n || line[pos++] != ',' || !readQuotedPlain(line, pos, s.crc) ||
       pos >= n || line[pos++] != ',')
     return false;
-  int values[4];
   for (int i = 0; i < 4; ++i) {
     while (pos < n && isBlank(line[pos])) ++pos;
     const qsizetype digits = pos;
@@ -423,27 +535,30 @@ bool readPlainStatsLine(QByteArrayView line, StatsLine& s) {
     if (pos == digits) return false;
     while (pos < n && isBlank(line[pos])) ++pos;
     if (i < 3 ? pos >= n || line[pos++] != ',' : pos != n) return false;
-    values[i] = int(value);
+    s.values[i] = int(value);
   }
-  s.fav = values[0];
-  s.mood = values[1];
-  s.rating = values[2];
-  s.playcount = values[3];
-  return s.mood <= 6 && s.rating <= 6 && !s.path.isEmpty();
+  // The path as UTF-8; a path in another encoding (an older installation's Windows-1252) is left
+  // to the line's text.
+  return s.values[1] <= 6 && s.values[2] <= 6 && !s.path.isEmpty() && (isAscii(s.path) || s.path.isValidUtf8());
 }
 
 bool restoreBusy = false;
 
 // The count of paths with what they are and the first few of them, for the closing box.
-QString namedPaths(const QStringList& paths, const QString& one, const QString& several) {
-  if (paths.isEmpty()) return QString();
-  constexpr int kShown = 10;
-  const qsizetype n = paths.size();
+constexpr int kShown = 10;
+QString namedPaths(qsizetype n, const QStringList& paths, const QString& one, const QString& several) {
+  if (n == 0) return QString();
   QString text = QStringLiteral("\r\n\r\n") + QString::number(n) + (n == 1 ? one : several);
-  for (qsizetype i = 0; i < std::min<qsizetype>(n, kShown); ++i) text += QStringLiteral("\r\n") + paths[i];
+  for (qsizetype i = 0; i < std::min<qsizetype>(paths.size(), kShown); ++i) text += QStringLiteral("\r\n") + paths[i];
   if (n > kShown) text += QStringLiteral("\r\n... and ") + QString::number(n - kShown) + QStringLiteral(" more.");
   return text;
 }
+
+// The values a line gives its track, and how well it names it.
+struct Claim {
+  Rank rank;
+  int fav, mood, rating, playcount;
+};
 
 }  // namespace
 
@@ -480,85 +595,128 @@ RestoreResult Restore_UserSettings() {
   base::ScopedFlag busy(restoreBusy);
   if (!busy.taken()) return result;
   const QString file = modExport::statsFilePath();
-  textfile::ByteLines lines;
+  textfile::LineStream lines;
   if (!QFileInfo(file).isFile()) {
     modGeneral::tellJobFailure(QStringLiteral("No User Settings to Restore: the file\r\n") + file +
                                    QStringLiteral("\r\nwas not found. Back up the Music Library first."),
                                QStringLiteral("No User Settings to Restore."), ui::Icon::Warning);
     return result;
   }
-  if (!lines.read(file)) {
+  const auto notRead = [&] {
     const QString lead = notRestored();
-    modGeneral::tellJobFailure(lead + QStringLiteral("\r\n\r\nThe file\r\n") + file +
-                                   QStringLiteral("\r\ncould not be read."),
+    modGeneral::tellJobFailure(lead + QStringLiteral("\r\n\r\nThe file\r\n") + file + QStringLiteral("\r\ncould not be read."),
                                lead);
+  };
+  if (!lines.open(file)) {
+    notRead();
     return result;
   }
   result.ran = true;
+  bool readFailed = false;
   try {
     const QString user = modDB::userTableStem(app::UserName);
-    LibraryIndex library(result.filesNotRead);
-    QSet<int> given;  // tracks given their statistics row by this restore
+    sqlite3* h = modDB::MusicDB.handle();
+    // Every write of the restore (the CRCs it works out too) is kept only when it ends well.
+    Transaction transaction(h);
+    Statement crcUpdate(h, QStringLiteral("update mytable set crc = ?1 where id = ?2"));
+    Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
+    Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
+                                 QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
+    librarydisks::Pass disks;
     const VolumeTails volumes(mountPoints());
+    LibraryIndex library(volumes);
 
     app::EscWatch esc;
     QElapsedTimer shown;
     shown.start();
-    sqlite3* h = modDB::MusicDB.handle();
-    Transaction transaction(h);
-    Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
-    Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
-                                 QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
-    QSet<int> restored;  // a track named by several lines counts once
-    StatsLine s;
-    // One line into the library; lines that cannot be read or match no track are noted.
-    auto restoreLine = [&](qsizetype i) {
-      if (!readPlainStatsLine(lines.bytes(i), s)) {
-        const QString line = lines.text(i);
-        if (line.trimmed().isEmpty()) return;
-        if (!parseStatsLine(line, s)) {
-          ++result.unreadable;
-          return;
+    QHash<int, Claim> claims;  // row -> the values of the best line that names it
+    // Between two steps of the restore: the window answers, the status bar shows how far it got,
+    // and Esc stops it.
+    const auto goOn = [&] {
+      if (shown.elapsed() >= 100) {
+        modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(claims.size()));
+        shown.restart();
+      }
+      app::handlePendingEvents();
+      if (esc.stopped()) result.stopped = true;
+      return !result.stopped;
+    };
+    const auto storeCrc = [&](int id, const QString& crc) {
+      const QByteArray text = crc.toLatin1();
+      sqlite3_bind_text(crcUpdate.get(), 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      crcUpdate.run({id}, 2);
+    };
+    if (library.fillMissingCrcs(storeCrc, result.filesNotRead, goOn)) {
+      PlainLine plain;
+      StatsLine s;
+      QByteArray utf8;
+      QByteArrayView line;
+      // The file is read a block at a time, and the window answers every few lines whatever
+      // became of them: a file of any size, of lines that match nothing, holds it no longer
+      // than a few lines take.
+      constexpr int kLinesBetweenEvents = 64;
+      for (int sinceEvents = 0; lines.next(line);) {
+        if (++sinceEvents == kLinesBetweenEvents) {
+          sinceEvents = 0;
+          if (!goOn()) break;
         }
+        QByteArrayView path;
+        std::optional<quint32> crc;
+        Claim claim{};
+        if (readPlainStatsLine(line, plain)) {
+          path = plain.path;
+          crc = crcValue(plain.crc);
+          claim = {Rank::Path, plain.values[0], plain.values[1], plain.values[2], plain.values[3]};
+        } else {
+          const QString text = textfile::LineStream::text(line);
+          if (text.trimmed().isEmpty()) continue;
+          if (!parseStatsLine(text, s)) {
+            ++result.unreadable;
+            continue;
+          }
+          utf8 = s.path.toUtf8();
+          path = utf8;
+          crc = crcValue(s.crc.trimmed().toLatin1());
+          claim = {Rank::Path, s.fav, s.mood, s.rating, s.playcount};
+        }
+        const LibraryIndex::Found found = library.find(path, crc);
+        if (found.row < 0) {
+          if (result.unmatched.size() < kShown) result.unmatched << QString::fromUtf8(path);
+          ++result.unmatchedLines;
+          continue;
+        }
+        claim.rank = found.rank;
+        // A track keeps the values of the line that names it best (its own path before a guess).
+        const auto held = claims.constFind(found.row);
+        if (held == claims.constEnd() || held->rank >= claim.rank) claims.insert(found.row, claim);
       }
-      int id = library.match(volumes.tail(s.path), s.crc);
-      // The line's folder gone (the music moved), a track whose file is not there is not the
-      // one: the one playable track of its name is.
-      if ((id == 0 || !library.present(id)) && !QFileInfo(s.path.left(s.path.lastIndexOf(u'/') + 1)).isDir())
-        if (const int playable = library.matchPresentByName(nameOf(QStringView(s.path)))) id = playable;
-      if (id == 0) {
-        result.unmatched << s.path;
-        return;
-      }
-      moodUpdate.run({s.mood, id});
-      statsUpdate.run({s.fav, s.playcount, s.rating, id});
+      readFailed = lines.failed();
+    }
+    if (readFailed) vb::raise(3218, QStringLiteral("the file could not be read"));
+    QSet<int> given;  // tracks given their statistics row by this restore
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+      const int id = library.id(it.key());
+      const Claim& c = it.value();
+      moodUpdate.run({c.mood, id});
+      statsUpdate.run({c.fav, c.playcount, c.rating, id});
       // A track without a statistics row for this user (the update found none) gets one.
       if (sqlite3_changes(h) == 0 && !given.contains(id)) {
         modDB::Init_UserStat(user, id);
         given.insert(id);
-        statsUpdate.run({s.fav, s.playcount, s.rating, id});
+        statsUpdate.run({c.fav, c.playcount, c.rating, id});
       }
-      restored.insert(id);
-    };
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      restoreLine(i);
-      if (shown.elapsed() >= 100) {
-        modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(restored.size()));
-        shown.restart();
-      }
-      // After every line, whatever became of it: a file of lines that match nothing must not
-      // hold the window, nor keep Esc from stopping the restore.
       app::handlePendingEvents();
-      if (esc.stopped()) {
-        result.stopped = true;
-        break;
-      }
     }
-    result.applied = int(restored.size());
+    result.applied = int(claims.size());
     transaction.commit();
   } catch (...) {
-    const QString lead = notRestored();
-    modGeneral::tellJobFailure(lead, lead, QStringLiteral("Restore_UserSettings"), kModule);
+    if (readFailed) {
+      vb::Err().Clear();
+      notRead();
+    } else {
+      const QString lead = notRestored();
+      modGeneral::tellJobFailure(lead, lead, QStringLiteral("Restore_UserSettings"), kModule);
+    }
     result.applied = 0;
     return result;
   }
@@ -568,9 +726,11 @@ RestoreResult Restore_UserSettings() {
   if (result.unreadable > 0)
     text += QStringLiteral("\r\n") + QString::number(result.unreadable) +
             QStringLiteral(" lines could not be read and were skipped.");
-  text += namedPaths(result.unmatched, QStringLiteral(" line matched no track of the library, or several:"),
+  text += namedPaths(result.unmatchedLines, result.unmatched,
+                     QStringLiteral(" line matched no track of the library, or several:"),
                      QStringLiteral(" lines matched no track of the library, or several:"));
-  text += namedPaths(result.filesNotRead, QStringLiteral(" file could not be read (its CRC is unknown):"),
+  text += namedPaths(result.filesNotRead.size(), result.filesNotRead,
+                     QStringLiteral(" file could not be read (its CRC is unknown):"),
                      QStringLiteral(" files could not be read (their CRCs are unknown):"));
   if (result.stopped) text += QStringLiteral("\r\nStopped: the rest of the file was not read.");
   ui::msgBox(text, QString(), ui::Icon::Information);

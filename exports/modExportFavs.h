@@ -34,13 +34,18 @@ struct RestoreResult {
   int applied = 0;       // tracks given their values (a track named by several lines counts once)
   int unreadable = 0;    // lines skipped because they could not be read
   bool stopped = false;  // the user pressed Esc
-  QStringList unmatched;  // the paths of lines that found no track (or several)
+  int unmatchedLines = 0;  // lines that found no track (or several)
+  QStringList unmatched;   // the paths of the first few of them
   QStringList filesNotRead;  // tracks whose file could not be read for its CRC
 };
 
 // Reads the statistics file into the library and tells the user how many tracks were restored,
-// and which lines matched no track and which tracks' files could not be read. Window events run
-// and Esc stops it after every line.
+// and which lines matched no track and which tracks' files could not be read. A line goes to its
+// own track: the track of its path (also below another mount point or folder), whether its file
+// is there or out of reach for now (its disk away); where that path is gone, the one track whose
+// bytes have the line's CRC. A file name alone never decides, and a track keeps its own
+// statistics unless a line names it. The file is read a block at a time; window events run and
+// Esc stops it every few lines.
 RestoreResult Restore_UserSettings();
 
 }  // namespace modExportFavs

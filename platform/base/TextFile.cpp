@@ -185,6 +185,82 @@ void ByteLines::assign(QByteArray bytes) {
   });
 }
 
+bool LineStream::open(const QString& path) {
+  file_.setFileName(path);
+  buffer_.clear();
+  pos_ = 0;
+  lf_ = -1;
+  lfSearched_ = end_ = failed_ = started_ = false;
+  return file_.open(QIODevice::ReadOnly);
+}
+
+bool LineStream::fill() {
+  if (end_ || failed_) return false;
+  // The part of a line already read moves to the front; the block is read behind it.
+  buffer_.remove(0, pos_);
+  if (lfSearched_ && lf_ >= 0) lf_ -= pos_;
+  pos_ = 0;
+  const qsizetype kept = buffer_.size();
+  buffer_.resize(kept + block_);
+  const qint64 got = file_.read(buffer_.data() + kept, block_);
+  if (got < 0) {
+    failed_ = true;
+    buffer_.resize(kept);
+    return false;
+  }
+  buffer_.resize(kept + got);
+  if (got == 0) end_ = true;
+  // A line without an LF so far may find one in the new bytes.
+  if (lfSearched_ && lf_ < 0) lfSearched_ = false;
+  if (!started_ && (buffer_.size() >= 3 || end_)) {
+    started_ = true;
+    if (QByteArrayView(buffer_).startsWith("\xEF\xBB\xBF")) pos_ = 3;
+  }
+  return got > 0;
+}
+
+bool LineStream::next(QByteArrayView& line) {
+  for (;;) {
+    const char* const data = buffer_.constData();
+    const qsizetype size = buffer_.size();
+    if (started_ && pos_ < size) {
+      if (!lfSearched_ || (lf_ >= 0 && lf_ < pos_)) {
+        const auto* lf = static_cast<const char*>(std::memchr(data + pos_, '\n', size_t(size - pos_)));
+        lf_ = lf ? lf - data : -1;
+        lfSearched_ = true;
+      }
+      const qsizetype stop = lf_ >= 0 ? lf_ : size;
+      const auto* cr = static_cast<const char*>(std::memchr(data + pos_, '\r', size_t(stop - pos_)));
+      // A line ends at its CR or LF; a CR that ends the bytes read may be half of a CR LF.
+      if (cr && (cr - data + 1 < size || end_)) {
+        line = QByteArrayView(data + pos_, cr - data - pos_);
+        pos_ = cr - data + 1;
+        if (pos_ < size && data[pos_] == '\n') ++pos_;
+        return true;
+      }
+      if (!cr && lf_ >= 0) {
+        line = QByteArrayView(data + pos_, lf_ - pos_);
+        pos_ = lf_ + 1;
+        return true;
+      }
+      if (end_) {  // the last line, without a break
+        line = QByteArrayView(data + pos_, size - pos_);
+        pos_ = size;
+        return true;
+      }
+    }
+    if (end_) return false;
+    if (!fill() && failed_) return false;  // else at the end: the last line is given above
+  }
+}
+
+QString LineStream::text(QByteArrayView line) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString text = utf8.decode(line);
+  if (!utf8.hasError()) return text;
+  return decodeCp1252(line.toByteArray());
+}
+
 QString ByteLines::text(qsizetype i) const {
   if (!utf8_) return decodeLine(bytes(i));
   // As one decoding of the whole file: only its start may lose one more BOM.

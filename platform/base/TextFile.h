@@ -3,6 +3,7 @@
 // Files from older installations may be in Windows-1252; invalid UTF-8 falls back to it.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,35 @@ private:
   std::vector<Span> lines_;
   bool utf8_ = true;  // the whole file is UTF-8
   QByteArray lineBreak_ = QByteArrayLiteral("\r\n");
+};
+
+// A line file read a block at a time, for readers of files of any size that must stop between
+// two lines to let the window answer: little of the file is held at once, and no line is
+// looked at twice. Lines are split as ByteLines splits them (CR LF, LF or CR; the file's BOM
+// dropped; a final line break makes no empty last line).
+class LineStream {
+public:
+  explicit LineStream(qsizetype blockBytes = 1 << 20) : block_(blockBytes) {}
+  // False when the file cannot be opened.
+  bool open(const QString& path);
+  // The next line's bytes, without its line break, valid until the next call; false at the end
+  // of the file or when a read failed (failed() tells which).
+  bool next(QByteArrayView& line);
+  bool failed() const { return failed_; }
+  // A line's text: UTF-8, or Windows-1252 when its bytes are not valid UTF-8.
+  static QString text(QByteArrayView line);
+
+private:
+  bool fill();  // reads one more block after what is left; false at the end or on failure
+  QFile file_;
+  qsizetype block_;
+  QByteArray buffer_;
+  qsizetype pos_ = 0;      // the start of the next line in buffer_
+  qsizetype lf_ = -1;      // the next LF at or after pos_ once searched, or -1 when there is none
+  bool lfSearched_ = false;
+  bool end_ = false;       // the whole file is in buffer_
+  bool failed_ = false;
+  bool started_ = false;   // the BOM was looked for
 };
 
 // A line's text in a file's own encoding: Windows-1252 when the file holds such lines

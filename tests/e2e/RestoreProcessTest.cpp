@@ -1,5 +1,6 @@
 // File > Backup > Restore User Settings in the built vexo2 on a real X server with a window
-// manager, from a statistics file whose lines match no track (the music moved since the backup):
+// manager, from a statistics file whose lines match no track (the music moved since the backup;
+// each line has the name of a track of the library, in a folder the library does not have):
 // while the restore runs the window answers the window manager's close request within half a
 // second, Esc stops the restore, and the box counts the tracks restored, not the lines read. An
 // answer counts as slow only when the program was also at work for much of the wait: on a machine
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -27,9 +29,9 @@ constexpr int kTracks = 30;
 constexpr int kRepeats = 10;          // lines per track: backups written over one another
 constexpr int kUnmatched = 1500000;   // lines of tracks the library does not have
 // The processor time of the restore when the test acts: well inside the restore on any machine
-// (an idle one gets through the whole file in under two seconds), whether it is still reading
-// the file or already at its lines.
-constexpr int kIntoRestoreMs = 500;
+// (an idle one gets through the whole file in well over half a second), whether it is still
+// reading the file or already at its lines.
+constexpr int kIntoRestoreMs = 150;
 constexpr int kTimeoutMs = 60000;
 // Guards against a program that works on without end; never a measure.
 constexpr int kHangMs = 300000;
@@ -76,11 +78,10 @@ TEST(RestoreProcess, AFileOfUnmatchedLinesKeepsTheWindowAnsweringAndEscStopsIt) 
     QByteArray lines;
     for (int r = 0; r < kRepeats; ++r)
       for (int i = 1; i <= kTracks; ++i) lines += QStringLiteral("\"%1\",\"\",1,2,3,4\r\n").arg(track(i)).toUtf8();
+    char line[128];
     for (int i = 0; i < kUnmatched; ++i)
-      lines += QStringLiteral("\"/old/%1.mp3\",\"%2\",1,2,5,9\r\n")
-                   .arg(i)
-                   .arg(QStringLiteral("%1").arg(uint(i) * 2654435761u, 8, 16, QChar(u'0')).toUpper())
-                   .toUtf8();
+      lines.append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i,
+                                       i % kTracks + 1, uint(i) * 2654435761u));
     QFile stats(data + QStringLiteral("/db/tester_stats.txt"));
     ASSERT_TRUE(stats.open(QIODevice::WriteOnly));
     ASSERT_EQ(stats.write(lines), lines.size());

@@ -3,10 +3,17 @@
 
 #include "exports/modExport.h"
 #include "exports/modExportFavs.h"
+#include "library/modCRC.h"
 #include "tests/exports/ExportFixture.h"
 
+#include <QDir>
 #include <QMap>
+#include <QTimer>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -108,22 +115,115 @@ TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
   EXPECT_EQ(queryInt(QStringLiteral("select count(*) from tester_statstable")), 7);
 }
 
-// The music moved to a folder the volumes do not tell apart, and the line's folder is gone: the
-// one playable track of the line's name gets the statistics, not a row of the old path whose file
-// is not there; a name several playable tracks share matches none.
-TEST_F(RestoreTest, ALineWhoseFolderIsGoneGoesToThePlayableTrackOfItsName) {
-  const QString old = root.file(QStringLiteral("old/"));
-  const int dead = addTrack({old + QStringLiteral("song.mp3")});
-  const int playable = addTrack({root.write(QStringLiteral("moved/song.mp3"), "x")});
-  const int twinA = addTrack({root.write(QStringLiteral("moved/a/twin.mp3"), "x")});
-  const int twinB = addTrack({root.write(QStringLiteral("moved/b/twin.mp3"), "y")});
-  statsFile(QStringLiteral("\"") + old + QStringLiteral("song.mp3\",\"\",1,2,3,4\r\n\"") + old +
-            QStringLiteral("twin.mp3\",\"\",1,1,1,1\r\n"));
-  EXPECT_EQ(modExportFavs::Restore_UserSettings().applied, 1);
-  EXPECT_EQ(statsOf(playable), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(statsOf(dead), (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_EQ(statsOf(twinA), (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_EQ(statsOf(twinB), (std::vector<int>{0, 0, 0, 0}));
+// A line goes to its own track: by its path; where that path is gone, by the CRC it carries
+// (worked out for a track the library has none for); never by its file name alone. A track
+// keeps its own statistics unless a line names it, and its own line beats a line that names it
+// by CRC, in whatever order they come. Every file is on the test's own disk, where a folder that
+// is not there is gone.
+TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
+  const QString gone = root.file(QStringLiteral("gone/"));
+  const auto crcOf = [](const QString& file) { return modCRC::fileCRCText(file); };
+  struct Track {
+    const char* file;   // below the test's folder
+    QByteArray bytes;   // empty: a row whose file is not there
+    bool crcStored;     // the library holds the file's CRC
+    std::vector<int> own;  // fav, mood, rating, playcount before the restore
+  };
+  struct Line {
+    const char* path;  // below the test's folder
+    const char* crcOf; // the track whose file's CRC the line carries (nullptr: the text as is)
+    const char* crc;
+    std::vector<int> values;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Track> tracks;
+    std::vector<Line> lines;
+    std::vector<std::vector<int>> after;  // each track's statistics after the restore
+  };
+  const Case cases[] = {
+      {"another album's track of the same name with another CRC",
+       {{"music/AlbumA/01.mp3", "aaaa", true, {0, 0, 1, 2}}},
+       {{"gone/AlbumB/01.mp3", nullptr, "1234ABCD", {1, 3, 5, 250}}},
+       {{0, 0, 1, 2}}},
+      {"the same, the library without the track's CRC",
+       {{"music/AlbumA/01.mp3", "aaaa", false, {0, 0, 1, 2}}},
+       {{"gone/AlbumB/01.mp3", nullptr, "1234ABCD", {1, 3, 5, 250}}},
+       {{0, 0, 1, 2}}},
+      {"a line without a CRC whose folder is gone",
+       {{"music/AlbumA/01.mp3", "aaaa", true, {0, 0, 1, 2}}},
+       {{"gone/AlbumA/01.mp3", nullptr, "", {1, 3, 5, 250}}},
+       {{0, 0, 1, 2}}},
+      {"names repeating across albums after a move, found by their CRCs",
+       {{"moved/A/01.mp3", "a1", false, {}}, {"moved/B/01.mp3", "b1", true, {}}, {"moved/C/01.mp3", "c1", false, {}},
+        {"moved/A/02.mp3", "a2", false, {}}},
+       {{"gone/A/01.mp3", "moved/A/01.mp3", nullptr, {1, 1, 1, 11}},
+        {"gone/B/01.mp3", "moved/B/01.mp3", nullptr, {0, 2, 2, 12}},
+        {"gone/C/01.mp3", "moved/C/01.mp3", nullptr, {1, 3, 3, 13}},
+        {"gone/A/02.mp3", "moved/A/02.mp3", nullptr, {0, 4, 4, 14}}},
+       {{1, 1, 1, 11}, {0, 2, 2, 12}, {1, 3, 3, 13}, {0, 4, 4, 14}}},
+      {"a row of the line's path whose file is gone, and the track moved",
+       {{"gone/song.mp3", "", false, {}}, {"moved/song.mp3", "s", false, {}}},
+       {{"gone/song.mp3", "moved/song.mp3", nullptr, {1, 2, 3, 4}}},
+       {{0, 0, 0, 0}, {1, 2, 3, 4}}},
+      {"a track's own line beats a line that names it by CRC, whatever their order",
+       {{"music/x.mp3", "x", true, {}}, {"music/y.mp3", "y", true, {}}},
+       {{"music/x.mp3", nullptr, "", {0, 1, 1, 1}},
+        {"gone/x.mp3", "music/x.mp3", nullptr, {1, 6, 6, 66}},
+        {"gone/y.mp3", "music/y.mp3", nullptr, {1, 5, 5, 55}},
+        {"music/y.mp3", nullptr, "", {0, 2, 2, 2}}},
+       {{0, 1, 1, 1}, {0, 2, 2, 2}}},
+      {"two tracks with the line's bytes: neither",
+       {{"moved/a/twin.mp3", "t", true, {0, 0, 1, 1}}, {"moved/b/twin.mp3", "t", true, {0, 0, 2, 2}}},
+       {{"gone/twin.mp3", "moved/a/twin.mp3", nullptr, {1, 1, 6, 9}}},
+       {{0, 0, 1, 1}, {0, 0, 2, 2}}},
+      {"a bare name below a volume is not a path below another",
+       {{"music/Other/01.mp3", "o", true, {0, 0, 1, 2}}},
+       {{"/media/u/OLD/01.mp3", nullptr, "FFFF", {1, 3, 5, 50}}},
+       {{0, 0, 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modDB::MusicDB.execute(QStringLiteral("delete from tester_statstable"));
+    modDB::MusicDB.execute(QStringLiteral("delete from mytable"));
+    QDir(root.file(QStringLiteral("music"))).removeRecursively();
+    QDir(root.file(QStringLiteral("moved"))).removeRecursively();
+    QDir(root.file(QStringLiteral("gone"))).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("music"))));
+    std::vector<int> ids;
+    QMap<QString, QString> crcs;
+    for (const Track& t : c.tracks) {
+      const QString file = root.file(QString::fromUtf8(t.file));
+      if (!t.bytes.isEmpty()) root.write(QString::fromUtf8(t.file), t.bytes);
+      crcs[QString::fromUtf8(t.file)] = t.bytes.isEmpty() ? QString() : crcOf(file);
+      TrackRow row{file};
+      if (t.crcStored) row.crc = crcs[QString::fromUtf8(t.file)];
+      if (!t.own.empty()) {
+        row.fav = t.own[0];
+        row.mood = t.own[1];
+        row.rating = t.own[2];
+        row.playcount = t.own[3];
+      }
+      ids.push_back(addTrack(row));
+    }
+    QString text;
+    for (const Line& l : c.lines) {
+      const QString path = QString::fromUtf8(l.path).startsWith(u'/') ? QString::fromUtf8(l.path)
+                                                                      : root.file(QString::fromUtf8(l.path));
+      const QString crc = l.crcOf ? crcs.value(QString::fromUtf8(l.crcOf)) : QString::fromUtf8(l.crc);
+      ASSERT_TRUE(!l.crcOf || !crc.isEmpty()) << l.path;
+      text += QStringLiteral("\"%1\",\"%2\",%3,%4,%5,%6\r\n")
+                  .arg(path, crc)
+                  .arg(l.values[0])
+                  .arg(l.values[1])
+                  .arg(l.values[2])
+                  .arg(l.values[3]);
+    }
+    statsFile(text);
+    modExportFavs::Restore_UserSettings();
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(statsOf(ids[i]), c.after[i]) << c.tracks[i].file;
+  }
+  ASSERT_FALSE(QFileInfo::exists(gone));
 }
 
 // A file written by several backups over one another names a track many times: the box counts
@@ -204,6 +304,49 @@ TEST_F(RestoreTest, EveryFormOfALineReadsAlike) {
   EXPECT_EQ(statsOf(accented), (std::vector<int>{0, 1, 2, 6}));
   EXPECT_EQ(statsOf(legacy), (std::vector<int>{0, 1, 2, 7}));
   EXPECT_EQ(statsOf(zeros), (std::vector<int>{0, 6, 6, 8}));
+}
+
+// A large file of lines that match no track: the window's events run all through the restore,
+// from its start, never more than a few hundredths of a second of processor time apart (the
+// file is not read whole, nor all its lines worked through, before they run). Judged by the
+// processor time of the window's thread between two rounds of its events.
+TEST_F(RestoreTest, AFileOfUnmatchedLinesLetsTheEventsRunAllThroughIt) {
+  constexpr int kLines = 1500000;
+  // A round of events at least every hundredth of a second; a whole read of the file alone takes
+  // several times this.
+  constexpr qint64 kLongestGapNs = 25'000'000;
+  for (int i = 1; i <= 30; ++i) addTrack({root.write(QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')), "x")});
+  {
+    QByteArray lines;
+    char line[128];
+    for (int i = 0; i < kLines; ++i)
+      lines.append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i, i % 30 + 1,
+                                       unsigned(i) * 2654435761u));
+    root.write(QStringLiteral("db/tester_stats.txt"), lines);
+  }
+  const auto threadNs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  qint64 last = 0, longest = 0;
+  int rounds = 0;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = threadNs();
+    longest = std::max(longest, now - last);
+    last = now;
+    ++rounds;
+  });
+  tick.start();
+  last = threadNs();
+  const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+  tick.stop();
+  EXPECT_EQ(r.applied, 0);
+  EXPECT_EQ(r.unmatchedLines, kLines);
+  EXPECT_GT(rounds, 10);
+  EXPECT_LT(longest, kLongestGapNs) << "the events waited " << longest / 1000000 << " ms of processor time";
 }
 
 TEST_F(RestoreTest, NoAnswerAndAMissingFileChangeNothing) {

@@ -60,6 +60,40 @@ TEST_F(RootTest, ByteLinesDecodeAsReadLines) {
   EXPECT_FALSE(lines.read(root.file("missing.txt")));
 }
 
+// A file read a block at a time gives the lines ByteLines gives, wherever the blocks end: inside
+// a BOM, between the CR and the LF of one line break, at a lone CR, at the end.
+TEST_F(RootTest, LineStreamSplitsAsByteLinesWhereverItsBlocksEnd) {
+  const QByteArray files[] = {
+      "",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB",
+      "\xEF\xBB\xBF\"a\"\r\n\xEF\xBB\xBF\"b\"\n",
+      "\"x\"\r\n\r\n\xC3\x84 \xE2\x82\xAC\rlast",
+      "B\xE9" "b\xE9\r\nok \xC3\xA9\r\n\x93q\x94\n\n",
+      "\r\n\r",
+      "one\rtwo\r\r\nthree\n\rfour\r",
+  };
+  for (const QByteArray& bytes : files) {
+    const QString path = root.write("f.txt", bytes);
+    textfile::ByteLines whole;
+    ASSERT_TRUE(whole.read(path));
+    for (const qsizetype block : {1, 2, 3, 5, 1 << 20}) {
+      textfile::LineStream stream(block);
+      ASSERT_TRUE(stream.open(path));
+      QList<QByteArray> got;
+      for (QByteArrayView line; stream.next(line);) got << line.toByteArray();
+      EXPECT_FALSE(stream.failed());
+      QList<QByteArray> expected;
+      for (qsizetype i = 0; i < whole.size(); ++i) expected << whole.bytes(i).toByteArray();
+      EXPECT_EQ(got, expected) << bytes.toHex().toStdString() << " in blocks of " << block;
+    }
+  }
+  EXPECT_EQ(textfile::LineStream::text("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+  EXPECT_EQ(textfile::LineStream::text("\x93q\x94"), QString::fromUtf8("\xE2\x80\x9Cq\xE2\x80\x9D"));
+  textfile::LineStream missing;
+  EXPECT_FALSE(missing.open(root.file("missing.txt")));
+}
+
 // With the flush deferred a file is still replaced whole, with no temporary file left beside it,
 // and a write that cannot happen still fails and keeps the old file.
 TEST_F(RootTest, LineFileRewritesOnlyTheLinesThatChange) {
