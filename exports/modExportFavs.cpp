@@ -4,7 +4,6 @@
 
 #include "core/AppGlobals.h"
 #include "core/EscWatch.h"
-#include "core/LibraryDisks.h"
 #include "platform/system/clsDiskInfo.h"
 #include "core/modGeneral.h"
 #include "core/modFileFunctions.h"
@@ -622,7 +621,6 @@ RestoreResult Restore_UserSettings() {
     Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
     Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
                                  QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
-    librarydisks::Pass disks;
     const VolumeTails volumes(mountPoints());
     LibraryIndex library(volumes);
 
