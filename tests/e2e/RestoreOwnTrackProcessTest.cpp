@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <vector>
@@ -247,6 +248,9 @@ const Shape kShapes[] = {
      [](OwnTrackWorld& w) { awayDiskBesideALocalTrackOfItsName(w, false); }},
     {"names repeating across albums after a move", namesRepeatingAcrossAlbumsAfterAMove},
 };
+
+// ctest lists each shape by its words, not by the bytes of the struct.
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 
 class RestoreOwnTrack : public OwnTrackWorld, public ::testing::WithParamInterface<Shape> {};
 
