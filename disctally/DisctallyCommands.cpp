@@ -2,6 +2,7 @@
 
 #include "disctally/DisctallyCommands.h"
 
+#include "disctally/frmFind.h"
 #include "disctally/frmMain.h"
 #include "disctally/modDB.h"
 
@@ -34,9 +35,20 @@ const Command kCommands[] = {
     {"mnuCopy", "Could not copy the files", WritesChosenPlace, call<frmMain, &frmMain::mnuCopy_Click>},
 };
 
+const FindCommand kFindCommands[] = {
+    {"Command1", "Could not keep the search history", WritesSearchHistory, call<frmFind, &frmFind::Command1_Click>},
+};
+
 }  // namespace
 
 std::span<const Command> commands() { return kCommands; }
+std::span<const FindCommand> findCommands() { return kFindCommands; }
+
+QStringList findPlacesWritten(unsigned writes) {
+  QStringList places;
+  if (writes & WritesSearchHistory) places << frmFind::historyFile();
+  return places;
+}
 
 QStringList placesWritten(const frmMain& window, unsigned writes) {
   QStringList places;

@@ -61,10 +61,13 @@ const RoadRule& rule(Road road) {
   return *std::find_if(all.begin(), all.end(), [road](const RoadRule& r) { return r.road == road; });
 }
 
-void countWhenHeard(Road road, const QString& handedOver) {
+void countWhenHeard(Road road, const QString& handedOver) { countWhenHeard(road, QStringList{handedOver}); }
+
+void countWhenHeard(Road road, const QStringList& handedOver) {
   if (rule(road).underOption && !app::settings.PlayCountEnabled) return;
   // The tracks as the player reads them from a playlist: entries it leaves out are never played.
-  const QStringList tracks = media::isPlaylist(handedOver) ? media::readPlaylist(handedOver) : QStringList{handedOver};
+  QStringList tracks;
+  for (const QString& given : handedOver) tracks << (media::isPlaylist(given) ? media::readPlaylist(given) : QStringList{given});
   if (!external(road)) {
     playback::PlayerPanel* panel = playback::panel();
     if (!panel) return;

@@ -53,6 +53,10 @@ const RoadRule& rule(Road road);
 // it starts with). Tracks of a play replaced before they were heard count nothing. A road under
 // the option counts nothing while the option is off.
 void countWhenHeard(Road road, const QString& handedOver);
+// The same for what one command handed over one by one (tracks queued in Winamp, the track the
+// queue is counted by first): together they are one listing, as a playlist is, so an external
+// program counts at most one of them, the first that holds audio, however many were handed.
+void countWhenHeard(Road road, const QStringList& handedOver);
 
 // Whether an external player can play something of the file: it holds an MPEG audio stream.
 bool holdsAudio(const QString& file);

@@ -1,0 +1,194 @@
+// Every command of vexo2's own dialogs that stores something (the random picker's Save Preset
+// and Auto Play, the search's Save Preset and Erase, the tip's "Show Tips at Startup"), started
+// from its own button or tick while the settings refuse every write (read-only, on a full disk,
+// locked by another program that hangs), says in the status bar what failed, the file and the
+// reason, logs that sentence, and the dialog then shows what is stored: the tick as stored, the
+// preset lists as stored. Each window still closes (Exit, Esc, the close box). As root the
+// read-only settings are on a disk the kernel turns read-only; the test then runs itself again as
+// a normal user (uid 65534), where the folder and its files lose their write permission.
+
+#include "core/AppGlobals.h"
+#include "core/UiHooks.h"
+#include "core/modIni.h"
+#include "core/modLog.h"
+#include "dialogs/DialogCommands.h"
+#include "dialogs/PresetNames.h"
+#include "dialogs/frmFind.h"
+#include "dialogs/frmRandomize.h"
+#include "dialogs/frmTip.h"
+#include "platform/system/clsREg.h"
+#include "tests/support/CommandRoadWalk.h"
+#include "tests/support/ReachableCopy.h"
+#include "tests/support/RefusingSettings.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempRoot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace testing_support;
+
+struct StatusRecorder : app::MainWindowHooks {
+  QMap<int, QString> panels;
+  void setStatusText(int panel, const QString& text) override { panels[panel] = text; }
+  void setSplashStatus(const QString&) override {}
+  void showPercent(const QString&) override {}
+  void unloadAndEnd() override {}
+};
+
+QStringList itemsOf(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+class DialogCommandRoadTest : public RootTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("logs"))));
+    modLog::OpenErrorLogFile(false);
+    app::setHooks(&status);
+    app::MainWindowLoaded = true;
+    configHome = qgetenv("XDG_CONFIG_HOME");
+  }
+  void TearDown() override {
+    qputenv("XDG_CONFIG_HOME", configHome);
+    frmRandomize::Unload();
+    frmFind::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app::MainWindowLoaded = false;
+    app::setHooks(nullptr);
+    modLog::CloseErrorLogFile();
+  }
+
+  // The status bar's sentence since the last call; forgets it.
+  std::function<QString()> told() {
+    return [this] {
+      const QString text = status.panels.value(1);
+      status.panels.clear();
+      return text;
+    };
+  }
+
+  StatusRecorder status;
+  ScriptedDialogs dialogs;
+  QByteArray configHome;
+};
+
+TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAndWhyAndTheDialogShowsWhatIsStored) {
+  if (::geteuid() == 0 && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  int index = 0;
+  for (const auto& [world, closing] : kSettingsWorlds) {
+    SCOPED_TRACE(nameOf(world));
+    const QString folder = root.file(QStringLiteral("settings%1").arg(index++));
+    RefusingSettings refusing(world, folder, root.file(QStringLiteral("logs")));
+    if (!refusing.whyNot().isEmpty()) {
+      ADD_FAILURE() << "no " << nameOf(world) << " here: " << refusing.whyNot().toStdString();
+      continue;
+    }
+    // The settings, and the store of the application settings, in the refusing folder.
+    const QString ini = folder + QStringLiteral("/vexo.ini");
+    modIni::UseINIFile(ini);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    ASSERT_TRUE(modIni::WriteINIKeys(QStringLiteral("options"), {{"showerrors", "0"}, {"randomizer_autoplay", "0"}}));
+    ASSERT_TRUE(modIni::WriteINI(presets::randomizeListSection(), QStringLiteral("KeptPick"), QStringLiteral("KeptPick")));
+    ASSERT_TRUE(modIni::WriteINI(presets::findListSection(), QStringLiteral("KeptFind"), QStringLiteral("KeptFind")));
+    ASSERT_TRUE(frmTip::SaveShowAtStartup(true));
+    const QString store = clsREg::storePath();
+    ASSERT_TRUE(store.startsWith(folder)) << store.toStdString();
+
+    frmRandomize& pick = frmRandomize::Get();
+    pick.show();
+    frmFind& find = frmFind::Get();
+    find.show();
+    // The tip deletes itself once closed.
+    QPointer<frmTip> tipWindow = new frmTip;
+    frmTip& tip = *tipWindow;
+    tip.show();
+    ASSERT_EQ(itemsOf(pick.cboPresets), QStringList{QStringLiteral("KeptPick")});
+    ASSERT_EQ(itemsOf(find.cboPresets), QStringList{QStringLiteral("KeptFind")});
+
+    QFile settingsFile(ini);
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settingsBytes = settingsFile.readAll();
+    settingsFile.close();
+    // The key store has no lock of its own: another program cannot hold it.
+    const bool storeRefuses = world != SettingsWorld::Locked;
+    ASSERT_TRUE(refusing.refuse(storeRefuses ? QStringList{ini, store} : QStringList{ini}));
+
+    const auto nothingStored = [&] {
+      QFile file(ini);
+      EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.readAll(), settingsBytes) << "the settings changed";
+    };
+    RoadWalk<frmRandomize> pickWalk{pick, dialogcommands::randomizeCommands(), &dialogcommands::placesWritten,
+                                    root.path(), told()};
+    pickWalk.prepare = [&](const auto& command) {
+      if (QLatin1String(command.name) == QLatin1String("cmdSavePreset")) dialogs.answerText(QStringLiteral("New pick"));
+    };
+    pickWalk.shownAsStored = [&](const auto&) {
+      nothingStored();
+      EXPECT_FALSE(pick.chkAutoPlay->isChecked());
+      EXPECT_FALSE(pick.AutoPlay);
+      EXPECT_EQ(itemsOf(pick.cboPresets), QStringList{QStringLiteral("KeptPick")});
+    };
+    EXPECT_EQ(pickWalk.walk(), 2);
+
+    RoadWalk<frmFind> findWalk{find, dialogcommands::findCommands(), &dialogcommands::placesWritten, root.path(),
+                               told()};
+    findWalk.prepare = [&](const auto& command) {
+      if (QLatin1String(command.name) == QLatin1String("cmdSavePreset")) dialogs.answerText(QStringLiteral("New find"));
+      find.cboPresets->setCurrentIndex(find.cboPresets->findText(QStringLiteral("KeptFind")));
+    };
+    findWalk.shownAsStored = [&](const auto&) {
+      nothingStored();
+      EXPECT_EQ(itemsOf(find.cboPresets), QStringList{QStringLiteral("KeptFind")});
+    };
+    EXPECT_EQ(findWalk.walk(), 2);
+
+    if (storeRefuses) {
+      RoadWalk<frmTip> tipWalk{tip, dialogcommands::tipCommands(), &dialogcommands::placesWritten, root.path(), told()};
+      tipWalk.shownAsStored = [&](const auto&) {
+        EXPECT_TRUE(tip.chkLoadTipsAtStartup->isChecked());
+        EXPECT_EQ(frmTip::SettingValue(), QStringLiteral("1"));
+      };
+      EXPECT_EQ(tipWalk.walk(), 1);
+    }
+
+    // Every window still closes.
+    for (QPointer<QDialog> window : {QPointer<QDialog>(&pick), QPointer<QDialog>(&find), QPointer<QDialog>(&tip)}) {
+      SCOPED_TRACE(window->objectName().toStdString());
+      switch (closing) {
+        case Closing::Exit: {
+          QPushButton* exit = window == tipWindow ? tip.cmdOK : window->findChild<QPushButton*>(QStringLiteral("cmdExit"));
+          ASSERT_NE(exit, nullptr);
+          exit->click();
+          break;
+        }
+        case Closing::Esc:
+          // As the keyboard sends it: to the control that has the focus.
+          QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_Escape);
+          break;
+        case Closing::CloseBox: window->close(); break;
+      }
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(!window || !window->isVisible()) << "the window stayed open";
+    }
+    frmRandomize::Unload();
+    frmFind::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete tipWindow.data();
+    modLog::CloseErrorLogFile();
+    modLog::OpenErrorLogFile(false);
+  }
+}
+
+}  // namespace
