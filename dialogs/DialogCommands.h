@@ -1,10 +1,9 @@
 #pragma once
 // Every command a user starts in vexo2's own dialogs that stores something, declared once for
-// each window (the random picker, the library search, the tip of the day): its buttons and ticks
-// carry the command's name, and the window runs each on the suite's command road, so whatever is
-// not stored is told in one sentence with the file and the reason and logged, and the window
-// then shows what is stored. (The options window tells the settings it cannot keep in its own
-// status line; the main window has its own table.)
+// each window (the options, the random picker, the library search, the tip of the day): its
+// buttons and ticks carry the command's name, and the window runs each on the suite's command
+// road, so whatever is not stored is told in one sentence with the file and the reason and
+// logged, and the window then shows what is stored. (The main window has its own table.)
 
 #include "core/CommandRoad.h"
 
@@ -13,6 +12,7 @@
 #include <span>
 
 class frmFind;
+class frmOptions;
 class frmRandomize;
 class frmTip;
 
@@ -25,6 +25,7 @@ enum Writes : unsigned {
   WritesProgramStore = 1 << 1,  // the suite's key store (the application settings)
 };
 
+std::span<const commandroad::Command<frmOptions>> optionsCommands();
 std::span<const commandroad::Command<frmRandomize>> randomizeCommands();
 std::span<const commandroad::Command<frmFind>> findCommands();
 std::span<const commandroad::Command<frmTip>> tipCommands();

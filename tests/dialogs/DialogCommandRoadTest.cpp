@@ -1,9 +1,10 @@
-// Every command of vexo2's own dialogs that stores something (the random picker's Save Preset
-// and Auto Play, the search's Save Preset and Erase, the tip's "Show Tips at Startup"), started
+// Every command of vexo2's own dialogs that stores something (the options' ticks and buttons, the
+// random picker's Save Preset and Auto Play, the search's Save Preset and Erase, the tip's "Show
+// Tips at Startup"), started
 // from its own button or tick while the settings refuse every write (read-only, on a full disk,
 // locked by another program that hangs), says in the status bar what failed, the file and the
-// reason, logs that sentence, and the dialog then shows what is stored: the tick as stored, the
-// preset lists as stored. Each window still closes (Exit, Esc, the close box). As root the
+// reason, logs that sentence, and the dialog then shows what is stored: the ticks and paths as
+// stored, the preset lists as stored. Each window still closes (Exit, Esc, the close box). As root the
 // read-only settings are on a disk the kernel turns read-only; the test then runs itself again as
 // a normal user (uid 65534), where the folder and its files lose their write permission.
 
@@ -14,9 +15,11 @@
 #include "dialogs/DialogCommands.h"
 #include "dialogs/PresetNames.h"
 #include "dialogs/frmFind.h"
+#include "dialogs/frmOptions.h"
 #include "dialogs/frmRandomize.h"
 #include "dialogs/frmTip.h"
 #include "platform/system/clsREg.h"
+#include "tests/dialogs/FakeDrives.h"
 #include "tests/support/CommandRoadWalk.h"
 #include "tests/support/ReachableCopy.h"
 #include "tests/support/RefusingSettings.h"
@@ -25,6 +28,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -85,6 +90,11 @@ protected:
 
 TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAndWhyAndTheDialogShowsWhatIsStored) {
   if (::geteuid() == 0 && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
+  // A portable player plugged in, and a program to pick, for the options' buttons.
+  FakeDrives drives;
+  drives.add({QStringLiteral("PLAYER"), QStringLiteral("ABCD-1234"), 1 << 30, 1 << 29});
+  const QString program = root.write(QStringLiteral("bin/player"), "#!/bin/sh\n");
+  ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   int index = 0;
   for (const auto& [world, closing] : kSettingsWorlds) {
     SCOPED_TRACE(nameOf(world));
@@ -105,6 +115,8 @@ TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAn
     const QString store = clsREg::storePath();
     ASSERT_TRUE(store.startsWith(folder)) << store.toStdString();
 
+    auto options = std::make_unique<frmOptions>();
+    options->show();
     frmRandomize& pick = frmRandomize::Get();
     pick.show();
     frmFind& find = frmFind::Get();
@@ -153,6 +165,35 @@ TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAn
       EXPECT_EQ(itemsOf(find.cboPresets), QStringList{QStringLiteral("KeptFind")});
     };
     EXPECT_EQ(findWalk.walk(), 2);
+
+    // The options as the settings hold them when the window opened.
+    const auto shownOptions = [&] {
+      QStringList shown;
+      for (QCheckBox* box : options->findChildren<QCheckBox*>()) shown << box->objectName() + (box->isChecked() ? "+" : "-");
+      for (QLineEdit* line : options->findChildren<QLineEdit*>()) shown << line->objectName() + u'=' + line->text();
+      shown << options->lblMp3DeviceStatus->text();
+      return shown;
+    };
+    const QStringList optionsShown = shownOptions();
+    const QString prefixShown = options->txtPlayListPrefix->text();
+    RoadWalk<frmOptions> optionsWalk{*options, dialogcommands::optionsCommands(), &dialogcommands::placesWritten,
+                                     root.path(), told()};
+    optionsWalk.prepare = [&](const auto& command) {
+      const QLatin1String name(command.name);
+      if (name == QLatin1String("cmdWinampLocation") || name == QLatin1String("cmdLyricEditor") ||
+          name == QLatin1String("cmdMusicEditor"))
+        dialogs.answerText(program);
+      if (name == QLatin1String("cmdPlayListPrefix")) options->txtPlayListPrefix->setText(QStringLiteral("Other"));
+      if (name == QLatin1String("cmdSetMp3Device")) options->cboRemoveableDrives->setCurrentIndex(0);
+    };
+    optionsWalk.shownAsStored = [&](const auto& command) {
+      nothingStored();
+      // What the user typed stays in the box.
+      if (QLatin1String(command.name) == QLatin1String("cmdPlayListPrefix")) options->txtPlayListPrefix->setText(prefixShown);
+      EXPECT_EQ(shownOptions(), optionsShown);
+    };
+    EXPECT_EQ(optionsWalk.walk(), int(dialogcommands::optionsCommands().size()));
+    options.reset();
 
     if (storeRefuses) {
       RoadWalk<frmTip> tipWalk{tip, dialogcommands::tipCommands(), &dialogcommands::placesWritten, root.path(), told()};
