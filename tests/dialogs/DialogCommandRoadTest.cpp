@@ -95,15 +95,9 @@ TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAn
   drives.add({QStringLiteral("PLAYER"), QStringLiteral("ABCD-1234"), 1 << 30, 1 << 29});
   const QString program = root.write(QStringLiteral("bin/player"), "#!/bin/sh\n");
   ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  int index = 0;
-  for (const auto& [world, closing] : kSettingsWorlds) {
-    SCOPED_TRACE(nameOf(world));
-    const QString folder = root.file(QStringLiteral("settings%1").arg(index++));
-    RefusingSettings refusing(world, folder, root.file(QStringLiteral("logs")));
-    if (!refusing.whyNot().isEmpty()) {
-      ADD_FAILURE() << "no " << nameOf(world) << " here: " << refusing.whyNot().toStdString();
-      continue;
-    }
+  const auto walk = [&](const WorldAndClosing& each, const QString& folder, RefusingSettings& refusing) {
+    const SettingsWorld world = each.world;
+    const Closing closing = each.closing;
     // The settings, and the store of the application settings, in the refusing folder.
     const QString ini = folder + QStringLiteral("/vexo.ini");
     modIni::UseINIFile(ini);
@@ -229,7 +223,8 @@ TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAn
     delete tipWindow.data();
     modLog::CloseErrorLogFile();
     modLog::OpenErrorLogFile(false);
-  }
+  };
+  inEachSettingsWorld(root.path(), QStringLiteral("settings"), walk);
 }
 
 }  // namespace

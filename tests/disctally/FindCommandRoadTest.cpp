@@ -34,16 +34,10 @@ TEST_F(DisctallyTest, TheSearchWindowsExitSaysWhyTheHistoryWasNotKeptAndClosesAl
   disctally::modDB::CatalogDB.close();
   auto window = start();
   ASSERT_TRUE(started_);
-  int index = 0;
-  for (SettingsWorld world : {SettingsWorld::ReadOnly, SettingsWorld::Full}) {
-    SCOPED_TRACE(nameOf(world));
-    // The data folder's dat/ in a folder that refuses.
-    const QString folder = root.file(QStringLiteral("hist%1").arg(index));
-    RefusingSettings refusing(world, folder, root.file(QStringLiteral("logs%1").arg(index++)));
-    if (!refusing.whyNot().isEmpty()) {
-      ADD_FAILURE() << "no " << nameOf(world) << " here: " << refusing.whyNot().toStdString();
-      continue;
-    }
+  const auto walk = [&](const WorldAndClosing& each, const QString& folder, RefusingSettings& refusing) {
+    const SettingsWorld world = each.world;
+    // The history has no lock of its own.
+    if (world == SettingsWorld::Locked) return;
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/dat")));
     QFile::remove(root.file(QStringLiteral("dat")));
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/dat"), root.file(QStringLiteral("dat"))));
@@ -69,7 +63,8 @@ TEST_F(DisctallyTest, TheSearchWindowsExitSaysWhyTheHistoryWasNotKeptAndClosesAl
     };
     EXPECT_EQ(road.walk(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  };
+  inEachSettingsWorld(root.path(), QStringLiteral("hist"), walk);
 }
 
 }  // namespace

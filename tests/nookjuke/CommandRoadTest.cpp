@@ -28,16 +28,8 @@ namespace {
 TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNothingCanBeWritten) {
   const bool asRoot = ::geteuid() == 0;
   if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
-  int index = 0;
-  for (const auto& [world, closing] : kSettingsWorlds) {
-    SCOPED_TRACE(nameOf(world));
-    const QString data = root.file(QStringLiteral("data%1").arg(index));
-    RefusingSettings refusing(world, data, root.file(QStringLiteral("logs%1").arg(index)));
-    ++index;
-    if (!refusing.whyNot().isEmpty()) {
-      ADD_FAILURE() << "no " << nameOf(world) << " here: " << refusing.whyNot().toStdString();
-      continue;
-    }
+  const auto walk = [&](const WorldAndClosing& each, const QString& data, RefusingSettings& refusing) {
+    Q_UNUSED(each);
     app::RootFolder = data + u'/';
     companion::openErrorLog();
     nookjuke::modINI::InitINI();
@@ -75,7 +67,8 @@ TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
     };
     EXPECT_GT(road.walk(), 0);
     modLog::CloseErrorLogFile();
-  }
+  };
+  inEachSettingsWorld(root.path(), QStringLiteral("data"), walk);
 }
 
 }  // namespace

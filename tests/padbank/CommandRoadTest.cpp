@@ -29,16 +29,8 @@ namespace {
 TEST_F(PadbankTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNothingCanBeWritten) {
   const bool asRoot = ::geteuid() == 0;
   if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
-  int index = 0;
-  for (const auto& [world, closing] : kSettingsWorlds) {
-    SCOPED_TRACE(nameOf(world));
-    const QString data = root.file(QStringLiteral("data%1").arg(index));
-    RefusingSettings refusing(world, data, root.file(QStringLiteral("logs%1").arg(index)));
-    ++index;
-    if (!refusing.whyNot().isEmpty()) {
-      ADD_FAILURE() << "no " << nameOf(world) << " here: " << refusing.whyNot().toStdString();
-      continue;
-    }
+  const auto walk = [&](const WorldAndClosing& each, const QString& data, RefusingSettings& refusing) {
+    const SettingsWorld world = each.world;
     qputenv("VEXO_ROOT", data.toUtf8());
     const QString kit = sounds(QStringLiteral("kit"), {QStringLiteral("a.mp3"), QStringLiteral("b.wav")});
     const QByteArray boards = "[settings1]\r\nname=Kit\r\ntotal=2\r\nfolder=" + kit.toUtf8() +
@@ -82,7 +74,8 @@ TEST_F(PadbankTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNot
       EXPECT_TRUE(played.isEmpty() || !played.contains(data + QStringLiteral("/temp.mp3")));
     };
     EXPECT_GT(road.walk(), 0);
-  }
+  };
+  inEachSettingsWorld(root.path(), QStringLiteral("data"), walk);
 }
 
 }  // namespace

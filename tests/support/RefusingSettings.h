@@ -102,4 +102,23 @@ private:
   std::vector<std::unique_ptr<HungLockHolder>> holders_;
 };
 
+// Runs body(world, folder, refusing) once in each world of kSettingsWorlds, folder being a new
+// folder under base named prefix and the world's number (its error log's folder beside it); a
+// world this machine cannot make is a failure of the test.
+template <class Body>
+void inEachSettingsWorld(const QString& base, const QString& prefix, Body body) {
+  int index = 0;
+  for (const WorldAndClosing& world : kSettingsWorlds) {
+    SCOPED_TRACE(nameOf(world.world));
+    const QString folder = base + prefix + QString::number(index);
+    RefusingSettings refusing(world.world, folder, base + QStringLiteral("logs") + QString::number(index));
+    ++index;
+    if (!refusing.whyNot().isEmpty()) {
+      ADD_FAILURE() << "no " << nameOf(world.world) << " here: " << refusing.whyNot().toStdString();
+      continue;
+    }
+    body(world, folder, refusing);
+  }
+}
+
 }  // namespace testing_support

@@ -32,16 +32,8 @@ TEST_F(VersepadTest, EveryOptionsCommandSaysWhatFailedAndWhyAndTheWindowShowsWha
   if (::geteuid() == 0 && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
   const QString elsewhere = root.file(QStringLiteral("elsewhere/"));
   ASSERT_TRUE(QDir().mkpath(elsewhere));
-  int index = 0;
-  for (const auto& [world, closing] : kSettingsWorlds) {
-    SCOPED_TRACE(nameOf(world));
-    const QString data = root.file(QStringLiteral("data%1").arg(index));
-    RefusingSettings refusing(world, data, root.file(QStringLiteral("logs%1").arg(index)));
-    ++index;
-    if (!refusing.whyNot().isEmpty()) {
-      ADD_FAILURE() << "no " << nameOf(world) << " here: " << refusing.whyNot().toStdString();
-      continue;
-    }
+  const auto walk = [&](const WorldAndClosing& each, const QString& data, RefusingSettings& refusing) {
+    const Closing closing = each.closing;
     qputenv("VEXO_ROOT", data.toUtf8());
     auto window = start();
     const QString ini = ::modIni::IniFile;
@@ -100,7 +92,8 @@ TEST_F(VersepadTest, EveryOptionsCommandSaysWhatFailedAndWhyAndTheWindowShowsWha
     delete alive.data();
     window.reset();
     modLog::CloseErrorLogFile();
-  }
+  };
+  inEachSettingsWorld(root.path(), QStringLiteral("data"), walk);
 }
 
 }  // namespace
