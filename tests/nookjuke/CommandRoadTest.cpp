@@ -1,5 +1,5 @@
 // Every command of nookjuke's table (the options window's: the playlist folder, the favourite
-// list, the wallpaper, Clear and "Use Wallpaper"), started from its own button or box while the
+// list, the wallpaper, Clear, "Use Wallpaper" and "Run at Start up"), started from its own button or box while the
 // settings file refuses every write (read-only, on a full disk, locked by another program that
 // hangs), says in its box what failed, the file and the system's reason, logs that sentence,
 // and shows nothing as made: the window shows what the file holds.
@@ -29,7 +29,8 @@ TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
   const bool asRoot = ::geteuid() == 0;
   if (asRoot && !runThisTestAsNormalUser()) ADD_FAILURE() << "setpriv is not installed: no normal user to run as";
   const auto walk = [&](const WorldAndClosing& each, const QString& data, RefusingSettings& refusing) {
-    Q_UNUSED(each);
+    // The session's autostart entries in the refusing folder too; they have no lock of their own.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(data + QStringLiteral("/config")));
     app::RootFolder = data + u'/';
     companion::openErrorLog();
     nookjuke::modINI::InitINI();
@@ -46,10 +47,15 @@ TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
     ASSERT_TRUE(modIni::WriteINI(QStringLiteral("alice"), QStringLiteral("usewallpaper"), QStringLiteral("0")));
     nookjuke::frmOptions options;
 
-    ASSERT_TRUE(refusing.refuse({nookjuke::modINI::IniFile}));
+    const QString autostart = data + QStringLiteral("/config/autostart");
+    ASSERT_TRUE(QDir().mkpath(autostart));
+    ASSERT_TRUE(refusing.refuse({nookjuke::modINI::IniFile}, {autostart}));
 
     RoadWalk<nookjuke::frmOptions> road{options, nookjuke::commands(), &nookjuke::placesWritten, data + u'/',
                                         lastBoxOf(dialogs)};
+    road.leftOut = [&](const nookjuke::Command& command) {
+      return each.world == SettingsWorld::Locked && command.writes == nookjuke::WritesAutostart;
+    };
     road.prepare = [&](const nookjuke::Command& command) {
       const QString name = QString::fromLatin1(command.name);
       if (name == QLatin1String("cmdSetFolder")) dialogs.answerText(otherLists);
@@ -61,6 +67,7 @@ TEST_F(NookjukeTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereNo
       EXPECT_EQ(options.txtFavList->text(), fav);
       EXPECT_EQ(options.txtWallpaper->text(), wall);
       EXPECT_FALSE(options.chkUseWallpaper->isChecked());
+      EXPECT_FALSE(options.chkRunAtStartup->isChecked());
       EXPECT_EQ(nookjuke::modGeneral::PlaylistFolder, lists);
       EXPECT_EQ(nookjuke::modGeneral::FavPlayList, fav);
       EXPECT_TRUE(desktop.commands.isEmpty()) << desktop.commands.join(u'\n').toStdString();

@@ -68,11 +68,12 @@ public:
   // Empty when the folder is there.
   const QString& whyNot() const { return whyNot_; }
 
-  // From now on no write of the files given (settings files in the folder) is stored. True when
+  // From now on no write of the files given (settings files in the folder, each locked in the
+  // locked world) is stored, nor anything made in the folders given below the folder. True when
   // it holds.
-  bool refuse(const QStringList& files) {
+  bool refuse(const QStringList& files, const QStringList& folders = {}) {
     switch (world_) {
-      case SettingsWorld::ReadOnly: return readOnly_->refuse(files);
+      case SettingsWorld::ReadOnly: return readOnly_->refuse(files, folders);
       case SettingsWorld::Full: {
         const QString folder = QFileInfo(folder_).canonicalFilePath() + u'/';
         base::setWriteFunctionForTests([folder](int fd, const char* data, qint64 size) -> qint64 {
