@@ -1,6 +1,6 @@
 // Every command of vexo2's own dialogs that stores something (the options' ticks and buttons, the
-// random picker's Save Preset and Auto Play, the search's Save Preset and Erase, the tip's "Show
-// Tips at Startup"), started
+// music folders' "..." and "X", the random picker's Save Preset and Auto Play, the search's Save
+// Preset and Erase, the tip's "Show Tips at Startup"), started
 // from its own button or tick while the settings refuse every write (read-only, on a full disk,
 // locked by another program that hangs), says in the status bar what failed, the file and the
 // reason, logs that sentence, and the dialog then shows what is stored: the ticks and paths as
@@ -18,6 +18,8 @@
 #include "dialogs/frmOptions.h"
 #include "dialogs/frmRandomize.h"
 #include "dialogs/frmTip.h"
+#include "mainwindow/SetupMusicDbCommands.h"
+#include "mainwindow/frmSetupMusicDb.h"
 #include "platform/system/clsREg.h"
 #include "tests/dialogs/FakeDrives.h"
 #include "tests/support/CommandRoadWalk.h"
@@ -106,6 +108,8 @@ TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAn
     ASSERT_TRUE(modIni::WriteINI(presets::randomizeListSection(), QStringLiteral("KeptPick"), QStringLiteral("KeptPick")));
     ASSERT_TRUE(modIni::WriteINI(presets::findListSection(), QStringLiteral("KeptFind"), QStringLiteral("KeptFind")));
     ASSERT_TRUE(frmTip::SaveShowAtStartup(true));
+    ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("music"))));
+    ASSERT_TRUE(modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), root.file(QStringLiteral("music/"))));
     const QString store = clsREg::storePath();
     ASSERT_TRUE(store.startsWith(folder)) << store.toStdString();
 
@@ -188,6 +192,24 @@ TEST_F(DialogCommandRoadTest, EveryCommandOfTheDialogsThatStoresSaysWhatFailedAn
     };
     EXPECT_EQ(optionsWalk.walk(), int(dialogcommands::optionsCommands().size()));
     options.reset();
+
+    // The music folders: the first row holds one, "..." picks another.
+    const QString musicFolder = root.file(QStringLiteral("music/"));
+    const QString otherFolder = root.file(QStringLiteral("other music/"));
+    ASSERT_TRUE(QDir().mkpath(otherFolder));
+    frmSetupMusicDb setup;
+    setup.show();
+    ASSERT_EQ(setup.txtFolder[0]->text(), musicFolder);
+    RoadWalk<frmSetupMusicDb> setupWalk{setup, mainwindow::setupMusicDbCommands(), &dialogcommands::placesWritten,
+                                        root.path(), told()};
+    setupWalk.prepare = [&](const auto& command) {
+      if (QLatin1String(command.name) == QLatin1String("cmdSetFolder")) dialogs.answerText(otherFolder);
+    };
+    setupWalk.shownAsStored = [&](const auto&) {
+      nothingStored();
+      EXPECT_EQ(setup.txtFolder[0]->text(), musicFolder);
+    };
+    EXPECT_EQ(setupWalk.walk(), 2);
 
     if (storeRefuses) {
       RoadWalk<frmTip> tipWalk{tip, dialogcommands::tipCommands(), &dialogcommands::placesWritten, root.path(), told()};
