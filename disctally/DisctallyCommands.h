@@ -19,6 +19,7 @@ enum Writes : unsigned {
   WritesCatalogue = 1 << 0,    // the library file that holds the discs
   WritesChosenPlace = 1 << 1,  // a folder the user picks (Copy To)
   WritesSearchHistory = 1 << 2,  // the search window's history of searched texts
+  WritesSettings = 1 << 3,       // the suite's settings file (vexo.ini)
 };
 
 using Command = commandroad::Command<frmMain>;
