@@ -252,7 +252,7 @@ void cmdEnqueue_Click() {
     if (!queued.contains(selected)) return;
     queued.removeAll(selected);
     queued.prepend(selected);
-    modPlayCounts::countWhenHeard(modPlayCounts::Road::Enqueue, queued);
+    modPlayCounts::countListingWhenHeard(modPlayCounts::Road::Enqueue, queued);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdEnqueue_Click"), kForm, true);
   }

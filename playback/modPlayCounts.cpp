@@ -61,13 +61,14 @@ const RoadRule& rule(Road road) {
   return *std::find_if(all.begin(), all.end(), [road](const RoadRule& r) { return r.road == road; });
 }
 
-void countWhenHeard(Road road, const QString& handedOver) { countWhenHeard(road, QStringList{handedOver}); }
+void countListingWhenHeard(Road road, const QStringList& handedOver) {
+  if (!handedOver.isEmpty()) countWhenHeard(road, handedOver.first());
+}
 
-void countWhenHeard(Road road, const QStringList& handedOver) {
+void countWhenHeard(Road road, const QString& handedOver) {
   if (rule(road).underOption && !app::settings.PlayCountEnabled) return;
   // The tracks as the player reads them from a playlist: entries it leaves out are never played.
-  QStringList tracks;
-  for (const QString& given : handedOver) tracks << (media::isPlaylist(given) ? media::readPlaylist(given) : QStringList{given});
+  const QStringList tracks = media::isPlaylist(handedOver) ? media::readPlaylist(handedOver) : QStringList{handedOver};
   if (!external(road)) {
     playback::PlayerPanel* panel = playback::panel();
     if (!panel) return;

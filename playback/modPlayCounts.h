@@ -53,10 +53,10 @@ const RoadRule& rule(Road road);
 // it starts with). Tracks of a play replaced before they were heard count nothing. A road under
 // the option counts nothing while the option is off.
 void countWhenHeard(Road road, const QString& handedOver);
-// The same for what one command handed over one by one (tracks queued in Winamp, the track the
-// queue is counted by first): together they are one listing, as a playlist is, so an external
-// program counts at most one of them, the first that holds audio, however many were handed.
-void countWhenHeard(Road road, const QStringList& handedOver);
+// Tracks one command handed over one by one to be listed (queued in Winamp), the one the command
+// is about first: a queue is a listing, so at most one play counts however many were handed,
+// that of the first, once it is heard; the others are only listed.
+void countListingWhenHeard(Road road, const QStringList& handedOver);
 
 // Whether an external player can play something of the file: it holds an MPEG audio stream.
 bool holdsAudio(const QString& file);

@@ -392,7 +392,8 @@ TEST_F(PlayRoadsTest, AnExternalPlayerHearsOnlyAnAudioStream) {
 // A queue is a listing: Enqueue in Winamp's mode hands each selected track to Winamp with /ADD,
 // and of all it queued counts at most one play and one history row, of the selected track (the
 // one holding the selection), however many were selected, as Play All in that mode counts only
-// the track its list starts with. Judged by the library file itself, read apart from the program.
+// the track its list starts with; a selected track of noise counts nothing, and no other track
+// counts in its place. Judged by the library file itself, read apart from the program.
 TEST_F(PlayRoadsTest, EnqueueOfASelectionCountsAtMostOnePlayOfTheSelectedTrack) {
   testing_support::StubProgram winamp(root.file("bin/"), "winamp");
   app::settings.WinampPath = winamp.path();
@@ -418,7 +419,8 @@ TEST_F(PlayRoadsTest, EnqueueOfASelectionCountsAtMostOnePlayOfTheSelectedTrack) 
   const struct {
     int tracks;
     int selected;  // the row holding the selection
-  } cases[] = {{1, 1}, {5, 3}, {5, 1}, {1000, 617}};
+    bool noise = false;  // the selected track holds no audio
+  } cases[] = {{1, 1}, {5, 3}, {5, 1}, {5, 2, true}, {1000, 617}};
   QStringList files;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tracks << " selected, row " << c.selected << " holding the selection");
@@ -429,7 +431,9 @@ TEST_F(PlayRoadsTest, EnqueueOfASelectionCountsAtMostOnePlayOfTheSelectedTrack) 
       files << copy;
     }
     const int startsBefore = winamp.calls().size();
-    libraryOf(files.mid(0, c.tracks));
+    QStringList listed = files.mid(0, c.tracks);
+    if (c.noise) listed[c.selected - 1] = noise;
+    libraryOf(listed);
     if (HasFatalFailure()) return;
     window.ListView1->setCurrentIndex(window.ListView1->model()->index(c.selected - 1, 0));
     for (int row = 1; row <= c.tracks; ++row) window.ListView1->setSelected(row, true);
@@ -440,6 +444,10 @@ TEST_F(PlayRoadsTest, EnqueueOfASelectionCountsAtMostOnePlayOfTheSelectedTrack) 
     EXPECT_EQ(winamp.calls(startsBefore + c.tracks, 60000).size(), startsBefore + c.tracks);
     // ... and one play counted, of the selected track.
     const std::map<int, std::pair<int, int>> counts = stored();
+    if (c.noise) {
+      EXPECT_TRUE(counts.empty()) << counts.size() << " tracks counted";
+      continue;
+    }
     EXPECT_EQ(counts.size(), 1u);
     EXPECT_EQ(counts.count(c.selected), 1u) << "the track counted is not the selected one";
     if (counts.count(c.selected)) EXPECT_EQ(counts.at(c.selected), std::make_pair(1, 1));
