@@ -587,6 +587,12 @@ QString Get_SelectedFile(int count) {
   }
 }
 
+QString selectionHolderFile() {
+  browser::ReportListView& lv = theList();
+  const int sel = lv.selectedItem();
+  return sel == 0 ? QString() : keyPath(lv.itemKey(sel));
+}
+
 int Get_SelectedFiles() {
   try {
     browser::ReportListView& lv = theList();

@@ -55,6 +55,9 @@ QString Get_SelectedFile();
 // since: the selection is not gathered a second time.
 QString Get_SelectedFile(int count);
 int Get_SelectedFiles();
+// The file of the item holding the selection (Get_SelectedID's item: the current item when it is
+// selected, else the first selected one), however many are selected; empty when none is.
+QString selectionHolderFile();
 QString Get_ListViewFile(int index);
 void Deselect_ListviewItems();
 int Get_DisplayedFiles();

@@ -409,11 +409,11 @@ bool Read_FileToArray(const QString& file, QStringList& lines) {
   return true;
 }
 
-bool Write_FileLines(const QString& file, const QStringList& lines) {
+bool Write_FileLines(const QString& file, const QStringList& lines, QString* reason) {
   QStringList kept;
   for (const QString& line : lines)
     if (!line.isEmpty()) kept.append(line);
-  return textfile::writeLines(file, kept);
+  return textfile::writeLines(file, kept, reason);
 }
 
 void RemoveLineFromFile(const QString& file, const QString& line, const QString& replacement) {

@@ -134,8 +134,8 @@ bool Read_FileText(const QString& file);
 // Non-empty lines at positions 1..n; position 0 stays empty.
 bool Read_FileToArray(const QString& file, QStringList& lines);
 // Every non-empty entry as one line (CR LF); written to a temporary file and renamed over the
-// old one.
-bool Write_FileLines(const QString& file, const QStringList& lines);
+// old one. reason, when given, takes why it was not written.
+bool Write_FileLines(const QString& file, const QStringList& lines, QString* reason = nullptr);
 // Replaces the first line equal to `line` and rewrites the file without its empty lines.
 void RemoveLineFromFile(const QString& file, const QString& line, const QString& replacement = QString());
 // True when another process holds an exclusive lock on the file, or it cannot be opened for

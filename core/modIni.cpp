@@ -3,6 +3,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/IniFile.h"
+#include "platform/base/VbError.h"
 
 #include <QFile>
 
@@ -39,6 +40,21 @@ bool WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, co
   entries.reserve(values.size());
   for (const IniKeyValue& v : values) entries.append({section, v.key, v.value});
   return ini::writeAll(fileOrDefault(file), entries);
+}
+
+namespace {
+[[noreturn]] void raiseNotStored(const QString& file) {
+  const QString place = fileOrDefault(file);
+  vb::raise(vb::ErrPathFileAccess, place + QStringLiteral(": ") + LastWriteError(), place);
+}
+}  // namespace
+
+void StoreINI(const QString& section, const QString& key, const QString& value, const QString& file) {
+  if (!WriteINI(section, key, value, file)) raiseNotStored(file);
+}
+
+void StoreINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file) {
+  if (!WriteINIKeys(section, values, file)) raiseNotStored(file);
 }
 
 int GetINISection(const QString& section) {

@@ -25,6 +25,10 @@ QString LastWriteError();
 // Several keys of one section, each written as WriteINI writes it, with one read and one write of
 // the file. False when the file could not be written (it is then left as it was).
 bool WriteINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file = QString());
+// For a command the user started: WriteINI and WriteINIKeys, where a value not stored is a failure
+// (ErrPathFileAccess) naming the settings file and the reason, for the command road to tell.
+void StoreINI(const QString& section, const QString& key, const QString& value, const QString& file = QString());
+void StoreINIKeys(const QString& section, const QVector<IniKeyValue>& values, const QString& file = QString());
 // Fills INISection 1..n with the section's keys of IniFile in file order; a missing or empty
 // section answers 0 and leaves INISection as it was.
 int GetINISection(const QString& section);

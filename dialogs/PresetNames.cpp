@@ -1,7 +1,10 @@
 #include "dialogs/PresetNames.h"
 
 #include "core/modIni.h"
+#include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
+
+#include <QCoreApplication>
 
 #include <QStringList>
 
@@ -65,6 +68,23 @@ QStringList listedNames(const QString& listSection) {
   for (int i = 1; i <= n && i < modIni::INISection.size(); ++i)
     if (!modIni::INISection[i].value.isEmpty()) names << modIni::INISection[i].key;
   return names;
+}
+
+QString askName(const QString& proposed, const QString& ownList) {
+  const QString title = QCoreApplication::applicationName();
+  const QString name = ui::dialogs().input(QStringLiteral("Enter Name of preset to save"), title, proposed);
+  if (name.isEmpty()) return {};
+  const QString refused = refusal(name, ownList);
+  if (!refused.isEmpty()) {
+    ui::msgBox(refused, title, ui::Icon::Warning);
+    return {};
+  }
+  return name.trimmed();
+}
+
+void store(const QString& key, const QVector<modIni::IniKeyValue>& keys, const QString& ownList) {
+  if (!keys.isEmpty()) modIni::StoreINIKeys(key, keys);
+  modIni::StoreINI(ownList, key, key);
 }
 
 }  // namespace presets

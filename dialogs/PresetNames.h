@@ -3,6 +3,8 @@
 // name=name lines plus one section named by each preset. A typed name therefore becomes a key
 // and a section name, and must never reach another part of the settings.
 
+#include "core/modIni.h"
+
 #include <QString>
 
 namespace presets {
@@ -20,6 +22,14 @@ QString refusal(const QString& name, const QString& ownList);
 // (nor a number) raises 13 (type mismatch), as the conversion of a damaged preset does.
 QString truthText(bool on);
 bool truthValue(const QString& text);
+
+// Asks the user for the name of a preset to save, proposed first: the trimmed name, or empty text
+// when the user gave none or the name is refused (the box then says why).
+QString askName(const QString& proposed, const QString& ownList);
+// Stores the preset named key: its own section's keys (none: no section), then its entry in the
+// list, so a list never names a preset whose keys were not stored. Raises, naming the settings
+// file and the reason, when either is not stored.
+void store(const QString& key, const QVector<modIni::IniKeyValue>& keys, const QString& ownList);
 
 // The keys of a list section whose value is not empty, in file order.
 QStringList listedNames(const QString& listSection);

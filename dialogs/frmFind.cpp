@@ -1,5 +1,8 @@
 #include "dialogs/frmFind.h"
 
+#include "dialogs/DialogCommands.h"
+#include "platform/ui/CommandControls.h"
+
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
@@ -156,9 +159,9 @@ frmFind::frmFind(QWidget* owner) : ui::ClosingWindow(owner) {
   connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
   connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
   setExitButton(cmdExit);
-  connect(cmdSavePreset, &QPushButton::clicked, this, [this] { cmdSavePreset_Click(); });
   connect(cmdLoadPreset, &QPushButton::clicked, this, [this] { cmdLoadPreset_Click(); });
-  connect(cmdPresetErase, &QPushButton::clicked, this, [this] { cmdPresetErase_Click(); });
+  ui::wireCommandControls(this, commandroad::controlNamer(dialogcommands::findCommands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
 }
 
 void frmFind::Form_Load() {
@@ -344,32 +347,19 @@ QString frmFind::ProposedPresetName() const {
 }
 
 void frmFind::cmdSavePreset_Click() {
-  try {
-    const QString title = QCoreApplication::applicationName();
-    const QString name = ui::dialogs().input(QStringLiteral("Enter Name of preset to save"), title,
-                                             ProposedPresetName());
-    if (name.isEmpty()) return;
-    const QString refused = presets::refusal(name, presets::findListSection());
-    if (!refused.isEmpty()) {
-      ui::msgBox(refused, title, ui::Icon::Warning);
-      return;
-    }
-    const QString key = name.trimmed();
-    modIni::WriteINI(presets::findListSection(), key, key);
-    QVector<modIni::IniKeyValue> keys = {{"AndCondition", presets::truthText(AndCondition)},
-                                         {"AndCondition2", presets::truthText(AndCondition2)},
-                                         {"OrCondition", presets::truthText(OrCondition)},
-                                         {"OrCondition2", presets::truthText(OrCondition2)}};
-    for (int row = 0; row < 3; ++row) {
-      keys.append({QStringLiteral("field%1").arg(row), QString::number(cboField[row]->currentIndex())});
-      keys.append({QStringLiteral("value%1").arg(row), cboSearch[row]->currentText()});
-    }
-    modIni::WriteINIKeys(key, keys);
-    modGeneral::Load_FindPresets();
-    cboPresets->setCurrentIndex(-1);
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("cmdSavePreset_Click"), kForm, true);
+  const QString key = presets::askName(ProposedPresetName(), presets::findListSection());
+  if (key.isEmpty()) return;
+  QVector<modIni::IniKeyValue> keys = {{"AndCondition", presets::truthText(AndCondition)},
+                                       {"AndCondition2", presets::truthText(AndCondition2)},
+                                       {"OrCondition", presets::truthText(OrCondition)},
+                                       {"OrCondition2", presets::truthText(OrCondition2)}};
+  for (int row = 0; row < 3; ++row) {
+    keys.append({QStringLiteral("field%1").arg(row), QString::number(cboField[row]->currentIndex())});
+    keys.append({QStringLiteral("value%1").arg(row), cboSearch[row]->currentText()});
   }
+  presets::store(key, keys, presets::findListSection());
+  modGeneral::Load_FindPresets();
+  cboPresets->setCurrentIndex(-1);
 }
 
 void frmFind::cmdLoadPreset_Click() {
@@ -423,8 +413,18 @@ void frmFind::cmdPresetErase_Click() {
   const QString name = cboPresets->currentText();
   if (name.isEmpty()) return;
   // The entry stays with an empty value and is no longer listed; the preset's own section stays.
-  modIni::WriteINI(presets::findListSection(), name, QString());
+  modIni::StoreINI(presets::findListSection(), name, QString());
   modGeneral::Load_FindPresets();
+}
+
+void frmFind::runCommand(const QString& name, int index) {
+  dialogcommands::run(dialogcommands::findCommands(), *this, name, index, kForm, [this] { showWhatIsStored(); });
+}
+
+void frmFind::showWhatIsStored() {
+  const QString shown = cboPresets->currentText();
+  modGeneral::Load_FindPresets();
+  cboPresets->setCurrentIndex(cboPresets->findText(shown, Qt::MatchExactly));
 }
 
 void frmFind::cmdClear_Click() {

@@ -52,6 +52,10 @@ public:
   void cmdSavePreset_Click();
   void cmdLoadPreset_Click();
   void cmdPresetErase_Click();
+  // Runs the window's command of that name (its table's) on the command road.
+  void runCommand(const QString& name, int index = 0);
+  // The preset list as the settings hold it.
+  void showWhatIsStored();
   void cmdClear_Click();
   void cmdExit_Click();
 

@@ -1,5 +1,6 @@
 #include "dialogs/frmOptions.h"
 
+#include "dialogs/DialogCommands.h"
 #include "dialogs/OptionsEvents.h"
 #include "dialogs/TwipsLayout.h"
 #include "core/AppGlobals.h"
@@ -12,6 +13,7 @@
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
+#include "platform/ui/CommandControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -206,24 +208,15 @@ void frmOptions::buildControls() {
                      static_cast<QWidget*>(txtLyricEditor), static_cast<QWidget*>(txtWinampPath)})
     w->installEventFilter(this);
 
-  // Boxes set by code run the same handling as a click; setting the state a box has runs nothing.
-  using Handler = void (frmOptions::*)();
-  const Handler handlers[] = {&frmOptions::chkShowFolder_Click,         &frmOptions::chkPlayCount_Click,
-                              &frmOptions::chkUseCRC_Click,             &frmOptions::chkCreateArtistFolders_Click,
-                              &frmOptions::ckAutoSavePlaylists_Click,   &frmOptions::chkUseFilter_Click,
-                              &frmOptions::chkShowBookmarkButton_Click, &frmOptions::chkGridLines_Click,
-                              &frmOptions::chkUseCheckBoxes_Click,      &frmOptions::chkErrors_Click,
-                              &frmOptions::chkBackupDB_Click,           &frmOptions::chkStripDriveLetter_Click,
-                              &frmOptions::chkcheckForNewFiles_Click,   &frmOptions::chkDontPlayBadSongs_Click};
-  for (int i = 0; i < boxOptions().size(); ++i)
-    connect(box(boxOptions()[i]), &QCheckBox::toggled, this, handlers[i]);
-
-  connect(cmdWinampLocation, &QPushButton::clicked, this, &frmOptions::cmdWinampLocation_Click);
-  connect(cmdLyricEditor, &QPushButton::clicked, this, &frmOptions::cmdLyricEditor_Click);
-  connect(cmdMusicEditor, &QPushButton::clicked, this, &frmOptions::cmdMusicEditor_Click);
-  connect(cmdPlayListPrefix, &QPushButton::clicked, this, &frmOptions::cmdPlayListPrefix_Click);
-  connect(cmdSetMp3Device, &QPushButton::clicked, this, &frmOptions::cmdSetMp3Device_Click);
-  connect(cmdSetNone, &QPushButton::clicked, this, &frmOptions::cmdSetNone_Click);
+  // Boxes set by code run the same command as a click; setting the state a box has runs nothing.
+  // Each box and button runs its command of the table, on the command road.
+  for (const BoxOption& option : boxOptions()) {
+    QCheckBox* b = box(option);
+    b->setProperty("vexoCommand", b->objectName());
+    connect(b, &QCheckBox::toggled, this, [this, b] { runCommand(b->objectName()); });
+  }
+  ui::wireCommandControls(this, commandroad::controlNamer(dialogcommands::optionsCommands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
   setExitButton(Command1);
   connect(cboRemoveableDrives, &QComboBox::currentIndexChanged, this, &frmOptions::showFreeSpace);
 }
@@ -317,7 +310,7 @@ void frmOptions::boxClicked(int option) {
     const QSignalBlocker blocker(box(o));
     box(o)->setChecked(number ? kept != 0 : !on);
     tellNotStored(box(o)->text().remove(u'&'));
-    return;
+    raiseNotStored();
   }
   // Stored: a reason told for an earlier click that could not be stored no longer holds.
   if (!lblStatus->toolTip().isEmpty()) {
@@ -348,13 +341,21 @@ void frmOptions::tellNotStored(const QString& name) {
                            .arg(name, modIni::LastWriteError());
   lblStatus->setText(told);
   lblStatus->setToolTip(told);
-  modGeneral::logError(told);
+}
+
+void frmOptions::raiseNotStored() {
+  // The command road tells it, with the file and the reason, and logs it.
+  vb::raise(vb::ErrPathFileAccess, modIni::IniFile + QStringLiteral(": ") + modIni::LastWriteError(), modIni::IniFile);
 }
 
 bool frmOptions::storeSetting(const char* key, const QString& value, const QString& name) {
   if (modIni::WriteINI(kSection, QString::fromLatin1(key), value)) return true;
   tellNotStored(name);
-  return false;
+  raiseNotStored();
+}
+
+void frmOptions::runCommand(const QString& name, int index) {
+  dialogcommands::run(dialogcommands::optionsCommands(), *this, name, index, QStringLiteral("frmOptions"), [] {});
 }
 
 QString frmOptions::pickProgram(const QString& title) {

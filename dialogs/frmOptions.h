@@ -90,6 +90,8 @@ public:
   void cmdPlayListPrefix_Click();
   void cmdSetMp3Device_Click();
   void cmdSetNone_Click();
+  // Runs the window's command of that name (its table's) on the command road.
+  void runCommand(const QString& name, int index = 0);
   void Label2_DblClick();
   // Exit: stores the player mode when it was changed, announces the settings and closes; a player
   // mode that could not be stored is told and not taken.
@@ -110,10 +112,13 @@ private:
   void buildControls();
   // The click handling every check box shares: the flag and the key, then the announcement.
   void boxClicked(int option);
-  // A setting the user changed that could not be saved: the window's status line (and the error
-  // log) says which and why.
+  // A setting not stored: a failure naming the settings file and the reason.
+  [[noreturn]] static void raiseNotStored();
+  // A setting the user changed that could not be saved: the window's status line says which and
+  // why (the command road tells it in the status bar and the error log).
   void tellNotStored(const QString& name);
-  // Stores the key; false, told as tellNotStored tells it, when the file could not be written.
+  // Stores the key (true); when the file could not be written, tells it as tellNotStored does
+  // and raises as raiseNotStored does.
   bool storeSetting(const char* key, const QString& value, const QString& name);
   // Sets the boxes of these keys from their stored numbers (a key not set leaves its box).
   void loadBoxes(std::initializer_list<const char*> keys);

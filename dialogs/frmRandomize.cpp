@@ -1,4 +1,7 @@
 #include "dialogs/frmRandomize.h"
+
+#include "dialogs/DialogCommands.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/PlainLabel.h"
 
 #include "browser/modListview.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -160,12 +164,28 @@ frmRandomize::frmRandomize() : ui::ClosingWindow(nullptr) {
   connect(cmdAdvanced, &QPushButton::clicked, this, [this] { cmdAdvanced_Click(); });
   connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
   // Code that changes the box runs the same handling as a click; the same state runs nothing.
-  connect(chkAutoPlay, &QCheckBox::toggled, this, [this] { chkAutoPlay_Click(); });
+  chkAutoPlay->setProperty("vexoCommand", QStringLiteral("chkAutoPlay"));
+  connect(chkAutoPlay, &QCheckBox::toggled, this, [this] { runCommand(QStringLiteral("chkAutoPlay")); });
   connect(cmdAndCondition, &QPushButton::clicked, this, [this] { cmdAndCondition_Click(); });
   connect(cmdAndCondition2, &QPushButton::clicked, this, [this] { cmdAndCondition2_Click(); });
-  connect(cmdSavePreset, &QPushButton::clicked, this, [this] { cmdSavePreset_Click(); });
   connect(cmdLoadPreset, &QPushButton::clicked, this, [this] { cmdLoadPreset_Click(); });
   setExitButton(cmdExit);
+  ui::wireCommandControls(this, commandroad::controlNamer(dialogcommands::randomizeCommands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
+}
+
+void frmRandomize::runCommand(const QString& name, int index) {
+  dialogcommands::run(dialogcommands::randomizeCommands(), *this, name, index, kForm, [this] { showWhatIsStored(); });
+}
+
+void frmRandomize::showWhatIsStored() {
+  {
+    const QSignalBlocker quiet(chkAutoPlay);
+    chkAutoPlay->setChecked(modIni::GetINI(options(), QStringLiteral("randomizer_autoplay")) == QLatin1String("1"));
+  }
+  AutoPlay = chkAutoPlay->isChecked();
+  cboPresets->clear();
+  modGeneral::Load_RandomizePresets();
 }
 
 void frmRandomize::setRowShown(int row, bool shown) {
@@ -270,8 +290,10 @@ void frmRandomize::cboValue_Click(int index) {
 
 void frmRandomize::chkAutoPlay_Click() {
   AutoPlay = chkAutoPlay->isChecked();
-  modIni::WriteINI(options(), QStringLiteral("randomizer_autoplay"), AutoPlay ? QStringLiteral("1")
-                                                                                : QStringLiteral("0"));
+  // The box set to what is stored (the window opening) has nothing to store.
+  const QString value = AutoPlay ? QStringLiteral("1") : QStringLiteral("0");
+  if (modIni::GetINI(options(), QStringLiteral("randomizer_autoplay")) != value)
+    modIni::StoreINI(options(), QStringLiteral("randomizer_autoplay"), value);
 }
 
 void frmRandomize::cmdAdvanced_Click() {
@@ -403,33 +425,22 @@ void frmRandomize::selectText(QComboBox* box, const QString& text) {
 }
 
 void frmRandomize::cmdSavePreset_Click() {
-  try {
-    const QString title = QCoreApplication::applicationName();
-    const QString name =
-        ui::dialogs().input(QStringLiteral("Enter Name of preset to save"), title, cboPresets->currentText());
-    if (name.isEmpty()) return;
-    const QString refused = presets::refusal(name, presets::randomizeListSection());
-    if (!refused.isEmpty()) {
-      ui::msgBox(refused, title, ui::Icon::Warning);
-      return;
+  const QString key = presets::askName(cboPresets->currentText(), presets::randomizeListSection());
+  if (key.isEmpty()) return;
+  // A preset saved with the rows hidden is its list entry alone.
+  QVector<modIni::IniKeyValue> keys;
+  if (Advanced) {
+    keys = {{"Advanced", "True"},
+            {"AndCondition", presets::truthText(AndCondition)},
+            {"AndCondition2", presets::truthText(AndCondition2)}};
+    for (int row = 0; row < 3; ++row) {
+      keys.append({QStringLiteral("field%1").arg(row), cboField[row]->currentText()});
+      keys.append({QStringLiteral("value%1").arg(row), cboValue[row]->currentText()});
     }
-    const QString key = name.trimmed();
-    modIni::WriteINI(presets::randomizeListSection(), key, key);
-    if (Advanced) {
-      QVector<modIni::IniKeyValue> keys = {{"Advanced", "True"},
-                                           {"AndCondition", presets::truthText(AndCondition)},
-                                           {"AndCondition2", presets::truthText(AndCondition2)}};
-      for (int row = 0; row < 3; ++row) {
-        keys.append({QStringLiteral("field%1").arg(row), cboField[row]->currentText()});
-        keys.append({QStringLiteral("value%1").arg(row), cboValue[row]->currentText()});
-      }
-      modIni::WriteINIKeys(key, keys);
-    }
-    cboPresets->clear();
-    modGeneral::Load_RandomizePresets();
-  } catch (...) {
-    modGeneral::Report_Failure(QStringLiteral("cmdSavePreset_Click"), kForm, true);
   }
+  presets::store(key, keys, presets::randomizeListSection());
+  cboPresets->clear();
+  modGeneral::Load_RandomizePresets();
 }
 
 void frmRandomize::cmdLoadPreset_Click() {

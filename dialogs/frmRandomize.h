@@ -57,6 +57,10 @@ public:
   void cmdFind_Click();
   void cmdSavePreset_Click();
   void cmdLoadPreset_Click();
+  // Runs the window's command of that name (its table's) on the command road.
+  void runCommand(const QString& name, int index = 0);
+  // The tick and the preset list as the settings hold them.
+  void showWhatIsStored();
   // Exit (and Esc, and the close box): stores the last choices that changed, then unloads.
   void cmdExit_Click();
 

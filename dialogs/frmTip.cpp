@@ -1,5 +1,10 @@
 #include "dialogs/frmTip.h"
 
+#include "core/modGeneral.h"
+#include "dialogs/DialogCommands.h"
+#include "platform/base/VbError.h"
+#include "platform/system/clsREg.h"
+
 #include "dialogs/TwipsLayout.h"
 #include "core/AppGlobals.h"
 #include "core/DataFolder.h"
@@ -8,6 +13,7 @@
 #include "platform/ui/CaptionFit.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -52,7 +58,15 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
 
   connect(cmdOK, &QPushButton::clicked, this, &frmTip::cmdOK_Click);
   connect(cmdNextTip, &QPushButton::clicked, this, &frmTip::cmdNextTip_Click);
-  connect(chkLoadTipsAtStartup, &QCheckBox::toggled, this, &frmTip::chkLoadTipsAtStartup_Click);
+  chkLoadTipsAtStartup->setProperty("vexoCommand", QStringLiteral("chkLoadTipsAtStartup"));
+  connect(chkLoadTipsAtStartup, &QCheckBox::toggled, this, [this] {
+    dialogcommands::run(dialogcommands::tipCommands(), *this, QStringLiteral("chkLoadTipsAtStartup"), 0,
+                        QStringLiteral("frmTip"), [this] {
+                          // The box shows what is stored.
+                          const QSignalBlocker quiet(chkLoadTipsAtStartup);
+                          chkLoadTipsAtStartup->setChecked(SettingValue().trimmed().toInt() != 0);
+                        });
+  });
   // Esc closes it as OK does (QDialog's reject).
   connect(this, &QDialog::rejected, this, &frmTip::cmdOK_Click);
 }
@@ -67,8 +81,8 @@ QString frmTip::MissingFileText() {
 
 QString frmTip::SettingValue() { return modSettings::GetSetting(kApp, kSection, kKey, QStringLiteral("1")); }
 
-void frmTip::SaveShowAtStartup(bool on) {
-  modSettings::SaveSetting(kApp, kSection, kKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+bool frmTip::SaveShowAtStartup(bool on) {
+  return modSettings::SaveSetting(kApp, kSection, kKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool frmTip::Form_Load() {
@@ -100,7 +114,16 @@ void frmTip::DisplayCurrentTip() {
 
 void frmTip::cmdNextTip_Click() { Show_RandomTip(); }
 
-void frmTip::chkLoadTipsAtStartup_Click() { SaveShowAtStartup(chkLoadTipsAtStartup->isChecked()); }
+void frmTip::chkLoadTipsAtStartup_Click() {
+  const bool on = chkLoadTipsAtStartup->isChecked();
+  // The box set to what is stored (the window opening) has nothing to store.
+  if ((SettingValue().trimmed().toInt() != 0) == on) return;
+  if (SaveShowAtStartup(on)) return;
+  const QString store = clsREg::storePath();
+  QString why = modGeneral::writeRefusal(store);
+  if (why.isEmpty()) why = clsREg::lastWriteError();
+  vb::raise(vb::ErrPathFileAccess, store + QStringLiteral(": ") + why, store);
+}
 
 void frmTip::cmdOK_Click() {
   hide();

@@ -39,7 +39,8 @@ public:
   static QString MissingFileText();
   // The application settings this window keeps its one value under.
   static QString SettingValue();
-  static void SaveShowAtStartup(bool on);
+  // False when the store could not be written.
+  static bool SaveShowAtStartup(bool on);
 
 private:
   void Show_RandomTip();

@@ -2,7 +2,9 @@
 
 #include "disctally/DisctallyCommands.h"
 
+#include "disctally/frmFind.h"
 #include "disctally/frmMain.h"
+#include "core/modIni.h"
 #include "disctally/modDB.h"
 
 namespace disctally {
@@ -28,20 +30,34 @@ const Command kCommands[] = {
     {"setpassword", "Could not set the disc's password", WritesCatalogue, toolbar<kPassword>},
     {"about", "Could not show the about box", WritesNothing, toolbar<kAbout>},
     {"CmdSave", "Could not save the disc's information", WritesCatalogue, call<frmMain, &frmMain::CmdSave_Click>},
+    {"cboCategoryShow", "Could not choose the category to show", WritesSettings,
+     call<frmMain, &frmMain::cboCategoryShow_Click>},
     {"mnuSelectAll", "Could not select the files", WritesNothing, call<frmMain, &frmMain::mnuSelectAll_Click>},
     {"mnuSelectNone", "Could not clear the selection", WritesNothing, call<frmMain, &frmMain::mnuSelectNone_Click>},
     {"mnuOpenFolder", "Could not open the folder", WritesNothing, call<frmMain, &frmMain::mnuOpenFolder_Click>},
     {"mnuCopy", "Could not copy the files", WritesChosenPlace, call<frmMain, &frmMain::mnuCopy_Click>},
 };
 
+const FindCommand kFindCommands[] = {
+    {"Command1", "Could not keep the search history", WritesSearchHistory, call<frmFind, &frmFind::Command1_Click>},
+};
+
 }  // namespace
 
 std::span<const Command> commands() { return kCommands; }
+std::span<const FindCommand> findCommands() { return kFindCommands; }
+
+QStringList findPlacesWritten(unsigned writes) {
+  QStringList places;
+  if (writes & WritesSearchHistory) places << frmFind::historyFile();
+  return places;
+}
 
 QStringList placesWritten(const frmMain& window, unsigned writes) {
   QStringList places;
   if (writes & WritesCatalogue) places << modDB::CatalogDB.path();
   if (writes & WritesChosenPlace) places << window.copyTarget();
+  if (writes & WritesSettings) places << ::modIni::IniFile;
   places.removeAll(QString());
   return places;
 }

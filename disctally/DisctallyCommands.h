@@ -10,6 +10,7 @@
 
 namespace disctally {
 
+class frmFind;
 class frmMain;
 
 // What a command's work writes.
@@ -17,6 +18,8 @@ enum Writes : unsigned {
   WritesNothing = 0,
   WritesCatalogue = 1 << 0,    // the library file that holds the discs
   WritesChosenPlace = 1 << 1,  // a folder the user picks (Copy To)
+  WritesSearchHistory = 1 << 2,  // the search window's history of searched texts
+  WritesSettings = 1 << 3,       // the suite's settings file (vexo.ini)
 };
 
 using Command = commandroad::Command<frmMain>;
@@ -25,5 +28,11 @@ std::span<const Command> commands();
 // The files and folders a failure of a command of window that writes there may name, as they
 // are now.
 QStringList placesWritten(const frmMain& window, unsigned writes);
+
+// The search window's commands that store something.
+using FindCommand = commandroad::Command<frmFind>;
+std::span<const FindCommand> findCommands();
+// The files a failure of a search window's command may name, as they are now.
+QStringList findPlacesWritten(unsigned writes);
 
 }  // namespace disctally

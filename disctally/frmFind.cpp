@@ -7,10 +7,14 @@
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
+#include "disctally/DisctallyCommands.h"
 #include "disctally/frmMain.h"
+#include "disctally/modGeneral.h"
 #include "disctally/modDB.h"
 #include "disctally/modTreeview.h"
 #include "platform/base/ScopedFlag.h"
+#include "platform/base/VbError.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/Twips.h"
 
 #include <QApplication>
@@ -88,7 +92,11 @@ frmFind::frmFind(frmMain& main) : QDialog(&main), main_(main) {
 
   connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
   connect(cmdAdvanced, &QPushButton::clicked, this, [this] { cmdAdvanced_Click(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  ui::wireCommandControls(this, commandroad::controlNamer(findCommands()), [this](const QString& name, int index) {
+    // Told in the main window's status bar, as its own commands are: this window is closed by then.
+    commandroad::runNamed(findCommands(), *this, name, index, &findPlacesWritten, QStringLiteral("frmFind"),
+                          [] { disctally::modGeneral::Set_StatusText(::modGeneral::failedCommandSentence()); });
+  });
 }
 
 QString frmFind::historyFile() { return app::RootFolder + QStringLiteral("dat/disctally.dat"); }
@@ -171,9 +179,12 @@ void frmFind::cmdFind_Click() {
 void frmFind::Command1_Click() {
   rememberedExt = cboExt->currentIndex();
   rememberedDisc = cboCDList->currentIndex();
-  base::makeFolder(app::RootFolder + QStringLiteral("dat"));
-  modFileFunctions::Write_FileLines(historyFile(), SearchHistory);
+  // The window closes whether or not the history can be kept.
   close();
+  base::makeFolder(app::RootFolder + QStringLiteral("dat"));
+  QString why;
+  if (!modFileFunctions::Write_FileLines(historyFile(), SearchHistory, &why))
+    vb::raise(vb::ErrPathFileAccess, historyFile() + QStringLiteral(": ") + why, historyFile());
 }
 
 bool frmFind::eventFilter(QObject* watched, QEvent* event) {

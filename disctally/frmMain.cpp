@@ -169,7 +169,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   ui::wireCommandControls(this, commandroad::controlNamer(commands()),
                           [this](const QString& name, int index) { runCommand(name, index); });
 
-  connect(cboCategoryShow, &QComboBox::currentIndexChanged, this, [this] { cboCategoryShow_Click(); });
+  connect(cboCategoryShow, &QComboBox::currentIndexChanged, this, [this] { runCommand(QStringLiteral("cboCategoryShow")); });
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { TreeView1_NodeClick(node); });
   connect(ListView1, &browser::ReportListView::mouseDown, this, [this](int button, int shift, const QPoint& pos) {
     if (button == 1) {
@@ -418,12 +418,13 @@ void frmMain::cboCategoryShow_Click() {
     const int p = cboCategoryShow->currentIndex();
     if (!modIni::WriteINI(QStringLiteral("options"), QStringLiteral("category"), QString::number(p)) &&
         p != shownCategory_) {
-      // Not stored: the box goes back to what is kept and shown, and the window says why.
-      const QSignalBlocker blocker(cboCategoryShow);
-      cboCategoryShow->setCurrentIndex(shownCategory_);
-      modGeneral::Set_StatusText(QStringLiteral("Show: \"%1\" was not chosen: the setting could not be saved (%2).")
-                                     .arg(cboCategoryShow->itemText(p), modIni::LastWriteError()));
-      return;
+      // Not stored: the box goes back to what is kept and shown, and the command road says why.
+      {
+        const QSignalBlocker blocker(cboCategoryShow);
+        cboCategoryShow->setCurrentIndex(shownCategory_);
+      }
+      vb::raise(vb::ErrPathFileAccess, modIni::IniFile + QStringLiteral(": ") + modIni::LastWriteError(),
+                modIni::IniFile);
     }
     shownCategory_ = p;
     const int n = p > 0 ? modDB::Load_CDs(p - 1) : modDB::Load_CDs();

@@ -5,9 +5,13 @@
 #include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
+#include "dialogs/DialogCommands.h"
 #include "mainwindow/SettingsLoader.h"
+#include "mainwindow/SetupMusicDbCommands.h"
 #include "platform/base/Dialogs.h"
+#include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
+#include "platform/ui/CommandControls.h"
 #include "platform/ui/Twips.h"
 
 #include <QDir>
@@ -81,8 +85,6 @@ frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : ui::ClosingWindow(parent) {
     cmdDelFolder[i]->setObjectName(QStringLiteral("cmdDelFolder_%1").arg(i));
     cmdDelFolder[i]->setGeometry(px(6450), top, px(555), px(315));
     connect(txtFolder[i], &QLineEdit::editingFinished, this, [this, i] { storeTypedFolder(i); });
-    connect(cmdSetFolder[i], &QPushButton::clicked, this, [this, i] { cmdSetFolder_Click(i); });
-    connect(cmdDelFolder[i], &QPushButton::clicked, this, [this, i] { cmdDelFolder_Click(i); });
   }
   cmdAddFoldersToWMP = new QPushButton(QStringLiteral("Add Folders To WMP Library"), Frame2);
   cmdAddFoldersToWMP->setObjectName(QStringLiteral("cmdAddFoldersToWMP"));
@@ -94,6 +96,11 @@ frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : ui::ClosingWindow(parent) {
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   cmdExit->setGeometry(px(6000), px(4800), px(1215), px(375));
   setExitButton(cmdExit);
+  ui::wireCommandControls(this, commandroad::controlNamer(mainwindow::setupMusicDbCommands()),
+                          [this](const QString& name, int row) {
+                            dialogcommands::run(mainwindow::setupMusicDbCommands(), *this, name, row,
+                                                QStringLiteral("frmSetupMusicDb"), [this, row] { showStoredRow(row); });
+                          });
 
   // Enter in a row stores what was typed and presses no button.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
@@ -123,14 +130,22 @@ void frmSetupMusicDb::cmdSetFolder_Click(int Index) {
   if (Index < 0 || Index > 5) return;
   const QString folder = ui::dialogs().pickFolder(QStringLiteral("Select Folder."), app::RootFolder);
   if (folder.isEmpty()) return;
-  if (!storeFolder(Index, folder)) tell(notStoredText(folder));
+  if (!storeFolder(Index, folder))
+    vb::raise(vb::ErrPathFileAccess, modIni::IniFile + QStringLiteral(": ") + modIni::LastWriteError(), modIni::IniFile);
 }
 
 void frmSetupMusicDb::cmdDelFolder_Click(int Index) {
   if (Index < 0 || Index > 5) return;
+  modIni::StoreINI(kSection, folderKey(Index), QString());
   txtFolder[Index]->clear();
   txtFolder[Index]->setModified(false);
-  modIni::WriteINI(kSection, folderKey(Index), QString());
+}
+
+void frmSetupMusicDb::showStoredRow(int index) {
+  if (index < 0 || index > 5) return;
+  const QString stored = modIni::GetINI(kSection, folderKey(index));
+  txtFolder[index]->setText(modFileFunctions::FolderExists(stored) ? stored : QString());
+  txtFolder[index]->setModified(false);
 }
 
 void frmSetupMusicDb::cmdExit_Click() { closeWindow(); }

@@ -29,6 +29,8 @@ public:
   void Form_Load();
   void cmdSetFolder_Click(int Index);
   void cmdDelFolder_Click(int Index);
+  // The row as the settings hold it.
+  void showStoredRow(int index);
   void cmdExit_Click();
   void cmdAddFoldersToWMP_Click();
   // The number of music folders the media player's library lists already; -1 on failure.

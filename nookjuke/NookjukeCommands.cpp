@@ -4,6 +4,8 @@
 
 #include "nookjuke/frmOptions.h"
 #include "nookjuke/modINI.h"
+#include "nookjuke/modRegistryFunctions.h"
+#include "platform/system/Autostart.h"
 
 namespace nookjuke {
 
@@ -20,6 +22,8 @@ const Command kCommands[] = {
     {"cmdNone", "Could not clear the wallpaper", WritesSettings, call<frmOptions, &frmOptions::cmdNone_Click>},
     {"chkUseWallpaper", "Could not store \"Use Wallpaper\"", WritesSettings,
      call<frmOptions, &frmOptions::chkUseWallpaper_Click>},
+    {"chkRunAtStartup", "Run at Start up could not be changed", WritesAutostart,
+     call<frmOptions, &frmOptions::chkRunAtStartup_Click>},
 };
 
 }  // namespace
@@ -29,6 +33,7 @@ std::span<const Command> commands() { return kCommands; }
 QStringList placesWritten(unsigned writes) {
   QStringList places;
   if (writes & WritesSettings) places << modINI::IniFile;
+  if (writes & WritesAutostart) places << sys::autostart::entryPath(modRegistryFunctions::RunValue);
   places.removeAll(QString());
   return places;
 }

@@ -16,7 +16,8 @@ class frmOptions;
 // What a command's work writes.
 enum Writes : unsigned {
   WritesNothing = 0,
-  WritesSettings = 1 << 0,  // nookjuke's settings file
+  WritesSettings = 1 << 0,   // nookjuke's settings file
+  WritesAutostart = 1 << 1,  // the desktop session's autostart entry of nookjuke
 };
 
 using Command = commandroad::Command<frmOptions>;

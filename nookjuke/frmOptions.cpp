@@ -15,6 +15,7 @@
 #include "platform/base/VbError.h"
 #include "platform/ui/CaptionFit.h"
 #include "platform/ui/CommandControls.h"
+#include "platform/system/Autostart.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -30,7 +31,6 @@
 namespace nookjuke {
 
 namespace {
-const QString kRunValue = QStringLiteral("nookjukeTrayApp");
 
 using ui::twipsRect;
 
@@ -108,8 +108,9 @@ frmOptions::frmOptions(QWidget* parent) : ui::ClosingWindow(parent) {
   txtPlayListFolder->installEventFilter(this);
 
   setExitButton(cmdExit);
-  // A box that code sets runs the same handling as a click; setting its present state runs nothing.
-  connect(chkRunAtStartup, &QCheckBox::toggled, this, &frmOptions::chkRunAtStartup_Click);
+  // A box that code sets runs the same command as a click; setting its present state runs nothing.
+  chkRunAtStartup->setProperty("vexoCommand", QStringLiteral("chkRunAtStartup"));
+  connect(chkRunAtStartup, &QCheckBox::toggled, this, [this] { runCommand(QStringLiteral("chkRunAtStartup")); });
   chkUseWallpaper->setProperty("vexoCommand", QStringLiteral("chkUseWallpaper"));
   connect(chkUseWallpaper, &QCheckBox::toggled, this, [this] { runCommand(QStringLiteral("chkUseWallpaper")); });
   ui::wireCommandControls(this, commandroad::controlNamer(commands()),
@@ -141,7 +142,7 @@ void frmOptions::Load_Settings() {
 
 bool frmOptions::runAtStartupIsSet() const {
   const QString value = modRegistryFunctions::ReadRegistryValue(HKEY_CURRENT_USER, modRegistryFunctions::RunKeyPath,
-                                                                modRegistryFunctions::RunSubkey, kRunValue);
+                                                                modRegistryFunctions::RunSubkey, modRegistryFunctions::RunValue);
   // A value that cannot be read is no autostart the box could stand for.
   return !value.isEmpty() && value != QStringLiteral("0") && value != QStringLiteral("Error!");
 }
@@ -154,13 +155,16 @@ void frmOptions::chkRunAtStartup_Click() {
   const bool ticked = chkRunAtStartup->isChecked();
   QString error;
   if (modRegistryFunctions::WriteRegistryValue(HKEY_CURRENT_USER, modRegistryFunctions::RunKeyPath,
-                                               modRegistryFunctions::RunSubkey, kRunValue,
+                                               modRegistryFunctions::RunSubkey, modRegistryFunctions::RunValue,
                                                ticked ? modGeneral::ProgramPath() : QString(), &error))
     return;
-  ui::msgBox(QStringLiteral("Run at Start up could not be changed.\r\n") + error, modGeneral::ProgramTitle(),
-             ui::Icon::Warning);
-  const QSignalBlocker quiet(chkRunAtStartup);
-  chkRunAtStartup->setChecked(runAtStartupIsSet());
+  {
+    // The box shows what the session will do.
+    const QSignalBlocker quiet(chkRunAtStartup);
+    chkRunAtStartup->setChecked(runAtStartupIsSet());
+  }
+  // Told with the entry's file and the system's reason where it gives one.
+  vb::raise(vb::ErrPathFileAccess, error, sys::autostart::entryPath(modRegistryFunctions::RunValue));
 }
 
 void frmOptions::runCommand(const QString& name, int index) {

@@ -10,6 +10,7 @@ namespace nookjuke::modRegistryFunctions {
 
 const QString RunKeyPath = QStringLiteral("Software\\Microsoft\\windows\\CurrentVersion");
 const QString RunSubkey = QStringLiteral("Run");
+const QString RunValue = QStringLiteral("nookjukeTrayApp");
 
 namespace {
 bool isRunKey(int32_t root, const QString& keyPath, const QString& subkey) {

@@ -11,6 +11,7 @@ namespace nookjuke::modRegistryFunctions {
 
 extern const QString RunKeyPath;  // "Software\Microsoft\windows\CurrentVersion"
 extern const QString RunSubkey;   // "Run"
+extern const QString RunValue;    // nookjuke's value under it: "nookjukeTrayApp"
 
 // The value as text; empty when it is missing or empty; "Error!" when the key cannot be read.
 // For the Run key: the program the autostart entry starts, empty when the entry is off or missing.

@@ -245,7 +245,14 @@ void cmdEnqueue_Click() {
   try {
     // Only Winamp has a queue: in the other modes nothing is queued, so nothing is played.
     if (app::settings.PlayerMode != 1) return;
-    for (const QString& file : enqueueSelected()) modPlayCounts::countWhenHeard(modPlayCounts::Road::Enqueue, file);
+    // A queue is a listing: of the tracks queued, only the selected one counts, as a list handed
+    // over counts only the track it starts with.
+    QStringList queued = enqueueSelected();
+    const QString selected = modListview::selectionHolderFile();
+    if (!queued.contains(selected)) return;
+    queued.removeAll(selected);
+    queued.prepend(selected);
+    modPlayCounts::countListingWhenHeard(modPlayCounts::Road::Enqueue, queued);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("cmdEnqueue_Click"), kForm, true);
   }

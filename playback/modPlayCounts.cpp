@@ -61,6 +61,10 @@ const RoadRule& rule(Road road) {
   return *std::find_if(all.begin(), all.end(), [road](const RoadRule& r) { return r.road == road; });
 }
 
+void countListingWhenHeard(Road road, const QStringList& handedOver) {
+  if (!handedOver.isEmpty()) countWhenHeard(road, handedOver.first());
+}
+
 void countWhenHeard(Road road, const QString& handedOver) {
   if (rule(road).underOption && !app::settings.PlayCountEnabled) return;
   // The tracks as the player reads them from a playlist: entries it leaves out are never played.

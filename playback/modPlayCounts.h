@@ -53,6 +53,10 @@ const RoadRule& rule(Road road);
 // it starts with). Tracks of a play replaced before they were heard count nothing. A road under
 // the option counts nothing while the option is off.
 void countWhenHeard(Road road, const QString& handedOver);
+// Tracks one command handed over one by one to be listed (queued in Winamp), the one the command
+// is about first: a queue is a listing, so at most one play counts however many were handed,
+// that of the first, once it is heard; the others are only listed.
+void countListingWhenHeard(Road road, const QStringList& handedOver);
 
 // Whether an external player can play something of the file: it holds an MPEG audio stream.
 bool holdsAudio(const QString& file);

@@ -135,10 +135,11 @@ void frmMain::WebBrowser1_BeforeNavigate2(const QUrl& target) {
 }
 
 void frmMain::cmdHide_Click() {
+  // A pane that could not be kept so for the next start stays as it is.
+  ::modIni::StoreINI(QStringLiteral("options"), QStringLiteral("showsearch"),
+                     SearchHidden ? QStringLiteral("0") : QStringLiteral("-1"));
   SearchHidden = !SearchHidden;
   Hide_Search();
-  ::modIni::WriteINI(QStringLiteral("options"), QStringLiteral("showsearch"),
-                     SearchHidden ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 void frmMain::Hide_Search() {

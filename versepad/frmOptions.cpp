@@ -2,6 +2,8 @@
 
 #include "core/modBrowseFolder.h"
 #include "core/modIni.h"
+#include "platform/ui/CommandControls.h"
+#include "versepad/VersepadCommands.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace versepad {
@@ -49,22 +52,38 @@ frmOptions::frmOptions(QWidget* parent) : ui::ClosingWindow(parent) {
   if (!autoSearch.isEmpty()) chkAutoSearch->setChecked(autoSearch.trimmed().toDouble() != 0);
   txtLyricfolder->setText(::modIni::GetINI(options(), QStringLiteral("lyricfolder")));
 
-  connect(chkAutoSearch, &QCheckBox::toggled, this, &frmOptions::chkAutoSearch_Click);
-  connect(cmdSetLyricFolder, &QPushButton::clicked, this, &frmOptions::cmdSetLyricFolder_Click);
-  connect(cmdClearFolder, &QPushButton::clicked, this, &frmOptions::cmdClearFolder_Click);
+  // Code that sets the box runs the same command as a click.
+  chkAutoSearch->setProperty("vexoCommand", QStringLiteral("chkAutoSearch"));
+  connect(chkAutoSearch, &QCheckBox::toggled, this, [this] { runCommand(QStringLiteral("chkAutoSearch")); });
+  ui::wireCommandControls(this, commandroad::controlNamer(optionsCommands()),
+                          [this](const QString& name, int index) { runCommand(name, index); });
   setExitButton(cmdExit);
 }
 
+void frmOptions::runCommand(const QString& name, int index) {
+  commandroad::runNamed(optionsCommands(), *this, name, index, &optionsPlacesWritten, QStringLiteral("frmOptions"),
+                        [this] { showWhatIsStored(); });
+}
+
+void frmOptions::showWhatIsStored() {
+  const QSignalBlocker quiet(chkAutoSearch);
+  chkAutoSearch->setChecked(::modIni::GetINI(options(), QStringLiteral("autosearch")).trimmed().toDouble() != 0);
+  txtLyricfolder->setText(::modIni::GetINI(options(), QStringLiteral("lyricfolder")));
+}
+
 void frmOptions::chkAutoSearch_Click() {
-  ::modIni::WriteINI(options(), QStringLiteral("autosearch"),
-                     chkAutoSearch->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  // The box set to what is stored (the window opening) has nothing to store.
+  const QString value = chkAutoSearch->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  if (::modIni::GetINI(options(), QStringLiteral("autosearch")).trimmed() != value)
+    ::modIni::StoreINI(options(), QStringLiteral("autosearch"), value);
 }
 
 void frmOptions::cmdSetLyricFolder_Click() {
   const QString folder = modBrowseFolder::Browse_Folder(QStringLiteral("Select Folder where Lyrics should be saved."));
-  if (!folder.isEmpty()) ::modIni::WriteINI(options(), QStringLiteral("lyricfolder"), folder);
+  if (folder.isEmpty()) return;
+  ::modIni::StoreINI(options(), QStringLiteral("lyricfolder"), folder);
 }
 
-void frmOptions::cmdClearFolder_Click() { ::modIni::WriteINI(options(), QStringLiteral("lyricfolder"), QString()); }
+void frmOptions::cmdClearFolder_Click() { ::modIni::StoreINI(options(), QStringLiteral("lyricfolder"), QString()); }
 
 }  // namespace versepad

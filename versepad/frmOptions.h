@@ -18,6 +18,10 @@ public:
   void chkAutoSearch_Click();
   void cmdSetLyricFolder_Click();
   void cmdClearFolder_Click();
+  // Runs the window's command of that name (its table's) on the command road.
+  void runCommand(const QString& name, int index = 0);
+  // The box and the folder as the settings file holds them.
+  void showWhatIsStored();
 
   QLineEdit* txtLyricfolder;
   QPushButton* cmdSetLyricFolder;

@@ -345,7 +345,9 @@ QByteArray joinLines(const QStringList& lines) {
   return out;
 }
 
-bool writeLines(const QString& path, const QStringList& lines) { return writeAtomic(path, joinLines(lines)); }
+bool writeLines(const QString& path, const QStringList& lines, QString* reason) {
+  return writeAtomic(path, joinLines(lines), reason);
+}
 
 namespace {
 

@@ -121,7 +121,7 @@ public:
 
 // Each line followed by CR LF, UTF-8.
 QByteArray joinLines(const QStringList& lines);
-bool writeLines(const QString& path, const QStringList& lines);
+bool writeLines(const QString& path, const QStringList& lines, QString* reason = nullptr);
 
 // A line file read so that writing it back keeps the bytes of every line left unchanged (a
 // line in Windows-1252, a lone LF): only the lines a change touches are encoded anew, in the

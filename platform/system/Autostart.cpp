@@ -165,8 +165,9 @@ bool write(const QString& id, const QString& name, const QString& program, bool 
     }
     if (!set) lines.append(QStringLiteral("Hidden=true"));
   }
-  if (!textfile::writeAtomic(path, (lines.join(u'\n') + u'\n').toUtf8())) {
-    if (error) *error = QStringLiteral("Cannot write ") + path;
+  QString why;
+  if (!textfile::writeAtomic(path, (lines.join(u'\n') + u'\n').toUtf8(), &why)) {
+    if (error) *error = QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + why;
     return false;
   }
   return true;

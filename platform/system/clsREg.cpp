@@ -127,6 +127,8 @@ Store load() {
   return store;
 }
 
+thread_local QString lastWriteReason;
+
 bool save(const Store& store) {
   QByteArray out = QByteArrayLiteral("; vexo registry store\r\n");
   for (const StoredKey& key : store.keys) {
@@ -143,7 +145,7 @@ bool save(const Store& store) {
       out += encode(value.name) + '=' + QByteArray::number(value.type) + ':' + data + "\r\n";
     }
   }
-  return textfile::writeAtomic(clsREg::storePath(), out);
+  return textfile::writeAtomic(clsREg::storePath(), out, &lastWriteReason);
 }
 
 int findValue(const StoredKey& key, const QString& name) {
@@ -228,6 +230,8 @@ QByteArray dataOf(const QVariant& value, int32_t type) {
 }
 
 }  // namespace
+
+QString clsREg::lastWriteError() { return lastWriteReason; }
 
 QString clsREg::storePath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

@@ -113,6 +113,8 @@ public:
 
   // The store's file; follows the user's config folder at every call.
   static QString storePath();
+  // Why the last write of the store on this thread failed, in the system's words.
+  static QString lastWriteError();
 
 private:
   QString keyPath() const { return keyRoot_ + u'\\' + subkey_; }

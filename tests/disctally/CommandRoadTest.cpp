@@ -69,7 +69,8 @@ TEST_F(DisctallyTest, EveryCommandOfTheTableThatWritesSaysWhatFailedAndWhyWhereN
                                       return status;
                                     }};
   road.leftOut = [&](const disctally::Command& command) {
-    return !asRoot && command.writes == disctally::WritesCatalogue;
+    // The settings are not on the refusing disk here: "Show:" is walked where they are.
+    return (!asRoot && command.writes == disctally::WritesCatalogue) || command.writes == disctally::WritesSettings;
   };
   road.prepare = [&](const disctally::Command& command) {
     const QString name = QString::fromLatin1(command.name);

@@ -186,7 +186,7 @@ TEST_F(TreeTest, AShowChoiceThatCannotBeStoredIsUndoneAndTold) {
   EXPECT_LT(clock.elapsed(), 2000) << "the window waited for the stopped program";
   EXPECT_EQ(w->cboCategoryShow->currentIndex(), 0);
   EXPECT_EQ(w->TreeView1->nodeCount(), 1);
-  EXPECT_TRUE(w->StatusBar1->panelText(1).contains(QStringLiteral("\"Games\" was not chosen")) &&
+  EXPECT_TRUE(w->StatusBar1->panelText(1).startsWith(QStringLiteral("Could not choose the category to show: ")) &&
               w->StatusBar1->panelText(1).contains(QStringLiteral("locked")))
       << qPrintable(w->StatusBar1->panelText(1));
   holder.goOn();

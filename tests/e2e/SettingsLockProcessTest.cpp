@@ -446,7 +446,8 @@ TEST_F(SettingsLockProcess, AShowChoiceMadeWhileAStoppedProgramHoldsTheLockIsUnd
         << "the choice was written while the lock was held";
     // The turn reached the box (the status bar tells of it), and the box shows what is kept.
     const QString told = statusSays();
-    EXPECT_TRUE(told.contains(QStringLiteral("\"Misc\" was not chosen")) && told.contains(QStringLiteral("locked")))
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Could not choose the category to show: ")) &&
+                told.contains(QStringLiteral("locked")))
         << "the status bar says: " << told.toStdString();
     EXPECT_EQ(reader->name(*box).toStdString(), "All") << "the box shows a choice that was not kept";
   }

@@ -24,6 +24,8 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -386,3 +388,68 @@ TEST_F(PlayRoadsTest, AnExternalPlayerHearsOnlyAnAudioStream) {
 }
 
 }  // namespace
+
+// A queue is a listing: Enqueue in Winamp's mode hands each selected track to Winamp with /ADD,
+// and of all it queued counts at most one play and one history row, of the selected track (the
+// one holding the selection), however many were selected, as Play All in that mode counts only
+// the track its list starts with; a selected track of noise counts nothing, and no other track
+// counts in its place. Judged by the library file itself, read apart from the program.
+TEST_F(PlayRoadsTest, EnqueueOfASelectionCountsAtMostOnePlayOfTheSelectedTrack) {
+  testing_support::StubProgram winamp(root.file("bin/"), "winamp");
+  app::settings.WinampPath = winamp.path();
+  app::settings.PlayerMode = 1;
+  app::settings.PlayCountEnabled = true;
+  // Plays and history rows of each track, as the library file holds them.
+  const auto stored = [&] {
+    std::map<int, std::pair<int, int>> byId;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(modDB::DatabasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const char* sql =
+        "select id, playcount, (select count(*) from tester_playhistory h where h.mytableID = s.id) "
+        "from tester_statstable s where playcount <> 0 or id in (select mytableID from tester_playhistory)";
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW)
+      byId[sqlite3_column_int(statement, 0)] = {sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2)};
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return byId;
+  };
+  const struct {
+    int tracks;
+    int selected;  // the row holding the selection
+    bool noise = false;  // the selected track holds no audio
+  } cases[] = {{1, 1}, {5, 3}, {5, 1}, {5, 2, true}, {1000, 617}};
+  QStringList files;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tracks << " selected, row " << c.selected << " holding the selection");
+    while (files.size() < c.tracks) {
+      const QString copy = root.file(QStringLiteral("music/queued/%1.mp3").arg(files.size() + 1));
+      QDir().mkpath(QFileInfo(copy).path());
+      ASSERT_TRUE(QFile::copy(good, copy));
+      files << copy;
+    }
+    const int startsBefore = winamp.calls().size();
+    QStringList listed = files.mid(0, c.tracks);
+    if (c.noise) listed[c.selected - 1] = noise;
+    libraryOf(listed);
+    if (HasFatalFailure()) return;
+    window.ListView1->setCurrentIndex(window.ListView1->model()->index(c.selected - 1, 0));
+    for (int row = 1; row <= c.tracks; ++row) window.ListView1->setSelected(row, true);
+
+    window.runCommand("cmdEnqueue");
+
+    // Every track was queued ...
+    EXPECT_EQ(winamp.calls(startsBefore + c.tracks, 60000).size(), startsBefore + c.tracks);
+    // ... and one play counted, of the selected track.
+    const std::map<int, std::pair<int, int>> counts = stored();
+    if (c.noise) {
+      EXPECT_TRUE(counts.empty()) << counts.size() << " tracks counted";
+      continue;
+    }
+    EXPECT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts.count(c.selected), 1u) << "the track counted is not the selected one";
+    if (counts.count(c.selected)) EXPECT_EQ(counts.at(c.selected), std::make_pair(1, 1));
+  }
+}

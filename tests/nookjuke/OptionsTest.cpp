@@ -137,7 +137,7 @@ TEST_F(OptionsTest, FailedAutostartWriteIsSaidAndTheBoxShowsTheTruth) {
   frmOptions options;
   options.chkRunAtStartup->click();
   ASSERT_EQ(boxes().size(), 1);
-  EXPECT_TRUE(boxes()[0].startsWith(QStringLiteral("Run at Start up could not be changed.")));
+  EXPECT_TRUE(boxes()[0].startsWith(QStringLiteral("Run at Start up could not be changed: ")));
   EXPECT_FALSE(options.chkRunAtStartup->isChecked());
 }
 

@@ -29,7 +29,7 @@ namespace testing_support {
 // The words the suite shows for why a place was refused.
 inline bool givesAReason(const QString& text) {
   for (const char* reason : {"Read-only file system", "Permission denied", "No space left on device",
-                             "In use by another program", "No such file or directory"})
+                             "In use by another program", "No such file or directory", "keeps it locked"})
     if (text.contains(QLatin1String(reason))) return true;
   return false;
 }
