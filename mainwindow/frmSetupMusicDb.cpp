@@ -110,6 +110,10 @@ frmSetupMusicDb::frmSetupMusicDb(QWidget* parent) : ui::ClosingWindow(parent) {
   Form_Load();
 }
 
+frmSetupMusicDb::~frmSetupMusicDb() {
+  for (QLineEdit* row : txtFolder) disconnect(row, nullptr, this, nullptr);
+}
+
 void frmSetupMusicDb::Form_Load() {
   for (QLineEdit* box : txtFolder) box->clear();
   for (int i = 0; i <= 5; ++i) {

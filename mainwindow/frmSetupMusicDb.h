@@ -16,6 +16,9 @@ class frmSetupMusicDb : public ui::ClosingWindow {
   Q_OBJECT
 public:
   explicit frmSetupMusicDb(QWidget* parent = nullptr);
+  // A window destroyed while shown hides in QDialog's destructor, and a row that loses the focus
+  // then would store what it holds into a window already half taken down.
+  ~frmSetupMusicDb() override;
 
   QGroupBox* Frame1;
   QLabel* Label1;
