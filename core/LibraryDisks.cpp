@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 
 
 #include <cerrno>
@@ -50,11 +49,6 @@ thread_local Table table;
 KnownDiskLookup& lookup() {
   static KnownDiskLookup answer;
   return answer;
-}
-
-QString& libraryFile() {
-  static QString file;
-  return file;
 }
 
 // A field of the table with its escapes ("\040" for a blank) decoded.
@@ -226,23 +220,6 @@ QStringList identityWords(const QString& identity, int before) {
   return words;
 }
 
-// What a slot identity ("device 7:8 ext4 /dev/loop8 /") tells of its disk: the type and the
-// folder of the file system that was mounted. A " #2" a later start added to tell two slots
-// apart is not part of the folder.
-struct Slot {
-  QString fsType;
-  QString root;
-};
-std::optional<Slot> slotOf(const QString& identity) {
-  if (!identity.startsWith(QLatin1String("device "))) return std::nullopt;
-  const QStringList words = identityWords(identity, 3);  // "device", the slot, the type, the source, the root
-  if (words.size() != 5) return std::nullopt;
-  static const QRegularExpression mark(QStringLiteral(" #\\d+$"));
-  QString root = words[4];
-  root.remove(mark);
-  return Slot{words[2], root};
-}
-
 // The mount that covers the resolved path: the one with the longest mount point the path lies
 // under, the last in the table among mounts at one place (a mount covers those before it).
 const Mount* coveringMount(const QString& resolved) {
@@ -347,15 +324,8 @@ Match compare(const QString& stored, const Disk& now) {
   return Match::Unproven;
 }
 
-bool sameDisk(const KnownDisk& held, const QString& folder, bool fileFolderThere) {
-  const Disk now = diskOf(folder);
-  const Match match = compare(held.identity, now);
-  if (match != Match::Unproven) return match == Match::Same;
-  const std::optional<Slot> slot = slotOf(held.identity);
-  if (!slot || !fileFolderThere || !now.named()) return false;
-  if (now.mountPoint != held.mountPoint || now.fsType != slot->fsType || now.root != slot->root) return false;
-  dev_t device = 0;
-  return resolvedPath(folder, &device) != now.mountPoint;
+bool sameDisk(const KnownDisk& held, const QString& folder) {
+  return compare(held.identity, diskOf(folder)) == Match::Same;
 }
 
 AtPlace atPlace(const KnownDisk& held) {
@@ -364,21 +334,6 @@ AtPlace atPlace(const KnownDisk& held) {
   if (now.identity.isEmpty() || now.mountPoint != held.mountPoint) return AtPlace::Nothing;
   return compare(held.identity, now) == Match::Other ? AtPlace::Another : AtPlace::Untold;
 }
-
-bool knownPlace(const QString& folder) {
-  // An empty folder may be where a disk that is not mounted now was.
-  if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return false;
-  const Disk now = diskOf(folder);
-  if (now.identity.isEmpty()) return false;
-  const QString& library = libraryFile();
-  if (!library.isEmpty() && diskOf(library.left(library.lastIndexOf(u'/') + 1)).mountKey == now.mountKey) return true;
-  if (!now.named()) return false;
-  char buffer[PATH_MAX];
-  if (!::realpath(QFile::encodeName(folder).constData(), buffer)) return false;
-  return withSlash(QFile::decodeName(buffer)) != now.mountPoint;
-}
-
-void setLibraryFile(const QString& file) { libraryFile() = file; }
 
 void setKnownDiskLookup(KnownDiskLookup answer) { lookup() = std::move(answer); }
 

@@ -11,7 +11,9 @@
 // that tells no name of its own (tmpfs, a FAT stick whose device this user may not read) is never
 // taken for the one that held a missing file: its tracks are kept. The library keeps, for each
 // file, the disk it was on when it was last seen; a missing file is gone only when its folder is
-// on that same disk now.
+// on that same disk now, known by its name. A file of which the library knows no such disk (an
+// older library's, or one last seen on a disk that told no name) is never proved gone by what is
+// found where it was.
 //
 // Paths are compared with their links resolved, as the mount table lists them, and every
 // question is answered by the mount table as it is at that moment: the kernel says when it
@@ -64,27 +66,18 @@ struct KnownDisk {
   QString mountPoint;
 };
 
-// Whether held, the disk a missing library file was on, is the one that holds folder now (the
-// nearest folder on the file's path that is there; fileFolderThere: it is the file's own folder).
-// By name where both tell one. A disk an older version knew only by its slot ("device ..." with
-// its type and mounted folder) is judged by the disk mounted where it was: that disk tells its
-// name, is of the slot's type, mounts the same folder of its file system, and holds the file's
-// own folder inside it (the place it is mounted at is there whatever disk stands in it). Nothing
-// else proves a disk: a disk that tells no name is never the one.
-bool sameDisk(const KnownDisk& held, const QString& folder, bool fileFolderThere);
+// Whether held, the disk a missing library file was on, is the one that holds folder now, by
+// the names both tell (the same UUID, or a UUID and the file-system id made from it, or the same
+// share). Nothing else proves a disk: not a slot or a place remembered, not a folder, file or
+// layout found where the disk was (a copy, another disk laid out alike or a plain folder carries
+// those too), and a disk that tells no name is never the one.
+bool sameDisk(const KnownDisk& held, const QString& folder);
 
 // What stands now where held, a disk that is away, was last mounted: nothing (the place is a
 // folder of the disk under it, or is gone), a disk told by its name to be another, or a disk that
 // cannot be told from it.
 enum class AtPlace { Nothing, Another, Untold };
 AtPlace atPlace(const KnownDisk& held);
-
-// Whether a file missing from the existing folder, of which the library knows no disk, is known
-// to be gone: the folder is not empty (as the mount point a disk leaves behind), and it is on the
-// file system that holds the library, or on a disk that tells its name and is not that disk's
-// mount point itself (where another disk may stand for the one that held the file).
-bool knownPlace(const QString& folder);
-void setLibraryFile(const QString& file);
 
 // The disk a library file was on when it was last seen, as the library keeps it (nothing known
 // without an answer set). The library room answers it.

@@ -84,9 +84,9 @@ namespace {
 FileReach reachOf(const QString& path, const librarydisks::KnownDisk* lastDisk) {
   if (path.isEmpty()) return FileReach::Gone;
   if (FileExists(path)) return FileReach::Present;
-  struct stat info {};
-  const bool named = ::stat(QFile::encodeName(path).constData(), &info) == 0;  // empty, hidden or a folder
-  if (!named && errno != ENOENT && errno != ENOTDIR) return FileReach::Unreachable;
+  struct stat info {};  // an empty or hidden file, or a folder, is there but no track
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno != ENOENT && errno != ENOTDIR)
+    return FileReach::Unreachable;
   if (!QDir::isAbsolutePath(path)) return FileReach::Gone;
   // Up from the file's folder to the nearest folder that is there.
   QString missing;
@@ -99,15 +99,13 @@ FileReach reachOf(const QString& path, const librarydisks::KnownDisk* lastDisk) 
   const QFileInfo there(folder);
   if (!there.isReadable() || !there.isExecutable()) return FileReach::Unreachable;
   if (!missing.isEmpty() && isMountPointPlace(missing)) return FileReach::Unreachable;
-  // The folder is there: the file is gone only when the folder is on the disk that held it.
+  // The folder is there: the file is gone only when the folder is on the disk that held it,
+  // known by what that disk says of itself. Something else at the file's name (an empty file, a
+  // folder) tells no more than a copy would: it is the disk there that decides.
   const librarydisks::KnownDisk held = lastDisk ? *lastDisk : librarydisks::knownDiskOf(path);
-  // Something else stands at the file's own name (an empty file, a folder): whatever disk held
-  // the track, the one mounted here shows its place taken, so it is not a disk that is away.
-  // Where no disk is known for the file (an older library, a restore), a folder on a disk that
-  // is surely the one is enough.
-  if (held.identity.isEmpty()) return named || librarydisks::knownPlace(folder) ? FileReach::Gone : FileReach::UnknownDisk;
+  if (held.identity.isEmpty()) return FileReach::UnknownDisk;
   if (librarydisks::diskOf(folder).identity.isEmpty()) return FileReach::Unreachable;
-  return librarydisks::sameDisk(held, folder, missing.isEmpty()) ? FileReach::Gone : FileReach::Away;
+  return librarydisks::sameDisk(held, folder) ? FileReach::Gone : FileReach::Away;
 }
 }  // namespace
 

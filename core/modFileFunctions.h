@@ -36,21 +36,21 @@ bool FolderExists(const QString& path);
 
 // Whether a library's file is there (as FileExists), known to be gone, or out of reach for now.
 // Gone: the file is missing, empty or not a file, the nearest folder on its path that is there
-// can be read, and that folder is on the disk that held the file when it was last seen
-// (librarydisks::sameDisk: the same file system, known by what it says of itself, whatever is
-// mounted where; a disk that tells no name is never proved to be the one).
+// can be read, and that folder is on the disk that held the file when it was last seen, known by
+// the name that disk tells of itself (librarydisks::sameDisk). Nothing found where the file was
+// proves more: a copy, another disk laid out alike or a plain folder carries the same paths.
 // Unreachable: the file cannot be looked at (a folder on the way that this user may not enter,
 // a link loop, a disk error), the nearest folder on its path that is there cannot be read, or
 // the first missing folder on its path is where a disk is mounted (a folder of "/", "/mnt",
 // "/media" or "/run/media/<user>"). Away: the folder is there but not on a disk known to be the
-// one that held the file (that disk is not mounted, another is mounted in its place, or the disk
-// there tells no name by which it could be told from it).
-// A file of which no disk is known is Gone too where its folder is surely on the disk that held it
-// (librarydisks::knownPlace). UnknownDisk: the folder is there, but which disk held the file is
-// not known (and nothing else stands at the file's name: an empty file or a folder there is Gone). Whether a file
-// that is Unreachable, Away or UnknownDisk is still there cannot be told, so its track and the
-// user's statistics must stay. lastDisk is what the library keeps of the disk that held the file; without
-// it, the library is asked (librarydisks::knownDiskOf).
+// one that held the file (that disk is not mounted, another is mounted in its place, the disk
+// there tells no name by which it could be told from it, or the library knows that disk only by
+// a slot or a place). UnknownDisk: the folder is there, but the library knows no disk for the
+// file (an older library's row). Whether a file that is Unreachable, Away or UnknownDisk is still
+// there cannot be told, so its track and the user's statistics must stay. lastDisk is what the
+// library keeps of the disk that held the file; without it, the library is asked
+// (librarydisks::knownDiskOf). Which rows may go is the library's one judgement (modDB::RowStandings),
+// which adds what the music folders tell.
 enum class FileReach { Present, Gone, Unreachable, Away, UnknownDisk };
 FileReach fileReach(const QString& path);
 FileReach fileReach(const QString& path, const librarydisks::KnownDisk& lastDisk);

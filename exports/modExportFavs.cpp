@@ -10,6 +10,7 @@
 #include "library/modCRC.h"
 #include "library/modDB.h"
 #include "library/modDB_Tracks.h"
+#include "library/RowStandings.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/ScopedFlag.h"
 #include "platform/base/TextFile.h"
@@ -318,6 +319,10 @@ public:
       rows_.push_back(row);
     }
     if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h)));
+    QStringList files;
+    files.reserve(qsizetype(rows_.size()));
+    for (const Row& row : rows_) files << file(row);
+    standings_.emplace(std::move(files));
     byName_.reserve(qsizetype(rows_.size()));
     byFolderName_.reserve(qsizetype(rows_.size()));
     for (int index = 0; index < int(rows_.size()); ++index) {
@@ -411,18 +416,15 @@ private:
   QByteArrayView bytes(Span span) const { return QByteArrayView(text_).sliced(span.first, span.second); }
   QString file(const Row& row) const { return QString::fromUtf8(bytes(row.file)); }
 
-  // Looked at once for each track a line names, whatever the number of lines.
+  // Looked at once for each track a line names, whatever the number of lines, and judged as
+  // the library judges it everywhere else (its music folder offline keeps it too).
   Standing standing(int index) {
     Row& row = rows_[size_t(index)];
     if (row.standing == Standing::Unknown) {
-      const QString path = file(row);
-      if (modFileFunctions::FileExists(path)) {
-        row.standing = Standing::Present;
-      } else {
-        const auto reach = modFileFunctions::fileReach(path);
-        row.standing = reach == modFileFunctions::FileReach::Gone      ? Standing::Gone
-                       : reach == modFileFunctions::FileReach::Present ? Standing::Present
-                                                                       : Standing::Kept;
+      switch (standings_->standing(index)) {
+        case modDB::RowStandings::Standing::Present: row.standing = Standing::Present; break;
+        case modDB::RowStandings::Standing::Gone: row.standing = Standing::Gone; break;
+        case modDB::RowStandings::Standing::Kept: row.standing = Standing::Kept; break;
       }
     }
     return row.standing;
@@ -483,6 +485,7 @@ private:
 
   const VolumeTails& volumes_;
   std::vector<Row> rows_;
+  std::optional<modDB::RowStandings> standings_;  // by the rows' indexes
   QByteArray text_;             // every row's path, UTF-8
   QString scratch_;             // a name folded, when it is not plain ASCII
   QHash<quint64, int> byName_;        // hash of the folded name -> first row + 1

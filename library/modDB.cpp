@@ -62,7 +62,7 @@ void openOrRaise(const QString& path) {
   registerShutdownOnce();
   MyTableRecordset.close();
   MusicDB.open(path);
-  Install_DiskLookup(path);
+  Install_DiskLookup();
   MyTableRecordset = MusicDB.openRecordset(QStringLiteral("mytable"), db::RecordsetType::Table);
   DatabasePath = path;
 }

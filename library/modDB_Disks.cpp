@@ -258,9 +258,8 @@ void Take_SettingsDisks() {
   modIni::WriteINI(kSection, kKey, QString());  // refused, they are taken again next time: no file is changed twice
 }
 
-void Install_DiskLookup(const QString& libraryFile) {
+void Install_DiskLookup() {
   librarydisks::setKnownDiskLookup([](const QString& file) { return Get_FileDisk(file); });
-  librarydisks::setLibraryFile(libraryFile);
 }
 
 }  // namespace modDB

@@ -37,7 +37,7 @@ void Forget_FileDisksWithoutRows();
 // yet known (its track is kept). The settings' key is removed once they are in the library.
 void Take_SettingsDisks();
 
-// Makes the library (at libraryFile) the answer to librarydisks' questions of what it knows.
-void Install_DiskLookup(const QString& libraryFile);
+// Makes the library the answer to librarydisks' questions of what it knows.
+void Install_DiskLookup();
 
 }  // namespace modDB

@@ -18,6 +18,7 @@
 #include "library/modDB_Moods.h"
 #include "library/modDB_Scan.h"
 #include "library/modDB_Tracks.h"
+#include "library/RowStandings.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbConv.h"
 #include "platform/base/VbError.h"
@@ -505,48 +506,42 @@ ScanDifference Compare_WithLibrary() {
   modDB::Forget_FileDisksWithoutRows();
   modDB::Take_SettingsDisks();
   modDB::Remember_FileDisks(FoundFiles.mid(1, FoundCount));
-  const QHash<QString, modDB::KnownDisk> known = modDB::Get_FileDisks();
+  modDB::RowStandings standings(inLibrary.keys());
   // Only the files the walk did not find are looked at again, each against what is mounted as
-  // it is looked at: is it gone, or out of reach? Those whose disk is away or not known say
-  // nothing about their folder.
-  QHash<QString, modFileFunctions::FileReach> missing;
-  modDB::MusicFolderPresence presence(modDB::configuredMusicFolders());
-  for (auto it = inLibrary.cbegin(); it != inLibrary.cend(); ++it) {
-    if (it.value()) {
-      presence.add(it.key(), true);
-      continue;
-    }
-    const auto reach = modFileFunctions::fileReach(it.key(), known.value(it.key()));
-    missing.insert(it.key(), reach);
-    if (reach != modFileFunctions::FileReach::Away && reach != modFileFunctions::FileReach::UnknownDisk)
-      presence.add(it.key(), false);
+  // it is looked at: is it gone, or out of reach?
+  std::vector<int> missing;
+  for (int i = 0; i < standings.size(); ++i) {
+    if (inLibrary.value(standings.file(i))) standings.notePresent(i);
+    else missing.push_back(i);
   }
+  for (const int i : missing) standings.reach(i);
   QStringList presentElsewhere;
-  for (auto it = missing.cbegin(); it != missing.cend(); ++it) {
-    switch (it.value()) {
+  for (const int i : missing) {
+    const QString& file = standings.file(i);
+    switch (standings.reach(i)) {
       case modFileFunctions::FileReach::Gone:
-        if (presence.mayRemove(it.key())) ++difference.goneRows;
+        if (standings.standing(i) == modDB::RowStandings::Standing::Gone) ++difference.goneRows;
         break;
       case modFileFunctions::FileReach::Unreachable:
-        if (!presence.mayRemove(it.key())) break;
+        if (standings.inOfflineFolder(i)) break;  // told with its folder
         ++difference.unreachable;
-        difference.unreachableFiles << it.key();
+        difference.unreachableFiles << file;
         break;
       case modFileFunctions::FileReach::Away:
         ++difference.away;
-        difference.awayFiles << it.key();
+        difference.awayFiles << file;
         break;
       case modFileFunctions::FileReach::UnknownDisk:
         ++difference.unknownDisk;
-        difference.unknownDiskFiles << it.key();
+        difference.unknownDiskFiles << file;
         break;
       case modFileFunctions::FileReach::Present:
-        presentElsewhere << it.key();  // outside the music folders
+        presentElsewhere << file;  // outside the music folders
         break;
     }
   }
   modDB::Remember_FileDisks(presentElsewhere);
-  difference.offlineFolders = presence.offlineFolders();
+  difference.offlineFolders = standings.offlineFolders();
   return difference;
 }
 
@@ -663,6 +658,8 @@ int Check_ForNewFiles(const std::function<void()>& deleteValueCaches) {
     vb::Err().Clear();
   }
   modDB::CleanUp_Database();
+  // The folders as they are now, not as the start found them: a disk plugged in since is walked.
+  app::MusicFolders = modDB::musicFoldersThere();
   const int found = Get_ExistingFiles(app::MusicFolders);
   if (found < rows) {
     modGeneral::Set_StatusText(QStringLiteral("Cleaning Up Database."));

@@ -1,4 +1,6 @@
 #include "mainwindow/SettingsLoader.h"
+
+#include "library/modDB_Scan.h"
 #include "platform/base/FileWrite.h"
 
 #include "core/AppGlobals.h"
@@ -116,10 +118,7 @@ QString DefaultMusicFolder() { return app::RootFolder + QStringLiteral("music/")
 QStringList Setup_MusicFolders() {
   QStringList folders;
   try {
-    for (int i = 0; i <= 5; ++i) {
-      const QString folder = modIni::GetINI(QStringLiteral("Musicfolders"), QStringLiteral("folder %1").arg(i));
-      if (modFileFunctions::FolderExists(folder)) folders << folder;
-    }
+    folders = modDB::musicFoldersThere();
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Setup_MusicFolders"), QStringLiteral("frmMain"), true);
   }

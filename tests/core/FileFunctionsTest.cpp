@@ -206,10 +206,10 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenAReadableFolderShowsItIsNotThere) {
 // be mounted in its place: a missing file is gone only when its folder is on the disk that held
 // it, known by what it says of itself (read here from a mount table the test writes, where only a
 // share tells a name: its type and source), whatever the path that leads to it. A disk that tells
-// no name is never the one, whatever files of the library are found on it; a disk an older
-// version knew by its slot is judged by the named disk of its type mounted where it was, which
-// must hold the file's own folder inside it. Where the disk that held a file is not known, it is
-// not known to be gone either.
+// no name is never the one, whatever files of the library are found on it. A disk the library
+// knows only by its slot, and a file of which it knows no disk, are never proved gone by what is
+// found where they were: a named disk of the same type, a folder of the file's folder's name or
+// something at the file's own name is what another disk or a plain folder carries as well.
 TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
   using R = FileReach;
   using librarydisks::KnownDisk;
@@ -282,8 +282,8 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
       {"another such disk at its place", "8:33 vfat /dev/sdc1", usb + "a.mp3", onStick, R::Away},
       {"a disk that tells its name at its place", share, usb + "a.mp3", onStick, R::Away},
       // A disk known by its slot.
-      {"a slot's named disk of its type holds the file's folder", share, usb + "Album/a.mp3", slotOfShare, R::Gone},
-      {"the same, the slot told apart from another", share, usb + "Album/a.mp3", slotMarked, R::Gone},
+      {"a slot's named disk of its type holds the file's folder", share, usb + "Album/a.mp3", slotOfShare, R::Away},
+      {"the same, the slot told apart from another", share, usb + "Album/a.mp3", slotMarked, R::Away},
       {"a slot's file in the folder its disk is mounted at", share, usb + "a.mp3", slotOfShare, R::Away},
       {"a slot's file whose folder is gone", share, usb + "Gone/a.mp3", slotOfShare, R::Away},
       {"another folder of the slot's disk's type mounted there", share, usb + "Album/a.mp3", slotOfShare, R::Away, "/other"},
@@ -293,6 +293,10 @@ TEST_F(RootTest, AFileIsGoneOnlyWhenItsFolderIsOnTheDiskThatHeldIt) {
       {"the slot last mounted elsewhere", share, usb + "Album/a.mp3", slotElsewhere, R::Away},
       {"its disk not known", share, usb + "a.mp3", KnownDisk(), R::UnknownDisk},
       {"its disk not known, the disk pulled", "", usb + "a.mp3", KnownDisk(), R::UnknownDisk, "/", false},
+      {"its disk not known, files saved where it was", "", usb + "a.mp3", KnownDisk(), R::UnknownDisk},
+      {"its disk not known, an empty file at its name", "", usb + "empty.mp3", KnownDisk(), R::UnknownDisk},
+      {"its disk not known, its album's folder on a named disk", share, usb + "Album/a.mp3", KnownDisk(), R::UnknownDisk},
+      {"its disk not known, beside the library's own files", "", root.file("music/gone.mp3"), KnownDisk(), R::UnknownDisk},
   };
   for (const Case& c : cases) {
     namedRoot = c.namedRoot;

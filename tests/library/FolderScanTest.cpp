@@ -11,6 +11,7 @@
 #include "library/modDB_Moods.h"
 #include "library/modDB_Rescan.h"
 #include "library/modDB_Scan.h"
+#include "library/RowStandings.h"
 #include "library/modDB_Tracks.h"
 #include "library/modFileSearch.h"
 #include "tests/library/GeneratedMp3.h"
@@ -508,30 +509,57 @@ TEST_F(FolderScanTest, TracksWhoseDiskIsNotMountedKeepTheirRowsWhereverItIsMount
   modLog::CloseErrorLogFile();
 }
 
-TEST(MusicFolderPresenceTest, FilesBelongToTheirInnermostConfiguredFolder) {
+TEST(MusicFolderPresenceTest, ConfiguredFoldersAreCleanedAndEachNamedOnce) {
   testing_support::TempRoot root;
   modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), QStringLiteral("/m/a"));
   modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 2"), QStringLiteral("/m//a/"));
   modIni::WriteINI(QStringLiteral("Musicfolders"), QStringLiteral("folder 5"), QStringLiteral("/m/a/usb/"));
-  const QStringList folders = modDB::configuredMusicFolders();
-  ASSERT_EQ(folders, (QStringList{QStringLiteral("/m/a/"), QStringLiteral("/m/a/usb/")}));
+  EXPECT_EQ(modDB::configuredMusicFolders(), (QStringList{QStringLiteral("/m/a/"), QStringLiteral("/m/a/usb/")}));
+}
 
+// The one judgement every command asks of a row: a file known gone lets its row go only while
+// the innermost configured music folder holding it still holds some of its files; a folder none
+// of whose files is there looks like a disk that is not mounted, and files whose disk is away or
+// not known say nothing of their folder. The files lie on a disk that tells its name (a share,
+// in a mount table the test writes), so that a missing one is known gone.
+TEST(RowStandingsTest, AGoneFileGoesOnlyFromAMusicFolderThatHoldsSomeOfItsFiles) {
+  testing_support::TempRoot root;
+  root.write("mountinfo", "20 1 0:40 / / rw - nfs srv:/root rw\n");
+  librarydisks::setMountTableFile(root.file("mountinfo"));
+  const auto systemTable = qScopeGuard([] { librarydisks::setMountTableFile(QString()); });
+  const QString a = root.file("m/a/"), usb = root.file("m/a/usb/");
+  ASSERT_TRUE(QDir().mkpath(usb));
+  const QStringList folders{a, usb, root.file("m/empty/")};
+  const librarydisks::KnownDisk share{librarydisks::diskOf(a).identity, QStringLiteral("/")};
+  ASSERT_TRUE(librarydisks::namedIdentity(share.identity));
+  using S = modDB::RowStandings::Standing;
   struct Row {
-    const char* file;
+    const char* file;  // below the test's folder
     bool present;
-    bool mayRemove;  // when it has gone
+    bool diskKnown;
+    S standing;
   };
   const Row rows[] = {
-      {"/m/a/1.mp3", true, true},          {"/m/a/x/2.mp3", false, true},
-      {"/m/a/usb/3.mp3", false, false},    {"/m/a/usb/d/4.mp3", false, false},
-      {"/m/a2/5.mp3", false, true},        {"/elsewhere/6.mp3", false, true},
+      {"m/a/1.mp3", true, true, S::Present},          {"m/a/x/2.mp3", false, true, S::Gone},
+      {"m/a/usb/3.mp3", false, true, S::Kept},        {"m/a/usb/d/4.mp3", false, true, S::Kept},
+      {"m/a/usb/5.mp3", false, false, S::Kept},       {"m/a2/6.mp3", false, true, S::Gone},
+      {"elsewhere/7.mp3", false, true, S::Gone},      {"m/a/8.mp3", false, false, S::Kept},
   };
-  modDB::MusicFolderPresence presence(folders);
-  for (const Row& r : rows) presence.add(QString::fromUtf8(r.file), r.present);
-  for (const Row& r : rows) EXPECT_EQ(presence.mayRemove(QString::fromUtf8(r.file)), r.mayRemove) << r.file;
-  EXPECT_EQ(presence.offlineFolders(), QStringList{QStringLiteral("/m/a/usb/")});
+  QStringList files;
+  QHash<QString, librarydisks::KnownDisk> known;
+  for (const Row& r : rows) {
+    const QString file = root.file(QString::fromUtf8(r.file));
+    if (r.present) root.write(r.file, "x");
+    if (r.diskKnown) known.insert(file, share);
+    files << file;
+  }
+  modDB::RowStandings standings(files, known, folders);
+  for (int i = 0; i < standings.size(); ++i) EXPECT_EQ(standings.standing(i), rows[i].standing) << rows[i].file;
   // A configured folder without library files is not told as offline.
-  EXPECT_TRUE(modDB::MusicFolderPresence(folders).offlineFolders().isEmpty());
+  EXPECT_EQ(standings.offlineFolders(), QStringList{usb});
+  // Judged in any order, a row stands the same.
+  modDB::RowStandings backwards(files, known, folders);
+  for (int i = standings.size() - 1; i >= 0; --i) EXPECT_EQ(backwards.standing(i), rows[i].standing) << rows[i].file;
 }
 
 // Files whose paths pass the system's limit (PATH_MAX) cannot be opened by any program: they
