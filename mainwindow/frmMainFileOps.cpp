@@ -252,7 +252,9 @@ void frmMain::File_Operations(FileOp op, const QString& folder) {
         QSet<QString> sent;
         int unreachable = 0;
         for (int i = 1; i <= n; ++i) {
-          if (modFileFunctions::outOfReach(modFileFunctions::fileReach(fileAt(i)))) {
+          // A file at its path is there to be deleted or refused, whatever its disk; only one that
+          // cannot be looked at, or whose disk may be away, is out of reach.
+          if (!QFileInfo::exists(fileAt(i)) && modFileFunctions::outOfReach(modFileFunctions::fileReach(fileAt(i)))) {
             ++unreachable;
           } else if (usableFile(fileAt(i))) {  // one refused is told with its reason
             list += fileAt(i) + QChar(0);

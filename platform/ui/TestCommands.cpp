@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QLabel>
@@ -31,6 +32,8 @@ void whenTestCommandsMayRun(QObject* owner, const std::function<void()>& run) {
     run();
     return;
   }
+  // The test may change the world now that the start is over: it is told by "<file>.waiting".
+  QFile(after + QStringLiteral(".waiting")).open(QIODevice::WriteOnly);
   auto* poll = new QTimer(owner);
   QObject::connect(poll, &QTimer::timeout, owner, [poll, after, run] {
     if (!QFileInfo::exists(after)) return;

@@ -1,10 +1,9 @@
 // The built vexo2, run by a normal user (uid 65534) over real disks: file-system images on the
 // kernel's loop devices and tmpfs, mounted and unmounted in a mount namespace of the test's own,
 // with the numbers the kernel hands out (a freed loop device or anonymous number goes to the
-// next disk). A disk is that disk only by what it says of itself, or, where it says nothing this
-// user can read, while some file the library remembers on it is found there: another disk in its
-// slot never costs its tracks or their statistics, and a file deleted from a disk that is surely
-// the one goes, whatever the library knew of its disk (an older library, a restore).
+// next disk). A disk is that disk only by what it says of itself: another disk in its slot never
+// costs its tracks or their statistics, and a file of which the library knows no disk (an older
+// library, a restored one) is kept and told, never deleted for what is found where it was.
 //
 // Judged by the library's rows and statistics read with SQL from outside the program, and by
 // the kernel's view of the disks (/proc/self/mountinfo, blkid as root).
@@ -175,10 +174,10 @@ void upgradeWithAnotherDiskThere(DiskWorld& w) {
   w.keptAsBefore(before, kTracks + 5);
 }
 
-// A library of the previous build whose music is on the data folder's own disk: a track, an
-// album and a whole folder of albums deleted go at the first start, with their statistics. (A
-// configured music folder that is gone whole, or empty, stays offline: it cannot be told from a
-// disk that is not mounted.)
+// A library of the previous build (no disks known) whose music is on the data folder's own disk:
+// a track, an album and a whole folder of albums deleted are kept with their statistics and told
+// as files whose disk is not known, whatever the folders left there show, until Tools > Remove
+// Kept Tracks lets exactly them go. The files that are there are remembered on their disk.
 void previousBuildFilesDeleted(DiskWorld& w) {
   w.moveTracks(11, 20, w.at("music/album/"));
   w.moveTracks(26, kTracks, w.at("music/band/live/"));
@@ -186,22 +185,31 @@ void previousBuildFilesDeleted(DiskWorld& w) {
   w.buildLibrary(kNobody);
   if (w.HasFatalFailure()) return;
   w.rateEveryTrack();
-  QMap<QString, int> before = w.ids();
+  const QMap<QString, int> before = w.ids();
   w.asPreviousBuild();
   ASSERT_TRUE(QFile::remove(w.track(1)));
   ASSERT_TRUE(QDir(w.at("music/album")).removeRecursively());
   ASSERT_TRUE(QDir(w.at("music/band")).removeRecursively());
-  before.remove(w.track(1));
-  for (int i = 11; i <= 20; ++i) before.remove(w.at("music/album/") + DiskWorld::name(i));
-  for (int i = 26; i <= kTracks; ++i) before.remove(w.at("music/band/live/") + DiskWorld::name(i));
-  w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not known"));
-  w.keptAsBefore(before, before.size());
-  EXPECT_EQ(w.count(QStringLiteral("select count(*) from nobody_statstable")), before.size());
+  QMap<QString, int> left = before;
+  left.remove(w.track(1));
+  for (int i = 11; i <= 20; ++i) left.remove(w.at("music/album/") + DiskWorld::name(i));
+  for (int i = 26; i <= kTracks; ++i) left.remove(w.at("music/band/live/") + DiskWorld::name(i));
+  const int missing = kTracks - int(left.size());
+  w.startsTelling(QString::number(missing) +
+                  QStringLiteral(" files of the library are missing and the disk that held them is not known, their tracks are kept"));
+  w.keptAsBefore(before, kTracks);
+  EXPECT_EQ(w.count(QStringLiteral("select count(*) from filedisks")), left.size()) << "the files there are remembered";
+  const Outcome removed = w.start(kNobody, {}, {}, QStringLiteral("mnuRemoveKeptTracks"), {QStringLiteral("Yes")});
+  ASSERT_TRUE(removed.finished) << qPrintable(removed.output);
+  EXPECT_TRUE(removed.boxes.contains(QString::number(missing) + QStringLiteral(" tracks of the library are kept"))) << qPrintable(removed.boxes);
+  w.keptAsBefore(left, left.size());
+  EXPECT_EQ(w.statsRows(), left.size());
 }
 
 // The library backed up, the music moved (the settings name only its new place), backfill's
-// restored library put in place of the live one: each track is listed once, and Restore User
-// Settings gives the playable rows their statistics.
+// restored library put in place of the live one: its rows, of no disk it knows, are kept and told
+// until Remove Kept Tracks lets them go; then each track is listed once, and Restore User Settings
+// gives the playable rows their statistics.
 void restoreAfterAMove(DiskWorld& w) {
   w.buildLibrary(kNobody);
   if (w.HasFatalFailure()) return;
@@ -217,8 +225,13 @@ void restoreAfterAMove(DiskWorld& w) {
   w.giveTo(kNobody, w.data);
   ASSERT_TRUE(QDir().rename(w.at("music"), w.at("moved")));
   ASSERT_TRUE(ini::write(w.data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"), QStringLiteral("folder 0"), w.at("moved/")));
-  w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not known"));
-  w.startTelling(QStringLiteral("none"), QString(), QStringLiteral("not known"));
+  // The restored library knows no disk of its rows: their files missing from the old place are
+  // kept and told until Remove Kept Tracks lets them go.
+  w.startTelling(QStringLiteral("none"), QString::number(kTracks) +
+                                             QStringLiteral(" files of the library are missing and the disk that held them is not known"));
+  EXPECT_EQ(w.rows(), 2 * kTracks);
+  const Outcome removed = w.start(kNobody, {}, {}, QStringLiteral("mnuRemoveKeptTracks"), {QStringLiteral("Yes")});
+  ASSERT_TRUE(removed.finished) << qPrintable(removed.output);
   EXPECT_EQ(w.rows(), kTracks);
   EXPECT_EQ(w.count(QStringLiteral("select count(*) from mytable where file like '%1%%'").arg(w.at("moved/"))), kTracks);
   const Outcome run = w.start(kNobody, {}, {}, QStringLiteral("mnuRestoreUserSettings"), {QStringLiteral("Yes")});

@@ -70,6 +70,9 @@ protected:
     ini.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[lastview]\ntreeviewnode=All\n").arg(base).toUtf8());
   }
 
+  // More environment for the starts that follow.
+  QList<QPair<QString, QString>> moreEnvironment;
+
   QString library() const { return data + QStringLiteral("/db/vexodb.mdb"); }
   QString track(int i) const { return base + QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')); }
 
@@ -108,6 +111,7 @@ protected:
     env.insert(QStringLiteral("VEXO_DIALOG_LOG"), boxes);
     if (!commands.isEmpty()) env.insert(QStringLiteral("VEXO_TEST_COMMANDS"), commands);
     if (!answers.isEmpty()) env.insert(QStringLiteral("VEXO_DIALOG_ANSWERS"), answers.join(u'\n'));
+    for (const auto& [name, value] : moreEnvironment) env.insert(name, value);
     env.insert(QStringLiteral("HOME"), base + QStringLiteral("home"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("home"));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));

@@ -3,7 +3,9 @@
 
 #include "exports/modExport.h"
 #include "exports/modExportFavs.h"
+#include "core/LibraryDisks.h"
 #include "library/modCRC.h"
+#include "library/modDB_Disks.h"
 #include "tests/exports/ExportFixture.h"
 
 #include <QDir>
@@ -118,10 +120,12 @@ TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
 // A line goes to its own track: by its path; where that path is gone, by the CRC it carries
 // (worked out for a track the library has none for); never by its file name alone. A track
 // keeps its own statistics unless a line names it, and its own line beats a line that names it
-// by CRC, in whatever order they come. Every file is on the test's own disk, where a folder that
-// is not there is gone.
+// by CRC, in whatever order they come. Every file is on the test's own disk, which tells its name,
+// so that a file the library saw there and is not there now is gone.
 TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
   const QString gone = root.file(QStringLiteral("gone/"));
+  if (!librarydisks::diskOf(root.file(QString())).named())
+    GTEST_SKIP() << "the test's folder is on a disk that tells this user no name: no file on it is known gone";
   const auto crcOf = [](const QString& file) { return modCRC::fileCRCText(file); };
   struct Track {
     const char* file;   // below the test's folder
@@ -205,7 +209,14 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
         row.playcount = t.own[3];
       }
       ids.push_back(addTrack(row));
+      // A row whose file is gone was seen on the test's disk once: the library knows its disk.
+      if (t.bytes.isEmpty()) {
+        root.write(QString::fromUtf8(t.file), "x");
+        modDB::Remember_FileDisks({file});
+        ASSERT_TRUE(QFile::remove(file));
+      }
     }
+    QDir(gone).removeRecursively();
     QString text;
     for (const Line& l : c.lines) {
       const QString path = QString::fromUtf8(l.path).startsWith(u'/') ? QString::fromUtf8(l.path)
