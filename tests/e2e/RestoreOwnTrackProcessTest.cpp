@@ -240,6 +240,38 @@ void namesRepeatingAcrossAlbumsAfterAMove(OwnTrackWorld& w) {
   w.expectRestored(int(tracks.size()), 0);
 }
 
+// A second music folder of five rated tracks renamed away (the start keeps its rows: it looks
+// offline), a byte-identical copy of one of them in the first: each line goes to its own kept
+// row, as the library judges the row, and the folder back finds every track with its statistics.
+void offlineFolderWithACopyElsewhere(OwnTrackWorld& w) {
+  QStringList second;
+  for (int i = 1; i <= 5; ++i) {
+    second << QStringLiteral("second/%1.mp3").arg(i, 2, 10, QChar(u'0'));
+    w.place(i, second.last());
+  }
+  ASSERT_TRUE(ini::write(w.data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"), QStringLiteral("folder 1"),
+                         w.at(QStringLiteral("second/"))));
+  w.buildLibrary();
+  if (w.HasFatalFailure()) return;
+  const auto own = [](int i) { return Stats{i % 2, 1 + i, 5 - i % 5, 10 * (i + 1)}; };
+  for (int i = 0; i < 5; ++i) w.setStats(second[i], own(i));
+  w.backUp();
+  if (w.HasFatalFailure()) return;
+  ASSERT_TRUE(QDir().mkpath(w.at(QStringLiteral("music/copy"))));
+  ASSERT_TRUE(QFile::copy(w.at(second[0]), w.at(QStringLiteral("music/copy/01.mp3"))));
+  ASSERT_TRUE(QDir().rename(w.at(QStringLiteral("second")), w.at(QStringLiteral("second.away"))));
+  w.run(QStringLiteral("none"));
+  EXPECT_TRUE(w.last.output.contains(QStringLiteral("Music folder looks offline"))) << qPrintable(w.last.output);
+  ASSERT_EQ(w.statsOf(second[0]), own(0)) << "the start keeps the offline folder's rows";
+  w.wipeStats();
+  w.restore();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(w.statsOf(second[i]), own(i)) << qPrintable(second[i]);
+  EXPECT_FALSE(w.last.boxes.contains(QStringLiteral("matched no track"))) << qPrintable(w.last.boxes);
+  ASSERT_TRUE(QDir().rename(w.at(QStringLiteral("second.away")), w.at(QStringLiteral("second"))));
+  w.run(QStringLiteral("none"));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(w.statsOf(second[i]), own(i)) << "back: " << qPrintable(second[i]);
+}
+
 const Shape kShapes[] = {
     {"a line for another album's track of the same name with another CRC", anotherAlbumsTrackOfTheSameName},
     {"a line for a track on a disk that is away, its row kept, beside a local track of its name",
@@ -247,6 +279,8 @@ const Shape kShapes[] = {
     {"a line for a track on a disk that is away, the library built again, beside a local track of its name",
      [](OwnTrackWorld& w) { awayDiskBesideALocalTrackOfItsName(w, false); }},
     {"names repeating across albums after a move", namesRepeatingAcrossAlbumsAfterAMove},
+    {"a music folder renamed away, a copy of one of its tracks elsewhere, then the folder back",
+     offlineFolderWithACopyElsewhere},
 };
 
 // ctest lists each shape by its words, not by the bytes of the struct.
