@@ -35,7 +35,7 @@ public:
 
   int size() const { return int(files_.size()); }
   const QString& file(int index) const { return files_[index]; }
-  const KnownDisk known(int index) const { return known_.value(files_[index]); }
+  KnownDisk known(int index) const { return known_.value(files_[index]); }
 
   // The file was found there a moment ago (by the walk of the music folders): it is not looked at again.
   void notePresent(int index);

@@ -514,7 +514,6 @@ ScanDifference Compare_WithLibrary() {
     if (inLibrary.value(standings.file(i))) standings.notePresent(i);
     else missing.push_back(i);
   }
-  for (const int i : missing) standings.reach(i);
   QStringList presentElsewhere;
   for (const int i : missing) {
     const QString& file = standings.file(i);
