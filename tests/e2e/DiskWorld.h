@@ -25,6 +25,11 @@ inline QString untoldText(int n) {
          QStringLiteral(" files of the library are missing from a disk that cannot be told from the one that held them, their tracks are kept");
 }
 
+// Files kept of which the library knows no disk (an older library's rows).
+inline QString unknownDiskText(int n) {
+  return QString::number(n) + QStringLiteral(" files of the library are missing and the disk that held them is not known, their tracks are kept");
+}
+
 class DiskWorld : public ProgramAsUser {
 public:
   // The shapes below play in this world.
@@ -125,24 +130,30 @@ public:
     ASSERT_EQ(libraryCount(library()), kTracks);
   }
 
-  // A start that runs commands ("none": the start's own status text), which must say told, and
-  // must not say notTold.
-  void startTelling(const QString& commands, const QString& told, const QString& notTold = {}) {
+  // A start that runs commands ("none": the start's own status text), which must say each of
+  // told, and must not say notTold.
+  void startTelling(const QString& commands, const QStringList& told, const QString& notTold = {}) {
     const UserOutcome run = startAsRunner(commands);
     ASSERT_TRUE(run.finished) << qPrintable(run.output);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
     const bool said = run.output.contains(commands + QStringLiteral(" status: "));
-    if (!told.isEmpty()) EXPECT_TRUE(said && run.output.contains(told)) << "not told: " << qPrintable(told) << "\n" << qPrintable(run.output);
+    for (const QString& text : told) {
+      if (!text.isEmpty()) EXPECT_TRUE(said && run.output.contains(text)) << "not told: " << qPrintable(text) << "\n" << qPrintable(run.output);
+    }
     if (!notTold.isEmpty()) EXPECT_FALSE(run.output.contains(notTold)) << "told: " << qPrintable(notTold) << "\n" << qPrintable(run.output);
   }
+  void startTelling(const QString& commands, const QString& told, const QString& notTold = {}) {
+    startTelling(commands, QStringList{told}, notTold);
+  }
   // Two starts and Check For NewFiles, each telling told.
-  void startsTelling(const QString& told, const QString& notTold = {}) {
+  void startsTelling(const QStringList& told, const QString& notTold = {}) {
     for (int i = 1; i <= 2; ++i) {
       SCOPED_TRACE(i);
       startTelling(QStringLiteral("none"), told, notTold);
     }
     startTelling(QStringLiteral("mnuCheckForNewFiles"), told, notTold);
   }
+  void startsTelling(const QString& told, const QString& notTold = {}) { startsTelling(QStringList{told}, notTold); }
   // Every row of before is the one it was, with its statistics; n rows in all, none twice.
   void keptAsBefore(const QMap<QString, int>& before, int n) {
     const QMap<QString, int> now = ids();
@@ -203,6 +214,16 @@ public:
   }
   // The user's statistics rows, whatever their values.
   int statsRows() { return count(QStringLiteral("select count(*) from nobody_statstable")); }
+
+  // The data folder (library and settings) as it is now, put back later as it was: one library
+  // state judged twice, by two worlds of disks.
+  void keepData() {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), data, data + QStringLiteral(".kept")}), 0);
+  }
+  void putBackData() {
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), data + QStringLiteral(".kept"), data}), 0);
+  }
 
   LoopDisks disks;
 };
