@@ -704,6 +704,9 @@ RestoreResult Restore_UserSettings() {
     // writes in memory. They go into the library at the end in one transaction of their own,
     // with no window events inside it; a failure before or during it writes nothing of the
     // restore's.
+    // A library that cannot take the writes now (read-only, or locked past waiting) is told at
+    // once, before the file is read.
+    { Transaction probe(h); }
     UserWrites userWrites(h, user + QStringLiteral("_statstable"));
     const VolumeTails volumes(mountPoints());
     LibraryIndex library(volumes);
