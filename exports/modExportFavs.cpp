@@ -75,8 +75,9 @@ bool readComma(const QString& line, qsizetype& pos) {
   return true;
 }
 
-// All the restore's writes in one transaction: committed when the restore ends, rolled back
-// when a failure ends it.
+// The restore's writes in one transaction, begun once the file is read and matched, with no
+// window events inside it: committed when the writes are done, rolled back when a failure ends
+// them, so that it holds only the restore's own writes.
 class Transaction {
 public:
   explicit Transaction(sqlite3* h) : h_(h) {
@@ -137,6 +138,72 @@ QByteArrayView columnBytes(sqlite3_stmt* st, int column) {
 QString quotedName(const QString& name) {
   return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
+
+// The statistics the user stores while the restore reads its file (a rating, a favourite, a play
+// counted, a mood: whatever command writes it, through the library's connection), noted by
+// triggers of that connection alone that live as long as the restore: the restore leaves each
+// as the user set it, the later act.
+class UserWrites {
+public:
+  enum Statistic : int { Fav = 1, Playcount = 2, Rating = 4, Mood = 8 };
+
+  UserWrites(sqlite3* h, const QString& statsTable) : h_(h) {
+    const QString stats = quotedName(statsTable);
+    const auto noted = [](const char* trigger, const QString& column, const QString& table, int what) {
+      return QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN "
+                            "INSERT OR IGNORE INTO vexo_restore_user_writes VALUES (new.id, %4); END;")
+          .arg(QLatin1String(trigger), column, table)
+          .arg(what);
+    };
+    const QString sql =
+        QStringLiteral("CREATE TEMP TABLE vexo_restore_user_writes (id INTEGER, what INTEGER, PRIMARY KEY (id, what)) "
+                       "WITHOUT ROWID;") +
+        noted("vexo_restore_fav", QStringLiteral("fav"), stats, Fav) +
+        noted("vexo_restore_playcount", QStringLiteral("playcount"), stats, Playcount) +
+        noted("vexo_restore_rating", QStringLiteral("rating"), stats, Rating) +
+        noted("vexo_restore_mood", QStringLiteral("mood"), QStringLiteral("mytable"), Mood);
+    armed_ = true;
+    if (sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const QString why = QString::fromUtf8(sqlite3_errmsg(h_));
+      drop();
+      vb::raise(3218, why);
+    }
+  }
+  ~UserWrites() { drop(); }
+  UserWrites(const UserWrites&) = delete;
+  UserWrites& operator=(const UserWrites&) = delete;
+
+  // Stops noting (the restore's own writes are not the user's) and answers, for each track the
+  // user wrote meanwhile, the statistics written (Statistic bits).
+  QHash<int, int> take() {
+    QHash<int, int> written;
+    Statement rows(h_, QStringLiteral("select id, what from temp.vexo_restore_user_writes"));
+    int rc;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW)
+      written[sqlite3_column_int(rows.get(), 0)] |= sqlite3_column_int(rows.get(), 1);
+    if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
+    run(kDropTriggers);
+    return written;
+  }
+
+private:
+  static constexpr const char* kDropTriggers =
+      "DROP TRIGGER IF EXISTS temp.vexo_restore_fav; DROP TRIGGER IF EXISTS temp.vexo_restore_playcount; "
+      "DROP TRIGGER IF EXISTS temp.vexo_restore_rating; DROP TRIGGER IF EXISTS temp.vexo_restore_mood;";
+  void run(const char* sql) {
+    if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
+  }
+  // Also after a rolled-back transaction that had dropped them.
+  void drop() {
+    if (!armed_) return;
+    armed_ = false;
+    sqlite3_exec(h_, kDropTriggers, nullptr, nullptr, nullptr);
+    sqlite3_exec(h_, "DROP TABLE IF EXISTS temp.vexo_restore_user_writes", nullptr, nullptr, nullptr);
+  }
+
+  sqlite3* h_;
+  bool armed_ = false;
+};
 
 // The mapping the restore compares names by, done here for plain ASCII (the usual text) and by
 // Qt for any other text, so that the results are Qt's own case folding (the Kelvin sign folds to
@@ -362,31 +429,30 @@ public:
   struct Found {
     int row = -1;  // the index of the row, or -1 for none
     Rank rank = Rank::Path;
+    bool kept = false;  // the row's file is not there now (the row is kept for its return)
+    int twin = -1;      // with a kept row: the one track the user can play that has the line's bytes
   };
 
   // The track a line names, by its path (UTF-8) and the CRC it carries: by its path, unless that
   // track's file is known to be gone; else the one track that is not gone whose bytes have the
-  // line's CRC. A file name alone never decides.
+  // line's CRC. A file name alone never decides. Where the track of the path is kept (its file is
+  // not there now), the one track whose file is there with the line's bytes is its twin: the same
+  // song moved, which the line reaches too.
   Found find(QByteArrayView path, std::optional<quint32> crc) {
     const int first = byName_.value(mappedHash<Folding>(nameOf(path), scratch_)) - 1;
     if (first >= 0) {  // some track has the line's name
-      const Found byPath = pathFit(path, first);
-      if (byPath.row >= 0 && standing(byPath.row) != Standing::Gone) return byPath;
+      Found byPath = pathFit(path, first);
+      const Standing standingByPath = byPath.row >= 0 ? standing(byPath.row) : Standing::Unknown;
+      if (standingByPath == Standing::Present) return byPath;
+      if (standingByPath == Standing::Kept) {
+        byPath.kept = true;
+        if (crc) byPath.twin = oneWithBytes(*crc, [](Standing s) { return s == Standing::Present; });
+        return byPath;
+      }
     }
     if (!crc) return {};
-    if (!crcIndexed_) {
-      crcIndexed_ = true;
-      byCrc_.reserve(qsizetype(rows_.size()));
-      for (int index = 0; index < int(rows_.size()); ++index)
-        if (rows_[size_t(index)].crc) chain(byCrc_, *rows_[size_t(index)].crc, index, &Row::nextSameCrc);
-    }
-    Found found;
-    for (int index = byCrc_.value(*crc) - 1; index >= 0; index = rows_[size_t(index)].nextSameCrc) {
-      if (*rows_[size_t(index)].crc != *crc || standing(index) == Standing::Gone) continue;
-      if (found.row >= 0) return {};  // several tracks have these bytes
-      found = {index, Rank::Crc};
-    }
-    return found;
+    const int row = oneWithBytes(*crc, [](Standing s) { return s != Standing::Gone; });
+    return row >= 0 ? Found{row, Rank::Crc} : Found{};
   }
 
   int id(int row) const { return rows_[size_t(row)].id; }
@@ -415,6 +481,24 @@ private:
   }
   QByteArrayView bytes(Span span) const { return QByteArrayView(text_).sliced(span.first, span.second); }
   QString file(const Row& row) const { return QString::fromUtf8(bytes(row.file)); }
+
+  // The one track whose bytes have the CRC and whose standing counts; -1 for none or several.
+  template <typename Counts>
+  int oneWithBytes(quint32 crc, Counts counts) {
+    if (!crcIndexed_) {
+      crcIndexed_ = true;
+      byCrc_.reserve(qsizetype(rows_.size()));
+      for (int index = 0; index < int(rows_.size()); ++index)
+        if (rows_[size_t(index)].crc) chain(byCrc_, *rows_[size_t(index)].crc, index, &Row::nextSameCrc);
+    }
+    int found = -1;
+    for (int index = byCrc_.value(crc) - 1; index >= 0; index = rows_[size_t(index)].nextSameCrc) {
+      if (*rows_[size_t(index)].crc != crc || !counts(standing(index))) continue;
+      if (found >= 0) return -1;  // several tracks have these bytes
+      found = index;
+    }
+    return found;
+  }
 
   // Looked at once for each track a line names, whatever the number of lines, and judged as
   // the library judges it everywhere else (its music folder offline keeps it too).
@@ -618,12 +702,15 @@ RestoreResult Restore_UserSettings() {
   try {
     const QString user = modDB::userTableStem(app::UserName);
     sqlite3* h = modDB::MusicDB.handle();
-    // Every write of the restore (the CRCs it works out too) is kept only when it ends well.
-    Transaction transaction(h);
-    Statement crcUpdate(h, QStringLiteral("update mytable set crc = ?1 where id = ?2"));
-    Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
-    Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
-                                 QStringLiteral(" set fav = ?1, playcount = ?2, rating = ?3 where id = ?4"));
+    // While the file is read and matched the window answers, and what the user does meanwhile is
+    // stored at once, outside the restore: the restore holds no transaction then and keeps its
+    // writes in memory. They go into the library at the end in one transaction of their own,
+    // with no window events inside it; a failure before or during it writes nothing of the
+    // restore's.
+    // A library that cannot take the writes now (read-only, or locked past waiting) is told at
+    // once, before the file is read.
+    { Transaction probe(h); }
+    UserWrites userWrites(h, user + QStringLiteral("_statstable"));
     const VolumeTails volumes(mountPoints());
     LibraryIndex library(volumes);
 
@@ -642,12 +729,18 @@ RestoreResult Restore_UserSettings() {
       if (esc.stopped()) result.stopped = true;
       return !result.stopped;
     };
-    const auto storeCrc = [&](int id, const QString& crc) {
-      const QByteArray text = crc.toLatin1();
-      sqlite3_bind_text(crcUpdate.get(), 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-      crcUpdate.run({id}, 2);
+    std::vector<std::pair<int, QByteArray>> crcs;  // id -> the CRC worked out for it
+    const auto keepCrc = [&](int id, const QString& crc) { crcs.emplace_back(id, crc.toLatin1()); };
+    // A track of a kept row's line whose file is there (the same song moved) -> the lines that
+    // reached it that way.
+    QHash<int, int> twinLines;
+    int keptOnly = 0;  // lines that went only to tracks whose files are not there now
+    const auto give = [&](int row, const Claim& claim) {
+      // A track keeps the values of the line that names it best (its own path before a guess).
+      const auto held = claims.constFind(row);
+      if (held == claims.constEnd() || held->rank >= claim.rank) claims.insert(row, claim);
     };
-    if (library.fillMissingCrcs(storeCrc, result.filesNotRead, goOn)) {
+    if (library.fillMissingCrcs(keepCrc, result.filesNotRead, goOn)) {
       PlainLine plain;
       StatsLine s;
       QByteArray utf8;
@@ -687,29 +780,59 @@ RestoreResult Restore_UserSettings() {
           continue;
         }
         claim.rank = found.rank;
-        // A track keeps the values of the line that names it best (its own path before a guess).
-        const auto held = claims.constFind(found.row);
-        if (held == claims.constEnd() || held->rank >= claim.rank) claims.insert(found.row, claim);
+        give(found.row, claim);
+        // A kept row keeps the line for its disk's return; the same song where the user can play
+        // it now takes it too, unless a line of its own names it.
+        if (found.twin >= 0) {
+          claim.rank = Rank::Crc;
+          give(found.twin, claim);
+          ++twinLines[found.twin];
+        } else if (found.kept) {
+          ++keptOnly;
+        }
       }
       readFailed = lines.failed();
     }
     if (readFailed) vb::raise(3218, QStringLiteral("the file could not be read"));
-    QSet<int> given;  // tracks given their statistics row by this restore
+    for (auto it = twinLines.cbegin(); it != twinLines.cend(); ++it)
+      if (claims.value(it.key()).rank != Rank::Crc) keptOnly += it.value();
+    result.keptOnlyLines = keptOnly;
+
+    Transaction transaction(h);
+    // What the user stored meanwhile stays: each statistic written by the user is left as it is.
+    const QHash<int, int> userWritten = userWrites.take();
+    // A CRC the library got meanwhile (a track added to a playlist stores it) is not replaced.
+    Statement crcUpdate(h, QStringLiteral("update mytable set crc = ?1 where id = ?2 and coalesce(crc, '') = ''"));
+    for (const auto& [id, crc] : crcs) {
+      sqlite3_bind_text(crcUpdate.get(), 1, crc.constData(), int(crc.size()), SQLITE_TRANSIENT);
+      crcUpdate.run({id}, 2);
+    }
+    // Each value is written unless the user wrote that statistic meanwhile (?5 and on: 1 to keep).
+    Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
+    Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
+                                 QStringLiteral(" set fav = case when ?5 then fav else ?1 end, "
+                                                "playcount = case when ?6 then playcount else ?2 end, "
+                                                "rating = case when ?7 then rating else ?3 end where id = ?4"));
+    // A track without a statistics row for this user gets one, unless the track left the library
+    // meanwhile.
+    Statement statsRow(h, QStringLiteral("insert into ") + quotedName(user + QStringLiteral("_statstable")) +
+                              QStringLiteral(" (id, playcount, rating, fav) select id, 0, 0, 0 from mytable where id = ?1 "
+                                             "and not exists (select 1 from ") +
+                              quotedName(user + QStringLiteral("_statstable")) + QStringLiteral(" where id = ?1)"));
     for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
       const int id = library.id(it.key());
       const Claim& c = it.value();
-      moodUpdate.run({c.mood, id});
-      statsUpdate.run({c.fav, c.playcount, c.rating, id});
-      // A track without a statistics row for this user (the update found none) gets one.
-      if (sqlite3_changes(h) == 0 && !given.contains(id)) {
-        modDB::Init_UserStat(user, id);
-        given.insert(id);
-        statsUpdate.run({c.fav, c.playcount, c.rating, id});
-      }
-      app::handlePendingEvents();
+      const int mine = userWritten.value(id);
+      if ((mine & UserWrites::Mood) == 0) moodUpdate.run({c.mood, id});
+      if ((mine & (UserWrites::Fav | UserWrites::Playcount | UserWrites::Rating)) ==
+          (UserWrites::Fav | UserWrites::Playcount | UserWrites::Rating))
+        continue;
+      statsRow.run({id});
+      statsUpdate.run({c.fav, c.playcount, c.rating, id, (mine & UserWrites::Fav) != 0,
+                       (mine & UserWrites::Playcount) != 0, (mine & UserWrites::Rating) != 0});
     }
-    result.applied = int(claims.size());
     transaction.commit();
+    result.applied = int(claims.size());
   } catch (...) {
     if (readFailed) {
       vb::Err().Clear();
@@ -719,6 +842,7 @@ RestoreResult Restore_UserSettings() {
       modGeneral::tellJobFailure(lead, lead, QStringLiteral("Restore_UserSettings"), kModule);
     }
     result.applied = 0;
+    result.keptOnlyLines = 0;
     return result;
   }
   const QString count = QString::number(result.applied);
@@ -733,6 +857,13 @@ RestoreResult Restore_UserSettings() {
   text += namedPaths(result.filesNotRead.size(), result.filesNotRead,
                      QStringLiteral(" file could not be read (its CRC is unknown):"),
                      QStringLiteral(" files could not be read (their CRCs are unknown):"));
+  if (result.keptOnlyLines > 0)
+    text += QStringLiteral("\r\n\r\n") + QString::number(result.keptOnlyLines) +
+            (result.keptOnlyLines == 1
+                 ? QStringLiteral(" line went only to a track whose file is not there now: the track keeps it for when "
+                                  "the file is back.")
+                 : QStringLiteral(" lines went only to tracks whose files are not there now: the tracks keep them for "
+                                  "when the files are back."));
   if (result.stopped) text += QStringLiteral("\r\nStopped: the rest of the file was not read.");
   ui::msgBox(text, QString(), ui::Icon::Information);
   return result;

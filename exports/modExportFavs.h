@@ -37,15 +37,20 @@ struct RestoreResult {
   int unmatchedLines = 0;  // lines that found no track (or several)
   QStringList unmatched;   // the paths of the first few of them
   QStringList filesNotRead;  // tracks whose file could not be read for its CRC
+  int keptOnlyLines = 0;     // lines that went only to tracks whose files are not there now
 };
 
 // Reads the statistics file into the library and tells the user how many tracks were restored,
 // and which lines matched no track and which tracks' files could not be read. A line goes to its
 // own track: the track of its path (also below another mount point or folder), whether its file
 // is there or out of reach for now (its disk away); where that path is gone, the one track whose
-// bytes have the line's CRC. A file name alone never decides, and a track keeps its own
-// statistics unless a line names it. The file is read a block at a time; window events run and
-// Esc stops it every few lines.
+// bytes have the line's CRC. Where the track of its path is out of reach, the one track the user
+// can play whose bytes have the line's CRC (the song moved) takes the line too, unless a line of
+// its own names it. A file name alone never decides, and a track keeps its own statistics unless
+// a line names it. The file is read a block at a time; window events run and Esc stops it every
+// few lines. The restore holds no transaction while they run: its writes go into the library at
+// the end, in one transaction of their own, and a rating, favourite, play count or mood the user
+// stores meanwhile is left as the user set it.
 RestoreResult Restore_UserSettings();
 
 }  // namespace modExportFavs

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
 #include <QWidget>
@@ -44,10 +45,17 @@ void whenTestCommandsMayRun(QObject* owner, const std::function<void()>& run) {
   poll->start(20);
 }
 
-void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
-  for (const QString& name : commandList().split(u',', Qt::SkipEmptyParts)) {
+namespace {
+
+// Runs the commands of the list on window, each followed by its status line.
+void runCommands(QWidget* window, const QString& list, const std::function<void()>& showStatus) {
+  for (const QString& name : list.split(u',', Qt::SkipEmptyParts)) {
     // "readStatus" runs nothing: the status bar as the start left it is read.
     if (name.trimmed() == QLatin1String("readStatus")) {
+    } else if (name.trimmed() == QLatin1String("pressEsc")) {
+      QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
     } else if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
     else if (auto* button = window->findChild<QAbstractButton*>(name.trimmed())) button->click();
     else say(QStringLiteral("no command %1").arg(name));
@@ -56,6 +64,25 @@ void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
       say(name.trimmed() + QStringLiteral(" status: ") + bar->panelText(1));
     }
   }
+}
+
+}  // namespace
+
+void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
+  const QString meanwhile = qEnvironmentVariable("VEXO_TEST_COMMANDS_MEANWHILE");
+  if (!meanwhile.isEmpty()) {
+    const QString after = qEnvironmentVariable("VEXO_TEST_MEANWHILE_AFTER");
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [poll, after, meanwhile, window, showStatus] {
+      if (!after.isEmpty() && !QFileInfo::exists(after)) return;
+      poll->stop();
+      poll->deleteLater();
+      runCommands(window, meanwhile, showStatus);
+      say(QStringLiteral("meanwhile done"));
+    });
+    poll->start(20);
+  }
+  runCommands(window, commandList(), showStatus);
   QApplication::processEvents();
   for (QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible()) continue;

@@ -7,7 +7,10 @@
 // output, and the window closes (with VEXO_TEST_KEEP_OPEN set it stays, for the test to watch and
 // close). With VEXO_TEST_COMMANDS_AFTER naming a file, the commands wait until that file exists,
 // so that a test can run them while another program works on the same data folder. Paired with
-// VEXO_DIALOG_LOG, whose answers say what each box gets.
+// VEXO_DIALOG_LOG, whose answers say what each box gets. VEXO_TEST_COMMANDS_MEANWHILE names
+// commands run from the window's events while a command of the list runs (a long job that lets
+// events run), once the file VEXO_TEST_MEANWHILE_AFTER names exists: as a user acts while a job
+// runs. "pressEsc" presses Esc in the window.
 
 #include <functional>
 

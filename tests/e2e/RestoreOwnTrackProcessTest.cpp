@@ -10,16 +10,23 @@
 // the program.
 
 #include "tests/e2e/ProgramAsUser.h"
+#include "tests/support/FailingDisk.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sched.h>
 #include <sys/mount.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +55,7 @@ public:
   }
   void TearDown() override {
     if (!usbMounted_.isEmpty()) ::umount2(QFile::encodeName(usbMounted_).constData(), MNT_DETACH);
+    for (const QString& point : tmpfsMounted_) ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
     ProgramAsUser::TearDown();
   }
 
@@ -67,6 +75,17 @@ public:
               0)
         << std::strerror(errno);
     usbMounted_ = at(usb);
+  }
+  // A disk that tells no name (a tmpfs) mounted at path, below the test's folder.
+  void mountTmpfs(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(at(path)));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(at(path)).constData(), "tmpfs", 0, "mode=0755"), 0)
+        << std::strerror(errno);
+    tmpfsMounted_ << at(path);
+  }
+  void unmountTmpfs(const QString& path) {
+    ASSERT_EQ(::umount2(QFile::encodeName(at(path)).constData(), 0), 0) << std::strerror(errno);
+    tmpfsMounted_.removeAll(at(path));
   }
   void unmountUsb() {
     ASSERT_EQ(::umount2(QFile::encodeName(usbMounted_).constData(), 0), 0) << std::strerror(errno);
@@ -166,6 +185,7 @@ public:
 
 private:
   QString usbMounted_;
+  QStringList tmpfsMounted_;
 };
 
 struct Shape {
@@ -266,10 +286,56 @@ void offlineFolderWithACopyElsewhere(OwnTrackWorld& w) {
   w.wipeStats();
   w.restore();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(w.statsOf(second[i]), own(i)) << qPrintable(second[i]);
+  // The copy the user can play now, with no line of its own, takes its twin's line too.
+  EXPECT_EQ(w.statsOf(QStringLiteral("music/copy/01.mp3")), own(0));
   EXPECT_FALSE(w.last.boxes.contains(QStringLiteral("matched no track"))) << qPrintable(w.last.boxes);
   ASSERT_TRUE(QDir().rename(w.at(QStringLiteral("second.away")), w.at(QStringLiteral("second"))));
   w.run(QStringLiteral("none"));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(w.statsOf(second[i]), own(i)) << "back: " << qPrintable(second[i]);
+}
+
+// Two rated tracks on a disk that tells no name; the music then moves (within that disk, or onto
+// another such disk while the first is away), and the library keeps the old rows beside the moved
+// tracks' new ones. A restore gives each line to its kept row, for the disk's return, and to the
+// moved track the user can play: both hold the line's values, and no line went only to a track
+// whose file is not there.
+void musicMovedBesideItsKeptRows(OwnTrackWorld& w, bool toAnotherDisk) {
+  const QStringList names{QStringLiteral("01.mp3"), QStringLiteral("02.mp3")};
+  const QString old = QStringLiteral("music/a/Album/");
+  const QString moved = toAnotherDisk ? QStringLiteral("music/b/Album/") : QStringLiteral("music/a/Moved/Album/");
+  const Stats own[] = {{1, 2, 5, 40}, {0, 4, 3, 7}};
+  w.mountTmpfs(QStringLiteral("music/a/"));
+  if (w.HasFatalFailure()) return;
+  for (int i = 0; i < 2; ++i) w.place(i + 1, old + names[i]);
+  w.buildLibrary();
+  if (w.HasFatalFailure()) return;
+  for (int i = 0; i < 2; ++i) w.setStats(old + names[i], own[i]);
+  w.backUp();
+  if (w.HasFatalFailure()) return;
+  if (toAnotherDisk) {
+    w.mountTmpfs(QStringLiteral("music/b/"));
+    if (w.HasFatalFailure()) return;
+    ASSERT_TRUE(QDir().mkpath(w.at(moved)));
+    for (const QString& name : names) ASSERT_TRUE(QFile::copy(w.at(old + name), w.at(moved + name)));
+    w.unmountTmpfs(QStringLiteral("music/a/"));
+  } else {
+    ASSERT_TRUE(QDir().mkpath(w.at(QStringLiteral("music/a/Moved"))));
+    ASSERT_TRUE(QDir().rename(w.at(QStringLiteral("music/a/Album")), w.at(QStringLiteral("music/a/Moved/Album"))));
+  }
+  if (w.HasFatalFailure()) return;
+  w.run(QStringLiteral("none"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(w.statsOf(old + names[i]), own[i]) << "the old row is kept";
+    ASSERT_EQ(w.statsOf(moved + names[i]), (Stats{0, 0, 0, 0})) << "the moved track is a new row";
+  }
+  w.wipeStats();
+  w.restore();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(w.statsOf(moved + names[i]), own[i]) << qPrintable(names[i]);
+    EXPECT_EQ(w.statsOf(old + names[i]), own[i]) << qPrintable(names[i]);
+  }
+  w.expectRestored(4, 0);
+  EXPECT_FALSE(w.last.boxes.contains(QStringLiteral("whose file"))) << qPrintable(w.last.boxes);
 }
 
 const Shape kShapes[] = {
@@ -281,6 +347,10 @@ const Shape kShapes[] = {
     {"names repeating across albums after a move", namesRepeatingAcrossAlbumsAfterAMove},
     {"a music folder renamed away, a copy of one of its tracks elsewhere, then the folder back",
      offlineFolderWithACopyElsewhere},
+    {"an album moved to another folder on a disk that tells no name, its old rows kept",
+     [](OwnTrackWorld& w) { musicMovedBesideItsKeptRows(w, false); }},
+    {"music moved to another disk, the old disk's rows kept",
+     [](OwnTrackWorld& w) { musicMovedBesideItsKeptRows(w, true); }},
 };
 
 // ctest lists each shape by its words, not by the bytes of the struct.
@@ -295,5 +365,129 @@ TEST_P(RestoreOwnTrack, ALineGoesToItsOwnTrack) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RestoreOwnTrack, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// While a restore reads a large file, the user rates the selected track and makes a playlist of it
+// (the popup's commands, run from the window's events as a user clicks meanwhile); then the
+// restore ends, is stopped by Esc, or fails part-way as the disk of its file stops answering. In
+// each the user's rating and the playlist's entry stay: the track holds the rating the user gave
+// it (and, unless the restore failed, the rest of its line), and the library holds the CRC the
+// entry names the track by. Judged by the test's own SQL on the library and the playlist's file.
+class RestoreWhileTheUserActs : public OwnTrackWorld {};
+
+TEST_F(RestoreWhileTheUserActs, WhatTheUserStoresStays) {
+  enum class End { Ends, Esc, ReadFails };
+  const struct {
+    const char* name;
+    End end;
+  } cases[] = {{"the restore ends", End::Ends},
+               {"Esc stops the restore", End::Esc},
+               {"the disk of the file stops answering part-way", End::ReadFails}};
+  constexpr int kUnmatched = 3000000;  // lines of tracks the library does not have
+  buildLibrary();
+  if (HasFatalFailure()) return;
+  // Every track named first, then the tracks of a collection since moved.
+  QByteArray lines;
+  for (int i = 1; i <= testing_support::kTracks; ++i)
+    lines += QStringLiteral("\"%1\",\"\",1,2,3,4\r\n").arg(track(i)).toUtf8();
+  {
+    char line[128];
+    for (int i = 0; i < kUnmatched; ++i)
+      lines.append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i, i % 30 + 1,
+                                       unsigned(i) * 2654435761u));
+  }
+  const QString go = base + QStringLiteral("go");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString list = QStringLiteral("Mine%1").arg(++n);
+    onLibrary(QStringLiteral("update nobody_statstable set fav = 0, rating = 0, playcount = 0; "
+                             "update mytable set mood = 0, crc = null"));
+    QFile::remove(go);
+    QFile::remove(statsFile());
+    std::optional<testing_support::FailingDisk> disk;
+    if (c.end == End::ReadFails) {
+      disk.emplace(at(QStringLiteral("disk")), 256, QStringLiteral("65534:65534"));
+      if (!disk->whyNot().isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(disk->whyNot()));
+        continue;
+      }
+      QFile f(at(QStringLiteral("disk/stats.txt")));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(lines), lines.size());
+      f.close();
+      ASSERT_TRUE(QFile::link(f.fileName(), statsFile()));
+    } else {
+      QFile f(statsFile());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(lines), lines.size());
+    }
+    giveTo(kNobody, data);
+    qputenv("VEXO_TEST_COMMANDS_MEANWHILE",
+            c.end == End::Esc ? "mnRateTrack_4,mnuNewPlayListFromSelection,pressEsc"
+                              : "mnRateTrack_4,mnuNewPlayListFromSelection");
+    qputenv("VEXO_TEST_MEANWHILE_AFTER", go.toUtf8());
+    // The user acts once the restore has found every track's line (the status bar counts them);
+    // the disk fails once the user has acted.
+    const QString status = base + QStringLiteral("status.log");
+    {
+      QFile log(status);
+      ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      log.setPermissions(QFile::permissions(status) | QFile::WriteOther | QFile::ReadOther);
+    }
+    qputenv("VEXO_STATUS_LOG", status.toUtf8());
+    QFile::remove(base + QStringLiteral("boxes.txt"));  // the last run's boxes
+    std::atomic<bool> over{false}, failed{false};
+    std::thread user([&] {
+      const QString boxes = base + QStringLiteral("boxes.txt");
+      const QString found = QStringLiteral("Updating User Stats..%1\n").arg(testing_support::kTracks);
+      while (!over && !testing_support::fileText(status).contains(found)) QThread::msleep(2);
+      QFile(go).open(QIODevice::WriteOnly);
+      if (c.end != End::ReadFails) return;
+      while (!over && !testing_support::fileText(boxes).contains(QStringLiteral("Enter Name of Playlist"))) QThread::msleep(2);
+      if (!over) failed = disk->shutDown();
+    });
+    last = start(kNobody, {}, {}, QStringLiteral("mnuRestoreUserSettings"),
+                 {QStringLiteral("Yes"), list, QStringLiteral("OK")});
+    over = true;
+    user.join();
+    qunsetenv("VEXO_TEST_COMMANDS_MEANWHILE");
+    qunsetenv("VEXO_TEST_MEANWHILE_AFTER");
+    qunsetenv("VEXO_STATUS_LOG");
+    ASSERT_TRUE(last.finished) << qPrintable(last.output);
+    ASSERT_TRUE(last.output.contains(QStringLiteral("meanwhile done"))) << qPrintable(last.output);
+    if (c.end == End::ReadFails) {
+      ASSERT_TRUE(failed) << "the disk did not stop answering";
+      EXPECT_TRUE(last.boxes.contains(QStringLiteral("could not be read"))) << qPrintable(last.boxes.left(600));
+    } else {
+      EXPECT_TRUE(last.boxes.contains(QStringLiteral("User Stats Updated: 30 User Settings Imported")))
+          << qPrintable(last.boxes.left(600));
+    }
+    EXPECT_EQ(last.boxes.contains(QStringLiteral("Stopped: the rest of the file was not read.")), c.end == End::Esc);
+    // The playlist's entry names the selected track, the one the user rated, by its id and CRC.
+    QString entry;
+    for (QDirIterator it(data, {list + QStringLiteral(".txt")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+      entry = testing_support::fileText(it.next()).trimmed();
+    const QStringList parts = entry.split(u'|');
+    ASSERT_EQ(parts.size(), 2) << qPrintable(entry);
+    const int rated = parts[0].toInt();
+    EXPECT_FALSE(parts[1].isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from mytable where id = %1 and crc = '%2'").arg(rated).arg(parts[1])), 1)
+        << "the library lost the CRC the playlist names the track by: " << qPrintable(entry);
+    // The user's rating, the rest of the track's line unless the restore failed, and the others'.
+    const bool restored = c.end != End::ReadFails;
+    EXPECT_EQ(count(QStringLiteral("select count(*) from nobody_statstable s join mytable m on m.id = s.id where "
+                                   "s.id = %1 and s.rating = 5 and s.fav = %2 and s.playcount = %3 and m.mood = %4")
+                        .arg(rated)
+                        .arg(restored ? 1 : 0)
+                        .arg(restored ? 4 : 0)
+                        .arg(restored ? 2 : 0)),
+              1)
+        << "rating " << count(QStringLiteral("select rating from nobody_statstable where id = %1").arg(rated));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from nobody_statstable s join mytable m on m.id = s.id where "
+                                   "s.fav = 1 and s.rating = 3 and s.playcount = 4 and m.mood = 2")),
+              restored ? testing_support::kTracks - 1 : 0);
+    QFile::remove(statsFile());
+  }
+}
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include "core/LibraryDisks.h"
 #include "library/modCRC.h"
 #include "library/modDB_Disks.h"
+#include "library/modDB_Stats.h"
+#include "playback/modPlaylist_MyPlaylist.h"
 #include "tests/exports/ExportFixture.h"
+#include "tests/support/FailingDisk.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMap>
 #include <QTimer>
 #include <sqlite3.h>
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -108,7 +114,10 @@ TEST_F(RestoreTest, LinesFindTheirTracksAfterAMove) {
   EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 4 User Settings Imported\r\n"
                                       "2 lines could not be read and were skipped.\r\n\r\n"
                                       "2 lines matched no track of the library, or several:\r\n") +
-                          old + QStringLiteral("x/twin.mp3\r\n") + old + QStringLiteral("gone.mp3"));
+                          old + QStringLiteral("x/twin.mp3\r\n") + old +
+                          QStringLiteral("gone.mp3\r\n\r\n"
+                                         "3 lines went only to tracks whose files are not there now: the tracks keep "
+                                         "them for when the files are back."));
 
   // A second run changes nothing more.
   const std::vector<int> before = statsOf(moved);
@@ -128,8 +137,8 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
     GTEST_SKIP() << "the test's folder is on a disk that tells this user no name: no file on it is known gone";
   const auto crcOf = [](const QString& file) { return modCRC::fileCRCText(file); };
   struct Track {
-    const char* file;   // below the test's folder
-    QByteArray bytes;   // empty: a row whose file is not there
+    const char* file;   // below the test's folder; a whole path: a row kept, its disk not there now
+    QByteArray bytes;   // the file's (or, kept, the file's on its disk); empty: a row whose file is gone
     bool crcStored;     // the library holds the file's CRC
     std::vector<int> own;  // fav, mood, rating, playcount before the restore
   };
@@ -144,6 +153,7 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
     std::vector<Track> tracks;
     std::vector<Line> lines;
     std::vector<std::vector<int>> after;  // each track's statistics after the restore
+    int keptOnly = 0;  // lines that went only to tracks whose files are not there
   };
   const Case cases[] = {
       {"another album's track of the same name with another CRC",
@@ -185,6 +195,33 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
        {{"music/Other/01.mp3", "o", true, {0, 0, 1, 2}}},
        {{"/media/u/OLD/01.mp3", nullptr, "FFFF", {1, 3, 5, 50}}},
        {{0, 0, 1, 2}}},
+      // A line's own row kept (its disk away): the line stays with it, and the one track the user
+      // can play that has the line's bytes (the song moved) takes it too, unless a line of its
+      // own names it.
+      {"a kept row's line reaches the moved track with its bytes",
+       {{"/media/u/AWAY/Album/01.mp3", "k1", false, {0, 0, 1, 1}}, {"moved/Album/01.mp3", "k1", false, {}}},
+       {{"/media/u/AWAY/Album/01.mp3", "moved/Album/01.mp3", nullptr, {1, 2, 3, 4}}},
+       {{1, 2, 3, 4}, {1, 2, 3, 4}}},
+      {"the moved track's own line beats the kept row's, whatever their order",
+       {{"/media/u/AWAY/a.mp3", "a", false, {}}, {"moved/a.mp3", "a", true, {}},
+        {"/media/u/AWAY/b.mp3", "b", false, {}}, {"moved/b.mp3", "b", true, {}}},
+       {{"moved/a.mp3", nullptr, "", {0, 5, 5, 5}},
+        {"/media/u/AWAY/a.mp3", "moved/a.mp3", nullptr, {1, 2, 3, 4}},
+        {"/media/u/AWAY/b.mp3", "moved/b.mp3", nullptr, {1, 1, 1, 1}},
+        {"moved/b.mp3", nullptr, "", {0, 6, 6, 6}}},
+       {{1, 2, 3, 4}, {0, 5, 5, 5}, {1, 1, 1, 1}, {0, 6, 6, 6}},
+       2},
+      {"two tracks the user can play with the line's bytes: neither",
+       {{"/media/u/AWAY/t.mp3", "t", false, {}}, {"moved/x/t.mp3", "t", true, {0, 0, 2, 2}},
+        {"moved/y/t.mp3", "t", true, {0, 0, 3, 3}}},
+       {{"/media/u/AWAY/t.mp3", "moved/x/t.mp3", nullptr, {1, 6, 6, 9}}},
+       {{1, 6, 6, 9}, {0, 0, 2, 2}, {0, 0, 3, 3}},
+       1},
+      {"another kept row with the line's bytes is not a track the user can play",
+       {{"/media/u/AWAY/k.mp3", "k", false, {}}, {"/media/u/AWAY2/k.mp3", "k", true, {0, 0, 2, 2}}},
+       {{"/media/u/AWAY/k.mp3", "/media/u/AWAY2/k.mp3", nullptr, {1, 4, 4, 4}}},
+       {{1, 4, 4, 4}, {0, 0, 2, 2}},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,9 +234,12 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
     std::vector<int> ids;
     QMap<QString, QString> crcs;
     for (const Track& t : c.tracks) {
-      const QString file = root.file(QString::fromUtf8(t.file));
-      if (!t.bytes.isEmpty()) root.write(QString::fromUtf8(t.file), t.bytes);
-      crcs[QString::fromUtf8(t.file)] = t.bytes.isEmpty() ? QString() : crcOf(file);
+      const bool kept = t.file[0] == '/';
+      const QString file = kept ? QString::fromUtf8(t.file) : root.file(QString::fromUtf8(t.file));
+      if (!t.bytes.isEmpty()) {
+        const QString written = root.write(kept ? QStringLiteral("away") : QString::fromUtf8(t.file), t.bytes);
+        crcs[QString::fromUtf8(t.file)] = crcOf(written);
+      }
       TrackRow row{file};
       if (t.crcStored) row.crc = crcs[QString::fromUtf8(t.file)];
       if (!t.own.empty()) {
@@ -231,8 +271,13 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
                   .arg(l.values[3]);
     }
     statsFile(text);
-    modExportFavs::Restore_UserSettings();
+    const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(statsOf(ids[i]), c.after[i]) << c.tracks[i].file;
+    EXPECT_EQ(r.keptOnlyLines, c.keptOnly);
+    if (c.keptOnly == 1)
+      EXPECT_TRUE(lastBox().endsWith(QStringLiteral("\r\n\r\n1 line went only to a track whose file is not there now: "
+                                                    "the track keeps it for when the file is back.")))
+          << qPrintable(lastBox());
   }
   ASSERT_FALSE(QFileInfo::exists(gone));
 }
@@ -246,7 +291,10 @@ TEST_F(RestoreTest, TracksNamedByManyLinesAreCountedOnce) {
     for (int i = 0; i < 3; ++i) file += QStringLiteral("\"/media/u/OLD/Music/%1.mp3\",\"\",1,2,3,4\r\n").arg(i);
   statsFile(file);
   EXPECT_EQ(modExportFavs::Restore_UserSettings().applied, 3);
-  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 3 User Settings Imported"));
+  // No track's file is there: the lines are counted as such, every one.
+  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 3 User Settings Imported\r\n\r\n"
+                                      "150 lines went only to tracks whose files are not there now: the tracks keep "
+                                      "them for when the files are back."));
 }
 
 // Paths match whatever their case, as Qt folds it: plain ASCII and other letters alike, with
@@ -360,6 +408,110 @@ TEST_F(RestoreTest, AFileOfUnmatchedLinesLetsTheEventsRunAllThroughIt) {
   EXPECT_LT(longest, kLongestGapNs) << "the events waited " << longest / 1000000 << " ms of processor time";
 }
 
+// While the restore reads a large file, the user rates two tracks (one the file names, one it does
+// not) and adds a track whose CRC the library lacks to a playlist, from the window's events; then
+// the restore ends, is stopped by Esc, or fails part-way (the disk of its file stops answering).
+// In each, what the user stored stays: both ratings, and the CRC the playlist's entry names it by;
+// the restore gives a track the rest of its line, and nothing at all when it failed. Judged by the
+// test's own SQL.
+TEST_F(RestoreTest, WhatTheUserStoresWhileTheRestoreRunsStays) {
+  enum class End { Ends, Esc, ReadFails };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  const Case cases[] = {{"the restore ends", End::Ends},
+                        {"Esc stops the restore", End::Esc},
+                        {"the disk of the file stops answering part-way", End::ReadFails}};
+  constexpr int kUnmatched = 2000000;
+  // Rounds of the window's events into the restore: when the user acts, when the restore is ended.
+  constexpr int kActAt = 2, kEndAt = 5;
+  QByteArray unmatched;
+  {
+    char line[128];
+    for (int i = 0; i < kUnmatched; ++i)
+      unmatched.append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i, i % 30 + 1,
+                                           unsigned(i) * 2654435761u));
+  }
+  app::UserPlaylistFolder = root.file(QStringLiteral("playlists/tester/"));
+  const QString listFile = app::UserPlaylistFolder + QStringLiteral("myplaylist/Mine.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modDB::MusicDB.execute(QStringLiteral("delete from tester_statstable"));
+    modDB::MusicDB.execute(QStringLiteral("delete from mytable"));
+    QDir(root.file(QStringLiteral("playlists"))).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(app::UserPlaylistFolder + QStringLiteral("myplaylist")));
+    const auto track = [&](const char* name, bool crcStored) {
+      const QString file = root.write(QStringLiteral("music/") + QLatin1String(name), QByteArray(name));
+      TrackRow row{file};
+      if (crcStored) row.crc = modCRC::fileCRCText(file);
+      return addTrack(row);
+    };
+    const int named = track("named.mp3", true);   // named by the file, rated by the user meanwhile
+    const int rated = track("rated.mp3", true);   // rated by the user meanwhile
+    const int listed = track("listed.mp3", false);  // added to a playlist meanwhile
+    const int other = track("other.mp3", true);   // named by the file
+    const QString music = root.file(QStringLiteral("music/"));
+    const QByteArray lines = QStringLiteral("\"%1named.mp3\",\"\",1,2,2,20\r\n\"%1other.mp3\",\"\",1,3,6,30\r\n")
+                                 .arg(music)
+                                 .toUtf8() +
+                             unmatched;
+    std::optional<testing_support::FailingDisk> disk;
+    QFile::remove(root.file(QStringLiteral("db/tester_stats.txt")));
+    if (c.end == End::ReadFails) {
+      disk.emplace(root.file(QStringLiteral("disk")), 192);
+      if (!disk->whyNot().isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(disk->whyNot()));
+        continue;
+      }
+      writeBytes(root.file(QStringLiteral("disk/stats.txt")), lines);
+      ASSERT_TRUE(QFile::link(root.file(QStringLiteral("disk/stats.txt")), root.file(QStringLiteral("db/tester_stats.txt"))));
+    } else {
+      root.write(QStringLiteral("db/tester_stats.txt"), lines);
+    }
+    int rounds = 0;
+    bool ended = false;
+    QObject target;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      ++rounds;
+      if (rounds == kActAt) {
+        modDB::Set_Stat(QStringLiteral("rating"), 5, named);
+        modDB::Set_Stat(QStringLiteral("rating"), 4, rated);
+        modPlaylist::addToMyPlaylist(modPlaylist::playListEntries({listed}), listFile);
+      } else if (rounds == kEndAt) {
+        if (c.end == End::Esc) {
+          QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QCoreApplication::sendEvent(&target, &esc);
+        } else if (c.end == End::ReadFails) {
+          ended = disk->shutDown();
+        }
+      }
+    });
+    tick.start();
+    const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+    tick.stop();
+    ASSERT_GE(rounds, kEndAt) << "the restore was over too soon: " << qPrintable(lastBox().left(300));
+    const bool restored = c.end != End::ReadFails;
+    if (c.end == End::ReadFails) {
+      ASSERT_TRUE(ended) << "the disk did not stop answering";
+      EXPECT_TRUE(lastBox().contains(QStringLiteral("could not be read"))) << qPrintable(lastBox());
+    }
+    EXPECT_EQ(r.stopped, c.end == End::Esc);
+    EXPECT_EQ(queryInt(QStringLiteral("select rating from tester_statstable where id = %1").arg(named)), 5);
+    EXPECT_EQ(queryInt(QStringLiteral("select rating from tester_statstable where id = %1").arg(rated)), 4);
+    EXPECT_EQ(statsOf(named), restored ? (std::vector<int>{1, 2, 5, 20}) : (std::vector<int>{0, 0, 5, 0}));
+    EXPECT_EQ(statsOf(other), restored ? (std::vector<int>{1, 3, 6, 30}) : (std::vector<int>{0, 0, 0, 0}));
+    // The playlist's entry names the track by a CRC the library holds for it.
+    const QString entry = QString::fromUtf8(readBytes(listFile)).trimmed();
+    const QString crc = modCRC::fileCRCText(root.file(QStringLiteral("music/listed.mp3")));
+    EXPECT_EQ(entry, QStringLiteral("%1|%2").arg(listed).arg(crc));
+    EXPECT_EQ(queryText(QStringLiteral("select crc from mytable where id = %1").arg(listed)), crc);
+    QFile::remove(root.file(QStringLiteral("db/tester_stats.txt")));
+  }
+}
+
 TEST_F(RestoreTest, NoAnswerAndAMissingFileChangeNothing) {
   const int id = addTrack({QStringLiteral("/media/u/NEW/Music/a.mp3")});
   statsFile(QStringLiteral("\"/media/u/OLD/Music/a.mp3\",\"\",1,2,3,4\r\n"));
@@ -443,7 +595,10 @@ TEST_F(RestoreTest, EveryStatisticOfTenThousandTracksComesBack) {
   dialogs.clear();
   dialogs.answer(ui::Answer::Yes);
   EXPECT_TRUE(modExportFavs::confirmAndRestore());
-  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: %1 User Settings Imported").arg(carrying));
+  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: %1 User Settings Imported\r\n\r\n"
+                                      "%1 lines went only to tracks whose files are not there now: the tracks keep "
+                                      "them for when the files are back.")
+                          .arg(carrying));
 
   const QMap<QString, QString> after = everyStatistic();
   int differing = 0;

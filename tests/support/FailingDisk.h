@@ -13,7 +13,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 namespace testing_support {
 
@@ -70,6 +74,19 @@ public:
     trigger.write("the test turns this disk read-only\n");
     trigger.close();
     return readOnly();
+  }
+
+  // The disk stops answering, as a dying disk does: from now on every read and write of its
+  // files fails (EIO), also of files held open and of what is in memory. True when done.
+  bool shutDown() {
+    if (!mounted_) return false;
+    const int fd = ::open(QFile::encodeName(mountPoint_).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    // The file system's "going down" request, without writing its journal first.
+    std::uint32_t flags = 2;
+    const bool done = ::ioctl(fd, _IOR('X', 125, std::uint32_t), &flags) == 0;
+    ::close(fd);
+    return done;
   }
 
   // The disk taken away as a USB disk is (unmounted, its mount point left empty), and plugged in
