@@ -34,6 +34,11 @@ QString lastErrorDescription;
 
 const char* const kDefaultWebsite = "https://vexo.sourceforge.io";
 
+// What a command told of a failure of the program's own state says instead: what it works on
+// was not there, and what the user selects so that it is.
+const char* const kNothingToWorkOn =
+    "what it works on is not there. Select a view in the tree or tracks in the list, then try again";
+
 QString crlf() { return QStringLiteral("\r\n"); }
 
 ErrorReporter& installedReporter() {
@@ -139,6 +144,8 @@ QString UserCommand::fail(int number, const QString& description) {
       break;
     }
   }
+  // The program's own state is no reason a user can act on: the command says what it needs.
+  if (reason.isEmpty() && vb::isProgramStateFailure(number, description)) reason = QString::fromLatin1(kNothingToWorkOn);
   if (reason.isEmpty()) reason = description.isEmpty() ? vb::standardDescription(number) : description;
   if (reason.isEmpty()) reason = QStringLiteral("Error ") + QString::number(number);
   while (reason.endsWith(u'.')) reason.chop(1);

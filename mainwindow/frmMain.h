@@ -117,6 +117,12 @@ public:
   void mnuFileMRU3_Click(int index);
   // Shows the view of a node key and selects its node, as a bookmark or recent view does.
   void showNodeOf(const QString& key);
+  // The view a command on "the view" works on: the selected tree node's key, else the key of the
+  // view on display whose path the label above the list shows (the last view a start shows, a
+  // bookmark or recent view whose node is gone); empty when neither is there.
+  QString viewKey() const;
+  // The file of the user's playlist the view key names (see viewKey); empty when none.
+  QString shownPlayList() const;
 
   // Tools > "Find" (F3): the library search window, modal.
   QAction* mnuFind = nullptr;
@@ -301,9 +307,11 @@ public:
   QPushButton* cmdSetMood = nullptr;
   void Setup_Ratings();
   void Setup_moods();
-  // False when the library could not be written (the status bar says why, the panel shows what is stored).
+  // False when nothing was stored: no track selected ("No Files Selected.") or the library could
+  // not be written (the status bar says why, the panel shows what is stored).
   bool Add_Favorites();
-  // False when the library could not be written (the status bar says why).
+  // False when nothing was stored: no track selected, or the library could not be written (the
+  // status bar says why).
   bool Remove_Favorites();
   void imgRating_Click(int index);
   void imgRating_MouseMove(int index);
@@ -609,6 +617,8 @@ private:
   // A node the keys moved to shows its view once the keys rest (see connectTreeClicks).
   QTimer* treeKeyRest_ = nullptr;
   QString keyedNode_;
+  // The key of the view whose path the label above the list shows; empty before any.
+  QString shownKey_;
   // Builds the tag panel and registers it with the tag glue.
   void createTagPanel();
   // Fills the panel for the file of the track with that id (0: a file not in the library); info

@@ -262,12 +262,27 @@ FIND_BY_HANDLER(mnuGenreBy_Click, mnuGenreBy, "Genre", "Viewing All Files in the
 
 // --- bookmarks, history, recent views -----------------------------------------------------------
 
+QString frmMain::viewKey() const {
+  if (const QTreeWidgetItem* node = TreeView1->selectedNode()) return browser::CategoryTree::keyOf(node);
+  return shownKey_;
+}
+
+namespace {
+// What the bookmark commands say when the window shows no view of the tree (a start whose last
+// view could not be shown, say): what the user selects for them.
+const char* const kSelectAView = "Select a view in the tree to bookmark it.";
+}  // namespace
+
 void frmMain::cmdBookmark_Click() {
   std::optional<modGeneral::UserCommand> command;
   try {
-    const QTreeWidgetItem* node = TreeView1->selectedNode();
-    if (!node) vb::raise(vb::ErrObjectNotSet);
-    const QString key = browser::CategoryTree::keyOf(node);
+    // Without a selected node, the view on display is the one bookmarked: right after a start
+    // that is the last view, shown with no node selected.
+    const QString key = viewKey();
+    if (key.isEmpty()) {
+      modGeneral::Set_StatusText(QString::fromLatin1(kSelectAView));
+      return;
+    }
     command.emplace(QStringLiteral("Could not add the bookmark ") + key, modIni::IniFile);
     // A bookmark the settings do not hold is not said to be added.
     if (!modIni::WriteINI(QStringLiteral("bookmarks"), key, key))
@@ -285,9 +300,16 @@ void frmMain::mnuAddBookmark_Click() { cmdBookmark_Click(); }
 void frmMain::cmdRemoveBookMark_Click() {
   std::optional<modGeneral::UserCommand> command;
   try {
-    const QTreeWidgetItem* node = TreeView1->selectedNode();
-    if (!node) vb::raise(vb::ErrObjectNotSet);
-    const QString key = browser::CategoryTree::keyOf(node);
+    const QString key = viewKey();
+    if (key.isEmpty()) {
+      modGeneral::Set_StatusText(QString::fromLatin1(kSelectAView));
+      return;
+    }
+    // A view that has no bookmark has none to remove: nothing is written, and that is said.
+    if (modIni::GetINI(QStringLiteral("bookmarks"), key).isEmpty()) {
+      modGeneral::Set_StatusText(QStringLiteral("No Bookmark to Remove: ") + key);
+      return;
+    }
     command.emplace(QStringLiteral("Could not remove the bookmark ") + key, modIni::IniFile);
     if (!modIni::WriteINI(QStringLiteral("bookmarks"), key, QString()))
       vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
@@ -323,6 +345,9 @@ void frmMain::mnuFileMRU3_Click(int index) {
   if (index < 1 || index >= mnuFileMRU3.size() || mnuFileMRU3.at(index)->data().toString().isEmpty()) return;
   try {
     showNodeOf(mnuFileMRU3.at(index)->data().toString());
+  } catch (const vb::VbError& e) {
+    // A view whose node is gone was still shown, as a bookmark's is: nothing failed for the user.
+    if (e.number() != vb::ErrObjectNotSet) modGeneral::Report_Failure(QStringLiteral("mnuFileMRU3_Click"), kForm, true);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuFileMRU3_Click"), kForm, true);
   }

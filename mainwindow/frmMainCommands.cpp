@@ -57,6 +57,14 @@ QStringList chosenFiles() {
   return n > 0 ? modListview::SelectedFiles.mid(0, n + 1) : QStringList{QString()};
 }
 
+// The chosen tracks as a status text names them: the file's name for one, else how many ("3
+// Tracks"), so a text of what was done never names nobody.
+QString chosenTracksName() {
+  const int n = modListview::Get_SelectedFiles();
+  const QString file = n == 1 ? modListview::Get_SelectedFile(n) : QString();
+  return file.isEmpty() ? QString::number(n) + QStringLiteral(" Tracks") : modFileFunctions::Get_FileName(file);
+}
+
 // The paths written as the playlist name, replaced without a question; "" when nothing was
 // written, which is reported with the file and the system's reason.
 QString playlistToHandOver(const QStringList& paths, const QString& name, const QString& folder) {
@@ -98,8 +106,8 @@ void playInMediaPlayer(const QStringList& paths) {
 // "minus": the chosen rows out of the user's list whose node is selected.
 void removeFromSelectedPlaylist(frmMain& w) {
   const int count = modListview::Get_SelectedFiles();
-  // Without a selected node there is no list to ask about.
-  const QString list = w.TreeView1->selectedNode() ? modPlaylist::Get_SelectedPlayList() : QString();
+  // The selected node's list, else the list on display.
+  const QString list = w.shownPlayList();
   if (list.isEmpty()) {
     ui::msgBox(QStringLiteral("No PlayList Selected."), QStringLiteral("No PlayList Selected"), ui::Icon::Warning);
     return;
@@ -423,17 +431,15 @@ const Command kCommands[] = {
      [](frmMain& w, int) { openWindow(w, "playrandom"); }},
     {"addfav", "Could not store the favourite in the library", kLibrary,
      [](frmMain& w, int) {
-       const QString file = modListview::Get_SelectedFile();
+       const QString chosen = chosenTracksName();
        if (!w.Add_Favorites()) return;
-       modGeneral::Set_StatusText(QStringLiteral("Set ") + modFileFunctions::Get_FileName(file) +
-                                  QStringLiteral(" as Favorite."));
+       modGeneral::Set_StatusText(QStringLiteral("Set ") + chosen + QStringLiteral(" as Favorite."));
      }},
     {"removefav", "Could not store the favourite in the library", kLibrary,
      [](frmMain& w, int) {
-       const QString file = modListview::Get_SelectedFile();
+       const QString chosen = chosenTracksName();
        if (!w.Remove_Favorites()) return;
-       modGeneral::Set_StatusText(QStringLiteral("Removed ") + modFileFunctions::Get_FileName(file) +
-                                  QStringLiteral(" as Favorite."));
+       modGeneral::Set_StatusText(QStringLiteral("Removed ") + chosen + QStringLiteral(" as Favorite."));
      }},
 };
 

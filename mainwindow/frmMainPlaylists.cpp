@@ -72,10 +72,20 @@ void frmMain::mnuNewPlayListFromSelection_Click() {
   }
 }
 
+QString frmMain::shownPlayList() const {
+  // The selected node's list, else the list on display (a start that shows it with no node
+  // selected); empty when the view is no list of the user's.
+  const QString name = modPlaylist::playListNameOfKey(viewKey());
+  return name.isEmpty() ? QString() : modIni::GetINI(modPlaylist::PlayListSection(), name);
+}
+
 void frmMain::mnuRemoveFromMyPlayList_Click() {
   try {
-    const QString listFile = modPlaylist::Get_SelectedPlayList();
-    if (listFile.isEmpty()) return;
+    const QString listFile = shownPlayList();
+    if (listFile.isEmpty()) {
+      modGeneral::Set_StatusText(QStringLiteral("No PlayList Selected."));
+      return;
+    }
     const modGeneral::UserCommand command(removingFailure(), listFile);
     const QVector<int> ids = modPlaylist::selectedTrackIds();
     if (!ids.isEmpty()) modPlaylist::removeFromMyPlaylist(ids, listFile);
@@ -87,10 +97,14 @@ void frmMain::mnuRemoveFromMyPlayList_Click() {
 void frmMain::mnuDeletePlayList_Click() {
   std::optional<modGeneral::UserCommand> command;
   try {
-    const QString file = modPlaylist::Get_SelectedPlayList();
+    // Deleting is never guessed from the view on display: the list's node is the one chosen.
     const QTreeWidgetItem* node = TreeView1->selectedNode();
+    const QString file = node ? modPlaylist::Get_SelectedPlayList() : QString();
     const QString name = node ? modPlaylist::playListNameOfKey(browser::CategoryTree::keyOf(node)) : QString();
-    if (file.isEmpty() || name.isEmpty()) return;
+    if (file.isEmpty() || name.isEmpty()) {
+      modGeneral::Set_StatusText(QStringLiteral("No PlayList Selected."));
+      return;
+    }
     command.emplace(QStringLiteral("Could not delete the playlist ") + name, modIni::IniFile);
     // The list file stays: a list made again under the name finds its entries. A list the
     // settings still hold keeps its node.

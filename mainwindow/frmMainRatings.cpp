@@ -221,7 +221,9 @@ void frmMain::Display_FavorRating(int kind, bool on, int rating) {
 bool frmMain::Add_Favorites() {
   const modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
   try {
-    const int n = modListview::Get_SelectedFiles();
+    // Without a selection nothing is stored, and the status bar says what it needs.
+    const int n = modListview::selectedFilesOrSayNone();
+    if (n == 0) return false;
     for (int i = 1; i <= n; ++i) {
       const int id = modListview::SelectedIDs.value(i);
       modDB::Set_Stat(QStringLiteral("fav"), 1, id);
@@ -244,7 +246,8 @@ bool frmMain::Add_Favorites() {
 bool frmMain::Remove_Favorites() {
   const modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
   try {
-    const int n = modListview::Get_SelectedFiles();
+    const int n = modListview::selectedFilesOrSayNone();
+    if (n == 0) return false;
     for (int i = 1; i <= n && !command.failed(); ++i)
       modDB::Set_Stat(QStringLiteral("fav"), 0, modListview::SelectedIDs.value(i));
     return !command.failed();

@@ -64,7 +64,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <vector>
@@ -88,21 +87,9 @@ QString nearestFolder(const QString& path) {
   return folder.absoluteFilePath();
 }
 
-// True when the folder of path, or the nearest folder above it that exists, lies on a disk
-// mounted read-only or turned read-only by the system after an error. A disk the system has
-// stopped writing after an error may still read as mounted for writing: a file tried in the
-// folder tells it then.
-bool onReadOnlyDisk(const QString& path) {
-  const QString folder = nearestFolder(path);
-  struct statvfs st {};
-  if (::statvfs(QFile::encodeName(folder).constData(), &st) == 0 && (st.f_flag & ST_RDONLY)) return true;
-  QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.vexo-probe-XXXXXX"));
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return errno == EROFS;
-  ::close(fd);
-  ::unlink(probe.constData());
-  return false;
-}
+// True when the folder of path, or the nearest folder above it that exists, lies on a disk that
+// takes no writes (mounted read-only, or turned read-only by the system after an error).
+bool onReadOnlyDisk(const QString& path) { return base::onReadOnlyDisk(nearestFolder(path)); }
 
 // The group a folder is shared with: its own group when that group may write in it and this
 // user belongs to it; empty otherwise.
@@ -175,8 +162,11 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
     // The error's own text says what stands in the library's place and what to do.
   } else if (number == db::ErrDiskFull || number == vb::ErrDiskFull) {
     advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
-             QStringLiteral(" is full. Free some space on it, then start vexo2 again. The library is not damaged: "
-                            "leave it where it is.");
+             QStringLiteral(" is full. Free some space on it, then start vexo2 again.");
+    // Only a library that is there can be called undamaged; a first start had none to make it in.
+    advice += QFileInfo::exists(app::libraryPath())
+                  ? QStringLiteral(" The library is not damaged: leave it where it is.")
+                  : QStringLiteral(" There is no library yet: vexo2 makes it at the next start, once the disk has room.");
   } else if (number == db::ErrReadOnly && onReadOnlyDisk(app::libraryPath())) {
     // No permission can help on a disk that takes no writes at all.
     advice = QStringLiteral("The disk that holds ") + library +

@@ -159,6 +159,7 @@ void frmMain::Use_Treeview(const QString& key) {
     QStringList shown;
     for (const QString& s : seg) shown << modTreeview::segmentValue(s);
     lblTreeviewPath->setText(shown.join(QStringLiteral(" - ")));
+    shownKey_ = key;
     const QString& first = seg[0];
     const QDate today = app::today();
 
@@ -254,6 +255,7 @@ void frmMain::Use_Treeview(const QString& key) {
 void frmMain::showFavorites() {
   // The path above the list names the view it shows, whichever command showed it.
   lblTreeviewPath->setText(QStringLiteral("Favorites"));
+  shownKey_ = QStringLiteral("Favorites");
   modDB::Get_Favorites();
   modListview::Display_SQLResults();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace base {
@@ -110,5 +111,18 @@ bool makeFolder(const QString& folder) {
 }
 
 void madeFile(const QString& path) { shareWithFolderGroup(path); }
+
+bool onReadOnlyDisk(const QString& folder) {
+  const QByteArray name = QFile::encodeName(folder);
+  struct statvfs st {};
+  if (::statvfs(name.constData(), &st) != 0) return false;
+  if (st.f_flag & ST_RDONLY) return true;
+  QByteArray probe = name + "/.vexo-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return errno == EROFS;
+  ::close(fd);
+  ::unlink(probe.constData());
+  return false;
+}
 
 }  // namespace base

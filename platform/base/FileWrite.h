@@ -41,6 +41,13 @@ bool makeFolder(const QString& folder);
 // A file its writer has just made or put in place (opened new, committed, renamed, copied).
 void madeFile(const QString& path);
 
+// True when the disk that holds folder takes no writes at all, as it is now: mounted read-only,
+// or stopped by the system after an error (ext4's errors=remount-ro). A disk the system stopped
+// may still read as mounted for writing, and access() still answers yes: a file tried in the
+// folder tells it then (EROFS). False for a folder that is missing or merely not this user's to
+// write.
+bool onReadOnlyDisk(const QString& folder);
+
 // For tests: the system's write(2) (answers the bytes written, or -1 with errno set), to
 // simulate a full disk.
 using WriteFunction = std::function<qint64(int fd, const char* data, qint64 size)>;

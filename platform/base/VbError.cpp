@@ -35,6 +35,29 @@ QString standardDescription(int number) {
   }
 }
 
+bool isProgramStateFailure(int number, const QString& description) {
+  // An exception of the code carries the code's own words, whatever they are.
+  if (number == 51) return true;
+  QString standard;
+  switch (number) {
+    case ErrIllegalCall:
+    case ErrOverflow:
+    case ErrSubscript:
+    case ErrDivisionByZero:
+    case ErrTypeMismatch:
+    case ErrObjectNotSet:
+    case ErrInvalidNull:
+    case ErrNoCurrentRecord: standard = standardDescription(number); break;
+    // The database layer's words for a record or object the code expected.
+    case 3020: standard = QStringLiteral("Update or CancelUpdate without AddNew or Edit."); break;
+    case 3265: standard = QStringLiteral("Item not found in this collection."); break;
+    case 3420: standard = QStringLiteral("Object invalid or no longer set."); break;
+    default: return false;
+  }
+  return description.isEmpty() || description == standard ||
+         description == QLatin1String("Application-defined or object-defined error");
+}
+
 VbError::VbError(int number, QString description, QString source)
     : number_(number),
       description_(description.isEmpty() ? standardDescription(number) : std::move(description)),

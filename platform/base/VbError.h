@@ -35,6 +35,14 @@ enum ErrNo : int {
 // The standard description of a number ("File not found" for 53); empty when unknown.
 QString standardDescription(int number);
 
+// True for a failure told in the words of the program's own state, not of the user's world: an
+// object or record the code expected and did not find ("Object variable or With block variable
+// not set", "No current record."), an index or a value out of its range, an exception of the
+// code. Such words mean nothing to a user, so a command told of it says what the user can do
+// instead. A description the code wrote for the user ("Tag too large for its format") is the
+// user's, whatever its number.
+bool isProgramStateFailure(int number, const QString& description);
+
 class VbError : public std::exception {
 public:
   VbError(int number, QString description = QString(), QString source = QString());

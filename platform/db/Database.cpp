@@ -204,6 +204,10 @@ void requireWritable(const QString& path) {
   const QString folder = info.absolutePath();
   // Another user's file or folder is named with its owner: only that user or root can change it.
   const QString notMine = QStringLiteral(" belongs to %1, another user, and this user cannot write it.");
+  // The disk is asked first, as it is now: one the system stopped after an error still lets
+  // access() say yes, and SQLite would then fail with a bare "unable to open database file".
+  if (base::onReadOnlyDisk(folder))
+    vb::raise(ErrReadOnly, QStringLiteral("The disk that holds the library %1 is read-only.").arg(path));
   if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
     if (const auto foreign = foreignOwner(path, W_OK))
       vb::raise(ErrReadOnly, QStringLiteral("The library file %1").arg(path) + notMine.arg(foreign->owner));

@@ -46,6 +46,10 @@ public:
   bool ended = false;
 };
 
+// What a command says of a failure told in words of the program's own state.
+const QString kSelectInstead =
+    QStringLiteral("what it works on is not there. Select a view in the tree or tracks in the list, then try again");
+
 void failWith(int number) {
   try {
     vb::raise(number);
@@ -111,6 +115,13 @@ TEST_F(ReporterTest, AFailureInAUserCommandIsToldWhateverShowErrorsSays) {
       {"a file the system refuses: the system's reason", locked + QStringLiteral("new.db"), 3027,
        QStringLiteral("disk I/O error"),
        permissionsHold ? locked + QStringLiteral("new.db: Permission denied") : QStringLiteral("disk I/O error")},
+      // Words of the program's own state tell a user nothing: the command says what to do.
+      {"an object the code expected", QString(), 91, QString(), kSelectInstead},
+      {"a record the code expected", QString(), 3021, QStringLiteral("No current record."), kSelectInstead},
+      {"an index out of range", QString(), 9, QString(), kSelectInstead},
+      {"an exception of the code", QString(), 51, QStringLiteral("std::out_of_range"), kSelectInstead},
+      {"words the code wrote for the user, whatever the number", QString(), 5,
+       QStringLiteral("Tag too large for its format"), QStringLiteral("Tag too large for its format")},
   };
   for (const bool showErrors : {false, true}) {
     for (const auto& c : cases) {

@@ -2,15 +2,21 @@
 // over music files and a temporary folder that user may not write: a real click on the tag
 // panel's "All" beside the artist, and the toolbar's Play > Play All chosen with the mouse and
 // the keys, each say in the status bar what failed and why, write that line into the error log,
-// show no error box, and leave the library and the files as they were.
+// show no error box, and leave the library and the files as they were. Right after a first start
+// and a later one, which show the last view (Favorites, none chosen yet) with no tree node
+// selected, the bookmark commands from their key and buttons bookmark the view shown and remove
+// its bookmark, the list's favourite key says what it needs, and nothing the program shows carries
+// a word of its inner layers.
 
 #include "tests/e2e/BigLibraryDesktop.h"
 #include "tests/e2e/ProgramAsUser.h"
+#include "tests/support/CommandRoadWalk.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +94,82 @@ TEST_F(CommandRoadProcess, TheArtistsAllButtonAndTheToolbarsPlayAllSayWhatFailed
 
   vexo2.kill();
   vexo2.waitForFinished(10000);
+}
+
+// The bookmark bar's "+" and "-" at the right end of the row above the list (from the window's
+// right edge), and a place in the list below its rows.
+constexpr int kPlusFromRight = 133;
+constexpr int kMinusFromRight = 94;
+constexpr int kBookmarkBarY = 63;
+constexpr int kListBelowRowsY = 400;
+
+TEST_F(CommandRoadProcess, RightAfterAStartTheBookmarkAndFavouriteCommandsWorkOnTheViewShownOrSayWhatTheyNeed) {
+  Desktop desktop;
+  if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
+  // No view chosen yet, and the bookmark button shown: a newcomer's first start builds the
+  // library and shows Favorites, with no tree node selected; so does the next one.
+  const QString ini = data + QStringLiteral("/vexo.ini");
+  {
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Musicfolders]\nfolder 0=%1music/\n[options]\nShowBookmarkButton=1\nshowerrors=0\n").arg(base).toUtf8());
+  }
+  giveTo(kNobody, data);
+  const QString errorLog = data + QStringLiteral("/logs/errorlog.txt");
+  const auto bookmark = [&] {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Favorites=(.*)$"), QRegularExpression::MultilineOption).match(fileText(ini));
+    return m.hasMatch() ? m.captured(1).trimmed() : QStringLiteral("(no line)");
+  };
+  for (const char* start : {"first start", "later start"}) {
+    SCOPED_TRACE(start);
+    QProcess vexo2;
+    startOnDesktop(vexo2, desktop);
+    if (HasFatalFailure()) return;
+    MainWindowOnScreen window;
+    ASSERT_TRUE(waitFor([&] { return window.find(desktop, QString::number(vexo2.processId())); }, kTimeoutMs))
+        << "the main window did not come up\n" << vexo2.readAll().toStdString();
+    ASSERT_TRUE(waitFor([&] { return libraryCount(library()) == kTracks; }, kTimeoutMs));
+    QThread::msleep(1500);  // the start's last steps: the last view shown
+    desktop.saveScreen(QStringLiteral("road-start-") + QLatin1String(start).left(5));
+    const auto statusSaysTimes = [&](const QString& text) { return fileText(statusLog()).count(text); };
+    const auto click = [&](int x, int y) {
+      desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+                       QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    const auto key = [&](const QString& keys) {
+      desktop.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window.id, keys});
+    };
+    const QString added = QStringLiteral("Added Bookmark Favorites");
+
+    // Tools > Add Bookmark from its key, Ctrl+B.
+    key(QStringLiteral("ctrl+b"));
+    EXPECT_TRUE(waitFor([&] { return statusSaysTimes(added) == 1; }, kTimeoutMs)) << fileText(statusLog()).toStdString();
+    EXPECT_EQ(bookmark(), QStringLiteral("Favorites"));
+    // "-": the view shown has its bookmark removed.
+    click(window.width - kMinusFromRight, kBookmarkBarY);
+    EXPECT_TRUE(waitFor([&] { return bookmark().isEmpty(); }, kTimeoutMs)) << bookmark().toStdString();
+    // "+": bookmarked again.
+    click(window.width - kPlusFromRight, kBookmarkBarY);
+    EXPECT_TRUE(waitFor([&] { return statusSaysTimes(added) == 2; }, kTimeoutMs)) << fileText(statusLog()).toStdString();
+    EXPECT_EQ(bookmark(), QStringLiteral("Favorites"));
+    desktop.saveScreen(QStringLiteral("road-bookmarked-") + QLatin1String(start).left(5));
+
+    // The list's favourite key with no track selected: what it needs is said, nothing stored.
+    click(window.width / 2, kListBelowRowsY);
+    key(QStringLiteral("KP_Add"));
+    EXPECT_TRUE(waitFor([&] { return statusSaysTimes(QStringLiteral("No Files Selected.")) > 0; }, kTimeoutMs))
+        << fileText(statusLog()).toStdString();
+    EXPECT_EQ(libraryValueFromCopy(library(), QStringLiteral("select count(*) from nobody_statstable where fav = 1")),
+              QStringLiteral("0"));
+
+    const QString shown = fileText(statusLog()) + fileText(boxesLog());
+    EXPECT_FALSE(tellsInternalText(shown)) << shown.toStdString();
+    EXPECT_FALSE(fileText(boxesLog()).contains(QStringLiteral("ERROR:"))) << fileText(boxesLog()).toStdString();
+    EXPECT_FALSE(fileText(errorLog).contains(QStringLiteral("Could not"))) << fileText(errorLog).toStdString();
+    vexo2.kill();
+    vexo2.waitForFinished(10000);
+  }
 }
 
 }  // namespace

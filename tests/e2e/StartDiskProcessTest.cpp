@@ -1,6 +1,7 @@
 // The built vexo2 started by a normal user on a data folder whose disk takes no writes: a small
 // tmpfs of its own (in a mount namespace of the test's own) filled to the last byte, or mounted
-// read-only. The first start (no library yet, so the start makes it from the template) and a start
+// read-only, or an ext4 disk mounted with errors=remount-ro that the kernel stopped writing after
+// an error (as after an I/O error: the mount may still read "rw"). The first start (no library yet, so the start makes it from the template) and a start
 // with a library there tell the same reason in the same box: the number the library's failure
 // maps to and what to do about that disk, never another program's lock or a bare "Path/File
 // access error".
@@ -20,32 +21,47 @@ using Outcome = testing_support::UserOutcome;
 
 class StartDiskProcess : public testing_support::ProgramAsUser {
 protected:
-  // vexo2 started as the normal user on the data folder copied onto a disk of its own, full or
-  // read-only as asked.
-  Outcome startOnDisk(bool full) {
+  enum class Disk { Full, ReadOnly, StoppedAfterError };
+
+  // vexo2 started as the normal user on the data folder copied onto a disk of its own, full,
+  // mounted read-only or stopped by the kernel after an error, as asked.
+  Outcome startOnDisk(Disk disk) {
     const QString prepared = base + QStringLiteral("prepared");
     QDir(prepared).removeRecursively();
     EXPECT_TRUE(QDir().rename(data, prepared));
     EXPECT_TRUE(QDir().mkpath(data));
+    const QString image = base + QStringLiteral("disk.img");
+    QFile::remove(image);
     const QString script = QStringLiteral(R"sh(
-data=$1; prepared=$2; mode=$3; shift 3
-mount -t tmpfs -o size=4m,mode=0755 tmpfs "$data" || exit 90
+data=$1; prepared=$2; mode=$3; image=$4; shift 4
+if [ "$mode" = errored ]; then
+  truncate -s 32M "$image" && mkfs.ext4 -q -F "$image" || exit 94
+  mount -o loop,errors=remount-ro "$image" "$data" || exit 90
+else
+  mount -t tmpfs -o size=4m,mode=0755 tmpfs "$data" || exit 90
+fi
 cp -a "$prepared"/. "$data"/ || exit 91
 chown -R %1:%1 "$data"
 if [ "$mode" = full ]; then
   dd if=/dev/zero of="$data/filler" bs=4096 2>/dev/null
   [ "$(df --output=avail "$data" | tail -1)" -eq 0 ] || exit 92
-else
+elif [ "$mode" = ro ]; then
   mount -o remount,ro "$data" || exit 93
+else
+  device=$(basename "$(findmnt -no SOURCE "$data")")
+  echo "the test stops this disk" > "/sys/fs/ext4/$device/trigger_fs_error" || exit 95
+  if touch "$data/.written" 2>/dev/null; then exit 96; fi
 fi
 "$@"
 )sh").arg(kNobody);
+    const char* mode = disk == Disk::Full ? "full" : disk == Disk::ReadOnly ? "ro" : "errored";
     const Outcome run = start(kNobody, {},
                               {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("sh"),
                                QStringLiteral("-c"), script, QStringLiteral("sh"), data, prepared,
-                               full ? QStringLiteral("full") : QStringLiteral("ro")});
+                               QLatin1String(mode), image});
     EXPECT_TRUE(QDir(data).removeRecursively());
     EXPECT_TRUE(QDir().rename(prepared, data));
+    QFile::remove(image);
     return run;
   }
 
@@ -66,26 +82,28 @@ fi
 
 TEST_F(StartDiskProcess, TheFirstStartAndALaterOneTellTheSameReasonOnAFullOrReadOnlyDataDisk) {
   struct World {
-    bool full;
+    Disk disk;
+    const char* name;
     int number;                // what the library's failure maps to
     const char* reason;        // what the box says of the disk
-  } worlds[] = {{true, 3026, "is full. Free some space on it"},
-                {false, 3027, "is read-only: it is mounted read-only"}};
+  } worlds[] = {{Disk::Full, "full disk", 3026, "is full. Free some space on it"},
+                {Disk::ReadOnly, "disk mounted read-only", 3027, "is read-only: it is mounted read-only"},
+                {Disk::StoppedAfterError, "disk the kernel turned read-only after an error", 3027,
+                 "is read-only: it is mounted read-only"}};
+  constexpr int kWorlds = sizeof worlds / sizeof worlds[0];
   // No library yet: the start makes it from the template. Then a library there.
-  const Outcome firstFull = startOnDisk(true);
-  const Outcome firstReadOnly = startOnDisk(false);
+  Outcome first[kWorlds], later[kWorlds];
+  for (int w = 0; w < kWorlds; ++w) first[w] = startOnDisk(worlds[w].disk);
   buildLibrary(kNobody);
   if (HasFatalFailure()) return;
   // Closed as every program leaves it: nothing of it waits in a log beside it.
   onLibrary(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  const Outcome laterFull = startOnDisk(true);
-  const Outcome laterReadOnly = startOnDisk(false);
-  const Outcome* runs[][2] = {{&firstFull, &laterFull}, {&firstReadOnly, &laterReadOnly}};
-  for (int w = 0; w < 2; ++w) {
+  for (int w = 0; w < kWorlds; ++w) later[w] = startOnDisk(worlds[w].disk);
+  for (int w = 0; w < kWorlds; ++w) {
     const World& world = worlds[w];
-    for (const Outcome* run : runs[w]) {
-      SCOPED_TRACE((world.full ? "full disk, " : "read-only disk, ") +
-                   std::string(run == runs[w][0] ? "first start" : "library there"));
+    for (const Outcome* run : {&first[w], &later[w]}) {
+      const bool firstStart = run == &first[w];
+      SCOPED_TRACE(std::string(world.name) + (firstStart ? ", first start" : ", library there"));
       ASSERT_TRUE(run->finished) << qPrintable(run->output);
       ASSERT_LT(run->exitCode, 90) << "the disk could not be made: " << run->exitCode << qPrintable(run->output);
       EXPECT_NE(run->exitCode, 0) << "vexo2 showed a window without a library\n" << qPrintable(run->output);
@@ -93,6 +111,9 @@ TEST_F(StartDiskProcess, TheFirstStartAndALaterOneTellTheSameReasonOnAFullOrRead
       EXPECT_TRUE(run->boxes.contains(QLatin1String(world.reason))) << qPrintable(run->boxes);
       for (const char* wrong : {"another program", "Path/File access error", "chmod", "move it aside"})
         EXPECT_FALSE(run->boxes.contains(QLatin1String(wrong))) << wrong << "\n" << qPrintable(run->boxes);
+      // A library is called undamaged only where there is one.
+      EXPECT_EQ(run->boxes.contains(QLatin1String("The library is not damaged")), world.disk == Disk::Full && !firstStart)
+          << qPrintable(run->boxes);
     }
   }
 }

@@ -188,10 +188,12 @@ protected:
     return {status.said(), logLines().mid(before), dialogs.shown};
   }
 
-  // Every command of the table, from its own control, on the library as it is now. Where the
-  // places it writes take writes, none tells a failure; nowhere does one tell "No current
-  // record", and a failure told says why.
-  void walk(bool placesWritable) {
+  // Every command of the table, from its own control, on the library as it is now (after
+  // prepare, when given, has set the window up for it). Where the places it writes take writes,
+  // none tells a failure; nowhere does one tell "No current record" or any other word of the
+  // program's inner layers, and a failure told says why. libraryRows: the rows the library keeps
+  // throughout (a library without rows keeps its list empty too).
+  void walk(bool placesWritable, const std::function<void()>& prepare = {}, int libraryRows = 0) {
     // A window a command opens is used as a user would: its first button pressed, then closed.
     WindowsUser user;
     int walked = 0;
@@ -204,17 +206,24 @@ protected:
         continue;
       SCOPED_TRACE(name.toStdString());
       ++walked;
+      if (prepare) prepare();
       const Told told = run(name);
       const QString all = (told.said + told.logged + told.boxes).join(u'\n');
       EXPECT_FALSE(tellsNoCurrentRecord(all)) << all.toStdString();
+      const QString shown = (told.said + told.boxes).join(u'\n');
+      EXPECT_FALSE(tellsInternalText(shown)) << shown.toStdString();
+      // A text of work done names what it was done to.
+      for (const QString& said : told.said)
+        EXPECT_FALSE(said.contains(QStringLiteral("  as Favorite")) || said.trimmed() == QStringLiteral("Added Bookmark"))
+            << said.toStdString();
       for (const QString& said : told.said) {
         if (!said.startsWith(QStringLiteral("Could not"))) continue;
         EXPECT_FALSE(placesWritable) << "a failure told where every place takes writes: " << said.toStdString();
         EXPECT_TRUE(givesAReason(said)) << "a failure told without the system's reason: " << said.toStdString();
       }
-      EXPECT_EQ(rows(), 0) << "the walk put rows into the library";
+      EXPECT_EQ(rows(), libraryRows) << "the walk changed the library's rows";
       // The list and the tree stay as a library without rows shows them.
-      EXPECT_EQ(window->ListView1->itemCount(), 0);
+      if (libraryRows == 0) EXPECT_EQ(window->ListView1->itemCount(), 0);
     }
     EXPECT_GT(walked, 100);
   }
@@ -324,6 +333,87 @@ TEST_F(EmptyLibraryRoad, EveryCommandWorksOnALibraryEmptiedByDeletingEveryRow) {
   window->Use_Treeview(QStringLiteral("All"));
   expectShownAsEmpty(*window, status);
   walk(true);
+}
+
+// The settings file's text as it is on disk.
+QString settingsText() {
+  QFile file(modIni::IniFile);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The whole table walked right after a start, as the start leaves the window: its last view shown
+// (Favorites when none was chosen yet, as at a first start), no tree node and no row selected.
+// Each command works on the view shown or says what it needs; none tells a word of the program's
+// inner layers. The bookmark commands bookmark the view shown, and remove its bookmark; the
+// favourite items store nothing and say what they need. Judged by the settings file's text and
+// the library's rows read with the test's own SQL.
+TEST_F(EmptyLibraryRoad, RightAfterAStartWithNoNodeSelectedEveryCommandWorksOnTheViewShownOrSaysWhatItNeeds) {
+  alsoAsNormalUser();
+  openWindow();
+  if (HasFatalFailure()) return;
+  const QString stats = QStringLiteral("select count(*) from ") + modDB::userTableStem(app::UserName) +
+                        QStringLiteral("_statstable where fav = 1");
+  struct Start {
+    const char* shape;
+    const char* lastView;  // the view the last run left; "" for none chosen yet
+    const char* shown;     // the key of the view the start shows
+    int tracks;            // the library's rows
+    int favourites;        // of them favourites
+  } starts[] = {
+      {"a first start on an empty library", "", "Favorites", 0, 0},
+      {"a later start, no view chosen yet, 3 favourites", "", "Favorites", 3, 3},
+      {"a later start whose last view's node is gone", "Artist\\Z\\Zed", "Artist\\Z\\Zed", 3, 3},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.shape);
+    if (rows() < start.tracks) {
+      for (int i = 1; i <= start.tracks; ++i) writeTrack(QStringLiteral("t%1.mp3").arg(i), QStringLiteral("Track %1").arg(i));
+      run(QStringLiteral("mnuCheckForNewFiles"));
+      ASSERT_EQ(rows(), start.tracks);
+      window->Use_Treeview(QStringLiteral("All"));
+      run(QStringLiteral("mnuSelectAll"));
+      run(QStringLiteral("addfav"));
+      ASSERT_EQ(stored(stats).toInt(), start.favourites);
+    }
+    const QString shown = QString::fromLatin1(start.shown);
+    // As a start leaves the window: the last view shown, nothing selected.
+    const auto asStarted = [&] {
+      ASSERT_TRUE(modIni::WriteINI(QStringLiteral("lastview"), QStringLiteral("treeviewnode"), QLatin1String(start.lastView)));
+      window->TreeView1->clearSelection();
+      window->TreeView1->setCurrentItem(nullptr);
+      for (int row : window->ListView1->selectedItemIndexes()) window->ListView1->setSelected(row, false);
+      window->Get_LastView();
+      ASSERT_EQ(window->TreeView1->selectedNode(), nullptr);
+      ASSERT_TRUE(window->ListView1->selectedItemIndexes().isEmpty());
+    };
+    asStarted();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(window->ListView1->itemCount(), QString::fromLatin1(start.shown) == QLatin1String("Favorites") ? start.favourites : 0);
+
+    // Tools > Add Bookmark, and the bookmark bar's "-": the view shown.
+    const QString line = QStringLiteral("\r\n") + shown + u'=';
+    asStarted();
+    Told added = run(QStringLiteral("mnuAddBookmark"));
+    EXPECT_EQ(added.said.value(added.said.size() - 1), QStringLiteral("Added Bookmark ") + shown) << added.said.join(u'\n').toStdString();
+    EXPECT_TRUE(settingsText().contains(line + shown + QStringLiteral("\r\n"))) << settingsText().toStdString();
+    asStarted();
+    run(QStringLiteral("cmdRemoveBookMark"));
+    EXPECT_TRUE(settingsText().contains(line + QStringLiteral("\r\n"))) << settingsText().toStdString();
+    EXPECT_FALSE(settingsText().contains(line + shown)) << settingsText().toStdString();
+    asStarted();
+    added = run(QStringLiteral("cmdBookmark"));
+    EXPECT_TRUE(settingsText().contains(line + shown + QStringLiteral("\r\n"))) << added.said.join(u'\n').toStdString();
+
+    // The favourite items with no track chosen: nothing stored, and what they need is said.
+    for (const char* item : {"addfav", "removefav", "keyAddFavourite", "keyRemoveFavourite"}) {
+      asStarted();
+      const Told told = run(QLatin1String(item));
+      EXPECT_EQ(told.said.value(told.said.size() - 1), QStringLiteral("No Files Selected.")) << item << ": " << told.said.join(u'\n').toStdString();
+      EXPECT_EQ(stored(stats).toInt(), start.favourites) << item;
+    }
+
+    walk(true, asStarted, start.tracks);
+  }
 }
 
 // The library that never had rows on a data disk and a music disk that take no writes: a failure

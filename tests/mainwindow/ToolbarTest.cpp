@@ -420,11 +420,22 @@ TEST_F(ToolbarTest, FavouriteItemsMarkTheRowsAndSayWhatTheyDid) {
   window.Toolbar1_ButtonMenuClick("removefav");
   EXPECT_EQ(status(), "Removed 2.mp3 as Favorite.");
   EXPECT_EQ(modDB::Get_Stat("fav", 2), 0);
-  // The name only for exactly one row; every chosen row becomes a favourite.
+  // The name for exactly one row, the count for more; every chosen row becomes a favourite.
   window.ListView1->setSelected(3, true);
   window.Toolbar1_ButtonMenuClick("addfav");
-  EXPECT_EQ(status(), "Set  as Favorite.");
+  EXPECT_EQ(status(), "Set 2 Tracks as Favorite.");
   EXPECT_EQ(modDB::Get_Stat("fav", 2) + modDB::Get_Stat("fav", 3), 2);
+  window.Toolbar1_ButtonMenuClick("removefav");
+  EXPECT_EQ(status(), "Removed 2 Tracks as Favorite.");
+  EXPECT_EQ(modDB::Get_Stat("fav", 2) + modDB::Get_Stat("fav", 3), 0);
+  // No row chosen: nothing is stored, and the status bar says what the item needs.
+  window.ListView1->setSelected(2, false);
+  window.ListView1->setSelected(3, false);
+  for (const char* item : {"addfav", "removefav"}) {
+    window.Toolbar1_ButtonMenuClick(item);
+    EXPECT_EQ(status(), "No Files Selected.") << item;
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(modDB::Get_Stat("fav", id), 0) << item << " " << id;
+  }
 }
 
 TEST_F(ToolbarTest, WindowCommandsFollowTheRegistry) {

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,19 @@ inline bool givesAReason(const QString& text) {
                              "In use by another program", "No such file or directory", "keeps it locked"})
     if (text.contains(QLatin1String(reason))) return true;
   return false;
+}
+
+// True when text carries words of the program's inner layers, which tell a user nothing: the VB
+// layer's and the database layer's descriptions of an object, record or index the code expected,
+// and its "Error N (...)" form.
+inline bool tellsInternalText(const QString& text) {
+  for (const char* words : {"Object variable", "With block", "No current record", "Subscript out of range",
+                            "Invalid use of Null", "Type mismatch", "Invalid procedure call", "Application-defined",
+                            "object-defined error", "Object invalid or no longer set", "Item not found in this collection",
+                            "without AddNew", "Internal error", "Division by zero"})
+    if (text.contains(QLatin1String(words), Qt::CaseInsensitive)) return true;
+  static const QRegularExpression errorNumber(QStringLiteral("\\bError \\d+ \\("));
+  return text.contains(errorNumber);
 }
 
 // The error log's lines (logs/errorlog.txt under root), read with the log closed and opened again.
