@@ -681,6 +681,11 @@ bool refuseTooLong(const QString& file, const QList<Entry>& entries) {
 
 std::atomic<int> lockWaitMs{500};
 
+std::function<void(bool)>& heldLockWatcher() {
+  static std::function<void(bool)> watcher;
+  return watcher;
+}
+
 // This machine's run and this process's PID namespace: a process number written by a holder
 // names the same process to a waiter only when both agree.
 const QByteArray& whereWeRun() {
@@ -754,6 +759,7 @@ public:
     QDeadlineTimer holderDeadline(waitMs);
     const QDeadlineTimer overall(mostMs);
     std::optional<Stuck> holder;
+    bool lastTry = false;  // the wait ran out: the lock is tried once more before giving up
     int pause = 1;
     for (;;) {
       if (!open()) return Unwritable;
@@ -784,11 +790,21 @@ public:
         holderDeadline.setRemainingTime(waitMs);  // another holder: the last one ended its turn
       }
       holder = seen;
+      if (heldLockWatcher()) heldLockWatcher()(holderDeadline.hasExpired() || overall.hasExpired());
       if (holderDeadline.hasExpired() && holderGoesOn(fd_)) holderDeadline.setRemainingTime(waitMs);
       if (holderDeadline.hasExpired() || overall.hasExpired()) {
-        noteStuck(seen);
-        return Busy;
+        // A holder that ended its turn since the lock was found held is not seen going on, yet
+        // its lock is free: tried again at once before the write gives up.
+        if (lastTry) {
+          noteStuck(seen);
+          return Busy;
+        }
+        lastTry = true;
+        ::close(fd_);
+        fd_ = -1;
+        continue;
       }
+      lastTry = false;
       ::close(fd_);
       fd_ = -1;
       QThread::msleep(1 + QRandomGenerator::global()->bounded(pause));
@@ -972,6 +988,10 @@ bool writeHeld() {
 void setLockWaitForTests(int milliseconds) { lockWaitMs = milliseconds; }
 
 void shiftClockForTests(int seconds) { clockShift = seconds; }
+
+void setHeldLockWatcherForTests(std::function<void(bool waitRanOut)> watcher) {
+  heldLockWatcher() = std::move(watcher);
+}
 
 QList<std::pair<QString, QString>> valuesOfKey(const QString& file, const QString& key) {
   QList<std::pair<QString, QString>> out;

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ini {
 
 // The longest line a settings file keeps readable, in bytes of UTF-8, line break not counted. No
@@ -87,5 +89,9 @@ void setLockWaitForTests(int milliseconds);
 // For tests: seconds added to the clock that tells whether a file's times have settled, so a
 // file just written counts as one left alone for a while.
 void shiftClockForTests(int seconds);
+
+// For tests: called each time a write finds the lock held, before it looks at the holder, with
+// whether its wait for that holder has run out. Empty to stop.
+void setHeldLockWatcherForTests(std::function<void(bool waitRanOut)> watcher);
 
 }  // namespace ini

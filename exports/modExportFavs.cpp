@@ -43,6 +43,11 @@ std::function<QStringList()>& mountSource() {
   return s;
 }
 
+std::function<void(qint64)>& eventsWatcher() {
+  static std::function<void(qint64)> w;
+  return w;
+}
+
 QStringList mountPoints() {
   if (mountSource()) return mountSource()();
   QStringList points;
@@ -650,6 +655,8 @@ struct Claim {
 
 void setMountPointSource(std::function<QStringList()> source) { mountSource() = std::move(source); }
 
+void setEventsWatcher(std::function<void(qint64)> watcher) { eventsWatcher() = std::move(watcher); }
+
 bool parseStatsLine(const QString& line, StatsLine& out) {
   qsizetype pos = 0;
   StatsLine s;
@@ -718,6 +725,7 @@ RestoreResult Restore_UserSettings() {
     QElapsedTimer shown;
     shown.start();
     QHash<int, Claim> claims;  // row -> the values of the best line that names it
+    qint64 linesDone = 0;
     // Between two steps of the restore: the window answers, the status bar shows how far it got,
     // and Esc stops it.
     const auto goOn = [&] {
@@ -726,6 +734,7 @@ RestoreResult Restore_UserSettings() {
         shown.restart();
       }
       app::handlePendingEvents();
+      if (eventsWatcher()) eventsWatcher()(linesDone);
       if (esc.stopped()) result.stopped = true;
       return !result.stopped;
     };
@@ -749,7 +758,7 @@ RestoreResult Restore_UserSettings() {
       // became of them: a file of any size, of lines that match nothing, holds it no longer
       // than a few lines take.
       constexpr int kLinesBetweenEvents = 64;
-      for (int sinceEvents = 0; lines.next(line);) {
+      for (int sinceEvents = 0; lines.next(line); ++linesDone) {
         if (++sinceEvents == kLinesBetweenEvents) {
           sinceEvents = 0;
           if (!goOn()) break;

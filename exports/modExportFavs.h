@@ -29,6 +29,10 @@ QString pathBelowVolume(const QString& path, const QStringList& mountPoints);
 // test installs its own.
 void setMountPointSource(std::function<QStringList()> source);
 
+// Tests: called each time the restore lets the window's events run, with the number of the
+// file's lines it has worked through so far. Empty to stop.
+void setEventsWatcher(std::function<void(qint64 linesDone)> watcher);
+
 struct RestoreResult {
   bool ran = false;      // false when the file was missing or another restore runs
   int applied = 0;       // tracks given their values (a track named by several lines counts once)

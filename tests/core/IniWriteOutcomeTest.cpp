@@ -388,6 +388,35 @@ TEST_F(RootTest, IniLockHolderThatGoesOnWithItsTurnIsWaitedForOffTheWindowThread
   }
 }
 
+// A holder that ends its turn just as the wait for it runs out, after the write last found the
+// lock held and before it looks at the holder (gone by then, or ending): the lock is free, and
+// the write gets through, on the window thread and off it, whatever way the holder had hung.
+TEST_F(RootTest, IniLockHolderThatEndsItsTurnAsTheWaitRunsOutLetsTheWriteThrough) {
+  const LockWait shortWait(100);
+  for (const bool offTheWindowThread : {false, true}) {
+    for (const How how : {How::Stopped, How::Spinning, How::Blocked}) {
+      SCOPED_TRACE(testing_support::HungLockHolder::nameOf(how));
+      SCOPED_TRACE(offTheWindowThread ? "off the window thread" : "on the window thread");
+      const QString f = root.write("vexo.ini", kBefore);
+      testing_support::HungLockHolder holder(f, how);
+      ASSERT_TRUE(holder.holds());
+      bool ended = false;
+      ini::setHeldLockWatcherForTests([&](bool waitRanOut) {
+        if (!waitRanOut || ended) return;
+        holder.goOn();
+        ended = true;
+      });
+      const QString value = offTheWindowThread ? QStringLiteral("off") : QStringLiteral("on");
+      const Written w = offTheWindowThread ? writeOffTheWindowThread(f, value).get()
+                                           : Written{ini::write(f, "b", "k", value), ini::lastWriteError()};
+      ini::setHeldLockWatcherForTests({});
+      ASSERT_TRUE(ended) << "the wait never ran out";
+      EXPECT_TRUE(w.ok) << qPrintable(w.why);
+      EXPECT_EQ(ini::read(f, "b", "k"), value);
+    }
+  }
+}
+
 // Off the window thread too, a holder that goes on for ever is not waited for for ever: the
 // write ends, refused and told, once the longest wait has passed.
 TEST_F(RootTest, IniLockHolderThatGoesOnForEverIsNotWaitedForForEver) {

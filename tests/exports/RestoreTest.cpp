@@ -65,6 +65,7 @@ protected:
   }
   void TearDown() override {
     modExportFavs::setMountPointSource({});
+    modExportFavs::setEventsWatcher({});
     ExportTest::TearDown();
   }
   void statsFile(const QString& text) { root.write(QStringLiteral("db/tester_stats.txt"), text.toUtf8()); }
@@ -365,47 +366,59 @@ TEST_F(RestoreTest, EveryFormOfALineReadsAlike) {
   EXPECT_EQ(statsOf(zeros), (std::vector<int>{0, 6, 6, 8}));
 }
 
-// A large file of lines that match no track: the window's events run all through the restore,
-// from its start, never more than a few hundredths of a second of processor time apart (the
-// file is not read whole, nor all its lines worked through, before they run). Judged by the
-// processor time of the window's thread between two rounds of its events.
+// The bytes this process has read from files so far, as the kernel counts them.
+qint64 bytesReadSoFar() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// A large file of lines that match no track: the window's events get their turn all through the
+// restore, every few hundred lines at most, and between two turns only a small part of the file
+// is read (it is not read whole, nor its lines all worked through, before they run). Judged by
+// counts a busy machine does not change: at each turn, the lines the restore has worked through
+// and the bytes the kernel says the test's process has read.
 TEST_F(RestoreTest, AFileOfUnmatchedLinesLetsTheEventsRunAllThroughIt) {
   constexpr int kLines = 1500000;
-  // A round of events at least every hundredth of a second; a whole read of the file alone takes
-  // several times this.
-  constexpr qint64 kLongestGapNs = 25'000'000;
+  constexpr qint64 kMostLinesBetween = 1000;
   for (int i = 1; i <= 30; ++i) addTrack({root.write(QStringLiteral("music/%1.mp3").arg(i, 2, 10, QChar(u'0')), "x")});
+  qint64 fileBytes = 0;
   {
     QByteArray lines;
     char line[128];
     for (int i = 0; i < kLines; ++i)
       lines.append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i, i % 30 + 1,
                                        unsigned(i) * 2654435761u));
+    fileBytes = lines.size();
     root.write(QStringLiteral("db/tester_stats.txt"), lines);
   }
-  const auto threadNs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-  };
-  qint64 last = 0, longest = 0;
-  int rounds = 0;
+  // A small part of the file: an eighth of it.
+  const qint64 mostBytesBetween = fileBytes / 8;
+  qint64 lastLines = 0, lastRead = bytesReadSoFar(), mostLines = 0, mostBytes = 0;
+  ASSERT_GE(lastRead, 0) << "the kernel does not count this process's reads";
+  modExportFavs::setEventsWatcher([&](qint64 linesDone) {
+    const qint64 read = bytesReadSoFar();
+    mostLines = std::max(mostLines, linesDone - lastLines);
+    mostBytes = std::max(mostBytes, read - lastRead);
+    lastLines = linesDone;
+    lastRead = read;
+  });
+  // The window's own side: its events do run while the lines are worked through.
+  int roundsWhileReading = 0;
   QTimer tick;
   tick.setInterval(0);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = threadNs();
-    longest = std::max(longest, now - last);
-    last = now;
-    ++rounds;
-  });
+  QObject::connect(&tick, &QTimer::timeout, [&] { roundsWhileReading += lastLines > 0 && lastLines < kLines; });
   tick.start();
-  last = threadNs();
   const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
   tick.stop();
   EXPECT_EQ(r.applied, 0);
   EXPECT_EQ(r.unmatchedLines, kLines);
-  EXPECT_GT(rounds, 10);
-  EXPECT_LT(longest, kLongestGapNs) << "the events waited " << longest / 1000000 << " ms of processor time";
+  EXPECT_GT(roundsWhileReading, 0);
+  EXPECT_GT(lastLines, kLines - kMostLinesBetween) << "the events had no turn near the file's end";
+  EXPECT_LE(mostLines, kMostLinesBetween) << "lines worked through between two turns of the events";
+  EXPECT_LE(mostBytes, mostBytesBetween) << "bytes read between two turns of the events, of the file's " << fileBytes;
 }
 
 // While the restore reads a large file, the user rates two tracks (one the file names, one it does
