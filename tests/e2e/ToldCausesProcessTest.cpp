@@ -145,8 +145,8 @@ TEST_F(ToldCausesProcess, EnqueueOfTracksWhosePlayCountsStandAtTheirLimitHandsTh
       ASSERT_TRUE(ini::write(data + QStringLiteral("/vexo.ini"), QStringLiteral("options"), QLatin1String(key), value));
     const Told told = runAs(uid, QStringLiteral("mnuSelectAll,cmdEnqueue"));
     ASSERT_TRUE(told.run.finished) << told.run.output.toStdString();
-    // Handed over all the same.
-    EXPECT_EQ(winamp.calls(1).size(), 1) << told.status.toStdString();
+    // Every track handed over all the same, one start of the player each.
+    EXPECT_EQ(winamp.calls(kTracks).size(), kTracks) << told.status.toStdString();
     static const QRegularExpression stays(QStringLiteral("The play count of \\d\\d\\.mp3 is at its limit \\(2147483647\\) and stays there\\."));
     EXPECT_TRUE(told.status.contains(stays)) << told.status.toStdString() << told.run.output.toStdString();
     EXPECT_FALSE(told.status.contains(QStringLiteral("Could not"))) << told.status.toStdString();
