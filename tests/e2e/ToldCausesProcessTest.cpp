@@ -4,8 +4,8 @@
 // of parts is damaged names the joined file, its list and the value; Options > Skins on a skin of
 // the user's own whose style.ini has a font size that is no size applies the skin and names the
 // value it left out; Enqueue of tracks whose play counts stand at their limit hands them over and
-// says the count stays there. None of them sends the user to the tree or the list, and none
-// shows a word of the program's inner layers.
+// says the count stays there; Join with nothing selected says so before it asks anything. None of
+// them sends the user to the tree or the list, and none shows a word of the program's inner layers.
 
 #include "core/IniFile.h"
 #include "tests/e2e/ProgramAsUser.h"
@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -152,6 +153,26 @@ TEST_F(ToldCausesProcess, EnqueueOfTracksWhosePlayCountsStandAtTheirLimitHandsTh
     EXPECT_FALSE(told.status.contains(QStringLiteral("Could not"))) << told.status.toStdString();
     toldOnlyItsCause(told);
     EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where playcount = 2147483647").arg(stats)), kTracks);
+  }
+}
+
+// File > Join And Split Files > Join Selected Files with no track selected asks nothing, writes
+// nothing, and says why; the name it would have asked for is answered all the same, so a join that
+// asked first would write there.
+TEST_F(ToldCausesProcess, JoinWithNothingSelectedSaysSoBeforeAskingAnything) {
+  const QString target = base + QStringLiteral("joins/none.mp3");
+  ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("joins")));
+  for (const int uid : kUsers) {
+    SCOPED_TRACE(uid == 0 ? "as root" : "as uid 65534");
+    giveTo(uid, base + QStringLiteral("joins"));
+    const Told told = runAs(uid, QStringLiteral("mnuSelectNone,mnuJoinSelectedFiles"), {target, QStringLiteral("Yes")});
+    ASSERT_TRUE(told.run.finished) << told.run.output.toStdString();
+    EXPECT_TRUE(told.run.output.contains(QStringLiteral("mnuJoinSelectedFiles status: No Files Selected.")))
+        << told.run.output.toStdString();
+    EXPECT_FALSE(told.run.boxes.contains(QStringLiteral("Save Joined Files As."))) << told.run.boxes.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("joins/none.ini")));
+    toldOnlyItsCause(told);
   }
 }
 
