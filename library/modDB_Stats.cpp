@@ -39,11 +39,17 @@ int Get_Stat(const QString& statistic, int id) {
     // to read: -1 says so, and it is no failure.
     if (rs.recordCount() == 0) return -1;
     const db::Field value = rs.field(statistic);
-    // A value another program left empty is no number: told with the library and the track.
+    // A value another program left empty, or wrote as no number, is told with the library, the
+    // track and the value.
     if (value.isNull())
       vb::raise(vb::ErrInvalidNull, QStringLiteral("%1: the %2 of %3 is empty")
                                         .arg(DatabasePath, statistic, Get_FileFromID(id)));
-    return value.toInt();
+    try {
+      return value.toInt();
+    } catch (const vb::VbError& e) {
+      vb::raise(e.number(), QStringLiteral("%1: the %2 of %3 is \"%4\", not a number it can count")
+                                .arg(DatabasePath, statistic, Get_FileFromID(id), value.text()));
+    }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_Stat"), kModule);
     return -1;

@@ -147,6 +147,10 @@ TEST_F(ToldCausesTest, EachCommandOverUnusableContentNamesTheFileAndWhatInItCoul
        QStringLiteral("Could not open the options: %1: [options] playermode=9 is not a player (0 to 2).").arg(settings)},
       {"a play count another program left empty", [&] { onLibrary(QStringLiteral("update %1 set playcount = null").arg(stats)); },
        play, QStringLiteral("Could not record the play of %1: %2: the playcount of %1 is empty.").arg(track, library)},
+      {"a play count another program wrote as text", [&] { onLibrary(QStringLiteral("update %1 set playcount = 'many'").arg(stats)); },
+       play, QStringLiteral("Could not record the play of %1: %2: the playcount of %1 is \"many\", not a number it can count.").arg(track, library)},
+      {"a play count beyond what a count holds", [&] { onLibrary(QStringLiteral("update %1 set playcount = 9999999999").arg(stats)); },
+       play, QStringLiteral("Could not record the play of %1: %2: the playcount of %1 is \"9999999999\", not a number it can count.").arg(track, library)},
       {"a play count at its limit", [&] { onLibrary(QStringLiteral("update %1 set playcount = 2147483647").arg(stats)); },
        play, QStringLiteral("The play count of a.mp3 is at its limit (2147483647) and stays there.")},
   };
