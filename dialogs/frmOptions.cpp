@@ -66,7 +66,8 @@ void setColour(QWidget* w, const char* colour) {
 bool storedFlag(const char* key, const QString& text) {
   bool ok = false;
   const int number = text.trimmed().toInt(&ok);
-  if (!ok) modGeneral::unusableValue(modIni::IniFile, kSection, QString::fromLatin1(key), text, QStringLiteral("a number"));
+  if (!ok)
+    modGeneral::unusableValue(modIni::IniFile, kSection, QString::fromLatin1(key), text, QStringLiteral("a number"));
   return number != 0;
 }
 

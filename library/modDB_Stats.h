@@ -32,8 +32,9 @@ namespace library {
 
 // The store of one play of a library track (the one place that counts plays calls it): play
 // count + 1, "Updating Playcount  For " and the file name in the status bar (a count at its
-// limit stays, and the status bar says so with the file name), the modified date set to today. Nothing for id 0 (a file that is not in the library). No failure block of its
-// own: the routines it calls report their own.
+// limit stays, and the status bar says so with the file name), the modified date set to today.
+// Nothing for id 0 (a file that is not in the library). No failure block of its own: the
+// routines it calls report their own.
 void Update_Playcount(int id, const QString& file);
 
 }  // namespace library
