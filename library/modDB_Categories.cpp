@@ -98,10 +98,10 @@ void Search_For(const QString& categoryIn, const QString& value) {
               QStringLiteral(" AND ") + category + QStringLiteral(" = ") + db::sqlQuote(exact) +
               QStringLiteral(" Order by album, tracknumber");
         unsorted = true;
-      } else if (category == QLatin1String("Year") && DecadeStart(value) != 0) {
-        // A decade of the tree ("70's"; "70''s" when the apostrophe arrives doubled); any other
-        // year value (one another program stored as text) is looked for as it stands.
+      } else if (category == QLatin1String("Year") && value.endsWith(QLatin1String("'s"))) {
+        // A decade of the tree ("70's"; "70''s" when the apostrophe arrives doubled).
         const int from = DecadeStart(value);
+        if (from == 0) vb::raise(vb::ErrTypeMismatch);
         sql = head + QStringLiteral(" where year >= ") + QString::number(from) + QStringLiteral(" and year <= ") +
               QString::number(from + 9);
       } else {

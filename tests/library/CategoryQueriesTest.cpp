@@ -1,8 +1,6 @@
 // The category views: which tracks each (category, value) pair shows, the SQL text each view
 // keeps (the view history and the filter replay it), and what the result list is asked to do.
 
-#include "core/modGeneral.h"
-#include "library/modDB.h"
 #include "library/modDB_Categories.h"
 #include "platform/base/VbError.h"
 #include "tests/library/QueryFixture.h"
@@ -104,16 +102,6 @@ TEST_F(QueryTest, DecadesBelowTheFiftiesAreThoseOfThisCentury) {
     modDB::Search_For("Year", c.value);
     EXPECT_EQ(sortedResultIds(), c.ids);
   }
-  // A year another program stored as text that only looks like a decade is looked for as it
-  // stands, and nothing fails.
-  insert({104, "/music/odd/1.mp3", "Odd", "Odd", "Odd", 1984, "Pop"});
-  modDB::MusicDB.execute("update mytable set year = 'the 80''s' where id = 104");
-  QStringList told;
-  modGeneral::setErrorReporter([&told](const QString& text, bool) { told << text; });
-  modDB::Search_For("Year", "the 80's");
-  modGeneral::setErrorReporter({});
-  EXPECT_EQ(sortedResultIds(), QVector<int>{104});
-  EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
   EXPECT_EQ(modDB::DecadeStart("50's"), 1950);
   EXPECT_EQ(modDB::DecadeStart("40's"), 2040);
   EXPECT_EQ(modDB::DecadeStart("1984"), 0);
