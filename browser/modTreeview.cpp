@@ -6,6 +6,7 @@
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
 #include "core/modGeneralDevices.h"
+#include "core/ToldFailures.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "library/ScanProgress.h"
@@ -276,7 +277,7 @@ int Get_ChildCount(const QString& key) {
 void Remove_Node() {
   try {
     QTreeWidgetItem* n = tree ? tree->selectedNode() : nullptr;
-    if (!n) vb::raise(vb::ErrObjectNotSet);
+    if (!n) modGeneral::nothingSelected(modGeneral::noViewShown());
     tree->removeNode(n);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Remove_Node"), QStringLiteral("modTreeview"));

@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <cerrno>
+#include <limits>
 
 namespace modFileJoin {
 
@@ -57,6 +58,21 @@ QString partName(const QString& stored, int number) {
   const QString name = stored.mid(cut + 1);
   if (name.isEmpty() || name == u"." || name == u"..") return QString::number(number) + QStringLiteral(".mp3");
   return name;
+}
+
+// A failure of the joined file's list of parts: side is the list, entry what in it cannot be used
+// ("total=-3").
+[[noreturn]] void damagedList(const QString& side, const QString& entry) {
+  vb::raise(vb::ErrTypeMismatch, QStringLiteral("its list of parts %1 is damaged (%2)").arg(side, entry), side);
+}
+
+// A count or a length of the list of parts: a whole number of 0 or more, as the join wrote it.
+qint64 listedNumber(const QString& side, const QString& key) {
+  const QString value = modIni::GetINI(kSection, key, side);
+  bool ok = false;
+  const qint64 number = value.trimmed().toLongLong(&ok);
+  if (!ok || number < 0) damagedList(side, key + u'=' + value);
+  return number;
 }
 
 void showProgress(app::ProgressTarget* bar, qint64 done, qint64 total) {
@@ -186,13 +202,15 @@ int Split_JoinedFiles(const QString& joinedFile, const QString& folder, app::Pro
                  QStringLiteral("Error"), ui::Icon::Warning);
       return 0;
     }
-    const int total = vb::CLng(modIni::GetINI(kSection, QStringLiteral("total"), side));
+    // A list without its count is one that was never finished: as good as none.
+    const QString count = modIni::GetINI(kSection, QStringLiteral("total"), side);
+    const qint64 total = count.isEmpty() ? 0 : listedNumber(side, QStringLiteral("total"));
     if (!modFileFunctions::FileExists(joinedFile) || total == 0) {
       ui::msgBox(QStringLiteral("Error Join File ") + side + QStringLiteral("Not Found."), QStringLiteral("Error"),
                  ui::Icon::Critical);
       return 0;
     }
-    if (total < 0) vb::raise(vb::ErrIllegalCall);
+    if (total > std::numeric_limits<int>::max()) damagedList(side, QStringLiteral("total=") + count);
 
     // All lengths first: a joined file shorter than its parts is refused before anything is
     // written, so no part is ever padded out.
@@ -200,15 +218,15 @@ int Split_JoinedFiles(const QString& joinedFile, const QString& folder, app::Pro
     QVector<qint64> lengths{0};
     QStringList names{QString()};
     qint64 sum = 0;
-    for (int i = 1; i <= total; ++i) {
-      lengths << vb::CLng(modIni::GetINI(kSection, QString::number(i), side));
-      if (lengths[i] < 0) vb::raise(vb::ErrIllegalCall);
-      sum += lengths[i];
-      names << partName(modIni::GetINI(kSection, QString::number(i) + QStringLiteral("_filename"), side), i);
-    }
     QFile in(joinedFile);
     openFor(in, QIODevice::ReadOnly);
-    if (sum > in.size()) vb::raise(vb::ErrInputPastEnd);
+    for (int i = 1; i <= total; ++i) {
+      lengths << listedNumber(side, QString::number(i));
+      sum += lengths[i];
+      if (sum > in.size())
+        damagedList(side, QStringLiteral("its parts are longer than the %1 bytes of the joined file").arg(in.size()));
+      names << partName(modIni::GetINI(kSection, QString::number(i) + QStringLiteral("_filename"), side), i);
+    }
 
     qint64 position = 0;
     for (int i = 1; i <= total; ++i) {

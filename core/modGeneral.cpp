@@ -1,4 +1,5 @@
 #include "core/modGeneral.h"
+#include "core/ToldFailures.h"
 #include "core/RandomPicks.h"
 
 #include "core/AppGlobals.h"
@@ -34,10 +35,16 @@ QString lastErrorDescription;
 
 const char* const kDefaultWebsite = "https://vexo.sourceforge.io";
 
-// What a command told of a failure of the program's own state says instead: what it works on
-// was not there, and what the user selects so that it is.
-const char* const kNothingToWorkOn =
-    "what it works on is not there. Select a view in the tree or tracks in the list, then try again";
+QString nothingSelectedWords() {
+  return QStringLiteral("nothing is selected for it to work on. Select a view in the tree or tracks in the list, then "
+                        "try again");
+}
+
+// What a command told of a fault of the code says: what it is, and where its details are.
+QString codeFault() {
+  return QStringLiteral("an unexpected fault of ") + ProgramTitle() +
+         QStringLiteral(" stopped it (the error log has the details)");
+}
 
 QString crlf() { return QStringLiteral("\r\n"); }
 
@@ -69,6 +76,8 @@ void Report_Error(const QString& text, bool count) {
     if (UserCommand* command = currentUserCommand()) {
       const QString sentence = command->fail(err.Number, err.Description);
       Set_StatusText(sentence);
+      // Nothing selected is no error: the sentence says what to select, and that is all.
+      if (err.Number == ErrNothingSelected) return;
       logged += QStringLiteral(" - ") + sentence;
     }
   }
@@ -138,14 +147,19 @@ QString UserCommand::fail(int number, const QString& description) {
   // The first failure is the one the status bar keeps: later ones follow from it.
   if (!sentence_.isEmpty()) return sentence_;
   QString reason;
+  // Nothing selected was found so where the command looked for it: that is the reason, whatever
+  // its places would take.
+  if (number == ErrNothingSelected) reason = description.isEmpty() ? nothingSelectedWords() : description;
   for (const QString& file : std::as_const(files_)) {
+    if (!reason.isEmpty()) break;
     if (const QString refusal = writeRefusal(file); !refusal.isEmpty()) {
       reason = file + QStringLiteral(": ") + refusal;
       break;
     }
   }
-  // The program's own state is no reason a user can act on: the command says what it needs.
-  if (reason.isEmpty() && vb::isProgramStateFailure(number, description)) reason = QString::fromLatin1(kNothingToWorkOn);
+  // Words of the program's own state are a fault of the code: told as one, never as something
+  // the user should do, and never in those words (the error log keeps them).
+  if (reason.isEmpty() && vb::isProgramStateFailure(number, description)) reason = codeFault();
   if (reason.isEmpty()) reason = description.isEmpty() ? vb::standardDescription(number) : description;
   if (reason.isEmpty()) reason = QStringLiteral("Error ") + QString::number(number);
   while (reason.endsWith(u'.')) reason.chop(1);
@@ -159,6 +173,21 @@ QString UserCommand::fail(int number, const QString& description) {
 }
 
 UserCommand* currentUserCommand() { return innermostCommand(); }
+
+void nothingSelected(const QString& words) {
+  vb::raise(ErrNothingSelected, words.isEmpty() ? nothingSelectedWords() : words);
+}
+
+QString noTracksSelected() {
+  return QStringLiteral("no tracks are selected. Select the tracks in the list, then try again");
+}
+
+QString noViewShown() { return QStringLiteral("no view is shown. Select a view in the tree, then try again"); }
+
+void unusableValue(const QString& file, const QString& section, const QString& key, const QString& value,
+                   const QString& need) {
+  vb::raise(vb::ErrTypeMismatch, QStringLiteral("%1: [%2] %3=%4 is not %5").arg(file, section, key, value, need), file);
+}
 
 QString failedCommandSentence() {
   const UserCommand* command = currentUserCommand();

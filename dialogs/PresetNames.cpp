@@ -1,5 +1,6 @@
 #include "dialogs/PresetNames.h"
 
+#include "core/ToldFailures.h"
 #include "core/modIni.h"
 #include "platform/base/Dialogs.h"
 #include "platform/base/VbError.h"
@@ -60,6 +61,15 @@ bool truthValue(const QString& text) {
   const int n = text.trimmed().toInt(&ok);
   if (!ok) vb::raise(vb::ErrTypeMismatch);
   return n != 0;
+}
+
+bool storedTruth(const QString& preset, const QString& key) {
+  const QString text = modIni::GetINI(preset, key);
+  try {
+    return truthValue(text);
+  } catch (const vb::VbError&) {
+    modGeneral::unusableValue(modIni::IniFile, preset, key, text, QStringLiteral("True, False or a number"));
+  }
 }
 
 QStringList listedNames(const QString& listSection) {

@@ -22,6 +22,9 @@ QString refusal(const QString& name, const QString& ownList);
 // (nor a number) raises 13 (type mismatch), as the conversion of a damaged preset does.
 QString truthText(bool on);
 bool truthValue(const QString& text);
+// The truth value of key in the preset's section of the settings file; a value that is none
+// raises a failure that names the file, the preset's section, the key and the value.
+bool storedTruth(const QString& preset, const QString& key);
 
 // Asks the user for the name of a preset to save, proposed first: the trimmed name, or empty text
 // when the user gave none or the name is refused (the box then says why).

@@ -6,6 +6,7 @@
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
 #include "core/modFileFunctions.h"
+#include "core/ToldFailures.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "core/WindowOpeners.h"
@@ -30,7 +31,6 @@
 
 using dialoglayout::place;
 using dialoglayout::px;
-using presets::truthValue;
 
 namespace {
 
@@ -367,18 +367,22 @@ void frmFind::cmdLoadPreset_Click() {
     const QString name = cboPresets->currentText();
     if (name.isEmpty()) return;
     // The section must be read whole before anything changes.
-    const bool andOn = truthValue(modIni::GetINI(name, QStringLiteral("AndCondition")));
-    const bool and2On = truthValue(modIni::GetINI(name, QStringLiteral("AndCondition2")));
+    const bool andOn = presets::storedTruth(name, QStringLiteral("AndCondition"));
+    const bool and2On = presets::storedTruth(name, QStringLiteral("AndCondition2"));
     AndCondition = andOn;
     AndCondition2 = and2On;
-    const QString orText = modIni::GetINI(name, QStringLiteral("OrCondition"));
-    if (!orText.isEmpty()) OrCondition = truthValue(orText);
-    const QString or2Text = modIni::GetINI(name, QStringLiteral("OrCondition2"));
-    if (!or2Text.isEmpty()) OrCondition2 = truthValue(or2Text);
+    if (!modIni::GetINI(name, QStringLiteral("OrCondition")).isEmpty())
+      OrCondition = presets::storedTruth(name, QStringLiteral("OrCondition"));
+    if (!modIni::GetINI(name, QStringLiteral("OrCondition2")).isEmpty())
+      OrCondition2 = presets::storedTruth(name, QStringLiteral("OrCondition2"));
     for (int row = 0; row < 3; ++row) {
       bool ok = false;
-      const int position = modIni::GetINI(name, QStringLiteral("field%1").arg(row)).trimmed().toInt(&ok);
-      if (!ok || position < 0 || position >= fieldNames().size()) vb::raise(vb::ErrIllegalCall);
+      const QString key = QStringLiteral("field%1").arg(row);
+      const QString field = modIni::GetINI(name, key);
+      const int position = field.trimmed().toInt(&ok);
+      if (!ok || position < 0 || position >= fieldNames().size())
+        modGeneral::unusableValue(modIni::IniFile, name, key, field,
+                                  QStringLiteral("a field of the search (0 to %1)").arg(fieldNames().size() - 1));
       cboField[row]->setCurrentIndex(position);
       cboField_Click(row);
       cboSearch[row]->setCurrentText(modIni::GetINI(name, QStringLiteral("value%1").arg(row)));

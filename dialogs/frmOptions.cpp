@@ -7,6 +7,7 @@
 #include "platform/system/clsDiskInfo.h"
 #include "core/modBrowseFolder.h"
 #include "core/modFileFunctions.h"
+#include "core/ToldFailures.h"
 #include "core/modGeneral.h"
 #include "core/modGeneralDevices.h"
 #include "core/modIni.h"
@@ -60,11 +61,13 @@ void setColour(QWidget* w, const char* colour) {
   w->setStyleSheet(QStringLiteral("color: ") + QString::fromLatin1(colour) + u';');
 }
 
-// A stored number of a box: 0 clear, anything else checked; text that is no number fails.
-bool storedFlag(const QString& text) {
+// A stored number of a box: 0 clear, anything else checked; text that is no number fails, named
+// with the settings file, its key and the value.
+bool storedFlag(const char* key, const QString& text) {
   bool ok = false;
   const int number = text.trimmed().toInt(&ok);
-  if (!ok) vb::raise(vb::ErrTypeMismatch);
+  if (!ok)
+    modGeneral::unusableValue(modIni::IniFile, kSection, QString::fromLatin1(key), text, QStringLiteral("a number"));
   return number != 0;
 }
 
@@ -252,8 +255,9 @@ void frmOptions::Form_Load() {
     if (!mode.isEmpty()) {
       bool ok = false;
       const int index = mode.trimmed().toInt(&ok);
-      if (!ok) vb::raise(vb::ErrTypeMismatch);
-      if (index < 0 || index >= optPlayer.size()) vb::raise(vb::ErrSubscript);
+      if (!ok || index < 0 || index >= optPlayer.size())
+        modGeneral::unusableValue(modIni::IniFile, kSection, QStringLiteral("playermode"), mode,
+                                  QStringLiteral("a player (0 to %1)").arg(optPlayer.size() - 1));
       optPlayer[index]->setChecked(true);
     } else if (app::settings.PlayerMode >= 0 && app::settings.PlayerMode < optPlayer.size()) {
       // Never stored: the mode the program plays in (the status bar names it) is the one shown.
@@ -292,7 +296,7 @@ void frmOptions::loadBoxes(std::initializer_list<const char*> keys) {
     const QString value = ini(key);
     if (value.isEmpty()) continue;
     for (const BoxOption& option : boxOptions())
-      if (qstrcmp(option.key, key) == 0) box(option)->setChecked(storedFlag(value));
+      if (qstrcmp(option.key, key) == 0) box(option)->setChecked(storedFlag(key, value));
   }
 }
 

@@ -34,7 +34,6 @@
 
 using dialoglayout::place;
 using dialoglayout::px;
-using presets::truthValue;
 
 namespace {
 
@@ -454,9 +453,9 @@ void frmRandomize::cmdLoadPreset_Click() {
       cmdFind_Click();
       return;
     }
-    const bool advanced = truthValue(advancedText);
-    const bool andOn = truthValue(modIni::GetINI(name, QStringLiteral("AndCondition")));
-    const bool and2On = truthValue(modIni::GetINI(name, QStringLiteral("AndCondition2")));
+    const bool advanced = presets::storedTruth(name, QStringLiteral("Advanced"));
+    const bool andOn = presets::storedTruth(name, QStringLiteral("AndCondition"));
+    const bool and2On = presets::storedTruth(name, QStringLiteral("AndCondition2"));
     const auto selectRow = [&](int row) {
       selectText(cboField[row], modIni::GetINI(name, QStringLiteral("field%1").arg(row)));
       cboField_Click(row);

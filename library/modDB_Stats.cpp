@@ -38,7 +38,18 @@ int Get_Stat(const QString& statistic, int id) {
     // A track without a statistics row of this user (one another user's program added) has none
     // to read: -1 says so, and it is no failure.
     if (rs.recordCount() == 0) return -1;
-    return rs.field(statistic).toInt();
+    const db::Field value = rs.field(statistic);
+    // A value another program left empty, or wrote as no number, is told with the library, the
+    // track and the value.
+    if (value.isNull())
+      vb::raise(vb::ErrInvalidNull, QStringLiteral("%1: the %2 of %3 is empty")
+                                        .arg(DatabasePath, statistic, Get_FileFromID(id)));
+    try {
+      return value.toInt();
+    } catch (const vb::VbError& e) {
+      vb::raise(e.number(), QStringLiteral("%1: the %2 of %3 is \"%4\", not a number it can count")
+                                .arg(DatabasePath, statistic, Get_FileFromID(id), value.text()));
+    }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Get_Stat"), kModule);
     return -1;
@@ -79,14 +90,17 @@ void Set_Stat(const QString& statistic, int value, int id) {
   }
 }
 
-void Increment_PlayCount(int id) {
+bool Increment_PlayCount(int id) {
   try {
     const int p = Get_Stat(QStringLiteral("playcount"), id);
-    if (p == std::numeric_limits<int>::max()) vb::raise(vb::ErrOverflow);
+    // A count at the column's limit (another tool may leave it there) has no higher value: it
+    // stays, and that is no failure.
+    if (p == std::numeric_limits<int>::max()) return false;
     Set_Stat(QStringLiteral("playcount"), p + 1, id);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Increment_PlayCount"), kModule);
   }
+  return true;
 }
 
 }  // namespace modDB
@@ -95,8 +109,13 @@ namespace library {
 
 void Update_Playcount(int id, const QString& file) {
   if (id == 0) return;
-  modDB::Increment_PlayCount(id);
-  modGeneral::Set_StatusText(QStringLiteral("Updating Playcount  For ") + modFileFunctions::Get_FileName(file));
+  const QString name = modFileFunctions::Get_FileName(file);
+  if (modDB::Increment_PlayCount(id))
+    modGeneral::Set_StatusText(QStringLiteral("Updating Playcount  For ") + name);
+  else
+    modGeneral::Set_StatusText(QStringLiteral("The play count of %1 is at its limit (%2) and stays there.")
+                                   .arg(name)
+                                   .arg(std::numeric_limits<int>::max()));
   modDB::Update_Record(id, QStringLiteral("modifieddate"), QDate::currentDate().toString(Qt::ISODate));
 }
 

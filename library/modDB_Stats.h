@@ -22,17 +22,19 @@ struct TrackStats {
   int mood = -1;
 };
 TrackStats Get_TrackStats(int id);
-// Play count + 1.
-void Increment_PlayCount(int id);
+// Play count + 1. False when the count stands at its limit (the largest 32-bit number) and
+// stays there.
+bool Increment_PlayCount(int id);
 
 }  // namespace modDB
 
 namespace library {
 
 // The store of one play of a library track (the one place that counts plays calls it): play
-// count + 1, "Updating Playcount  For " and the file name in the status bar, the modified date
-// set to today. Nothing for id 0 (a file that is not in the library). No failure block of its
-// own: the routines it calls report their own.
+// count + 1, "Updating Playcount  For " and the file name in the status bar (a count at its
+// limit stays, and the status bar says so with the file name), the modified date set to today.
+// Nothing for id 0 (a file that is not in the library). No failure block of its own: the
+// routines it calls report their own.
 void Update_Playcount(int id, const QString& file);
 
 }  // namespace library

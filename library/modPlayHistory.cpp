@@ -104,12 +104,21 @@ void Setup_PlayHistoryDates() {
 void Get_PlayHistory(const QString& day) {
   try {
     const QString u = tableName();
+    // The days come from the library's play history: one another program wrote as no date is
+    // told as what it is.
+    QString dayLiteral;
+    try {
+      dayLiteral = modDB::Format_SQLDate(day);
+    } catch (const vb::VbError&) {
+      vb::raise(vb::ErrTypeMismatch,
+                QStringLiteral("%1: the play history holds \"%2\", which is not a day").arg(modDB::DatabasePath, day));
+    }
     const QString sql =
         QStringLiteral("SELECT mytable.ID, mytable.File, mytable.artist, mytable.track, mytable.album, mytable.genre, "
                        "mytable.stime, mytable.year, mytable.comment, mytable.addeddate,") +
         u + QStringLiteral(".dateplayed, ") + u + QStringLiteral(".mytableID FROM mytable INNER JOIN ") + u +
         QStringLiteral(" ON mytable.ID = ") + u + QStringLiteral(".mytableID where ") + u +
-        QStringLiteral(".dateplayed = ") + modDB::Format_SQLDate(day);
+        QStringLiteral(".dateplayed = ") + dayLiteral;
     // A day without plays leaves the list as it is.
     if (modDB::openCounted(sql).recordCount() == 0) return;
     library::browserHooks().clearListItems();

@@ -523,12 +523,13 @@ void frmMain::mnuJoinSelectedFiles_Click() {
 }
 
 void frmMain::JoinSelectedFiles() {
+  // Nothing to join is said before anything is asked: no name is chosen for a join of nothing.
+  const int n = modListview::selectedFilesOrSayNone();
+  if (n < 1) return;
   const QString target =
       modGeneral::CDSave(QStringLiteral("Save Joined Files As."), QStringLiteral("Mp3 Files (.mp3)|*.mp3"),
                          modBrowseFolder2Xp::BrowseStartFolder, QString());
   if (target.isEmpty()) return;
-  const int n = modListview::Get_SelectedFiles();
-  if (n < 1) return;
   // A join that fails is told with the joined file and the system's reason; no joined file
   // appears.
   const modGeneral::UserCommand command(QStringLiteral("Could not join the selected files"), target);

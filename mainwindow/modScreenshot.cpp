@@ -1,6 +1,7 @@
 #include "mainwindow/modScreenshot.h"
 
 #include "core/AppGlobals.h"
+#include "core/ToldFailures.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "platform/base/FileWrite.h"
@@ -20,9 +21,14 @@ namespace modScreenshot {
 
 bool Take_Screenshot(QWidget& window) {
   try {
-    // The counter's leading number; a missing key or other text counts as 0.
-    const qint64 n =
-        qint64{vb::CLng(vb::Val(modIni::GetINI(QStringLiteral("screenshot"), QStringLiteral("count"))))} + 1;
+    // The counter's leading number; a missing key or other text counts as 0. One beyond what a
+    // count holds names the setting.
+    const QString count = modIni::GetINI(QStringLiteral("screenshot"), QStringLiteral("count"));
+    const double counted = vb::Val(count);
+    if (!(counted >= -2147483648.5 && counted < 2147483647.5))
+      modGeneral::unusableValue(modIni::IniFile, QStringLiteral("screenshot"), QStringLiteral("count"), count,
+                                QStringLiteral("a count of screenshots"));
+    const qint64 n = qint64{vb::CLng(counted)} + 1;
     // The window as it is drawn (menus, body and status bar); the frame belongs to the window
     // manager and is not ours to read.
     const QImage image = window.grab().toImage();

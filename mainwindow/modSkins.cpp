@@ -21,8 +21,8 @@
 #include <QWidget>
 
 #include <cctype>
-#include <exception>
 #include <cmath>
+#include <optional>
 #include <unistd.h>
 
 namespace modSkins {
@@ -98,22 +98,10 @@ void setBackground(QWidget* w, const QPixmap& picture, QPalette::ColorRole role 
   w->setAutoFillBackground(true);
 }
 
-// A font size as the skin gives it; anything but a positive number stops the style file there.
+// A font size as the skin gives it; 0 for none, and for anything but a positive number.
 double fontSize(const QString& value) {
-  const double points = vb::CDbl(value);
-  if (!(points > 0) || !std::isfinite(points)) vb::raise(vb::ErrIllegalCall);
-  return points;
-}
-
-// fontSize's answer, or 0 with the failure kept in failure to be raised once the family is set.
-double fontSizeOrFailure(const QString& value, std::exception_ptr& failure) {
-  if (value.isEmpty()) return 0;
-  try {
-    return fontSize(value);
-  } catch (...) {
-    failure = std::current_exception();
-    return 0;
-  }
+  const std::optional<double> points = vb::parseNumber(value);
+  return points && *points > 0 && std::isfinite(*points) ? *points : 0;
 }
 
 void applyPicture(const QString& name, const QPixmap& picture) {
@@ -187,20 +175,29 @@ void Load_Skin(const QString& folder) {
       applyPicture(name, picture);
     }
     // The style goes with the skin once, whether or not the skin has pictures.
-    Setup_SkinFonts(folder);
+    const QStringList unused = Setup_SkinFonts(folder);
     // Written when it changes: a settings write costs more than the rest of a start's settings.
     if (modIni::GetINI(QStringLiteral("Skin"), QStringLiteral("path")) != folder &&
         !modIni::WriteINI(QStringLiteral("Skin"), QStringLiteral("path"), folder))
       vb::raise(vb::ErrPathFileAccess, modIni::LastWriteError(), modIni::IniFile);
+    // The skin is applied; what of its style file was not is said, with the file and the values.
+    if (!unused.isEmpty()) {
+      const QString text = QStringLiteral("Applied the skin ") + modFileFunctions::Get_LastFolderName(folder) +
+                           QStringLiteral("; not used from ") + folder + QStringLiteral("style.ini: ") +
+                           unused.join(QStringLiteral("; ")) + u'.';
+      modGeneral::Set_StatusText(text);
+      modGeneral::logError(text);
+    }
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Load_Skin"), kModule);
   }
 }
 
-void Setup_SkinFonts(const QString& folder) {
+QStringList Setup_SkinFonts(const QString& folder) {
+  QStringList unused;
   try {
     const QString style = folder + QStringLiteral("style.ini");
-    if (!modFileFunctions::FileExists(style)) return;
+    if (!modFileFunctions::FileExists(style)) return unused;
     const auto entry = [&](const char* section, const char* key) {
       return modIni::GetINI(QString::fromLatin1(section), QString::fromLatin1(key), style);
     };
@@ -221,14 +218,15 @@ void Setup_SkinFonts(const QString& folder) {
                               {"id3tag", &id3FontControls(), &id3SizeControls(), &id3ColourControls()}};
     for (const Target& t : targets) {
       const QString font = entry(t.section, "font");
-      // A bad size stops the style file after the family has been set.
-      std::exception_ptr badSize;
-      const double points = fontSizeOrFailure(entry(t.section, "size"), badSize);
+      // A size that is no size is left out, and said; the skin's other entries still apply.
+      const QString size = entry(t.section, "size");
+      const double points = fontSize(size);
+      if (!size.isEmpty() && points == 0)
+        unused << QStringLiteral("[%1] size=%2 (not a font size)").arg(QLatin1String(t.section), size);
       for (const QString& name : *t.fontNames)
         setFont(control(name), font, t.sizes->contains(name) ? points : 0);
       for (const QString& name : *t.sizes)
         if (!t.fontNames->contains(name)) setFont(control(name), QString(), points);
-      if (badSize) std::rethrow_exception(badSize);
       const QString colour = entry(t.section, "colour");
       if (!colour.isEmpty()) {
         const QColor c = skinColour(colour);
@@ -247,6 +245,7 @@ void Setup_SkinFonts(const QString& folder) {
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Setup_SkinFonts"), kModule);
   }
+  return unused;
 }
 
 }  // namespace modSkins

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,10 +25,13 @@ QString DefaultSkin();
 // Applies the skin in folder (a path ending in "/"): each picture present goes onto its
 // controls, then the folder's "style.ini" when present; finally [Skin] "path" := folder.
 // A picture that is present but cannot be loaded ends it there, reported, with the path
-// unchanged.
+// unchanged. Values of the style file that could not be used are said in the status bar and the
+// error log, with the file: the skin itself is applied.
 void Load_Skin(const QString& folder);
-// Applies folder's "style.ini"; a font size that is not a number ends it at that entry.
-void Setup_SkinFonts(const QString& folder);
+// Applies folder's "style.ini". An entry whose value cannot be used (a font size that is not a
+// positive number) is left out and the others applied; answers those left out, each as
+// "[listview] size=big (not a font size)".
+QStringList Setup_SkinFonts(const QString& folder);
 
 // A colour value as style.ini holds it: the number at the start (decimal, or hexadecimal after
 // "&H"), a Windows colour with red in the lowest byte, then green, then blue.

@@ -4,6 +4,7 @@
 #include "browser/modListview.h"
 #include "browser/modTreeview.h"
 #include "core/AppGlobals.h"
+#include "core/ToldFailures.h"
 #include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "library/BrowserHooks.h"
@@ -257,7 +258,7 @@ QString Get_SelectedPlayList() {
   try {
     browser::CategoryTree* tree = modTreeview::treeView();
     const QTreeWidgetItem* node = tree ? tree->selectedNode() : nullptr;
-    if (!node) vb::raise(vb::ErrObjectNotSet);
+    if (!node) modGeneral::nothingSelected(modGeneral::noViewShown());
     const QString name = playListNameOfKey(browser::CategoryTree::keyOf(node));
     return name.isEmpty() ? QString() : modIni::GetINI(PlayListSection(), name);
   } catch (...) {

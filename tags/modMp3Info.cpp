@@ -98,15 +98,16 @@ void Get_Mp3Info(ByteSource& source, const id3v2::Tag& tag, Mp3HeaderInfo& info)
     const float frequency = factor * base * 1000.0f;
     info.Frequency = QString::number(double(frequency), 'g', 7) + QStringLiteral(" Hz");
     const int bitRate = layer3BitRate(!mpeg2, b2 >> 4);
-    const qint64 seconds = intDiv(double(intDiv(double(fileLength), bitRate / 8.0)), 1000);
 
     if (bytes.mid(i + 36, 4) == "Xing") {
       const qint32 frames = (qint32(at(i + 45)) << 16) | (qint32(at(i + 46)) << 8) | at(i + 47);
       Get_VBRInfo(fileLength, frames, info);
-    } else {
+    } else if (bitRate > 0) {
       info.BitRate = QString::number(bitRate) + QStringLiteral("Kbit");
-      info.Length = QString::number(seconds);
+      info.Length = QString::number(intDiv(double(intDiv(double(fileLength), bitRate / 8.0)), 1000));
     }
+    // A header of no bit rate (the "free" format of MPEG 2) gives neither a rate nor a play time:
+    // both stay unknown, and the file's other details are shown.
 
     info.Copyright = (b3 & 0x08) ? QStringLiteral(" Yes") : QStringLiteral(" No");
     info.Original = (b3 & 0x04) ? QStringLiteral(" Yes") : QStringLiteral(" No");

@@ -38,9 +38,9 @@ QString standardDescription(int number);
 // True for a failure told in the words of the program's own state, not of the user's world: an
 // object or record the code expected and did not find ("Object variable or With block variable
 // not set", "No current record."), an index or a value out of its range, an exception of the
-// code. Such words mean nothing to a user, so a command told of it says what the user can do
-// instead. A description the code wrote for the user ("Tag too large for its format") is the
-// user's, whatever its number.
+// code. Such words mean nothing to a user: a command told of it tells a fault of the code, and
+// the error log keeps the words. A description the code wrote for the user ("Tag too large for
+// its format") is the user's, whatever its number.
 bool isProgramStateFailure(int number, const QString& description);
 
 class VbError : public std::exception {

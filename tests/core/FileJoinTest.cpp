@@ -204,14 +204,18 @@ TEST_F(FileJoinTest, SplitRefusals) {
   root.write("short.ini", "[vexojoinedfile]\r\ntotal=2\r\n1=3\r\n1_filename=p1.mp3\r\n2=3\r\n2_filename=p2.mp3\r\n");
   EXPECT_EQ(modFileJoin::Split_JoinedFiles(root.file("short.mp3"), root.path()), 0);
   EXPECT_EQ(dialogs.prompts().back().text,
-            "Error 62 (Input past end of file) in procedure Split_JoinedFiles of Module modFileJoin");
+            "Error 13 (its list of parts " + root.file("short.ini") +
+                " is damaged (its parts are longer than the 5 bytes of the joined file)) in procedure "
+                "Split_JoinedFiles of Module modFileJoin");
   EXPECT_FALSE(QFile::exists(root.file("p1.mp3")));
   EXPECT_FALSE(QFile::exists(root.file("p2.mp3")));
   // Values that are not numbers.
   root.write("bad.mp3", "12345");
   root.write("bad.ini", "[vexojoinedfile]\r\ntotal=2\r\n1=three\r\n");
   EXPECT_EQ(modFileJoin::Split_JoinedFiles(root.file("bad.mp3"), root.path()), 0);
-  EXPECT_EQ(dialogs.prompts().back().text, "Error 13 (Type mismatch) in procedure Split_JoinedFiles of Module modFileJoin");
+  EXPECT_EQ(dialogs.prompts().back().text, "Error 13 (its list of parts " + root.file("bad.ini") +
+                                               " is damaged (1=three)) in procedure Split_JoinedFiles of Module "
+                                               "modFileJoin");
 }
 
 TEST_F(FileJoinTest, MissingPartIsReportedAndNoJoinedFileAppears) {

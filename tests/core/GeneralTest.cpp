@@ -1,4 +1,5 @@
 #include "core/AppGlobals.h"
+#include "core/ToldFailures.h"
 #include "core/modGeneral.h"
 #include "core/modLog.h"
 #include "platform/base/VbError.h"
@@ -46,9 +47,12 @@ public:
   bool ended = false;
 };
 
-// What a command says of a failure told in words of the program's own state.
-const QString kSelectInstead =
-    QStringLiteral("what it works on is not there. Select a view in the tree or tracks in the list, then try again");
+// What a command says of a failure told in words of the program's own state: a fault of the
+// code, never a selection to make.
+QString codeFault() {
+  return QStringLiteral("an unexpected fault of ") + modGeneral::ProgramTitle() +
+         QStringLiteral(" stopped it (the error log has the details)");
+}
 
 void failWith(int number) {
   try {
@@ -115,11 +119,17 @@ TEST_F(ReporterTest, AFailureInAUserCommandIsToldWhateverShowErrorsSays) {
       {"a file the system refuses: the system's reason", locked + QStringLiteral("new.db"), 3027,
        QStringLiteral("disk I/O error"),
        permissionsHold ? locked + QStringLiteral("new.db: Permission denied") : QStringLiteral("disk I/O error")},
-      // Words of the program's own state tell a user nothing: the command says what to do.
-      {"an object the code expected", QString(), 91, QString(), kSelectInstead},
-      {"a record the code expected", QString(), 3021, QStringLiteral("No current record."), kSelectInstead},
-      {"an index out of range", QString(), 9, QString(), kSelectInstead},
-      {"an exception of the code", QString(), 51, QStringLiteral("std::out_of_range"), kSelectInstead},
+      // Words of the program's own state tell a user nothing: told as the fault of the code they
+      // are, whatever raised them.
+      {"an object the code expected", QString(), 91, QString(), codeFault()},
+      {"a record the code expected", QString(), 3021, QStringLiteral("No current record."), codeFault()},
+      {"an index out of range", QString(), 9, QString(), codeFault()},
+      {"an overflow", QString(), 6, QString(), codeFault()},
+      {"a type mismatch", QString(), 13, QString(), codeFault()},
+      {"an exception of the code", QString(), 51, QStringLiteral("std::out_of_range"), codeFault()},
+      // A value of a file the place that read it named: its own words.
+      {"a value a file holds that cannot be used", QString(), 13,
+       QStringLiteral("/d/joined.ini: total=abc is not a number"), QStringLiteral("/d/joined.ini: total=abc is not a number")},
       {"words the code wrote for the user, whatever the number", QString(), 5,
        QStringLiteral("Tag too large for its format"), QStringLiteral("Tag too large for its format")},
   };
@@ -145,6 +155,42 @@ TEST_F(ReporterTest, AFailureInAUserCommandIsToldWhateverShowErrorsSays) {
       ASSERT_FALSE(lines.isEmpty());
       EXPECT_TRUE(lines.last().contains(QStringLiteral("in procedure Store of Module modX"))) << lines.last().toStdString();
       EXPECT_TRUE(lines.last().endsWith(expected)) << lines.last().toStdString();
+    }
+  }
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  app::MainWindowLoaded = false;
+}
+
+// A command that found nothing selected where it looked says so in the words given there, in the
+// status bar alone: no box and no error log line, whatever "showerrors" says, and not the refusal
+// of the places it would write.
+TEST_F(ReporterTest, NothingSelectedIsSaidWhereItWasFoundAndNowhereElse) {
+  app::MainWindowLoaded = true;
+  const QString locked = root.file("locked/");
+  ASSERT_TRUE(QDir().mkpath(locked));
+  ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+  for (const bool showErrors : {false, true}) {
+    for (const QString& words : {modGeneral::noTracksSelected(), modGeneral::noViewShown(), QString()}) {
+      SCOPED_TRACE(words.toStdString() + (showErrors ? " (showerrors on)" : " (showerrors off)"));
+      app::settings.ShowErrorsEnabled = showErrors;
+      dialogs.clear();
+      const qsizetype logged = logLines().size();
+      modGeneral::UserCommand command(QStringLiteral("Could not join them"), locked + QStringLiteral("j.mp3"));
+      try {
+        modGeneral::nothingSelected(words);
+      } catch (...) {
+        modGeneral::Report_Failure(QStringLiteral("Join"), QStringLiteral("modX"));
+      }
+      const QString expected =
+          QStringLiteral("Could not join them: ") +
+          (words.isEmpty() ? QStringLiteral("nothing is selected for it to work on. Select a view in the tree or tracks in "
+                                            "the list, then try again")
+                           : words) +
+          u'.';
+      EXPECT_EQ(command.sentence(), expected);
+      EXPECT_EQ(window.status.value(1), expected);
+      EXPECT_EQ(dialogs.prompts().size(), 0u);
+      EXPECT_EQ(logLines().size(), logged);
     }
   }
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -165,6 +165,7 @@ TEST_F(CommandRoadProcess, RightAfterAStartTheBookmarkAndFavouriteCommandsWorkOn
 
     const QString shown = fileText(statusLog()) + fileText(boxesLog());
     EXPECT_FALSE(tellsInternalText(shown)) << shown.toStdString();
+    EXPECT_FALSE(tellsCodeFault(shown)) << shown.toStdString();
     EXPECT_FALSE(fileText(boxesLog()).contains(QStringLiteral("ERROR:"))) << fileText(boxesLog()).toStdString();
     EXPECT_FALSE(fileText(errorLog).contains(QStringLiteral("Could not"))) << fileText(errorLog).toStdString();
     vexo2.kill();

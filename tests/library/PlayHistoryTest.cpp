@@ -53,6 +53,19 @@ TEST_F(PlayHistoryTest, AnEmptyHistoryHasNoDays) {
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
+// A day another program wrote into the play history as no date is told with the library and the
+// text it holds; the list stays as it was.
+TEST_F(PlayHistoryTest, ADayThatIsNoDateIsToldWithTheLibraryAndTheText) {
+  modPlayHistory::Create_PlayHistoryTable();
+  const int clears = browser.clears;
+  modPlayHistory::Get_PlayHistory("yesterday");
+  EXPECT_EQ(browser.clears, clears);
+  ASSERT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_TRUE(dialogs.prompts()[0].text.contains(modDB::DatabasePath +
+                                                 ": the play history holds \"yesterday\", which is not a day"))
+      << dialogs.prompts()[0].text.toStdString();
+}
+
 TEST_F(PlayHistoryTest, TwoPlaysOnOneDayGiveTwoRowsOneDayAndTheDaysView) {
   modPlayHistory::Create_PlayHistoryTable();
   const QString lastWeek = testing_support::daysAgo(7);

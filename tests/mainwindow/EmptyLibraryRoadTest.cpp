@@ -212,6 +212,9 @@ protected:
       EXPECT_FALSE(tellsNoCurrentRecord(all)) << all.toStdString();
       const QString shown = (told.said + told.boxes).join(u'\n');
       EXPECT_FALSE(tellsInternalText(shown)) << shown.toStdString();
+      // A view or a selection the command lacks is said where it found none, never met as a
+      // fault of the code.
+      EXPECT_FALSE(tellsCodeFault(all)) << all.toStdString();
       // A text of work done names what it was done to.
       for (const QString& said : told.said)
         EXPECT_FALSE(said.contains(QStringLiteral("  as Favorite")) || said.trimmed() == QStringLiteral("Added Bookmark"))

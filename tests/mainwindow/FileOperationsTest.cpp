@@ -498,10 +498,7 @@ TEST_F(FileOperationsTest, WithNothingSelectedNoCommandActsOnAnEarlierSelection)
       {"remove from favourites", false, [this](ScriptedDialogs&) { window->Remove_Favorites(); }},
       {"remove the tag", false, [this](ScriptedDialogs&) { window->mnuRemoveTag_Click(); }},
       {"decode to wav", false, [this](ScriptedDialogs&) { window->mnuDecodeToWav_Click(); }},
-      {"join", false, [this](ScriptedDialogs& d) {
-         d.answerText(root.file("joined.mp3"));
-         window->mnuJoinSelectedFiles_Click();
-       }},
+      {"join", true, [this](ScriptedDialogs&) { window->mnuJoinSelectedFiles_Click(); }},
       {"names from a list", false, [&](ScriptedDialogs& d) {
          d.answerText(renameList);
          window->mnuImportTxtFileToRename_Click();
@@ -622,8 +619,10 @@ TEST_F(FileOperationsTest, EditWithTwoRowsAndJoinWithoutSelectionOrName) {
   window->mnuJoinSelectedFiles_Click();
   window->ListView1->setSelected(1, false);
   window->ListView1->setSelected(2, false);
-  dialogs.answerText(root.file("joined.mp3"));
+  // Without a selection no name is asked for: nothing to join.
+  const size_t asked = dialogs.prompts().size();
   window->mnuJoinSelectedFiles_Click();
+  EXPECT_EQ(dialogs.prompts().size(), asked);
   EXPECT_FALSE(QFileInfo::exists(root.file("joined.mp3")));
 }
 

@@ -355,20 +355,32 @@ TEST_F(SearchDialogTest, LoadedPresetsUseOnlyTheRowsTheirTogglesJoin) {
     EXPECT_EQ(listedIds().size(), 2);
     frmFind::Unload();
   }
-  // A damaged preset changes nothing and is reported.
+  // A damaged preset changes nothing and is reported with the settings file, the preset, the key
+  // and the value that cannot be used.
   app::settings.ShowErrorsEnabled = true;
-  modIni::WriteINI("find_presets", "broken", "broken");
-  modIni::WriteINI("broken", "AndCondition", "maybe");
-  testing_support::ScriptedDialogs dialogs;
-  frmFind& w = find();
-  w.cboPresets->setCurrentText("broken");
-  const QString before = modDB::CurrentViewSQL;
-  w.cmdLoadPreset_Click();
-  EXPECT_FALSE(w.AndCondition);
-  EXPECT_EQ(modDB::CurrentViewSQL, before);
-  ASSERT_EQ(dialogs.prompts().size(), 1u);
-  EXPECT_TRUE(dialogs.prompts()[0].text.endsWith(") in procedure cmdLoadPreset_Click of Form frmFind"))
-      << dialogs.prompts()[0].text.toStdString();
+  const struct {
+    const char* key;
+    const char* value;
+    const char* need;
+  } damaged[] = {{"AndCondition", "maybe", "True, False or a number"}, {"field0", "99", "a field of the search (0 to "}};
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.key);
+    preset("broken", "False", "False");
+    modIni::WriteINI("broken", d.key, d.value);
+    testing_support::ScriptedDialogs dialogs;
+    frmFind& w = find();
+    w.cboPresets->setCurrentText("broken");
+    const QString before = modDB::CurrentViewSQL;
+    w.cmdLoadPreset_Click();
+    EXPECT_FALSE(w.AndCondition);
+    EXPECT_EQ(modDB::CurrentViewSQL, before);
+    ASSERT_EQ(dialogs.prompts().size(), 1u);
+    const QString told = dialogs.prompts()[0].text;
+    EXPECT_TRUE(told.contains(modIni::IniFile + QStringLiteral(": [broken] %1=%2 is not %3").arg(d.key, d.value, d.need)))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(") in procedure cmdLoadPreset_Click of Form frmFind")) << told.toStdString();
+    frmFind::Unload();
+  }
 }
 
 }  // namespace

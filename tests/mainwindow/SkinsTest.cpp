@@ -1,5 +1,5 @@
 // Skins on a small stand-in for the main window: the style file's entries reach their controls
-// (and a bad one stops those after it), pictures become backgrounds, the chosen folder is
+// (one that cannot be used is left out and named), pictures become backgrounds, the chosen folder is
 // remembered, and the shipped skins load cleanly.
 
 #include "core/WindowOpeners.h"
@@ -90,6 +90,7 @@ public:  // the table rows below check the controls through the fixture
   QToolBar* toolbar;
   QAction* play;
   QStringList errors;
+  QStringList unused;  // the style file's entries Setup_SkinFonts left out
 };
 
 TEST_F(SkinsTest, StyleEntriesReachTheirControls) {
@@ -135,15 +136,25 @@ TEST_F(SkinsTest, StyleEntriesReachTheirControls) {
       {"toolbar 3d", "[toolbar]\nstyle=3d\n", [](SkinsTest& t) { EXPECT_FALSE(t.toolButton()->autoRaise()); }},
       {"toolbar Flat (capital) leaves it as it was", "[toolbar]\nstyle=Flat\n",
        [](SkinsTest& t) { EXPECT_FALSE(t.toolButton()->autoRaise()); }},
-      {"a bad size stops the entries after it",
+      // A size that is no size is left out and named; every other entry is applied, and nothing
+      // is a failure.
+      {"a size that is not a number is left out, the rest applied",
        "[listview]\nfont=DejaVu Serif\nsize=big\ncolour=255\n[id3tag]\ncolour=255\n",
        [&](SkinsTest& t) {
          EXPECT_EQ(t.list->font().family(), QStringLiteral("DejaVu Serif"));
-         EXPECT_NE(t.list->palette().color(QPalette::Text), red);
-         EXPECT_NE(t.lblAlbum->palette().color(QPalette::WindowText), red);
-         ASSERT_EQ(t.errors.size(), 1);
-         EXPECT_TRUE(t.errors[0].startsWith(QStringLiteral("Error 13 (")));
-         EXPECT_TRUE(t.errors[0].endsWith(QStringLiteral(") in procedure Setup_SkinFonts of Module modSkins")));
+         EXPECT_EQ(t.list->palette().color(QPalette::Text), red);
+         EXPECT_EQ(t.lblAlbum->palette().color(QPalette::WindowText), red);
+         EXPECT_EQ(t.unused, QStringList{QStringLiteral("[listview] size=big (not a font size)")});
+         EXPECT_TRUE(t.errors.isEmpty()) << t.errors.join(u'\n').toStdString();
+       }},
+      {"sizes of 0 and below are left out",
+       "[lyrics]\nsize=0\ncolour=255\n[id3tag]\nsize=-4\nfont=DejaVu Serif\n",
+       [&](SkinsTest& t) {
+         EXPECT_EQ(t.lblLyrics->palette().color(QPalette::WindowText), red);
+         EXPECT_EQ(t.lblAlbum->font().family(), QStringLiteral("DejaVu Serif"));
+         EXPECT_EQ(t.unused, (QStringList{QStringLiteral("[lyrics] size=0 (not a font size)"),
+                                         QStringLiteral("[id3tag] size=-4 (not a font size)")}));
+         EXPECT_TRUE(t.errors.isEmpty()) << t.errors.join(u'\n').toStdString();
        }},
   };
   int n = 0;
@@ -152,7 +163,7 @@ TEST_F(SkinsTest, StyleEntriesReachTheirControls) {
     SetUp();  // fresh controls for each row (the toolbar starts raised)
     toolButton()->setAutoRaise(false);
     const QString folder = skin(QStringLiteral("row%1").arg(++n), {}, row.style);
-    modSkins::Setup_SkinFonts(folder);
+    unused = modSkins::Setup_SkinFonts(folder);
     row.check(*this);
     TearDown();
   }

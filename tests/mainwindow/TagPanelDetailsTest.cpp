@@ -189,8 +189,9 @@ TEST_F(TagPanelDetailsTest, DetailLabelsShowNothingOfTheFileShownBefore) {
       {"Xing header of 95 frames", xing(95, 8000), "64 Kbit (VBR)", "44100 Hz", "Joint Stereo", "00:01"},
       {"Xing header of no frame", xing(0, 2000), "", "44100 Hz", "Joint Stereo", "00:00"},
       {"no frame header", QByteArray(5000, '\x01'), "", "", "", ""},
+      // No rate in the header: no rate and no length, the other details shown.
       {"MPEG 2 bit-rate index 0 (no length)", QByteArray("\xFF\xF3\x00\x00", 4).leftJustified(1000, '\0'), "",
-       "22050 Hz", "", ""},
+       "22050 Hz", "Stereo", ""},
   };
   // The shared sample whose Xing header counts 6 frames, where the samples are at hand.
   const QString samples = testing_support::testDataFolder(QStringLiteral("mp3/mp3agic"));

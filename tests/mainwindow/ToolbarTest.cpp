@@ -347,12 +347,12 @@ TEST_F(ToolbarTest, JoinSelectedFilesRunsTheJoinButtonAndNeedsASelection) {
   EXPECT_EQ(dialogs.prompts()[0].choices.value(0), "Mp3 Files (.mp3)|*.mp3");
   EXPECT_TRUE(QFileInfo(joined).size() >= QFileInfo(fileOf(1)).size() + QFileInfo(fileOf(3)).size());
 
-  // A path chosen without a selected row joins nothing.
+  // Without a selected row nothing is asked and nothing joined: the status bar says why.
   window.ListView1->clearSelection();
   const QString none = root.file("out/none.mp3");
-  dialogs.answerText(none);
   window.Toolbar1_ButtonClick("join");
-  EXPECT_EQ(dialogs.prompts().size(), 2u);
+  EXPECT_EQ(dialogs.prompts().size(), 1u);
+  EXPECT_EQ(status(), "No Files Selected.");
   EXPECT_FALSE(QFileInfo::exists(none));
 }
 

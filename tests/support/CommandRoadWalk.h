@@ -48,6 +48,10 @@ inline bool tellsInternalText(const QString& text) {
   return text.contains(errorNumber);
 }
 
+// True when text tells a fault of the code (a failure that nothing of the user's world explains),
+// which a command that only lacks a view or a selection must never tell.
+inline bool tellsCodeFault(const QString& text) { return text.contains(QLatin1String("an unexpected fault of")); }
+
 // The error log's lines (logs/errorlog.txt under root), read with the log closed and opened again.
 inline QStringList errorLogLines(const QString& root) {
   modLog::CloseErrorLogFile();

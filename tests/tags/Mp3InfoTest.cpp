@@ -140,27 +140,17 @@ TEST_F(Mp3Info, NoHeaderOnlySizeAndTheTagIsSkipped) {
   EXPECT_EQ(t.Version, "MPEG 1.0");
 }
 
-TEST_F(Mp3Info, ADivisionByZeroAndMissingFilesAreReportedFailures) {
-  const struct {
-    const char* name;
-    QByteArray bytes;
-    int error;
-  } rows[] = {
-    {"MPEG 2 bit-rate index 0", padTo(QByteArray("\xFF\xF3\x00\x00", 4), 1000), vb::ErrDivisionByZero},
-  };
-  for (const auto& row : rows) {
-    Mp3HeaderInfo info;
-    try {
-      modMp3Info::Get_Mp3Info(root.write("z.mp3", row.bytes), info);
-      ADD_FAILURE() << row.name;
-    } catch (const vb::VbError& e) {
-      EXPECT_EQ(e.number(), row.error) << row.name;
-    }
-    EXPECT_EQ(info.Version.isEmpty(), false) << row.name;  // set before the failure
-    EXPECT_EQ(info.FileSize, "") << row.name;
-  }
+// A header of bit-rate index 0 (MPEG 2's free format) has no rate to divide by: the rate and the
+// play time stay unknown, the other details are shown, and nothing fails. A missing file fails.
+TEST_F(Mp3Info, AHeaderWithoutABitRateLeavesRateAndTimeUnknownAndMissingFilesFail) {
   Mp3HeaderInfo info;
-  EXPECT_THROW(modMp3Info::Get_Mp3Info(root.file("missing.mp3"), info), vb::VbError);
+  EXPECT_NO_THROW(modMp3Info::Get_Mp3Info(root.write("z.mp3", padTo(QByteArray("\xFF\xF3\x00\x00", 4), 1000)), info));
+  EXPECT_EQ(info.Version, "MPEG 2.0");
+  EXPECT_EQ(info.BitRate, "");
+  EXPECT_EQ(info.Length, "");
+  EXPECT_EQ(info.FileSize, "1000 bytes");
+  Mp3HeaderInfo missing;
+  EXPECT_THROW(modMp3Info::Get_Mp3Info(root.file("missing.mp3"), missing), vb::VbError);
 }
 
 }  // namespace
