@@ -190,13 +190,18 @@ QString makeWritableAdvice(const QStringList& paths, const QString& group) {
 }
 
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
-// library was being made or opened; logged: the error reached the error log.
-QString startupAdvice(int number, bool openingLibrary, bool logged) {
+// library was being made or opened; logged: the error reached the error log; description: the
+// failure's own words.
+QString startupAdvice(int number, const QString& description, bool openingLibrary, bool logged) {
   const QString root = QDir::toNativeSeparators(app::RootFolder);
   const QString log = QDir::toNativeSeparators(app::RootFolder + QStringLiteral("logs/errorlog.txt"));
   const QString library = QDir::toNativeSeparators(app::libraryPath());
   QString advice;
-  if (const QString failing = !app::libraryPath().isEmpty() && onFailingDisk(app::libraryPath()) ? app::libraryPath()
+  // The disk tells an input/output error in the failure's own words, or when it is looked at now
+  // (a disk may still list what it holds while every file on it fails to read).
+  const bool ioError = description.contains(base::errnoText(EIO));
+  if (const QString failing = !app::libraryPath().isEmpty() && (ioError || onFailingDisk(app::libraryPath()))
+                                  ? app::libraryPath()
                               : onFailingDisk(app::RootFolder) ? app::RootFolder
                                                                : QString();
       !failing.isEmpty()) {
@@ -633,7 +638,7 @@ void frmMain::Form_Load() {
     // do about it; the splash does not stay.
     std::fprintf(stderr, "%s\n", qPrintable(text));
     const bool logged = modLog::Write_ErrorLog(text);
-    const QString advice = startupAdvice(err.Number, openingLibrary, logged);
+    const QString advice = startupAdvice(err.Number, err.Description, openingLibrary, logged);
     libraryUnavailable_ = openingLibrary;
     vb::Err().Clear();
     heldSettings.release();

@@ -26,9 +26,9 @@ class StartDiskProcess : public testing_support::ProgramAsUser {
 protected:
   enum class Disk { Full, ReadOnly, StoppedAfterError, XfsShutDown, Ext4ShutDown };
 
-  // vexo2 started as the normal user on the data folder copied onto a disk of its own, full,
-  // mounted read-only or stopped by the kernel after an error, as asked.
-  Outcome startOnDisk(Disk disk) {
+  // vexo2 started as the normal user (or uid) on the data folder copied onto a disk of its own,
+  // full, mounted read-only, stopped by the kernel after an error or shut down, as asked.
+  Outcome startOnDisk(Disk disk, int uid = kNobody) {
     const QString prepared = base + QStringLiteral("prepared");
     QDir(prepared).removeRecursively();
     EXPECT_TRUE(QDir().rename(data, prepared));
@@ -36,7 +36,7 @@ protected:
     const QString image = base + QStringLiteral("disk.img");
     QFile::remove(image);
     const QString script = QStringLiteral(R"sh(
-data=$1; prepared=$2; mode=$3; image=$4; shift 4
+data=$1; prepared=$2; mode=$3; image=$4; owner=$5; shift 5
 if [ "$mode" = errored ] || [ "$mode" = ext4down ]; then
   truncate -s 32M "$image" && mkfs.ext4 -q -F "$image" || exit 94
   mount -o loop,errors=remount-ro "$image" "$data" || exit 90
@@ -48,7 +48,7 @@ else
   mount -t tmpfs -o size=4m,mode=0755 tmpfs "$data" || exit 90
 fi
 cp -a "$prepared"/. "$data"/ || exit 91
-chown -R %1:%1 "$data"
+chown -R "$owner:$owner" "$data"
 if [ "$mode" = full ]; then
   dd if=/dev/zero of="$data/filler" bs=4096 2>/dev/null
   [ "$(df --output=avail "$data" | tail -1)" -eq 0 ] || exit 92
@@ -65,16 +65,16 @@ else
   if touch "$data/.written" 2>/dev/null; then exit 96; fi
 fi
 "$@"
-)sh").arg(kNobody);
+)sh");
     const char* mode = disk == Disk::Full            ? "full"
                        : disk == Disk::ReadOnly      ? "ro"
                        : disk == Disk::XfsShutDown   ? "xfsdown"
                        : disk == Disk::Ext4ShutDown  ? "ext4down"
                                                      : "errored";
-    const Outcome run = start(kNobody, {},
+    const Outcome run = start(uid, {},
                               {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("sh"),
                                QStringLiteral("-c"), script, QStringLiteral("sh"), data, prepared,
-                               QLatin1String(mode), image});
+                               QLatin1String(mode), image, QString::number(uid)});
     EXPECT_TRUE(QDir(data).removeRecursively());
     EXPECT_TRUE(QDir().rename(prepared, data));
     QFile::remove(image);
@@ -141,6 +141,30 @@ TEST_F(StartDiskProcess, TheFirstStartAndALaterOneTellTheSameReasonOnAFullReadOn
       // A library is called undamaged only where there is one.
       EXPECT_EQ(run->boxes.contains(QLatin1String("The library is not damaged")), world.disk == Disk::Full && !firstStart)
           << qPrintable(run->boxes);
+    }
+  }
+}
+
+// Root, whom no permission stops, is told the same of a disk that fails: at the first start and
+// with a library there.
+TEST_F(StartDiskProcess, AsRootADataDiskThatFailsIsToldAsFailing) {
+  const Disk disks[] = {Disk::XfsShutDown, Disk::Ext4ShutDown};
+  Outcome first[2], later[2];
+  for (int d = 0; d < 2; ++d) first[d] = startOnDisk(disks[d], 0);
+  buildLibrary(kNobody);
+  if (HasFatalFailure()) return;
+  onLibrary(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  for (int d = 0; d < 2; ++d) later[d] = startOnDisk(disks[d], 0);
+  for (int d = 0; d < 2; ++d) {
+    for (const Outcome* run : {&first[d], &later[d]}) {
+      SCOPED_TRACE(std::string(d == 0 ? "xfs" : "ext4") + (run == &first[d] ? ", first start" : ", library there"));
+      ASSERT_TRUE(run->finished) << qPrintable(run->output);
+      if (run->exitCode == 97) GTEST_SKIP() << "no mkfs.xfs or xfs_io (scripts/install-deps installs xfsprogs)";
+      ASSERT_LT(run->exitCode, 90) << "the disk could not be made: " << run->exitCode << qPrintable(run->output);
+      EXPECT_NE(errorNumber(run->boxes), 0) << qPrintable(run->boxes);
+      EXPECT_TRUE(run->boxes.contains(QLatin1String("fails: reading it gives input/output errors"))) << qPrintable(run->boxes);
+      for (const char* wrong : {"another program", "Path/File access error", "chmod", "move it aside"})
+        EXPECT_FALSE(run->boxes.contains(QLatin1String(wrong))) << wrong << "\n" << qPrintable(run->boxes);
     }
   }
 }
