@@ -50,9 +50,10 @@ TEST_F(UnreadableTrackProcess, APlaylistEntryAndTheDuplicateSearchNameTheFileTha
   ASSERT_TRUE(run.finished) << qPrintable(run.output);
   EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output) << qPrintable(run.boxes);
   const QString made = statusAfter(run.output, QStringLiteral("mnuNewPlayListFromSelection"));
-  EXPECT_EQ(made, QStringLiteral("File Added to Playlist, but this file could not be read: ") + why +
-                      QStringLiteral(". Its entry was made all the same: the list finds the track by its row in the "
-                                     "library, not by the file's content."));
+  EXPECT_EQ(made.toStdString(), (QStringLiteral("File Added to Playlist, but this file could not be read: ") + why +
+                                 QStringLiteral(". Its entry was made all the same: the list finds the track by its row "
+                                                "in the library, not by the file's content."))
+                                    .toStdString());
   const QString listFile = data + QStringLiteral("/playlists/nobody/myplaylist/Rock.txt");
   const QStringList lines = fileText(listFile).split(QStringLiteral("\n"), Qt::SkipEmptyParts);
   EXPECT_EQ(lines.size(), kTracks) << qPrintable(fileText(listFile));
@@ -63,10 +64,11 @@ TEST_F(UnreadableTrackProcess, APlaylistEntryAndTheDuplicateSearchNameTheFileTha
   const Outcome search = start(kNobody, QString(), {}, QStringLiteral("mnuFindDuplicates"));
   ASSERT_TRUE(search.finished) << qPrintable(search.output);
   EXPECT_EQ(search.exitCode, 0) << qPrintable(search.output) << qPrintable(search.boxes);
-  EXPECT_EQ(statusAfter(search.output, QStringLiteral("mnuFindDuplicates")),
-            QStringLiteral("Found 2 files that have a copy in the library among the files that could be read. Not "
-                           "compared, as it could not be read: ") +
-                why + u'.');
+  EXPECT_EQ(statusAfter(search.output, QStringLiteral("mnuFindDuplicates")).toStdString(),
+            (QStringLiteral("Found 2 files that have a copy in the library among the files that could be read. Not "
+                            "compared, as it could not be read: ") +
+             why + u'.')
+                .toStdString());
   // Nothing stored for the file that was not read.
   EXPECT_EQ(count(QStringLiteral("select count(*) from mytable where id = %1 and crc is null").arg(id)), 1);
   EXPECT_FALSE(search.boxes.contains(QLatin1String("No Duplicate"))) << qPrintable(search.boxes);
