@@ -4,9 +4,15 @@
 // and Remove Favorite, a mood icon) says that the gone tracks' values were not stored and why,
 // counts only what it stored, stores nothing for the gone tracks (no statistics row is made or
 // changed for them), and the list no longer shows them. Judged by the status texts the program
-// prints after each command, its error log, and the library read with SQL from outside it.
+// prints after each command, its error log, and the library read with SQL from outside it. On a
+// desktop (Xvfb and openbox) a real click on a row whose track is then removed, and keypad +,
+// tell the same.
 
+#include "tests/e2e/BigLibraryDesktop.h"
 #include "tests/e2e/ProgramAsUser.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <QProcess>
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -168,5 +174,46 @@ INSTANTIATE_TEST_SUITE_P(AsTheUserAndAsRoot, GoneTrackProcess, ::testing::Values
                          [](const ::testing::TestParamInfo<int>& info) {
                            return info.param == 0 ? std::string("Root") : std::string("NormalUser");
                          });
+
+// The first row of the result list, in the main window (below the toolbar, the tag panel and the
+// list's header).
+constexpr int kFirstRowY = 165;
+
+class GoneTrackOnDesktop : public testing_support::ProgramAsUser {};
+
+TEST_F(GoneTrackOnDesktop, KeypadPlusOnAClickedRowWhoseTrackIsGoneSaysSoAndStoresNothing) {
+  using namespace testing_support;
+  Desktop desktop;
+  if (!desktop.whyNot().isEmpty()) GTEST_SKIP() << desktop.whyNot().toStdString();
+  buildLibrary(kNobody);
+  if (HasFatalFailure()) return;
+  const QString statusLog = this->statusLog();
+  QProcess vexo2;
+  startOnDesktop(vexo2, desktop);
+  if (HasFatalFailure()) return;
+  MainWindowOnScreen window;
+  ASSERT_TRUE(waitFor([&] { return window.find(desktop, QString::number(vexo2.processId())); }, kTimeoutMs))
+      << "the main window did not come up\n" << vexo2.readAll().toStdString();
+  const auto statusSays = [&](const QString& text) { return fileText(statusLog).contains(text); };
+  ASSERT_TRUE(waitFor([&] { return statusSays(QStringLiteral("Display File %1 of %1").arg(kTracks)); }, kTimeoutMs))
+      << "the list was not filled\n" << fileText(statusLog).toStdString();
+  desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id,
+                   QString::number(window.width * 45 / 100), QString::number(kFirstRowY), QStringLiteral("click"),
+                   QStringLiteral("1")});
+  ASSERT_TRUE(waitFor([&] { return statusSays(QStringLiteral("Hold the")); }, kTimeoutMs)) << "the click did not land";
+  // Another program removes every track (the clicked one among them) while the row is listed.
+  onLibrary(QStringLiteral("delete from nobody_statstable; delete from mytable"));
+  if (HasFatalFailure()) return;
+  desktop.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window.id, QStringLiteral("KP_Add")});
+  const QString told = QStringLiteral("Could not store the favourite in the library: ") + base + QStringLiteral("music/");
+  const QString why = QStringLiteral(" is no longer in the library: another program removed it.");
+  EXPECT_TRUE(waitFor([&] { return statusSays(told) && statusSays(why); }, kTimeoutMs))
+      << fileText(statusLog).toStdString();
+  EXPECT_FALSE(statusSays(QStringLiteral("as Favorite."))) << fileText(statusLog).toStdString();
+  EXPECT_EQ(count(QStringLiteral("select count(*) from nobody_statstable")), 0);
+  desktop.saveScreen(QStringLiteral("favourite-on-a-gone-track"));
+  vexo2.kill();
+  vexo2.waitForFinished(10000);
+}
 
 }  // namespace
