@@ -696,6 +696,27 @@ void Create_ListViewColumns(bool withFolder) {
 
 void Clear_ListViewColumns() { theList().clearColumns(); }
 
+int Drop_Tracks(const QVector<int>& ids) {
+  if (ids.isEmpty()) return 0;
+  for (qsizetype at = modDB::ResultRecords.size() - 1; at >= 1; --at) {
+    if (!ids.contains(modDB::ResultRecords[at].id)) continue;
+    modDB::ResultRecords.removeAt(at);
+    if (at < modDB::ResultFiles.size()) modDB::ResultFiles.removeAt(at);
+  }
+  browser::ReportListView* lv = listView();
+  if (!lv) return 0;
+  int dropped = 0;
+  for (int i = lv->itemCount(); i >= 1; --i) {
+    if (!ids.contains(keyId(lv->itemKey(i)))) continue;
+    if (lv->removeItem(i)) ++dropped;
+  }
+  if (dropped > 0) {
+    Get_DisplayedFiles();
+    Get_ListedIDs();
+  }
+  return dropped;
+}
+
 int selectedFilesOrSayNone() {
   const int n = Get_SelectedFiles();
   if (n == 0) modGeneral::Set_StatusText(QStringLiteral("No Files Selected."));

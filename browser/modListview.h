@@ -77,6 +77,11 @@ bool Follow_MovedFile(int id, const QString& from, const QString& to);
 // False when the list has no such item.
 bool Show_TagFields(int id, const QString& file, const RecordInfo& fields);
 
+// The items of the tracks (by library id) leave the list, and their rows the result of the view
+// on display: the list shows what the library holds once another program removed them. The
+// file count and the arrays of listed files and ids follow. Answers the number of items taken out.
+int Drop_Tracks(const QVector<int>& ids);
+
 // Get_SelectedFiles for the commands that act on the selection: with nothing chosen it says
 // "No Files Selected." in the status bar (the command then asks and changes nothing) and
 // answers 0.

@@ -56,9 +56,12 @@ public:
   QString fail(int number, const QString& description);
   // A command that failed and can tell more of it than its first failure (how many of its files
   // were not stored, and why) leaves that text in the status bar instead. Nothing while it has not
-  // failed.
+  // failed. The commands it runs inside, which failed with it, end on that text too.
   void account(const QString& text) {
-    if (failed()) sentence_ = text;
+    if (!failed()) return;
+    for (UserCommand* outer = outer_; outer && outer->sentence_ == sentence_; outer = outer->outer_)
+      outer->sentence_ = text;
+    sentence_ = text;
   }
 
 private:

@@ -36,17 +36,26 @@ QString Get_CRC(const QString& id) {
   }
 }
 
-void Update_FileCRC(int id, const QString& file) {
+bool Update_FileCRC(int id, const QString& file) {
+  QString crc;
   try {
-    const QString crc = fileCRCText(file);
+    crc = fileCRCText(file);
+  } catch (...) {
+    // The file that could not be read is named: the system's reason alone says not which.
+    modGeneral::Report_FileFailure(file, QStringLiteral("Update_FileCRC"), QStringLiteral("modCRC"));
+    return false;
+  }
+  try {
     modDB::MusicDB.execute(QStringLiteral("update mytable set CRC = ") + db::sqlQuote(crc) +
                            QStringLiteral(" where id = ") + QString::number(id));
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Update_FileCRC"), QStringLiteral("modCRC"));
   }
+  return true;
 }
 
-void Update_CRCs(bool all) {
+int Update_CRCs(bool all) {
+  int unread = 0;
   try {
     db::Recordset rs = modDB::openCounted(QStringLiteral("select * from mytable "));
     const int n = rs.recordCount();
@@ -58,7 +67,7 @@ void Update_CRCs(bool all) {
       const QString file = rs.field(cFile).text();
       const int id = rs.field(cId).toInt();
       const QVariant& crc = rs.value(cCrc);
-      if (!crc.isValid() || crc.toString().isEmpty() || all) Update_FileCRC(id, file);
+      if ((!crc.isValid() || crc.toString().isEmpty() || all) && !Update_FileCRC(id, file)) ++unread;
       showText(QStringLiteral("Generating CRC of File ") + QString::number(i) + QStringLiteral(" of ") +
                QString::number(n) + QStringLiteral(" (Please Wait)"));
       job.show(i, n);
@@ -69,6 +78,7 @@ void Update_CRCs(bool all) {
   } catch (...) {
     // The pass ends quietly; the CRCs stored so far stay.
   }
+  return unread;
 }
 
 }  // namespace modCRC

@@ -12,11 +12,13 @@ namespace modCRC {
 // not exactly one such row, its crc is Null, or anything fails.
 QString Get_CRC(const QString& id);
 // Stores the CRC of the file (the empty text when it is missing or empty) in the row.
-// A failing update is reported.
-void Update_FileCRC(int id, const QString& file);
+// A failing update is reported; a file that cannot be read is reported naming it, stores nothing
+// and answers false.
+bool Update_FileCRC(int id, const QString& file);
 // Fills in the CRC of every row that has none (Null or empty), of every row with all, with
-// progress texts. Any failure ends the pass silently.
-void Update_CRCs(bool all = false);
+// progress texts. Any other failure ends the pass silently. Answers the number of files that
+// could not be read (each reported as Update_FileCRC reports it).
+int Update_CRCs(bool all = false);
 
 }  // namespace modCRC
 

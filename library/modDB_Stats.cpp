@@ -9,6 +9,7 @@
 #include "platform/db/RowCursor.h"
 
 #include <QDate>
+#include <algorithm>
 #include <limits>
 
 namespace modDB {
@@ -66,6 +67,7 @@ TrackStats Get_TrackStats(int id) {
                                               stats + QStringLiteral(" AS s ON m.ID = s.ID WHERE m.ID = ?1"),
                                           {id});
     if (!rows.next()) return t;
+    t.inLibrary = true;
     t.hasStats = rows.value(0).isValid();
     t.playcount = rows.value(1).toInt();
     t.rating = rows.value(2).toInt();
@@ -78,15 +80,33 @@ TrackStats Get_TrackStats(int id) {
   }
 }
 
-void Set_Stat(const QString& statistic, int value, int id) {
+Stored Set_Stat(const QString& statistic, int value, int id) {
+  bool gone = false;
   try {
     QString sql;
     if (isStatistic(statistic))
       sql = QStringLiteral("update ") + modDB::userTableStem(app::UserName) + QStringLiteral("_statstable set ") + statistic +
             QStringLiteral(" = ") + QString::number(value) + QStringLiteral(" where id= ") + QString::number(id);
+    // The track may be gone (another program removed it since it was listed): nothing is
+    // written then, also where that program left its statistics row behind.
+    if (trackGone(id)) {
+      gone = true;
+      raiseTrackGone(id);
+    }
     MusicDB.execute(sql);
+    if (MusicDB.recordsAffected() > 0) return Stored::Yes;
+    // No row took it: this user has no statistics row for the track yet (another user's program
+    // added it), which is made now so that the value is stored.
+    // A listed file the library never held (id 0) has no statistics to store, as before.
+    if (id == 0) return Stored::Yes;
+    Init_UserStat(app::UserName, id);
+    MusicDB.execute(sql);
+    if (MusicDB.recordsAffected() == 0)
+      vb::raise(vb::ErrPathFileAccess, QStringLiteral("the track's statistics row could not be made"));
+    return Stored::Yes;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Set_Stat"), kModule);
+    return gone ? Stored::TrackGone : Stored::Failed;
   }
 }
 
@@ -96,7 +116,8 @@ bool Increment_PlayCount(int id) {
     // A count at the column's limit (another tool may leave it there) has no higher value: it
     // stays, and that is no failure.
     if (p == std::numeric_limits<int>::max()) return false;
-    Set_Stat(QStringLiteral("playcount"), p + 1, id);
+    // No statistics row yet (-1): Set_Stat makes it, and this is the track's first play.
+    Set_Stat(QStringLiteral("playcount"), std::max(p, 0) + 1, id);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Increment_PlayCount"), kModule);
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The current user's statistics of one track: play count, rating and favourite flag.
 
+#include "library/modDB_Tracks.h"
+
 #include <QString>
 
 namespace modDB {
@@ -9,12 +11,15 @@ namespace modDB {
 // there is no statistics row (not reported: no row is an answer), -1 (reported) when the value
 // is Null or the statistic is unknown.
 int Get_Stat(const QString& statistic, int id);
-// Writes the value; an unknown statistic fails and is reported. No row: nothing changes.
-void Set_Stat(const QString& statistic, int value, int id);
+// Writes the value; an unknown statistic fails and is reported. A track the library no longer
+// holds stores nothing and is reported as such (TrackGone); a track without this user's
+// statistics row gets one, and the value.
+Stored Set_Stat(const QString& statistic, int value, int id);
 // The track's three statistics and its mood in one read, for the tag panel's row click.
 // hasStats is false (and nothing is reported) when the track has no statistics row yet; mood
 // is -1 when none is stored (Null, or no library row). Other Nulls read as 0.
 struct TrackStats {
+  bool inLibrary = false;  // the library holds the track
   bool hasStats = false;
   int playcount = 0;
   int rating = 0;

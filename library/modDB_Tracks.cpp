@@ -24,6 +24,21 @@ const QString kModule = QStringLiteral("modDB");
 QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 
 // A column update that failed, inside its catch: "Error Updating Record:  N (...) in procedure P".
+// Jet's number for a row that was deleted under the program.
+constexpr int kRecordDeleted = 3167;
+
+// The file of the track as the view on display lists it; empty when it lists no such track.
+QString listedFile(int id) {
+  for (const RecordInfo& r : std::as_const(ResultRecords))
+    if (r.id == id && !r.file.isEmpty()) return r.file;
+  return {};
+}
+
+bool trackInLibrary(int id) {
+  db::RowCursor rows = MusicDB.readRows(QStringLiteral("select id from mytable where id = ?1"), {id});
+  return rows.next();
+}
+
 void reportUpdateFailure(const QString& procedure) {
   vb::captureCurrentException();
   modGeneral::Report_Error(QStringLiteral("Error Updating Record:  ") + QString::number(vb::Err().Number) +
@@ -156,15 +171,26 @@ void Init_UserStat(const QString& user, int id) {
   }
 }
 
-void Update_Record(int id, const QString& column, const QString& value) {
+bool trackGone(int id) { return id != 0 && !trackInLibrary(id); }
+
+void raiseTrackGone(int id) {
+  const QString file = listedFile(id);
+  vb::raise(kRecordDeleted, (file.isEmpty() ? QStringLiteral("The track") : file) +
+                                QStringLiteral(" is no longer in the library: another program removed it"));
+}
+
+Stored Update_Record(int id, const QString& column, const QString& value) {
   static const QStringList textColumns{QStringLiteral("file"),   QStringLiteral("artist"),  QStringLiteral("track"),
                                        QStringLiteral("album"),  QStringLiteral("genre"),   QStringLiteral("stime"),
                                        QStringLiteral("bitrate"), QStringLiteral("lyricfile"), QStringLiteral("crc")};
   static const QStringList numberColumns{QStringLiteral("mood"), QStringLiteral("tracknumber"), QStringLiteral("year")};
+  bool gone = false;
   try {
     const QString where = QStringLiteral(" where id = ") + QString::number(id);
+    int changed = 0;
     if (textColumns.contains(column)) {
       MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlQuote(value) + where);
+      changed = MusicDB.recordsAffected();
       // A track moved onto a disk: should the disk be unmounted before the next scan, its
       // track is still known to be away, not gone.
       if (column == QLatin1String("file")) {
@@ -177,15 +203,25 @@ void Update_Record(int id, const QString& column, const QString& value) {
     } else if (numberColumns.contains(column)) {
       MusicDB.execute(QStringLiteral("UPDATE mytable set ") + column + QStringLiteral(" = ") + db::sqlInteger(value) +
                       where);
+      changed = MusicDB.recordsAffected();
     } else if (column == QLatin1String("modifieddate")) {
       MusicDB.execute(QStringLiteral("UPDATE mytable set modifieddate = ") + Format_SQLDate(value) + where);
+      changed = MusicDB.recordsAffected();
     } else {
       // Not a column of this routine: the text is a statement of the caller's own.
       MusicDB.execute(column);
       MusicDB.execute(QStringLiteral("update mytable set modifieddate = ") + db::sqlQuote(today()) + where);
+      return Stored::Yes;
     }
+    // A row that took no change is a track another program removed since it was listed.
+    if (changed == 0 && trackGone(id)) {
+      gone = true;
+      raiseTrackGone(id);
+    }
+    return Stored::Yes;
   } catch (...) {
     reportUpdateFailure(QStringLiteral("Update_Record"));
+    return gone ? Stored::TrackGone : Stored::Failed;
   }
 }
 

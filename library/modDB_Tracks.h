@@ -49,12 +49,26 @@ int Add_File(RecordInfo& record);
 // Inserts the statistics row (0 plays, rating 0, not favourite) of the track for the user.
 void Init_UserStat(const QString& user, int id);
 
+// What a write of one value of one track did: stored; not stored because the library no longer
+// holds the track (another program removed it since it was listed), which is reported as "<file>
+// is no longer in the library: another program removed it" with the file as the list shows it;
+// or not stored for any other failure, which is reported as it came.
+enum class Stored { Yes, TrackGone, Failed };
+
+// Whether the library no longer holds the track of that id; false for id 0 (a listed file the
+// library never held, for which a write stores nothing and is no failure).
+bool trackGone(int id);
+// Raises the failure of a write to a track the library no longer holds: "<file> is no longer in
+// the library: another program removed it", the file as the view on display lists it.
+[[noreturn]] void raiseTrackGone(int id);
+
 // Writes one column of the row: "file", "artist", "track", "album", "genre", "stime",
 // "bitrate", "lyricfile", "crc" as text; "mood", "tracknumber", "year" as whole numbers (a value
 // that is no whole number is refused like a failed statement); "modifieddate" as a date text.
 // Any other column text is run as a statement of its own, followed by setting the modified date
-// to today. Failures are reported as "Error Updating Record:  ...".
-void Update_Record(int id, const QString& column, const QString& value);
+// to today. Failures are reported as "Error Updating Record:  ...". A row that is no longer
+// there (a column of this routine) is such a failure: nothing is stored, and TrackGone says so.
+Stored Update_Record(int id, const QString& column, const QString& value);
 
 // Writes the tag columns of the row (artist, track, album, year, genre, tracknumber, comment)
 // from the record as the add pass stores them: a comment of 255 characters or more leaves the

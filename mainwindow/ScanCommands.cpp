@@ -123,8 +123,22 @@ void mnuGenerateMoodsonSelectedFiles_Click() {
 
 void mnuFindDuplicates_Click() {
   try {
-    modCRC::Update_CRCs();
-    if (modDB::Find_Duplicates() <= 0)
+    const int unread = modCRC::Update_CRCs();
+    const int found = modDB::Find_Duplicates();
+    // A file that could not be read is compared with nothing: the command ends on what it found
+    // among the others, and on the file it could not read and why.
+    modGeneral::UserCommand* command = modGeneral::currentUserCommand();
+    if (unread > 0 && command && command->failed()) {
+      command->account((found > 0 ? QStringLiteral("Found %1 files that have a copy in the library").arg(found)
+                                  : QStringLiteral("No duplicate files found")) +
+                       QStringLiteral(" among the files that could be read. ") +
+                       (unread == 1 ? QStringLiteral("Not compared, as it could not be read: ")
+                                    : QStringLiteral("%1 files were not compared, as they could not be read; the first: ")
+                                          .arg(unread)) +
+                       command->reason() + u'.');
+      return;
+    }
+    if (found <= 0)
       ui::msgBox(QStringLiteral("No Duplicate Files in Database."), QStringLiteral("No Duplicates"), ui::Icon::Information);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuFindDuplicates_Click"), kForm, true);

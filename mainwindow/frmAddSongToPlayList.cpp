@@ -64,7 +64,9 @@ void frmAddSongToPlayList::Command2_Click() {
     if (!listFile.isEmpty()) {
       const modGeneral::UserCommand command(
           QStringLiteral("Could not add the selected tracks to the playlist ") + name, listFile);
-      modPlaylist::addToMyPlaylist(modPlaylist::playListEntries(ids), listFile);
+      QStringList unread;
+      const QStringList entries = modPlaylist::playListEntries(ids, &unread);
+      if (modPlaylist::addToMyPlaylist(entries, listFile) && !command.failed()) modPlaylist::tellUnreadEntries(unread);
     }
     LastPlayListIndex = std::max(0, cboAddToPlayList->currentIndex());
   } catch (...) {

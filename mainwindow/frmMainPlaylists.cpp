@@ -65,8 +65,10 @@ void frmMain::mnuNewPlayListFromSelection_Click() {
     }
     const QString listFile = modIni::GetINI(modPlaylist::PlayListSection(), name.trimmed());
     const modGeneral::UserCommand command(addingFailure(name), listFile);
-    const QStringList entries = modPlaylist::playListEntries(modPlaylist::selectedTrackIds());
-    if (!entries.isEmpty()) modPlaylist::addToMyPlaylist(entries, listFile);
+    QStringList unread;
+    const QStringList entries = modPlaylist::playListEntries(modPlaylist::selectedTrackIds(), &unread);
+    if (!entries.isEmpty() && modPlaylist::addToMyPlaylist(entries, listFile) && !command.failed())
+      modPlaylist::tellUnreadEntries(unread);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnuNewPlayListFromSelection_Click()"), kForm, true);
   }

@@ -6,6 +6,7 @@
 #include "browser/TrackPopupMenu.h"
 #include "browser/modListview.h"
 #include "core/AppGlobals.h"
+#include "core/modFileFunctions.h"
 #include "core/modGeneral.h"
 #include "library/modDB.h"
 #include "library/modDB_Categories.h"
@@ -41,26 +42,73 @@ QString libraryWhat(const QString& change) {
   return QStringLiteral("Could not store the ") + change + QStringLiteral(" in the library");
 }
 
-// Stores the rating for every selected track in the library (rows of no track are passed over
-// but counted) and answers the count; with beep, one beep a stored track. Without a selection
-// it says so and answers 0; a failure to store answers -1 (the status bar says why).
+// What a command wrote for the selected tracks: the tracks it stored for, and those the library no
+// longer holds (another program removed them since they were listed), which it passes over.
+class TrackWrites {
+public:
+  explicit TrackWrites(modGeneral::UserCommand& command) : command_(command) {}
+  // Takes the outcome of one track's write; false when the command stops there: a failure that
+  // is no track gone, which the next track's write would meet as well.
+  bool note(modDB::Stored stored, int id, const QString& file) {
+    if (stored == modDB::Stored::Failed) return false;
+    if (stored == modDB::Stored::TrackGone) gone_ << id;
+    else storedFiles_ << file;
+    return true;
+  }
+  int stored() const { return int(storedFiles_.size()); }
+  bool anyGone() const { return !gone_.isEmpty(); }
+  // The tracks stored, as the status bar names them: the file's name for one, "3 Tracks" for more.
+  QString storedName() const {
+    if (storedFiles_.size() == 1 && !storedFiles_.first().isEmpty())
+      return modFileFunctions::Get_FileName(storedFiles_.first());
+    return QString::number(storedFiles_.size()) + QStringLiteral(" Tracks");
+  }
+  // Ends the command once tracks were gone: the list drops their rows, showing what the library
+  // holds, and the command ends on done (what was stored, when anything was), then what was not
+  // stored and why.
+  void finish(const QString& done) {
+    if (gone_.isEmpty()) return;
+    modListview::Drop_Tracks(gone_);
+    QString text = command_.sentence();
+    if (gone_.size() > 1)
+      text += QStringLiteral(" The same holds for %1 more of the selected tracks.").arg(gone_.size() - 1);
+    command_.account(done.isEmpty() ? text : done + u' ' + text);
+  }
+
+private:
+  modGeneral::UserCommand& command_;
+  QStringList storedFiles_;
+  QVector<int> gone_;
+};
+
+QString ratedText(int n, int rating) {
+  return QStringLiteral("Rated ") + QString::number(n) + QStringLiteral(" Tracks to ") + ratingName(rating);
+}
+
+// Stores the rating for every selected track in the library (rows of no library track are passed
+// over) and answers how many it stored, saying so; with beep, one beep a stored track. A track
+// another program removed meanwhile is passed over and told. Without a selection it says so and
+// answers 0; a failure to store answers -1 (the status bar says why).
 int storeRating(int rating, bool beep) {
-  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("rating")), modDB::DatabasePath);
+  modGeneral::UserCommand command(libraryWhat(QStringLiteral("rating")), modDB::DatabasePath);
   const int n = modListview::selectedFilesOrSayNone();
+  if (n == 0) return 0;
+  TrackWrites writes(command);
   for (int i = 1; i <= n; ++i) {
     const int id = modListview::SelectedIDs.value(i);
     if (id == 0) continue;
-    modDB::Set_Stat(QStringLiteral("rating"), rating, id);
-    if (command.failed()) return -1;
+    const modDB::Stored stored = modDB::Set_Stat(QStringLiteral("rating"), rating, id);
+    if (!writes.note(stored, id, modListview::SelectedFiles.value(i))) return -1;
+    if (stored != modDB::Stored::Yes) continue;
     modGeneral::Set_StatusText(QStringLiteral("Rated Track ") + ratingName(rating));
     if (beep) QApplication::beep();
   }
-  return n;
-}
-
-void showRatedCount(int n, int rating) {
-  modGeneral::Set_StatusText(QStringLiteral("Rated ") + QString::number(n) + QStringLiteral(" Tracks to ") +
-                             ratingName(rating));
+  const int stored = writes.stored();
+  if (stored > 0) modGeneral::Set_StatusText(ratedText(stored, rating));
+  else if (!writes.anyGone())
+    modGeneral::Set_StatusText(QStringLiteral("No rating stored: none of the selected tracks is in the library."));
+  writes.finish(stored > 0 ? ratedText(stored, rating) + u'.' : QString());
+  return writes.anyGone() && stored == 0 ? -1 : stored;
 }
 
 }  // namespace
@@ -149,28 +197,34 @@ void frmMain::SetRating(int rating) {
     if (n < 0) showStoredStats();  // not stored: the stars show what is
     if (n <= 0) return;  // nothing rated: the stars keep showing the track on display
     Display_FavorRating(2, false, rating);
-    showRatedCount(n, rating);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("SetRating"), kForm, true);
   }
 }
 
 bool frmMain::SetMood(int mood) {
-  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("mood")), modDB::DatabasePath);
+  modGeneral::UserCommand command(libraryWhat(QStringLiteral("mood")), modDB::DatabasePath);
   try {
     const int n = modListview::selectedFilesOrSayNone();
+    TrackWrites writes(command);
     for (int i = 1; i <= n; ++i) {
       const int id = modListview::SelectedIDs.value(i);
       if (id == 0) continue;
-      modDB::Update_Record(id, QStringLiteral("mood"), QString::number(mood));
-      if (command.failed()) {
+      const modDB::Stored stored = modDB::Update_Record(id, QStringLiteral("mood"), QString::number(mood));
+      if (!writes.note(stored, id, modListview::SelectedFiles.value(i))) {
         showStoredStats();  // the icons show the mood that is stored
         return false;
       }
+      if (stored != modDB::Stored::Yes) continue;
       modGeneral::Set_StatusText(QStringLiteral("Set Mood To ") + moodName(mood) + QStringLiteral(" File ") +
                                  QString::number(i) + QStringLiteral(" of ") + QString::number(n));
     }
-    return true;
+    if (!writes.anyGone()) return true;
+    writes.finish(writes.stored() > 0 ? QStringLiteral("Set Mood To ") + moodName(mood) + QStringLiteral(" for ") +
+                                            writes.storedName() + u'.'
+                                      : QString());
+    showStoredStats();
+    return false;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("SetMood"), kForm, true);
     return false;
@@ -219,24 +273,36 @@ void frmMain::Display_FavorRating(int kind, bool on, int rating) {
 }
 
 bool frmMain::Add_Favorites() {
-  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
+  modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
   try {
     // Without a selection nothing is stored, and the status bar says what it needs.
     const int n = modListview::selectedFilesOrSayNone();
     if (n == 0) return false;
+    TrackWrites writes(command);
     for (int i = 1; i <= n; ++i) {
       const int id = modListview::SelectedIDs.value(i);
-      modDB::Set_Stat(QStringLiteral("fav"), 1, id);
+      if (id == 0) continue;  // a listed file the library does not hold has no statistics
+      const modDB::Stored stored = modDB::Set_Stat(QStringLiteral("fav"), 1, id);
       // A favourite that was never rated counts as average.
-      if (!command.failed() && modDB::Get_Stat(QStringLiteral("rating"), id) == 0)
-        modDB::Set_Stat(QStringLiteral("rating"), 3, id);
-      if (command.failed()) {
+      modDB::Stored rated = stored;
+      if (stored == modDB::Stored::Yes && modDB::Get_Stat(QStringLiteral("rating"), id) == 0)
+        rated = modDB::Set_Stat(QStringLiteral("rating"), 3, id);
+      if (!writes.note(rated, id, modListview::SelectedFiles.value(i))) {
         showStoredStats();  // the panel shows what is stored, never the favourite that was not
         return false;
       }
-      Display_FavorRating(1, true, 0);
+      if (stored == modDB::Stored::Yes) Display_FavorRating(1, true, 0);
     }
-    return true;
+    if (writes.stored() == 0 && !writes.anyGone()) {
+      modGeneral::Set_StatusText(QStringLiteral("Nothing set as Favorite: none of the selected tracks is in the library."));
+      return false;
+    }
+    if (!writes.anyGone()) return true;
+    // Some tracks were gone: the command ends on what it stored and what it did not.
+    writes.finish(writes.stored() > 0 ? QStringLiteral("Set ") + writes.storedName() + QStringLiteral(" as Favorite.")
+                                      : QString());
+    showStoredStats();
+    return false;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Add_Favorites"), kForm, true);
     return false;
@@ -244,13 +310,26 @@ bool frmMain::Add_Favorites() {
 }
 
 bool frmMain::Remove_Favorites() {
-  const modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
+  modGeneral::UserCommand command(libraryWhat(QStringLiteral("favourite")), modDB::DatabasePath);
   try {
     const int n = modListview::selectedFilesOrSayNone();
     if (n == 0) return false;
-    for (int i = 1; i <= n && !command.failed(); ++i)
-      modDB::Set_Stat(QStringLiteral("fav"), 0, modListview::SelectedIDs.value(i));
-    return !command.failed();
+    TrackWrites writes(command);
+    for (int i = 1; i <= n; ++i) {
+      const int id = modListview::SelectedIDs.value(i);
+      if (id == 0) continue;
+      if (!writes.note(modDB::Set_Stat(QStringLiteral("fav"), 0, id), id, modListview::SelectedFiles.value(i)))
+        return false;
+    }
+    if (writes.stored() == 0 && !writes.anyGone()) {
+      modGeneral::Set_StatusText(QStringLiteral("Nothing removed as Favorite: none of the selected tracks is in the library."));
+      return false;
+    }
+    if (!writes.anyGone()) return true;
+    writes.finish(writes.stored() > 0 ? QStringLiteral("Removed ") + writes.storedName() + QStringLiteral(" as Favorite.")
+                                      : QString());
+    showStoredStats();
+    return false;
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("Remove_Favorites"), kForm, true);
     return false;
@@ -283,8 +362,11 @@ void frmMain::imgMood_Click(int index) {
               QStringLiteral("\r\n\r\nDo you want to reset the mood to 0?"),
           QStringLiteral("Reset Mood"), ui::Buttons::YesNo, ui::Icon::Question);
       if (answer == ui::Answer::Yes) {
-        const modGeneral::UserCommand command(libraryWhat(QStringLiteral("mood")), modDB::DatabasePath);
-        modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));
+        modGeneral::UserCommand command(libraryWhat(QStringLiteral("mood")), modDB::DatabasePath);
+        TrackWrites writes(command);
+        writes.note(modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0")), id,
+                    modListview::Get_SelectedFile());
+        writes.finish(QString());
         // The icons show what is stored now, as the next click on the row would.
         if (command.failed()) showStoredStats();
         else modGeneral::Show_MoodIcons(0);
@@ -306,7 +388,7 @@ void frmMain::mnRateTrack_Click(int index) {
   try {
     // The stars stay as they are: the popup rates the selection, not the track shown.
     const int rating = index + 1;
-    if (const int n = storeRating(rating, true); n > 0) showRatedCount(n, rating);
+    storeRating(rating, true);
   } catch (...) {
     modGeneral::Report_Failure(QStringLiteral("mnRateTrack_Click"), kForm, true);
   }

@@ -61,6 +61,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -90,6 +92,42 @@ QString nearestFolder(const QString& path) {
 // True when the folder of path, or the nearest folder above it that exists, lies on a disk that
 // takes no writes (mounted read-only, or turned read-only by the system after an error).
 bool onReadOnlyDisk(const QString& path) { return base::onReadOnlyDisk(nearestFolder(path)); }
+
+// True when the disk that holds path answers with input/output errors, as a failing disk does
+// (also one the system shut down after such an error, whose mount may still read "rw"): the
+// path, or the nearest folder above it that is there, cannot be looked at or read.
+bool onFailingDisk(const QString& path) {
+  QString at = QFileInfo(path).absoluteFilePath();
+  for (;;) {
+    const QByteArray name = QFile::encodeName(at);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+      const bool folder = S_ISDIR(st.st_mode);
+      const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+      if (fd < 0) return errno == EIO;
+      bool fails = false;
+      if (folder) {
+        if (DIR* dir = ::fdopendir(fd)) {
+          errno = 0;
+          while (::readdir(dir)) errno = 0;
+          fails = errno == EIO;
+          ::closedir(dir);
+        } else {
+          ::close(fd);
+        }
+      } else {
+        char byte;
+        fails = ::read(fd, &byte, 1) < 0 && errno == EIO;
+        ::close(fd);
+      }
+      return fails;
+    }
+    if (errno == EIO) return true;
+    const QString up = QFileInfo(at).absolutePath();
+    if (up == at) return false;
+    at = up;
+  }
+}
 
 // The group a folder is shared with: its own group when that group may write in it and this
 // user belongs to it; empty otherwise.
@@ -152,13 +190,29 @@ QString makeWritableAdvice(const QStringList& paths, const QString& group) {
 }
 
 // What the user can do about a start-up that stopped; openingLibrary: it stopped while the
-// library was being made or opened; logged: the error reached the error log.
-QString startupAdvice(int number, bool openingLibrary, bool logged) {
+// library was being made or opened; logged: the error reached the error log; description: the
+// failure's own words.
+QString startupAdvice(int number, const QString& description, bool openingLibrary, bool logged) {
   const QString root = QDir::toNativeSeparators(app::RootFolder);
   const QString log = QDir::toNativeSeparators(app::RootFolder + QStringLiteral("logs/errorlog.txt"));
   const QString library = QDir::toNativeSeparators(app::libraryPath());
   QString advice;
-  if (openingLibrary && !app::libraryNotAFileText(app::libraryPath(), QStringLiteral("vexo2")).isEmpty()) {
+  // The disk tells an input/output error in the failure's own words, or when it is looked at now
+  // (a disk may still list what it holds while every file on it fails to read).
+  const bool ioError = description.contains(base::errnoText(EIO));
+  if (const QString failing = !app::libraryPath().isEmpty() && (ioError || onFailingDisk(app::libraryPath()))
+                                  ? app::libraryPath()
+                              : onFailingDisk(app::RootFolder) ? app::RootFolder
+                                                               : QString();
+      !failing.isEmpty()) {
+    // Whatever the failure's number, a disk that cannot be read is the cause: no other program
+    // and no permission has a part in it.
+    advice = QStringLiteral("The disk that holds ") + QDir::toNativeSeparators(failing) +
+             QStringLiteral(" fails: reading it gives input/output errors, as a failing disk does (or one the system "
+                            "stopped after such an error). vexo2 keeps play counts, ratings and new files in the "
+                            "library on it, so it cannot start. Check the disk (unmount it and run the system's check "
+                            "of its file system, or replace it), mount it again, then start vexo2 again.");
+  } else if (openingLibrary && !app::libraryNotAFileText(app::libraryPath(), QStringLiteral("vexo2")).isEmpty()) {
     // The error's own text says what stands in the library's place and what to do.
   } else if (number == db::ErrDiskFull || number == vb::ErrDiskFull) {
     advice = QStringLiteral("The disk that holds ") + (openingLibrary ? library : root) +
@@ -244,9 +298,13 @@ QString startupAdvice(int number, bool openingLibrary, bool logged) {
              makeWritableAdvice({folder}, sharedGroup(QFileInfo(folder).absolutePath())) +
              QStringLiteral("; then start vexo2 again.");
   } else if (openingLibrary) {
+    // Another program is named only where one is known to hold the library: its lock.
     advice = QStringLiteral("The library ") + library +
-             QStringLiteral(" could not be opened or read. If another program is using it, close that program and "
-                            "start vexo2 again.");
+             (number == db::ErrLocked
+                  ? QStringLiteral(" could not be opened: another program holds it locked. Close that program and start "
+                                   "vexo2 again.")
+                  : QStringLiteral(" could not be opened or read. Check that its disk works and that the file can be "
+                                   "read, then start vexo2 again."));
     // Only a file that is damaged or no library (no track table) is worth moving aside: any
     // other failure would leave the user starting over with an empty library for nothing.
     if (number == db::ErrUnrecognizedFormat || number == db::ErrNoSuchTable)
@@ -580,7 +638,7 @@ void frmMain::Form_Load() {
     // do about it; the splash does not stay.
     std::fprintf(stderr, "%s\n", qPrintable(text));
     const bool logged = modLog::Write_ErrorLog(text);
-    const QString advice = startupAdvice(err.Number, openingLibrary, logged);
+    const QString advice = startupAdvice(err.Number, err.Description, openingLibrary, logged);
     libraryUnavailable_ = openingLibrary;
     vb::Err().Clear();
     heldSettings.release();

@@ -406,7 +406,7 @@ void frmMain::Show_FileDetails(const QString& file, int id, const modDB::TrackSt
   int mood = stats.mood;
   if (mood < 0 || mood > 6) {
     // No mood stored: the track gets "None", and the panel shows what is stored.
-    if (id != 0) modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));
+    if (id != 0 && stats.inLibrary) modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("0"));
     mood = 0;
   }
   cboMood->setCurrentIndex(mood);

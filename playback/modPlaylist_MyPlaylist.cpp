@@ -127,11 +127,22 @@ bool Create_New_PlayList(const QString& name) {
   }
 }
 
-QString playListEntry(int id) {
+QString playListEntry(int id, QStringList* unread) {
   const QString idText = QString::number(id);
   QString crc = modCRC::Get_CRC(idText);
   if (crc.isEmpty()) {
-    modCRC::Update_FileCRC(id, modDB::Get_FileFromID(id));
+    const QString file = modDB::Get_FileFromID(id);
+    try {
+      crc = modCRC::fileCRCText(file);
+    } catch (...) {
+      vb::captureCurrentException();
+      const vb::ErrObject& err = vb::Err();
+      const QString reason = err.Description.isEmpty() ? vb::standardDescription(err.Number) : err.Description;
+      if (unread) *unread << (reason.contains(file) ? reason : file + QStringLiteral(": ") + reason);
+      vb::Err().Clear();
+      return idText + u'|';
+    }
+    modDB::Update_Record(id, QStringLiteral("crc"), crc);
     crc = modCRC::Get_CRC(idText);
   }
   return idText + u'|' + crc;
@@ -144,10 +155,24 @@ QVector<int> selectedTrackIds() {
   return ids;
 }
 
-QStringList playListEntries(const QVector<int>& ids) {
+QStringList playListEntries(const QVector<int>& ids, QStringList* unread) {
   QStringList entries;
-  for (const int id : ids) entries << playListEntry(id);
+  for (const int id : ids) entries << playListEntry(id, unread);
   return entries;
+}
+
+void tellUnreadEntries(const QStringList& unread) {
+  if (unread.isEmpty()) return;
+  const QString text =
+      (unread.size() == 1 ? QStringLiteral("File Added to Playlist, but this file could not be read: ")
+                          : QStringLiteral("Files Added to Playlist, but %1 files could not be read: ").arg(unread.size())) +
+      unread.join(QStringLiteral("; ")) +
+      (unread.size() == 1 ? QStringLiteral(". Its entry was made all the same: the list finds the track by its row in the "
+                                           "library, not by the file's content.")
+                          : QStringLiteral(". Their entries were made all the same: the list finds those tracks by their "
+                                           "rows in the library, not by the files' content."));
+  modGeneral::Set_StatusText(text);
+  modGeneral::logError(text);
 }
 
 bool addToMyPlaylist(const QStringList& entries, const QString& listFile) {

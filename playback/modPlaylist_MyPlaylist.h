@@ -27,13 +27,18 @@ QString playListNameProblem(const QString& name);
 bool Create_New_PlayList(const QString& name);
 
 // The entry of a library track: id, "|" and its CRC (computed and stored first when the
-// library has none; empty when the file cannot be read).
-QString playListEntry(int id);
+// library has none; empty when the file cannot be read). A file that cannot be read is no
+// failure of the entry, which then finds the track by its library row: the file and the system's
+// reason ("/m/a.mp3: Permission denied") go to unread.
+QString playListEntry(int id, QStringList* unread = nullptr);
 
 // The ids of the result list's selected rows, gathered afresh, in list order.
 QVector<int> selectedTrackIds();
-// The entries of those tracks, in the same order.
-QStringList playListEntries(const QVector<int>& ids);
+// The entries of those tracks, in the same order; unread as for playListEntry.
+QStringList playListEntries(const QVector<int>& ids, QStringList* unread = nullptr);
+// After the entries were added: the status bar (and the error log) say which files could not be
+// read and that their entries were made all the same. Nothing when every file was read.
+void tellUnreadEntries(const QStringList& unread);
 
 // Appends the entries the list file does not hold yet, in their order, rewriting the file as a
 // whole. "File Added to Playlist." when something was added; a file that cannot be written is

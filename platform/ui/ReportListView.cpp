@@ -172,6 +172,12 @@ public:
     if (first <= last) Q_EMIT dataChanged(index(first, 0), index(last, 0), roles);
   }
 
+  void removeRowAt(int r) {
+    beginRemoveRows(QModelIndex(), r, r);
+    rows.removeAt(r);
+    endRemoveRows();
+  }
+
   void resetAll() {
     beginResetModel();
     rows.clear();
@@ -342,6 +348,15 @@ bool ReportListView::replaceItem(int index, ListItem item) {
   item.sourceRow = -1;
   model_->rows[r] = std::move(item);
   Q_EMIT model_->dataChanged(model_->index(r, 0), model_->index(r, std::max(0, model_->columnCount() - 1)));
+  return true;
+}
+
+bool ReportListView::removeItem(int index) {
+  flush();
+  if (index < 1 || index > model_->rows.size()) return false;
+  keepSourceKeys();
+  model_->keys.remove(itemKey(index));
+  model_->removeRowAt(index - 1);
   return true;
 }
 

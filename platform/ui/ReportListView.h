@@ -94,6 +94,8 @@ public:
   // Puts item in the place of item index (its position, selection and checked state stay);
   // false, and nothing changed, when another item already has the new key.
   bool replaceItem(int index, ListItem item);
+  // Takes item index out of the list (the items after it move up one); false when there is none.
+  bool removeItem(int index);
   // The text of column c of item index: the item's text for column 1, sub-item c - 1 after.
   QString cellText(int index, int column) const;
   // The item's key and the length of one of its texts, without making an item of the source.

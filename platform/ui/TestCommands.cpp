@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QLabel>
 #include <QWidget>
@@ -47,6 +48,29 @@ void whenTestCommandsMayRun(QObject* owner, const std::function<void()>& run) {
 
 namespace {
 
+// The widget of a row of picture controls that share one objectName and carry their number
+// in the property "index" (a rating star): "imgRating_3" names number 3 of "imgRating".
+QWidget* rowItem(QWidget* window, const QString& name) {
+  const qsizetype cut = name.lastIndexOf(u'_');
+  if (cut <= 0) return nullptr;
+  bool isNumber = false;
+  const int number = name.mid(cut + 1).toInt(&isNumber);
+  if (!isNumber) return nullptr;
+  for (QWidget* w : window->findChildren<QWidget*>(name.left(cut)))
+    if (w->property("index").toInt() == number) return w;
+  return nullptr;
+}
+
+// A left click in the middle of the widget, as the mouse gives it.
+void clickOn(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  const QPointF global = widget->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+
 // Runs the commands of the list on window, each followed by its status line.
 void runCommands(QWidget* window, const QString& list, const std::function<void()>& showStatus) {
   for (const QString& name : list.split(u',', Qt::SkipEmptyParts)) {
@@ -58,6 +82,7 @@ void runCommands(QWidget* window, const QString& list, const std::function<void(
       QApplication::sendEvent(target, &press);
     } else if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
     else if (auto* button = window->findChild<QAbstractButton*>(name.trimmed())) button->click();
+    else if (QWidget* item = rowItem(window, name.trimmed())) clickOn(item);
     else say(QStringLiteral("no command %1").arg(name));
     if (const auto* bar = window->findChild<StatusPanels*>(); bar && bar->panelCount() > 0) {
       if (showStatus) showStatus();

@@ -1,7 +1,8 @@
 #pragma once
 // Tests that start a program of the suite as its own process name the commands to run once its
 // window is shown (VEXO_TEST_COMMANDS: objectNames of menu commands or buttons, comma-separated;
-// "readStatus" runs nothing and only reads the status bar as the start left it);
+// "readStatus" runs nothing and only reads the status bar as the start left it; "imgRating_3"
+// clicks number 3 of a row of picture controls named imgRating, each carrying its number);
 // they run in that order, each followed by a line "<command> status: <text>" with the first
 // panel of the window's status bar; the texts of the other windows then open go to the standard
 // output, and the window closes (with VEXO_TEST_KEEP_OPEN set it stays, for the test to watch and

@@ -3,7 +3,8 @@
 // and versepad started with the track as vexo2's Edit Lyrics starts it. All through the load the
 // window answers the window manager's pings, and a close request during the load ends the
 // program. What is bounded is the program's own processor time: its window thread's while a
-// ping waits for an answer, and the whole program's from a close request to its end, also one
+// ping waits for an answer (from when the X server handed the ping over), and the whole
+// program's from a close request to its end, also one
 // asked while the file is still being read. A machine busy with other work stretches the wall
 // clock of both without the program being at fault; the wall clock only guards against a
 // program that hangs.
@@ -246,10 +247,14 @@ protected:
   // without one.
   Ping pingOnce(Started& s, testing_support::ManagedWindows& x, qint64 giveUpMs = kHangMs) {
     Ping p;
-    const qint64 before = cpuMs(s.pid, true);
-    x.ping(s.window, ++serial);
     QElapsedTimer waited;
     waited.start();
+    x.ping(s.window, ++serial);
+    // The window thread's work counts from when the ping reached the program: once the X server
+    // has handled it. A loaded X server may hold it back for seconds, while the window thread
+    // does the play's ordinary work, which no ping waited for.
+    x.sync();
+    const qint64 before = cpuMs(s.pid, true);
     // The window thread's work is read before each look for the answer: what it had done when
     // the answer was still missing. This test's own wait for a processor on a busy machine,
     // between a look and the next, does not count.

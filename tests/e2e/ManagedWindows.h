@@ -198,6 +198,10 @@ public:
   // Sends the window the window manager's ping, numbered serial.
   void ping(xcb_window_t window, uint32_t serial) { sendProtocol(window, ping_, serial); }
 
+  // Waits until the X server has handled every request sent so far (a round trip): a ping sent
+  // before has then been handed to the program's connection.
+  void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
   // True once the ping numbered serial has come back; reads the events waiting, never blocks.
   bool pingAnswered(uint32_t serial) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {

@@ -2,9 +2,11 @@
 // common query's rules.
 
 #include "core/UiHooks.h"
+#include "core/modGeneral.h"
 #include "core/modIni.h"
 #include "library/modDB_Categories.h"
 #include "library/modDB_Stats.h"
+#include "library/modDB_Tracks.h"
 #include "library/modPlayHistory.h"
 #include "platform/base/ScopedFlag.h"
 #include "platform/db/SqlQuote.h"
@@ -12,6 +14,9 @@
 #include "tests/library/LibraryFixture.h"
 
 #include <QDate>
+
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -90,6 +95,66 @@ TEST_F(LibraryTest, AUserNameBeginningWithADigitGetsWorkingTables) {
   modDB::MusicDB.execute(QStringLiteral("delete * from mytable where id= 2"));
   EXPECT_EQ(count(QStringLiteral("select count(*) from [_1abc_statstable]")), 2);  // the relation's cascade
   EXPECT_EQ(modDB::userTableStem(QStringLiteral("alice")), QStringLiteral("alice"));
+}
+
+// Another program removes tracks while they are listed: every write of a track's value then
+// stores nothing for the gone track and is told as not stored, naming the file as listed and why;
+// a track that only lacks this user's statistics row (another user's program added it) gets the
+// row and the value.
+TEST_F(LibraryTest, AWriteToATrackAnotherProgramRemovedStoresNothingAndSaysWhy) {
+  app::UserName = QStringLiteral("alice");
+  modDB::openLibraryAtStartup();
+  for (int i = 1; i <= 4; ++i)
+    modDB::MusicDB.execute(QStringLiteral("insert into mytable (File, Artist) values('/m/%1.mp3', 'A')").arg(i));
+  ASSERT_TRUE(modDB::Init_UserTable());
+  ASSERT_EQ(modDB::Get_SQLResults(modDB::ViewHead()), 4);
+  // The other program: its own connection, which removes rows as it likes.
+  const auto otherProgram = [](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(modDB::DatabasePath.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  otherProgram("delete from mytable where id = 2");  // its statistics go with it (the relation)
+  otherProgram("delete from mytable where id = 3; insert into mytable (File, Artist) values('/m/5.mp3', 'B')");
+  otherProgram("delete from alice_statstable where id = 4");  // as a track another user's program added
+
+  const struct Write {
+    const char* name;
+    std::function<modDB::Stored(int id)> write;
+    const char* storedSql;  // rows holding the value written
+  } writes[] = {
+      {"rating", [](int id) { return modDB::Set_Stat(QStringLiteral("rating"), 4, id); },
+       "select count(*) from alice_statstable where rating = 4"},
+      {"favourite", [](int id) { return modDB::Set_Stat(QStringLiteral("fav"), 1, id); },
+       "select count(*) from alice_statstable where fav = 1"},
+      {"play count",
+       [](int id) {
+         modDB::Increment_PlayCount(id);
+         return modDB::Get_Stat(QStringLiteral("playcount"), id) >= 0 ? modDB::Stored::Yes : modDB::Stored::TrackGone;
+       },
+       "select count(*) from alice_statstable where playcount > 0"},
+      {"mood", [](int id) { return modDB::Update_Record(id, QStringLiteral("mood"), QStringLiteral("5")); },
+       "select count(*) from mytable where mood = 5"},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.name);
+    for (const int gone : {2, 3}) {
+      const modGeneral::UserCommand command(QStringLiteral("Could not store it"));
+      EXPECT_EQ(w.write(gone), modDB::Stored::TrackGone);
+      EXPECT_EQ(command.sentence(),
+                QStringLiteral("Could not store it: /m/%1.mp3 is no longer in the library: another program removed it.")
+                    .arg(gone));
+    }
+    const modGeneral::UserCommand command(QStringLiteral("Could not store it"));
+    EXPECT_EQ(w.write(1), modDB::Stored::Yes);
+    EXPECT_EQ(w.write(4), modDB::Stored::Yes);
+    EXPECT_FALSE(command.failed()) << qPrintable(command.sentence());
+    // Stored for the two tracks there, for none of the gone ones.
+    EXPECT_EQ(count(QString::fromLatin1(w.storedSql)), 2);
+  }
+  // No statistics row made for a gone track.
+  EXPECT_EQ(count(QStringLiteral("select count(*) from alice_statstable where id in (2, 3)")), 0);
 }
 
 TEST_F(LibraryTest, AnExistingLibraryIsNeverOverwritten) {

@@ -247,17 +247,20 @@ TEST_F(TrackRowsTest, StatisticsGetSetAndIncrement) {
   EXPECT_EQ(modDB::Get_Stat("fav", 26), 1);
   modDB::Set_Stat("rating", 3, 40000);
   EXPECT_EQ(modDB::Get_Stat("rating", 40000), 3);
-  modDB::Set_Stat("fav", 1, 99999);  // no row: nothing changes, nothing reported
-  EXPECT_TRUE(reports().isEmpty());
+  // No such track: nothing changes, and the write is reported as not stored.
+  EXPECT_EQ(modDB::Set_Stat("fav", 1, 99999), modDB::Stored::TrackGone);
+  ASSERT_EQ(reports().size(), 1);
+  EXPECT_TRUE(reports()[0].contains("is no longer in the library")) << reports()[0].toStdString();
+  EXPECT_EQ(scalar("select count(*) from tester_statstable where id = 99999").toInt(), 0);
 
   EXPECT_EQ(modDB::Get_Stat("mood", 1), -1);  // only the three statistics are known
   modDB::Set_Stat("mood", 1, 1);
   modDB::MusicDB.execute("delete * from tester_statstable where id = 2");
   // A track without a statistics row reads -1, and that is no failure.
   EXPECT_EQ(modDB::Get_Stat("playcount", 2), -1);
-  ASSERT_EQ(reports().size(), 2);
-  EXPECT_TRUE(reports()[0].endsWith("in procedure Get_Stat of Module modDB"));
-  EXPECT_TRUE(reports()[1].endsWith("in procedure Set_Stat of Module modDB"));
+  ASSERT_EQ(reports().size(), 3);
+  EXPECT_TRUE(reports()[1].endsWith("in procedure Get_Stat of Module modDB"));
+  EXPECT_TRUE(reports()[2].endsWith("in procedure Set_Stat of Module modDB"));
 
   modDB::Increment_PlayCount(1);
   EXPECT_EQ(modDB::Get_Stat("playcount", 1), 11);

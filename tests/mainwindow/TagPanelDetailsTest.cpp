@@ -437,7 +437,8 @@ TEST_F(TagPanelDetailsTest, StarsAndPopupRateTheSelection) {
   for (int id = 1; id <= 3; ++id) EXPECT_EQ(stat("rating", id), 3) << id;
   EXPECT_EQ(filledStars(), 3);
   EXPECT_EQ(window.lblRateTrack->text(), "Rating: Average");
-  EXPECT_EQ(status(), "Rated 4 Tracks to Average");
+  // The count is of what was stored: the file outside the library has no rating to store.
+  EXPECT_EQ(status(), "Rated 3 Tracks to Average");
 
   // The popup's "Good" on two rows: stored, the stars left as they were.
   selectOnly({1, 2});
