@@ -66,22 +66,33 @@ void runCommands(QWidget* window, const QString& list, const std::function<void(
   }
 }
 
+// Runs the batches of meanwhile commands in turn, each once its file exists (at once for none).
+void runMeanwhile(QWidget* window, QStringList batches, QStringList after, const std::function<void()>& showStatus) {
+  if (batches.isEmpty()) {
+    say(QStringLiteral("meanwhile done"));
+    return;
+  }
+  auto* poll = new QTimer(window);
+  QObject::connect(poll, &QTimer::timeout, window, [=]() mutable {
+    const QString file = after.isEmpty() ? QString() : after.first();
+    if (!file.isEmpty() && !QFileInfo::exists(file)) return;
+    poll->stop();
+    poll->deleteLater();
+    runCommands(window, batches.takeFirst(), showStatus);
+    if (!after.isEmpty()) after.removeFirst();
+    runMeanwhile(window, batches, after, showStatus);
+  });
+  poll->start(20);
+}
+
 }  // namespace
 
 void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
+  // Batches separated by ";", each after its own file of VEXO_TEST_MEANWHILE_AFTER (";" apart).
   const QString meanwhile = qEnvironmentVariable("VEXO_TEST_COMMANDS_MEANWHILE");
-  if (!meanwhile.isEmpty()) {
-    const QString after = qEnvironmentVariable("VEXO_TEST_MEANWHILE_AFTER");
-    auto* poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [poll, after, meanwhile, window, showStatus] {
-      if (!after.isEmpty() && !QFileInfo::exists(after)) return;
-      poll->stop();
-      poll->deleteLater();
-      runCommands(window, meanwhile, showStatus);
-      say(QStringLiteral("meanwhile done"));
-    });
-    poll->start(20);
-  }
+  if (!meanwhile.isEmpty())
+    runMeanwhile(window, meanwhile.split(u';'), qEnvironmentVariable("VEXO_TEST_MEANWHILE_AFTER").split(u';'),
+                 showStatus);
   runCommands(window, commandList(), showStatus);
   QApplication::processEvents();
   for (QWidget* other : QApplication::topLevelWidgets()) {
