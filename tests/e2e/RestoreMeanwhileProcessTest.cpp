@@ -38,8 +38,8 @@ using Stats = std::vector<int>;  // fav, mood, rating, playcount
 constexpr int kUnmatched = 1500000;  // lines of no track before the late lines, and after them
 constexpr int kRefused = 7777;       // the play count whose write the other program refuses
 // What the window's commands do to the selected track: play it in the outside player, rate it
-// Excellent (5), rename it, move it to another folder.
-const char* const kActs = "cmdPlaySelected,mnRateTrack_4,mnuRename,mnuMoveSelectedFiles";
+// Excellent (5), move it to another folder, rename it there.
+const char* const kActs = "cmdPlaySelected,mnRateTrack_4,mnuMoveSelectedFiles,mnuRename";
 
 enum class Actor { Window, SecondVexo2 };
 enum class End { Ends, Esc, WriteFails };
@@ -163,7 +163,8 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
   const QByteArray lines = early + unmatched + late + unmatched;
   const QString statsFile = data + QStringLiteral("/db/%1_stats.txt").arg(stats.chopped(11));  // less "_statstable"
   const QString status = statusLog();
-  const QString go = at(QStringLiteral("go")), go2 = at(QStringLiteral("go2"));
+  // In the user's home: the second vexo2 says there that it waits.
+  const QString go = at(QStringLiteral("home/go")), go2 = at(QStringLiteral("home/go2"));
 
   const struct {
     const char* name;
@@ -203,12 +204,13 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
         log.setPermissions(QFile::permissions(status) | QFile::WriteOther | QFile::ReadOther);
       }
       giveTo(uid(), data);
+      giveTo(uid(), at(QStringLiteral("home")));
       giveTo(uid(), movedFolder);
       giveTo(uid(), at(QStringLiteral("music")));
       const int playsBefore = int(player.calls().size());
 
-      // The acts' answers: the new name, the folder to move to and its Yes.
-      const QStringList actAnswers{QStringLiteral("renamed"), movedFolder, QStringLiteral("Yes")};
+      // The acts' answers: the folder to move to and its Yes, the new name.
+      const QStringList actAnswers{movedFolder, QStringLiteral("Yes"), QStringLiteral("renamed")};
       QProcess second;
       if (actor.actor == Actor::SecondVexo2) {
         startSecond(second, go, actAnswers);
@@ -280,7 +282,8 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
       otherProgram(QStringLiteral("drop trigger if exists refuse_restore"));
       ASSERT_TRUE(last.finished) << qPrintable(last.output);
       ASSERT_TRUE(otherWrote) << "the other program did not write during the restore";
-      ASSERT_TRUE(actsDone) << "the acts did not happen during the restore\n" << qPrintable(last.boxes.left(600));
+      ASSERT_TRUE(actsDone) << "the acts did not happen during the restore\n"
+                            << qPrintable(last.output.right(1500)) << qPrintable(last.boxes.left(600));
       ASSERT_TRUE(actsBeforeLate) << "the restore found the late lines before the acts were done: the file is too "
                                      "small for this machine";
       // The outside player got the selected track, from where it was.
@@ -292,7 +295,8 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
       if (failed)
         EXPECT_TRUE(last.boxes.contains(QStringLiteral("could not be restored"))) << qPrintable(last.boxes.left(600));
       else
-        EXPECT_TRUE(last.boxes.contains(QStringLiteral("User Stats Updated: %1 User Settings Imported\r\n").arg(kTracks)))
+        // A line for each track, and each line reached one track.
+        EXPECT_TRUE(last.boxes.contains(QStringLiteral("User Stats Updated: %1 User Settings Imported\n").arg(kTracks)))
             << qPrintable(last.boxes.left(600));
       EXPECT_EQ(last.boxes.contains(QStringLiteral("Stopped: the rest of the file was not read.")), end.end == End::Esc);
       EXPECT_FALSE(last.boxes.contains(QStringLiteral("matched no track of the library, or several:\r\n") + selectedFile))
