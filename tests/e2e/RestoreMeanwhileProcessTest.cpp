@@ -222,7 +222,9 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
           QThread::msleep(10);
         ASSERT_TRUE(QFile::exists(go + QStringLiteral(".waiting"))) << second.readAll().constData();
       }
-      QStringList batches{actor.actor == Actor::Window ? QString::fromLatin1(kActs) : QStringLiteral("readStatus")};
+      // The restore's own window also asks for a second restore: it is told that one runs.
+      QStringList batches{actor.actor == Actor::Window ? QString::fromLatin1(kActs) + QStringLiteral(",mnuRestoreUserSettings")
+                                                       : QStringLiteral("readStatus")};
       if (end.end == End::Esc) batches << QStringLiteral("pressEsc");
       qputenv("VEXO_TEST_COMMANDS_MEANWHILE", batches.join(u';').toUtf8());
       qputenv("VEXO_TEST_MEANWHILE_AFTER", (go + u';' + go2).toUtf8());
@@ -268,7 +270,8 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
         QFile(go2).open(QIODevice::WriteOnly);
       });
       const testing_support::UserOutcome last = start(uid(), {}, {}, QStringLiteral("mnuRestoreUserSettings"),
-                   actor.actor == Actor::Window ? QStringList{QStringLiteral("Yes")} + actAnswers + QStringList{QStringLiteral("OK")}
+                   actor.actor == Actor::Window ? QStringList{QStringLiteral("Yes")} + actAnswers +
+                                                      QStringList{QStringLiteral("OK"), QStringLiteral("OK")}
                                                 : QStringList{QStringLiteral("Yes"), QStringLiteral("OK")});
       over = true;
       user.join();
@@ -291,6 +294,12 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
       ASSERT_EQ(plays.size(), playsBefore + 1);
       EXPECT_TRUE(plays.last().join(u' ').contains(QFileInfo(selectedFile).fileName())) << qPrintable(plays.last().join(u' '));
 
+      // The second restore asked nothing and said that one runs.
+      EXPECT_EQ(last.boxes.count(QStringLiteral("This will attempt to Restore")), 1) << qPrintable(last.boxes.left(900));
+      EXPECT_EQ(last.boxes.contains(QStringLiteral("Restore User Settings is already running: wait for it to end, or "
+                                                   "press Esc to stop it.")),
+                actor.actor == Actor::Window)
+          << qPrintable(last.boxes.left(900));
       const bool failed = end.end == End::WriteFails;
       if (failed)
         EXPECT_TRUE(last.boxes.contains(QStringLiteral("could not be restored"))) << qPrintable(last.boxes.left(600));
