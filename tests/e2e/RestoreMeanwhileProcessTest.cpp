@@ -35,7 +35,8 @@ using testing_support::kTracks;
 
 using Stats = std::vector<int>;  // fav, mood, rating, playcount
 
-constexpr int kUnmatched = 1500000;  // lines of no track before the late lines, and after them
+// Lines of no track before the late lines (the acts run while they are read), and after them.
+constexpr int kUnmatchedBefore = 3000000, kUnmatchedAfter = 1000000;
 constexpr int kRefused = 7777;       // the play count whose write the other program refuses
 // What the window's commands do to the selected track: play it in the outside player, rate it
 // Excellent (5), move it to another folder, rename it there.
@@ -144,7 +145,7 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
 
   // Every track's line; the lines of the tracks renamed meanwhile come late, after the first
   // block of lines of no track, so that they are matched after the renames.
-  QByteArray early, late, unmatched;
+  QByteArray early, late, before, after;
   const QMap<QString, int> byFile = ids();
   for (auto it = byFile.cbegin(); it != byFile.cend(); ++it) {
     const int id = it.value();
@@ -156,12 +157,28 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
   }
   {
     char line[128];
-    for (int i = 0; i < kUnmatched; ++i)
-      unmatched.append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i,
-                                           i % 30 + 1, unsigned(i) * 2654435761u));
+    for (int i = 0; i < kUnmatchedBefore + kUnmatchedAfter; ++i)
+      (i < kUnmatchedBefore ? before : after)
+          .append(line, std::snprintf(line, sizeof line, "\"/old/%d/%02d.mp3\",\"%08X\",1,2,5,9\r\n", i,
+                                      i % 30 + 1, unsigned(i) * 2654435761u));
   }
-  const QByteArray lines = early + unmatched + late + unmatched;
+  const QByteArray lines = early + before + late + after;
+  before.clear();
+  after.clear();
   const QString statsFile = data + QStringLiteral("/db/%1_stats.txt").arg(stats.chopped(11));  // less "_statstable"
+  // A first restore works out every track's CRC for the library: in the restores that follow no
+  // track is looked at before its line is found, so the renamed tracks are judged as they are then.
+  {
+    QFile f(statsFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(early.left(early.indexOf('\n') + 1));
+    f.close();
+    giveTo(uid(), data);
+    const testing_support::UserOutcome first =
+        start(uid(), {}, {}, QStringLiteral("mnuRestoreUserSettings"), {QStringLiteral("Yes"), QStringLiteral("OK")});
+    ASSERT_TRUE(first.boxes.contains(QStringLiteral("User Stats Updated: 1 User Settings Imported"))) << qPrintable(first.boxes);
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from mytable where coalesce(crc, '') = ''")), 0);
+  }
   const QString status = statusLog();
   // In the user's home: the second vexo2 says there that it waits.
   const QString go = at(QStringLiteral("home/go")), go2 = at(QStringLiteral("home/go2"));
@@ -234,9 +251,10 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
       // the other program writes and the acts run; once the late lines are found, Esc.
       std::atomic<bool> over{false}, otherWrote{false}, actsDone{false}, actsBeforeLate{false};
       std::thread user([&] {
-        const auto seen = [&](int lines) {
-          return fileText(status).contains(QStringLiteral("Updating User Stats..%1\n").arg(lines));
+        const auto shown = [&](int lines) {
+          return fileText(status).count(QStringLiteral("Updating User Stats..%1\n").arg(lines));
         };
+        const auto seen = [&](int lines) { return shown(lines) > 0; };
         while (!over && !seen(kTracks - 2)) QThread::msleep(2);
         if (over) return;
         bool wrote = otherProgram(
@@ -264,7 +282,11 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
                                    .arg(selectedNow)) != 1)
           QThread::msleep(2);
         actsDone = !over;
-        actsBeforeLate = !seen(kTracks);
+        // The status bar shows the count a while after it is reached: the late lines were not
+        // found yet when the acts were done if a later status still shows the early lines alone.
+        const qsizetype earlyShown = shown(kTracks - 2);
+        while (!over && !seen(kTracks) && shown(kTracks - 2) == earlyShown) QThread::msleep(2);
+        actsBeforeLate = !seen(kTracks) && shown(kTracks - 2) > earlyShown;
         if (end.end != End::Esc) return;
         while (!over && !seen(kTracks)) QThread::msleep(2);
         QFile(go2).open(QIODevice::WriteOnly);
