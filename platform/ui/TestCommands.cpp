@@ -2,6 +2,8 @@
 #include "platform/ui/StatusPanels.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QKeySequence>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -56,6 +58,23 @@ void runCommands(QWidget* window, const QString& list, const std::function<void(
       QWidget* target = window->focusWidget() ? window->focusWidget() : window;
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(target, &press);
+    } else if (const QStringList part = name.trimmed().split(u':'); part.size() == 3 && part[0] == QLatin1String("key")) {
+      // "key:<widget>:<key>": the key (as a key sequence writes it, "Num++" the keypad's +)
+      // pressed and let go in the widget.
+      auto* target = window->findChild<QWidget*>(part[1]);
+      const QKeyCombination key = QKeySequence::fromString(part[2], QKeySequence::PortableText)[0];
+      if (!target || key.key() == Qt::Key_unknown) {
+        say(QStringLiteral("no command %1").arg(name));
+      } else {
+        QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &release);
+      }
+    } else if (part.size() == 3 && part[0] == QLatin1String("choose")) {
+      // "choose:<list box>:<index>": the entry chosen in the list box.
+      if (auto* box = window->findChild<QComboBox*>(part[1])) box->setCurrentIndex(part[2].toInt());
+      else say(QStringLiteral("no command %1").arg(name));
     } else if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
     else if (auto* button = window->findChild<QAbstractButton*>(name.trimmed())) button->click();
     else say(QStringLiteral("no command %1").arg(name));

@@ -1,11 +1,12 @@
 // Restore User Settings in the built vexo2 (run as uid 65534, and as root) while a large
 // statistics file is read and the library changes under it: the restore's own window plays the
 // selected track in the outside player (Play Selected in Winamp's mode, handed to a stand-in),
-// rates it, renames it and moves it; or a second vexo2 of the same user does all that through its
-// own connection; and meanwhile another program writes the library with plain SQL through a
-// connection of its own (a rating, a favourite and a mood set, a play counted, a count set lower, a
-// track renamed). Then the restore ends, is stopped by Esc, or its final write fails part-way
-// (the other program left a trigger that refuses the restore's write of one track).
+// rates it, makes it a favourite, sets its mood, moves it and renames it; or a second vexo2 of
+// the same user does all that through its own connection; and meanwhile another program writes
+// the library with plain SQL through a connection of its own (a rating, a favourite and a mood
+// set, a play counted, a count set lower, a track renamed). Then the restore ends, is stopped by
+// Esc, or its final write fails part-way (the other program left a trigger that refuses the
+// restore's write of one track).
 //
 // Judged by the test's own SQL against each track's line: what changed since the restore began
 // lands on top of the line (a value set stays, plays counted are added to the line's count, a
@@ -39,8 +40,10 @@ using Stats = std::vector<int>;  // fav, mood, rating, playcount
 constexpr int kUnmatchedBefore = 3000000, kUnmatchedAfter = 1000000;
 constexpr int kRefused = 7777;       // the play count whose write the other program refuses
 // What the window's commands do to the selected track: play it in the outside player, rate it
-// Excellent (5), move it to another folder, rename it there.
-const char* const kActs = "cmdPlaySelected,mnRateTrack_4,mnuMoveSelectedFiles,mnuRename";
+// Excellent (5), make it a favourite (the keypad's + in the list), set its mood to 4, move it to
+// another folder, rename it there.
+const char* const kActs =
+    "cmdPlaySelected,mnRateTrack_4,key:ListView1:Num++,choose:cboMood:4,cmdSetMood,mnuMoveSelectedFiles,mnuRename";
 
 enum class Actor { Window, SecondVexo2 };
 enum class End { Ends, Esc, WriteFails };
@@ -140,7 +143,7 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
   const QString selectedNow = movedFolder + QStringLiteral("renamed.mp3");
   const QString otherNow = otherFile + QStringLiteral(".renamed.mp3");
   const auto lineOf = [&](int id) {
-    return id == valuesSet ? Stats{0, 2, 3, 4} : id == refused ? Stats{1, 2, 3, kRefused} : Stats{1, 2, 3, 4};
+    return id == valuesSet || id == selected ? Stats{0, 2, 3, 4} : id == refused ? Stats{1, 2, 3, kRefused} : Stats{1, 2, 3, 4};
   };
 
   // Every track's line; the lines of the tracks renamed meanwhile come late, after the first
@@ -276,7 +279,8 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
         QFile(go).open(QIODevice::WriteOnly);
         // The acts are done once the library shows them all.
         while (!over && scalar(QStringLiteral("select count(*) from mytable m join %1 s on s.id = m.id where m.id = %2 "
-                                              "and m.file = '%3' and s.rating = 5 and s.playcount = 1")
+                                              "and m.file = '%3' and s.rating = 5 and s.playcount = 1 and s.fav = 1 "
+                                              "and m.mood = 4")
                                    .arg(stats)
                                    .arg(selected)
                                    .arg(selectedNow)) != 1)
@@ -340,7 +344,7 @@ TEST_P(RestoreMeanwhile, WhatChangesMeanwhileLandsOnTopOfTheRestore) {
         const QString& file = it.key();
         const Stats l = lineOf(id);
         Stats want = failed ? Stats{0, 0, 0, 0} : l;
-        if (id == selected) want = failed ? Stats{0, 0, 5, 1} : Stats{l[0], l[1], 5, l[3] + 1};
+        if (id == selected) want = {1, 4, 5, failed ? 1 : l[3] + 1};
         if (id == valuesSet) want = {1, 5, 6, failed ? 0 : l[3]};
         if (id == playedOther) want[3] = failed ? 1 : l[3] + 1;
         if (id == setLower) want[3] = 2;
