@@ -9,6 +9,7 @@
 #include "core/modFileFunctions.h"
 #include "library/modCRC.h"
 #include "library/modDB.h"
+#include "library/modDB_Disks.h"
 #include "library/modDB_Tracks.h"
 #include "library/RowStandings.h"
 #include "platform/base/Dialogs.h"
@@ -144,70 +145,57 @@ QString quotedName(const QString& name) {
   return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-// The statistics the user stores while the restore reads its file (a rating, a favourite, a play
-// counted, a mood: whatever command writes it, through the library's connection), noted by
-// triggers of that connection alone that live as long as the restore: the restore leaves each
-// as the user set it, the later act.
-class UserWrites {
+// Every track's statistics as they stood when the restore began (a track without a statistics
+// row of this user counting as all 0), kept in a table of the library's connection for as long as
+// the restore runs. When the restore writes, what differs from them now was changed meanwhile, by
+// whatever program or window wrote it, and is not the restore's to undo.
+class ValuesBefore {
 public:
-  enum Statistic : int { Fav = 1, Playcount = 2, Rating = 4, Mood = 8 };
-
-  UserWrites(sqlite3* h, const QString& statsTable) : h_(h) {
-    const QString stats = quotedName(statsTable);
-    const auto noted = [](const char* trigger, const QString& column, const QString& table, int what) {
-      return QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN "
-                            "INSERT OR IGNORE INTO vexo_restore_user_writes VALUES (new.id, %4); END;")
-          .arg(QLatin1String(trigger), column, table)
-          .arg(what);
-    };
+  ValuesBefore(sqlite3* h, const QString& statsTable) : h_(h) {
     const QString sql =
-        QStringLiteral("CREATE TEMP TABLE vexo_restore_user_writes (id INTEGER, what INTEGER, PRIMARY KEY (id, what)) "
-                       "WITHOUT ROWID;") +
-        noted("vexo_restore_fav", QStringLiteral("fav"), stats, Fav) +
-        noted("vexo_restore_playcount", QStringLiteral("playcount"), stats, Playcount) +
-        noted("vexo_restore_rating", QStringLiteral("rating"), stats, Rating) +
-        noted("vexo_restore_mood", QStringLiteral("mood"), QStringLiteral("mytable"), Mood);
-    armed_ = true;
+        QStringLiteral("DROP TABLE IF EXISTS temp.vexo_restore_before;"
+                       "CREATE TEMP TABLE vexo_restore_before (id INTEGER PRIMARY KEY, fav INTEGER, playcount INTEGER, "
+                       "rating INTEGER, mood INTEGER);"
+                       "INSERT OR IGNORE INTO temp.vexo_restore_before SELECT m.id, coalesce(s.fav, 0), "
+                       "coalesce(s.playcount, 0), coalesce(s.rating, 0), coalesce(m.mood, 0) FROM main.mytable m "
+                       "LEFT JOIN main.") +
+        quotedName(statsTable) + QStringLiteral(" s ON s.id = m.id;");
+    made_ = true;
     if (sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
       const QString why = QString::fromUtf8(sqlite3_errmsg(h_));
       drop();
       vb::raise(3218, why);
     }
   }
-  ~UserWrites() { drop(); }
-  UserWrites(const UserWrites&) = delete;
-  UserWrites& operator=(const UserWrites&) = delete;
-
-  // Stops noting (the restore's own writes are not the user's) and answers, for each track the
-  // user wrote meanwhile, the statistics written (Statistic bits).
-  QHash<int, int> take() {
-    QHash<int, int> written;
-    Statement rows(h_, QStringLiteral("select id, what from temp.vexo_restore_user_writes"));
-    int rc;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW)
-      written[sqlite3_column_int(rows.get(), 0)] |= sqlite3_column_int(rows.get(), 1);
-    if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
-    run(kDropTriggers);
-    return written;
-  }
+  ~ValuesBefore() { drop(); }
+  ValuesBefore(const ValuesBefore&) = delete;
+  ValuesBefore& operator=(const ValuesBefore&) = delete;
 
 private:
-  static constexpr const char* kDropTriggers =
-      "DROP TRIGGER IF EXISTS temp.vexo_restore_fav; DROP TRIGGER IF EXISTS temp.vexo_restore_playcount; "
-      "DROP TRIGGER IF EXISTS temp.vexo_restore_rating; DROP TRIGGER IF EXISTS temp.vexo_restore_mood;";
-  void run(const char* sql) {
-    if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
-  }
-  // Also after a rolled-back transaction that had dropped them.
   void drop() {
-    if (!armed_) return;
-    armed_ = false;
-    sqlite3_exec(h_, kDropTriggers, nullptr, nullptr, nullptr);
-    sqlite3_exec(h_, "DROP TABLE IF EXISTS temp.vexo_restore_user_writes", nullptr, nullptr, nullptr);
+    if (!made_) return;
+    made_ = false;
+    sqlite3_exec(h_, "DROP TABLE IF EXISTS temp.vexo_restore_before", nullptr, nullptr, nullptr);
   }
 
   sqlite3* h_;
-  bool armed_ = false;
+  bool made_ = false;
+};
+
+// The library's rows and their statistics read at one moment: the values before the restore and
+// the rows its lines are matched against are of the same library.
+class OneReading {
+public:
+  explicit OneReading(sqlite3* h) : h_(h) {
+    if (sqlite3_exec(h_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+      vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
+  }
+  ~OneReading() { sqlite3_exec(h_, "COMMIT", nullptr, nullptr, nullptr); }
+  OneReading(const OneReading&) = delete;
+  OneReading& operator=(const OneReading&) = delete;
+
+private:
+  sqlite3* h_;
 };
 
 // The mapping the restore compares names by, done here for plain ASCII (the usual text) and by
@@ -379,8 +367,11 @@ enum class Rank { Path = 0, BelowVolume = 1, Crc = 2 };
 // costs two hash probes.
 class LibraryIndex {
 public:
-  explicit LibraryIndex(const VolumeTails& volumes) : volumes_(volumes) {
-    sqlite3* h = modDB::MusicDB.handle();
+  explicit LibraryIndex(const VolumeTails& volumes)
+      : volumes_(volumes),
+        h_(modDB::MusicDB.handle()),
+        fileNow_(h_, QStringLiteral("select file from main.mytable where id = ?1")) {
+    sqlite3* h = h_;
     Statement rs(h, QStringLiteral("select id, file, crc from mytable"));
     int rc;
     while ((rc = sqlite3_step(rs.get())) == SQLITE_ROW) {
@@ -409,10 +400,14 @@ public:
   // goOn runs between two files; false stops it (and answers false).
   bool fillMissingCrcs(const std::function<void(int id, const QString& crc)>& store, QStringList& notRead,
                        const std::function<bool()>& goOn) {
-    for (Row& row : rows_) {
+    for (int index = 0; index < int(rows_.size()); ++index) {
+      Row& row = rows_[size_t(index)];
       if (row.crc) continue;
       if (!goOn()) return false;
-      const QString path = file(row);
+      // The file where its track is now (renamed or moved meanwhile, it is the same track); a
+      // track that left the library meanwhile needs no CRC.
+      if (!followTrack(index)) continue;
+      const QString path = standings_->file(index);
       // One file this user may not read leaves its track without a CRC, not the restore
       // undone: lines still find it by its path.
       QString crc;
@@ -505,11 +500,36 @@ private:
     return found;
   }
 
+  // Points the track's judgement at the path its row has now: a track renamed or moved since the
+  // rows were read is the same track where it is now. False when the row left the library.
+  bool followTrack(int index) {
+    sqlite3_stmt* st = fileNow_.get();
+    sqlite3_bind_int(st, 1, rows_[size_t(index)].id);
+    int rc = sqlite3_step(st);
+    std::optional<QByteArray> now;
+    if (rc == SQLITE_ROW) {
+      now = columnBytes(st, 0).toByteArray();
+      rc = sqlite3_step(st);
+    }
+    // Reset at once: the restore holds no read of the library between its steps.
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) vb::raise(3218, QString::fromUtf8(sqlite3_errmsg(h_)));
+    if (!now) return false;
+    if (*now != bytes(rows_[size_t(index)].file)) {
+      const QString file = QString::fromUtf8(*now);
+      standings_->repoint(index, file, modDB::Get_FileDisk(file));
+    }
+    return true;
+  }
+
   // Looked at once for each track a line names, whatever the number of lines, and judged as
-  // the library judges it everywhere else (its music folder offline keeps it too).
+  // the library judges it everywhere else (its music folder offline keeps it too): the track as
+  // it is when it is looked at, wherever its path went since the restore began. A track that
+  // left the library meanwhile is gone.
   Standing standing(int index) {
     Row& row = rows_[size_t(index)];
     if (row.standing == Standing::Unknown) {
+      if (!followTrack(index)) return row.standing = Standing::Gone;
       switch (standings_->standing(index)) {
         case modDB::RowStandings::Standing::Present: row.standing = Standing::Present; break;
         case modDB::RowStandings::Standing::Gone: row.standing = Standing::Gone; break;
@@ -573,6 +593,8 @@ private:
   }
 
   const VolumeTails& volumes_;
+  sqlite3* h_;
+  Statement fileNow_;  // the path a row has now
   std::vector<Row> rows_;
   std::optional<modDB::RowStandings> standings_;  // by the rows' indexes
   QByteArray text_;             // every row's path, UTF-8
@@ -635,6 +657,14 @@ bool readPlainStatsLine(QByteArrayView line, PlainLine& s) {
 
 bool restoreBusy = false;
 
+// Said when a restore is asked for while one runs.
+void tellAlreadyRunning() {
+  const QString text =
+      QStringLiteral("Restore User Settings is already running: wait for it to end, or press Esc to stop it.");
+  modGeneral::Set_StatusText(text);
+  ui::msgBox(text, QString(), ui::Icon::Information);
+}
+
 // The count of paths with what they are and the first few of them, for the closing box.
 constexpr int kShown = 10;
 QString namedPaths(qsizetype n, const QStringList& paths, const QString& one, const QString& several) {
@@ -686,7 +716,10 @@ QString pathBelowVolume(const QString& path, const QStringList& mounts) {
 RestoreResult Restore_UserSettings() {
   RestoreResult result;
   base::ScopedFlag busy(restoreBusy);
-  if (!busy.taken()) return result;
+  if (!busy.taken()) {
+    tellAlreadyRunning();
+    return result;
+  }
   const QString file = modExport::statsFilePath();
   textfile::LineStream lines;
   if (!QFileInfo(file).isFile()) {
@@ -717,9 +750,18 @@ RestoreResult Restore_UserSettings() {
     // A library that cannot take the writes now (read-only, or locked past waiting) is told at
     // once, before the file is read.
     { Transaction probe(h); }
-    UserWrites userWrites(h, user + QStringLiteral("_statstable"));
+    // What anyone changes while the restore runs lands on top of it: every track's values as
+    // they stand now are kept to tell, when the restore writes, what changed meanwhile. The rows
+    // the lines are matched against are read in the same moment.
     const VolumeTails volumes(mountPoints());
-    LibraryIndex library(volumes);
+    std::optional<ValuesBefore> before;
+    std::optional<LibraryIndex> index;
+    {
+      OneReading reading(h);
+      before.emplace(h, user + QStringLiteral("_statstable"));
+      index.emplace(volumes);
+    }
+    LibraryIndex& library = *index;
 
     app::EscWatch esc;
     QElapsedTimer shown;
@@ -730,7 +772,7 @@ RestoreResult Restore_UserSettings() {
     // and Esc stops it.
     const auto goOn = [&] {
       if (shown.elapsed() >= 100) {
-        modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(claims.size()));
+        modGeneral::Set_StatusText(QStringLiteral("Updating User Stats..") + QString::number(result.appliedLines));
         shown.restart();
       }
       app::handlePendingEvents();
@@ -788,6 +830,7 @@ RestoreResult Restore_UserSettings() {
           ++result.unmatchedLines;
           continue;
         }
+        ++result.appliedLines;
         claim.rank = found.rank;
         give(found.row, claim);
         // A kept row keeps the line for its disk's return; the same song where the user can play
@@ -808,40 +851,46 @@ RestoreResult Restore_UserSettings() {
     result.keptOnlyLines = keptOnly;
 
     Transaction transaction(h);
-    // What the user stored meanwhile stays: each statistic written by the user is left as it is.
-    const QHash<int, int> userWritten = userWrites.take();
     // A CRC the library got meanwhile (a track added to a playlist stores it) is not replaced.
     Statement crcUpdate(h, QStringLiteral("update mytable set crc = ?1 where id = ?2 and coalesce(crc, '') = ''"));
     for (const auto& [id, crc] : crcs) {
       sqlite3_bind_text(crcUpdate.get(), 1, crc.constData(), int(crc.size()), SQLITE_TRANSIENT);
       crcUpdate.run({id}, 2);
     }
-    // Each value is written unless the user wrote that statistic meanwhile (?5 and on: 1 to keep).
-    Statement moodUpdate(h, QStringLiteral("update mytable set mood = ?1 where id = ?2"));
-    Statement statsUpdate(h, QStringLiteral("update ") + quotedName(user + QStringLiteral("_statstable")) +
-                                 QStringLiteral(" set fav = case when ?5 then fav else ?1 end, "
-                                                "playcount = case when ?6 then playcount else ?2 end, "
-                                                "rating = case when ?7 then rating else ?3 end where id = ?4"));
-    // A track without a statistics row for this user gets one, unless the track left the library
-    // meanwhile.
-    Statement statsRow(h, QStringLiteral("insert into ") + quotedName(user + QStringLiteral("_statstable")) +
-                              QStringLiteral(" (id, playcount, rating, fav) select id, 0, 0, 0 from mytable where id = ?1 "
-                                             "and not exists (select 1 from ") +
-                              quotedName(user + QStringLiteral("_statstable")) + QStringLiteral(" where id = ?1)"));
+    // Each statistic against its value when the restore began: unchanged, it takes the line's
+    // value; a rating, favourite or mood changed meanwhile keeps what it was set to; plays
+    // counted meanwhile (the count grew) are added to the line's count, and a count set lower
+    // stays as set. Whoever changed it: this window, another program, another vexo2. A change
+    // that left a value as it was is no change.
+    const QString stats = quotedName(user + QStringLiteral("_statstable"));
+    Statement moodUpdate(h, QStringLiteral("update main.mytable set mood = ?1 from temp.vexo_restore_before b "
+                                           "where mytable.id = ?2 and b.id = ?2 and coalesce(mytable.mood, 0) = b.mood"));
+    Statement statsUpdate(
+        h, QStringLiteral("update main.") + stats +
+               QStringLiteral(" as s set "
+                              "fav = case when coalesce(s.fav, 0) = b.fav then ?1 else s.fav end, "
+                              "playcount = case when coalesce(s.playcount, 0) >= b.playcount "
+                              "then ?2 + coalesce(s.playcount, 0) - b.playcount else s.playcount end, "
+                              "rating = case when coalesce(s.rating, 0) = b.rating then ?3 else s.rating end "
+                              "from temp.vexo_restore_before b where s.id = ?4 and b.id = ?4"));
+    // A track without a statistics row for this user gets one (its values 0, as it counted when
+    // the restore began), unless the track left the library meanwhile.
+    Statement statsRow(h, QStringLiteral("insert into main.") + stats +
+                              QStringLiteral(" (id, playcount, rating, fav) select id, 0, 0, 0 from main.mytable where id = ?1 "
+                                             "and not exists (select 1 from main.") +
+                              stats + QStringLiteral(" where id = ?1)"));
+    int tracks = 0;
     for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
       const int id = library.id(it.key());
       const Claim& c = it.value();
-      const int mine = userWritten.value(id);
-      if ((mine & UserWrites::Mood) == 0) moodUpdate.run({c.mood, id});
-      if ((mine & (UserWrites::Fav | UserWrites::Playcount | UserWrites::Rating)) ==
-          (UserWrites::Fav | UserWrites::Playcount | UserWrites::Rating))
-        continue;
+      moodUpdate.run({c.mood, id});
       statsRow.run({id});
-      statsUpdate.run({c.fav, c.playcount, c.rating, id, (mine & UserWrites::Fav) != 0,
-                       (mine & UserWrites::Playcount) != 0, (mine & UserWrites::Rating) != 0});
+      statsUpdate.run({c.fav, c.playcount, c.rating, id});
+      // A track that left the library meanwhile took nothing.
+      if (sqlite3_changes(h) > 0) ++tracks;
     }
     transaction.commit();
-    result.applied = int(claims.size());
+    result.applied = tracks;
   } catch (...) {
     if (readFailed) {
       vb::Err().Clear();
@@ -851,12 +900,19 @@ RestoreResult Restore_UserSettings() {
       modGeneral::tellJobFailure(lead, lead, QStringLiteral("Restore_UserSettings"), kModule);
     }
     result.applied = 0;
+    result.appliedLines = 0;
     result.keptOnlyLines = 0;
     return result;
   }
-  const QString count = QString::number(result.applied);
-  modGeneral::Set_StatusText(QStringLiteral("User Stats Updated.") + count + QStringLiteral(" User Settings Imported"));
-  QString text = QStringLiteral("User Stats Updated: ") + count + QStringLiteral(" User Settings Imported");
+  // Lines are counted as lines; where the tracks that took them are another number (a track
+  // named by several lines, a kept row and the playable track of the same song both taking one
+  // line), how many tracks took them is said too.
+  QString count = QString::number(result.appliedLines) + QStringLiteral(" User Settings Imported");
+  if (result.applied != result.appliedLines)
+    count += QStringLiteral(" into ") + QString::number(result.applied) +
+             (result.applied == 1 ? QStringLiteral(" track") : QStringLiteral(" tracks"));
+  modGeneral::Set_StatusText(QStringLiteral("User Stats Updated.") + count);
+  QString text = QStringLiteral("User Stats Updated: ") + count;
   if (result.unreadable > 0)
     text += QStringLiteral("\r\n") + QString::number(result.unreadable) +
             QStringLiteral(" lines could not be read and were skipped.");
@@ -883,6 +939,11 @@ RestoreResult Restore_UserSettings() {
 namespace modExportFavs {
 
 bool confirmAndRestore() {
+  // A second restore asked while one runs asks nothing: the one running is told of.
+  if (restoreBusy) {
+    tellAlreadyRunning();
+    return false;
+  }
   const ui::Answer a = ui::dialogs().message(
       QStringLiteral("This will attempt to Restore your Music Library's User Setting such as "
                      "Favourites,Mood,Ratings and Playcount."),

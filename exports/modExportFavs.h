@@ -35,7 +35,8 @@ void setEventsWatcher(std::function<void(qint64 linesDone)> watcher);
 
 struct RestoreResult {
   bool ran = false;      // false when the file was missing or another restore runs
-  int applied = 0;       // tracks given their values (a track named by several lines counts once)
+  int appliedLines = 0;  // lines that reached a track
+  int applied = 0;       // tracks that took them (a track named by several lines counts once)
   int unreadable = 0;    // lines skipped because they could not be read
   bool stopped = false;  // the user pressed Esc
   int unmatchedLines = 0;  // lines that found no track (or several)
@@ -44,8 +45,9 @@ struct RestoreResult {
   int keptOnlyLines = 0;     // lines that went only to tracks whose files are not there now
 };
 
-// Reads the statistics file into the library and tells the user how many tracks were restored,
-// and which lines matched no track and which tracks' files could not be read. A line goes to its
+// Reads the statistics file into the library and tells the user how many lines were restored
+// (and, where it differs, into how many tracks), which lines matched no track and which tracks'
+// files could not be read. A line goes to its
 // own track: the track of its path (also below another mount point or folder), whether its file
 // is there or out of reach for now (its disk away); where that path is gone, the one track whose
 // bytes have the line's CRC. Where the track of its path is out of reach, the one track the user
@@ -53,16 +55,18 @@ struct RestoreResult {
 // its own names it. A file name alone never decides, and a track keeps its own statistics unless
 // a line names it. The file is read a block at a time; window events run and Esc stops it every
 // few lines. The restore holds no transaction while they run: its writes go into the library at
-// the end, in one transaction of their own, and a rating, favourite, play count or mood the user
-// stores meanwhile is left as the user set it.
+// the end, in one transaction of their own. What anyone changed meanwhile (this window, another
+// program) lands on top of it, judged by each track's values when the restore began: a rating,
+// favourite or mood changed stays as it was set, plays counted meanwhile are added to the line's
+// count. A track renamed or moved meanwhile is the same track where it is now.
 RestoreResult Restore_UserSettings();
 
 }  // namespace modExportFavs
 
 namespace modExportFavs {
 
-// The menu's question ("This will attempt to Restore ..."); Yes runs the restore. Answers
-// whether it ran.
+// The menu's question ("This will attempt to Restore ..."); Yes runs the restore. While a restore
+// runs, it asks nothing and says that one is running. Answers whether it ran.
 bool confirmAndRestore();
 // The first line of every box of a restore that failed.
 QString notRestored();

@@ -2,6 +2,8 @@
 
 #include "library/modDB_Scan.h"
 
+#include <algorithm>
+
 namespace modDB {
 
 using modFileFunctions::FileReach;
@@ -15,13 +17,35 @@ RowStandings::RowStandings(QStringList files, QHash<QString, KnownDisk> known, c
       ownedBy_(size_t(folders.size())),
       holds_(size_t(folders.size())) {
   for (int index = 0; index < int(files_.size()); ++index) {
-    const QString& file = files_[index];
-    int owner = -1;
-    for (int i = 0; i < int(folders_.size()); ++i)
-      if (file.startsWith(folders_[i]) && (owner < 0 || folders_[i].size() > folders_[owner].size())) owner = i;
+    const int owner = ownerOf(files_[index]);
     owner_[size_t(index)] = owner;
     if (owner >= 0) ownedBy_[size_t(owner)].push_back(index);
   }
+}
+
+int RowStandings::ownerOf(const QString& file) const {
+  int owner = -1;
+  for (int i = 0; i < int(folders_.size()); ++i)
+    if (file.startsWith(folders_[i]) && (owner < 0 || folders_[i].size() > folders_[owner].size())) owner = i;
+  return owner;
+}
+
+void RowStandings::repoint(int index, const QString& file, const KnownDisk& known) {
+  files_[index] = file;
+  known_.insert(file, known);
+  reach_[size_t(index)].reset();
+  const int was = owner_[size_t(index)];
+  const int now = ownerOf(file);
+  if (was >= 0) {
+    auto& owned = ownedBy_[size_t(was)];
+    owned.erase(std::remove(owned.begin(), owned.end(), index), owned.end());
+    holds_[size_t(was)].reset();
+  }
+  if (now >= 0) {
+    ownedBy_[size_t(now)].push_back(index);
+    holds_[size_t(now)].reset();
+  }
+  owner_[size_t(index)] = now;
 }
 
 RowStandings::RowStandings(QStringList files) : RowStandings(std::move(files), Get_FileDisks(), configuredMusicFolders()) {}

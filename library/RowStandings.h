@@ -39,6 +39,10 @@ public:
 
   // The file was found there a moment ago (by the walk of the music folders): it is not looked at again.
   void notePresent(int index);
+  // The row now names file (renamed or moved since the rows were read), whose disk the library
+  // knows as known: the row is judged by it from now on, and the music folders it left and joined
+  // are looked at again.
+  void repoint(int index, const QString& file, const KnownDisk& known);
   // Where the file stands, looked at the first time it is asked for.
   modFileFunctions::FileReach reach(int index);
   Standing standing(int index);
@@ -52,6 +56,8 @@ public:
 private:
   // Whether the music folder holds some of its library files now.
   bool folderHoldsFiles(int owner);
+  // The innermost configured music folder that holds file, or -1.
+  int ownerOf(const QString& file) const;
 
   QStringList files_;
   QHash<QString, KnownDisk> known_;

@@ -2,6 +2,8 @@
 #include "platform/ui/StatusPanels.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QKeySequence>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -80,6 +82,23 @@ void runCommands(QWidget* window, const QString& list, const std::function<void(
       QWidget* target = window->focusWidget() ? window->focusWidget() : window;
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(target, &press);
+    } else if (const QStringList part = name.trimmed().split(u':'); part.size() == 3 && part[0] == QLatin1String("key")) {
+      // "key:<widget>:<key>": the key (as a key sequence writes it, "Num++" the keypad's +)
+      // pressed and let go in the widget.
+      auto* target = window->findChild<QWidget*>(part[1]);
+      const QKeyCombination key = QKeySequence::fromString(part[2], QKeySequence::PortableText)[0];
+      if (!target || key.key() == Qt::Key_unknown) {
+        say(QStringLiteral("no command %1").arg(name));
+      } else {
+        QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &release);
+      }
+    } else if (part.size() == 3 && part[0] == QLatin1String("choose")) {
+      // "choose:<list box>:<index>": the entry chosen in the list box.
+      if (auto* box = window->findChild<QComboBox*>(part[1])) box->setCurrentIndex(part[2].toInt());
+      else say(QStringLiteral("no command %1").arg(name));
     } else if (auto* action = window->findChild<QAction*>(name.trimmed())) action->trigger();
     else if (auto* button = window->findChild<QAbstractButton*>(name.trimmed())) button->click();
     else if (QWidget* item = rowItem(window, name.trimmed())) clickOn(item);
@@ -91,22 +110,33 @@ void runCommands(QWidget* window, const QString& list, const std::function<void(
   }
 }
 
+// Runs the batches of meanwhile commands in turn, each once its file exists (at once for none).
+void runMeanwhile(QWidget* window, QStringList batches, QStringList after, const std::function<void()>& showStatus) {
+  if (batches.isEmpty()) {
+    say(QStringLiteral("meanwhile done"));
+    return;
+  }
+  auto* poll = new QTimer(window);
+  QObject::connect(poll, &QTimer::timeout, window, [=]() mutable {
+    const QString file = after.isEmpty() ? QString() : after.first();
+    if (!file.isEmpty() && !QFileInfo::exists(file)) return;
+    poll->stop();
+    poll->deleteLater();
+    runCommands(window, batches.takeFirst(), showStatus);
+    if (!after.isEmpty()) after.removeFirst();
+    runMeanwhile(window, batches, after, showStatus);
+  });
+  poll->start(20);
+}
+
 }  // namespace
 
 void runTestCommands(QWidget* window, const std::function<void()>& showStatus) {
+  // Batches separated by ";", each after its own file of VEXO_TEST_MEANWHILE_AFTER (";" apart).
   const QString meanwhile = qEnvironmentVariable("VEXO_TEST_COMMANDS_MEANWHILE");
-  if (!meanwhile.isEmpty()) {
-    const QString after = qEnvironmentVariable("VEXO_TEST_MEANWHILE_AFTER");
-    auto* poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [poll, after, meanwhile, window, showStatus] {
-      if (!after.isEmpty() && !QFileInfo::exists(after)) return;
-      poll->stop();
-      poll->deleteLater();
-      runCommands(window, meanwhile, showStatus);
-      say(QStringLiteral("meanwhile done"));
-    });
-    poll->start(20);
-  }
+  if (!meanwhile.isEmpty())
+    runMeanwhile(window, meanwhile.split(u';'), qEnvironmentVariable("VEXO_TEST_MEANWHILE_AFTER").split(u';'),
+                 showStatus);
   runCommands(window, commandList(), showStatus);
   QApplication::processEvents();
   for (QWidget* other : QApplication::topLevelWidgets()) {

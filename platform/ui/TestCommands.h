@@ -11,7 +11,10 @@
 // VEXO_DIALOG_LOG, whose answers say what each box gets. VEXO_TEST_COMMANDS_MEANWHILE names
 // commands run from the window's events while a command of the list runs (a long job that lets
 // events run), once the file VEXO_TEST_MEANWHILE_AFTER names exists: as a user acts while a job
-// runs. "pressEsc" presses Esc in the window.
+// runs; batches of them separated by ";" each wait for their own file (VEXO_TEST_MEANWHILE_AFTER
+// names them, ";" apart), one batch after the other. "pressEsc" presses Esc in the window;
+// "key:<widget>:<key>" presses a key (as a key sequence writes it) in the named widget, and
+// "choose:<list box>:<index>" chooses an entry of the named list box.
 
 #include <functional>
 

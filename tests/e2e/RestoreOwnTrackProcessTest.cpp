@@ -171,9 +171,11 @@ public:
     ASSERT_TRUE(ini::write(data + QStringLiteral("/vexo.ini"), QStringLiteral("Musicfolders"), QStringLiteral("folder 0"),
                            at(folder)));
   }
-  void expectRestored(int tracks, int unmatched) {
-    EXPECT_TRUE(last.boxes.contains(QStringLiteral("User Stats Updated: %1 User Settings Imported").arg(tracks)))
-        << qPrintable(last.boxes);
+  // The box counts the lines restored, and the tracks that took them where they are another number.
+  void expectRestored(int lines, int unmatched, int tracks = -1) {
+    QString count = QStringLiteral("User Stats Updated: %1 User Settings Imported").arg(lines);
+    if (tracks >= 0 && tracks != lines) count += QStringLiteral(" into %1 tracks").arg(tracks);
+    EXPECT_TRUE(last.boxes.contains(count + u'\n')) << qPrintable(last.boxes);
     if (unmatched > 0)
       EXPECT_TRUE(last.boxes.contains(QStringLiteral("%1 line%2 matched no track").arg(unmatched).arg(unmatched == 1 ? "" : "s")))
           << qPrintable(last.boxes);
@@ -334,7 +336,8 @@ void musicMovedBesideItsKeptRows(OwnTrackWorld& w, bool toAnotherDisk) {
     EXPECT_EQ(w.statsOf(moved + names[i]), own[i]) << qPrintable(names[i]);
     EXPECT_EQ(w.statsOf(old + names[i]), own[i]) << qPrintable(names[i]);
   }
-  w.expectRestored(4, 0);
+  // Two lines, each taken by the kept row and the moved track.
+  w.expectRestored(2, 0, 4);
   EXPECT_FALSE(w.last.boxes.contains(QStringLiteral("whose file"))) << qPrintable(w.last.boxes);
 }
 

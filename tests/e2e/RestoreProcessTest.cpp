@@ -2,9 +2,10 @@
 // manager, from a statistics file whose lines match no track (the music moved since the backup;
 // each line has the name of a track of the library, in a folder the library does not have):
 // while the restore runs the window answers the window manager's close request within half a
-// second, Esc stops the restore, and the box counts the tracks restored, not the lines read. An
-// answer counts as slow only when the program was also at work for much of the wait: on a machine
-// busy with other tests a waiting program is late without being at fault.
+// second, Esc stops the restore, and the box counts the lines restored as lines and the tracks
+// that took them as tracks. An answer counts as slow only when the program was also at work for
+// much of the wait: on a machine busy with other tests a waiting program is late without being at
+// fault.
 
 #include "tests/e2e/LibraryFile.h"
 #include "tests/e2e/ManagedWindows.h"
@@ -155,15 +156,19 @@ TEST(RestoreProcess, AFileOfUnmatchedLinesKeepsTheWindowAnsweringAndEscStopsIt) 
     desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
   });
   const QString box = testing_support::fileText(boxes);
-  // The box counts the tracks restored before the Esc (all of them, unless a busy machine held
-  // the restore back in its first round), never the lines read: each track is named kRepeats times.
+  // The box counts the lines restored before the Esc as lines and says how many tracks took
+  // them: each track is named kRepeats times, and counts once among the tracks.
   const QRegularExpressionMatch imported =
-      QRegularExpression(QStringLiteral("User Stats Updated: (\\d+) User Settings Imported")).match(box);
+      QRegularExpression(QStringLiteral("User Stats Updated: (\\d+) User Settings Imported(?: into (\\d+) tracks?)?"))
+          .match(box);
   ASSERT_TRUE(imported.hasMatch()) << qPrintable(box.left(500));
-  EXPECT_EQ(imported.captured(1).toInt(),
-            testing_support::libraryCount(
-                library, "select count(*) from tester_statstable where fav = 1 and rating = 3 and playcount = 4"));
-  EXPECT_LE(imported.captured(1).toInt(), kTracks);
+  const int lines = imported.captured(1).toInt();
+  const int tracks = imported.captured(2).isEmpty() ? lines : imported.captured(2).toInt();
+  EXPECT_EQ(tracks, testing_support::libraryCount(
+                        library, "select count(*) from tester_statstable where fav = 1 and rating = 3 and playcount = 4"));
+  EXPECT_LE(tracks, kTracks);
+  EXPECT_GE(lines, tracks);
+  EXPECT_LE(lines, kTracks * kRepeats);
   EXPECT_TRUE(box.contains(QStringLiteral("Stopped: the rest of the file was not read."))) << qPrintable(box.right(500));
   EXPECT_FALSE(box.contains(QStringLiteral("%1 lines matched no track").arg(kUnmatched))) << "Esc stopped nothing";
 }

@@ -7,6 +7,8 @@
 #include "library/modCRC.h"
 #include "library/modDB_Disks.h"
 #include "library/modDB_Stats.h"
+#include "library/modDB_Tracks.h"
+#include "library/modGeneralLibrary.h"
 #include "playback/modPlaylist_MyPlaylist.h"
 #include "tests/exports/ExportFixture.h"
 #include "tests/support/FailingDisk.h"
@@ -20,7 +22,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -283,16 +287,18 @@ TEST_F(RestoreTest, ALineGoesToItsOwnTrackNeverToAnotherOfItsName) {
 }
 
 // A file written by several backups over one another names a track many times: the box counts
-// the tracks restored, not the lines read.
-TEST_F(RestoreTest, TracksNamedByManyLinesAreCountedOnce) {
+// the lines restored as lines, and says how many tracks took them.
+TEST_F(RestoreTest, LinesAreCountedAsLinesAndTracksAsTracks) {
   QString file;
   for (int i = 0; i < 3; ++i) addTrack({QStringLiteral("/media/u/NEW/Music/%1.mp3").arg(i)});
   for (int round = 0; round < 50; ++round)
     for (int i = 0; i < 3; ++i) file += QStringLiteral("\"/media/u/OLD/Music/%1.mp3\",\"\",1,2,3,4\r\n").arg(i);
   statsFile(file);
-  EXPECT_EQ(modExportFavs::Restore_UserSettings().applied, 3);
+  const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+  EXPECT_EQ(r.appliedLines, 150);
+  EXPECT_EQ(r.applied, 3);
   // No track's file is there: the lines are counted as such, every one.
-  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 3 User Settings Imported\r\n\r\n"
+  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 150 User Settings Imported into 3 tracks\r\n\r\n"
                                       "150 lines went only to tracks whose files are not there now: the tracks keep "
                                       "them for when the files are back."));
 }
@@ -522,6 +528,207 @@ TEST_F(RestoreTest, WhatTheUserStoresWhileTheRestoreRunsStays) {
     EXPECT_EQ(queryText(QStringLiteral("select crc from mytable where id = %1").arg(listed)), crc);
     QFile::remove(root.file(QStringLiteral("db/tester_stats.txt")));
   }
+}
+
+// While the restore reads its file, its tracks are changed by this program's own connection (as
+// the window's commands write) and by another program through a connection of its own: values
+// set, plays counted, a count set lower, a value written as it was, a track renamed or moved, a
+// track removed. Then the restore ends, is stopped by Esc, or its final write fails part-way (the
+// other program left a trigger that refuses one track's write). Whoever wrote, what changed since
+// the restore began lands on top of the line: a rating, favourite or mood changed stays, plays
+// counted are added to the line's count, a count set lower stays; a track renamed or moved takes
+// its line where it is now. A failed write leaves each track as the change left it. Judged by the
+// test's own SQL.
+TEST_F(RestoreTest, WhatAnyoneChangesMeanwhileLandsOnTopOfTheRestore) {
+  using Stats = std::vector<int>;  // fav, mood, rating, playcount; empty: no statistics row
+  struct Track {
+    int id;
+    QString file;
+  };
+  // sql runs a statement through the other program's connection.
+  using Change = std::function<void(const Track&, const std::function<void(const QString&)>& sql)>;
+  struct Case {
+    const char* name;
+    Stats before, line;
+    Change change;
+    Stats after;   // the restore ended or was stopped after the line
+    Stats failed;  // the restore's final write failed
+  };
+  const auto other = [](const char* statement) {
+    return [statement](const Track& t, const std::function<void(const QString&)>& sql) {
+      sql(QString::fromUtf8(statement).arg(t.id));
+    };
+  };
+  const Case cases[] = {
+      {"nothing changed", {0, 0, 1, 1}, {1, 2, 3, 4}, {}, {1, 2, 3, 4}, {0, 0, 1, 1}},
+      {"a play counted in the window", {0, 0, 0, 0}, {1, 2, 3, 2},
+       [](const Track& t, auto&) { modDB::Increment_PlayCount(t.id); }, {1, 2, 3, 3}, {0, 0, 0, 1}},
+      {"two plays counted by another program", {0, 0, 0, 3}, {0, 1, 1, 10},
+       other("update tester_statstable set playcount = playcount + 2 where id = %1"), {0, 1, 1, 12}, {0, 0, 0, 5}},
+      {"a count set lower by another program", {0, 0, 0, 5}, {0, 1, 1, 10},
+       other("update tester_statstable set playcount = 1 where id = %1"), {0, 1, 1, 1}, {0, 0, 0, 1}},
+      {"rating, favourite and mood set in the window", {0, 0, 2, 0}, {0, 3, 4, 9},
+       [](const Track& t, auto&) {
+         modDB::Set_Stat(QStringLiteral("rating"), 5, t.id);
+         modDB::Set_Stat(QStringLiteral("fav"), 1, t.id);
+         modDB::Update_Record(t.id, QStringLiteral("mood"), QStringLiteral("6"));
+       },
+       {1, 6, 5, 9}, {1, 6, 5, 0}},
+      {"rating, favourite and mood set by another program", {1, 1, 1, 0}, {1, 3, 4, 9},
+       other("update tester_statstable set fav = 0, rating = 6 where id = %1; update mytable set mood = 2 where id = %1"),
+       {0, 2, 6, 9}, {0, 2, 6, 0}},
+      {"values written as they were, or set and set back", {0, 2, 3, 4}, {1, 5, 6, 7},
+       [](const Track& t, const std::function<void(const QString&)>& sql) {
+         sql(QStringLiteral("update tester_statstable set rating = 3, playcount = 4 where id = %1").arg(t.id));
+         modDB::Update_Record(t.id, QStringLiteral("mood"), QStringLiteral("4"));
+         modDB::Update_Record(t.id, QStringLiteral("mood"), QStringLiteral("2"));
+       },
+       {1, 5, 6, 7}, {0, 2, 3, 4}},
+      {"no statistics row at the start, one made by another program", {}, {1, 2, 3, 4},
+       other("insert into tester_statstable (id, playcount, rating, fav) values (%1, 1, 5, 0)"), {1, 2, 5, 5},
+       {0, 0, 5, 1}},
+      {"renamed in the window, and played", {0, 0, 0, 0}, {1, 2, 3, 4},
+       [](const Track& t, auto&) {
+         ASSERT_TRUE(modGeneral::Rename_Mp3File(t.file, QStringLiteral("renamed %1").arg(t.id), t.id));
+         ASSERT_NE(modDB::Get_FileFromID(t.id), t.file);
+         modDB::Increment_PlayCount(t.id);
+       },
+       {1, 2, 3, 5}, {0, 0, 0, 1}},
+      {"moved to another folder as the window's move stores it", {0, 0, 1, 0}, {1, 2, 3, 4},
+       [](const Track& t, auto&) {
+         const QString to = QFileInfo(t.file).absolutePath() + QStringLiteral("/../moved/") + QFileInfo(t.file).fileName();
+         ASSERT_TRUE(QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::rename(t.file, to));
+         modDB::Update_Record(t.id, QStringLiteral("file"), QFileInfo(to).absoluteFilePath());
+       },
+       {1, 2, 3, 4}, {0, 0, 1, 0}},
+      {"renamed by another program", {0, 0, 0, 0}, {1, 2, 3, 4},
+       [](const Track& t, const std::function<void(const QString&)>& sql) {
+         const QString to = t.file + QStringLiteral(".other.mp3");
+         ASSERT_TRUE(QFile::rename(t.file, to));
+         sql(QStringLiteral("update mytable set file = '%1' where id = %2").arg(to).arg(t.id));
+       },
+       {1, 2, 3, 4}, {0, 0, 0, 0}},
+      {"removed from the library by another program", {0, 0, 1, 1}, {1, 2, 3, 4},
+       other("delete from tester_statstable where id = %1; delete from mytable where id = %1"), {}, {}},
+  };
+  enum class End { Ends, Esc, WriteFails };
+  const struct {
+    const char* name;
+    End end;
+  } ends[] = {{"the restore ends", End::Ends}, {"Esc stops it", End::Esc}, {"its final write fails", End::WriteFails}};
+  constexpr int kPadding = 300;  // lines of no track before the tracks' lines, and after them
+  QByteArray padding;
+  for (int i = 0; i < kPadding; ++i) padding += QStringLiteral("\"/old/%1.mp3\",\"\",1,1,1,1\r\n").arg(i).toUtf8();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(modDB::DatabasePath.toUtf8().constData(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  const auto sql = [db](const QString& statement) {
+    ASSERT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db) << "\n" << qPrintable(statement);
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    dialogs.clear();
+    modDB::MusicDB.execute(QStringLiteral("delete from tester_statstable"));
+    modDB::MusicDB.execute(QStringLiteral("delete from mytable"));
+    QDir(root.file(QStringLiteral("music"))).removeRecursively();
+    QDir(root.file(QStringLiteral("moved"))).removeRecursively();
+    std::vector<Track> tracks;
+    QByteArray lines;
+    for (const Case& c : cases) {
+      const QString file =
+          root.write(QStringLiteral("music/%1.mp3").arg(tracks.size(), 2, 10, QChar(u'0')), QByteArray(c.name));
+      TrackRow row{file};
+      row.crc = modCRC::fileCRCText(file);
+      if (!c.before.empty()) std::tie(row.fav, row.mood, row.rating, row.playcount) =
+          std::tie(c.before[0], c.before[1], c.before[2], c.before[3]);
+      const int id = addTrack(row);
+      if (c.before.empty()) modDB::MusicDB.execute(QStringLiteral("delete from tester_statstable where id = %1").arg(id));
+      tracks.push_back({id, file});
+      lines += QStringLiteral("\"%1\",\"\",%2,%3,%4,%5\r\n")
+                   .arg(file)
+                   .arg(c.line[0])
+                   .arg(c.line[1])
+                   .arg(c.line[2])
+                   .arg(c.line[3])
+                   .toUtf8();
+    }
+    // The track whose write the other program refuses, when the final write fails.
+    const int refused = addTrack({root.write(QStringLiteral("music/refused.mp3"), "refused")});
+    lines += QStringLiteral("\"%1\",\"\",0,0,0,7777\r\n").arg(root.file(QStringLiteral("music/refused.mp3"))).toUtf8();
+    statsFile(QString::fromUtf8(padding + lines + padding));
+    int calls = 0;
+    bool changed = false;
+    QObject target;
+    modExportFavs::setEventsWatcher([&](qint64 linesDone) {
+      if (++calls == 1) {
+        // Before the tracks' lines are read: a line names the path its track had at the start.
+        ASSERT_LT(linesDone, kPadding);
+        for (size_t i = 0; i < std::size(cases); ++i)
+          if (cases[i].change) cases[i].change(tracks[i], sql);
+        if (e.end == End::WriteFails)
+          sql(QStringLiteral("create trigger refuse before update on tester_statstable when new.playcount = 7777 "
+                             "begin select raise(abort, 'the disk is full'); end"));
+        changed = true;
+      } else if (e.end == End::Esc && linesDone > kPadding + qint64(std::size(cases)) + 1) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &esc);
+      }
+    });
+    const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+    modExportFavs::setEventsWatcher({});
+    sql(QStringLiteral("drop trigger if exists refuse"));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(r.stopped, e.end == End::Esc);
+    const bool failed = e.end == End::WriteFails;
+    if (failed)
+      EXPECT_TRUE(lastBox().startsWith(modExportFavs::notRestored())) << qPrintable(lastBox());
+    else
+      // Every line that found its track (the removed track's did not: it has none now), and
+      // the refused track's.
+      EXPECT_TRUE(lastBox().startsWith(QStringLiteral("User Stats Updated: %1 User Settings Imported\r\n")
+                                           .arg(std::size(cases))))
+          << qPrintable(lastBox());
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(statsOf(tracks[i].id), failed ? cases[i].failed : cases[i].after) << cases[i].name;
+    EXPECT_EQ(statsOf(refused), failed ? (Stats{0, 0, 0, 0}) : (Stats{0, 0, 0, 7777}));
+    // Nothing else: no statistics row of a track that is not in the library.
+    EXPECT_EQ(queryInt(QStringLiteral("select count(*) from tester_statstable where id not in (select id from mytable)")), 0);
+  }
+  sqlite3_close(db);
+}
+
+// A second Restore User Settings asked while one runs asks nothing and changes nothing: it says
+// that one is running.
+TEST_F(RestoreTest, ASecondRestoreAskedWhileOneRunsSaysSo) {
+  const int id = addTrack({QStringLiteral("/media/u/NEW/Music/a.mp3")});
+  QString file = QStringLiteral("\"/media/u/OLD/Music/a.mp3\",\"\",1,2,3,4\r\n");
+  for (int i = 0; i < 200; ++i) file += QStringLiteral("\"/old/%1.mp3\",\"\",1,1,1,1\r\n").arg(i);
+  statsFile(file);
+  const QString running =
+      QStringLiteral("Restore User Settings is already running: wait for it to end, or press Esc to stop it.");
+  std::optional<bool> secondRan;
+  size_t boxesBefore = 0, boxesAfter = 0;
+  modExportFavs::setEventsWatcher([&](qint64) {
+    if (secondRan) return;
+    boxesBefore = dialogs.prompts().size();
+    secondRan = modExportFavs::confirmAndRestore();
+    boxesAfter = dialogs.prompts().size();
+  });
+  const modExportFavs::RestoreResult r = modExportFavs::Restore_UserSettings();
+  ASSERT_TRUE(secondRan.has_value());
+  EXPECT_FALSE(*secondRan);
+  ASSERT_EQ(boxesAfter, boxesBefore + 1) << "the second restore asked or said more than one thing";
+  EXPECT_EQ(dialogs.prompts()[boxesBefore].text, running);
+  EXPECT_EQ(r.appliedLines, 1);
+  EXPECT_EQ(statsOf(id), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(lastBox(), QStringLiteral("User Stats Updated: 1 User Settings Imported\r\n\r\n"
+                                      "200 lines matched no track of the library, or several:\r\n"
+                                      "/old/0.mp3\r\n/old/1.mp3\r\n/old/2.mp3\r\n/old/3.mp3\r\n/old/4.mp3\r\n"
+                                      "/old/5.mp3\r\n/old/6.mp3\r\n/old/7.mp3\r\n/old/8.mp3\r\n/old/9.mp3\r\n"
+                                      "... and 190 more.\r\n\r\n"
+                                      "1 line went only to a track whose file is not there now: the track keeps it "
+                                      "for when the file is back."));
 }
 
 TEST_F(RestoreTest, NoAnswerAndAMissingFileChangeNothing) {
