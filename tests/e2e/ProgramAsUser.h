@@ -179,6 +179,9 @@ protected:
   void onLibrary(const QString& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(library().toUtf8().constData(), &db), SQLITE_OK);
+    // The program may be writing the library just then: the statements wait for it, as any
+    // other program's would.
+    sqlite3_busy_timeout(db, 60000);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     const QString why = QString::fromUtf8(error ? error : "");
